@@ -27,6 +27,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTreeWidget>
+#include <utility>
 #include <optional>
 
 namespace {
@@ -140,6 +141,11 @@ void TSelezioneSQ::ImpostaTestoDich(const QString& Testo) {
     TTesti t = FTesti;
     t.Dich = Testo;
     ImpostaTesti(t);
+}
+
+void TSelezioneSQ::TestoDichTroppoLungo(int Massimo) const {
+    ViewMessaggio({QStringLiteral("Codice troppo lungo: la casella accetta al massimo %1 caratteri.").arg(Massimo)},
+                  {}, mtWarning);
 }
 
 void TSelezioneSQ::ImpostaTestoGruppo(const QString& Testo) {
@@ -1007,6 +1013,12 @@ TPannelloSQ::TPannelloSQ(const TWidgetPannelloSQ& Widget, TSelezioneSQ::TInviaEv
         edit->setValidator(new TValidatoreDichiarante(edit));
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textEdited, this, &TPannelloSQ::FiltraLookup);
+        // A full box refuses the next character: say so. A character the box never takes is
+        // refused by its validator without a word, as before.
+        connect(edit, &QLineEdit::inputRejected, this, [this, edit] {
+            if (edit->maxLength() > 0 && edit->text().size() >= edit->maxLength())
+                FSelezione.TestoDichTroppoLungo(edit->maxLength());
+        });
     }
     // The desktop delivers keys and the focus to the box itself, which hands them to its text field
     // without passing through that field's filter.
@@ -1331,7 +1343,22 @@ bool TPannelloSQ::eventFilter(QObject* Oggetto, QEvent* Evento) {
 }
 
 bool TPannelloSQ::FiltroEditDich(QEvent* Evento) {
+    switch (Evento->type()) {
+    case QEvent::FocusIn:
+        // Clicked into, the box selects its whole text as Tab does: the keys that follow replace
+        // the code it holds instead of going into the middle of it.
+        FSelezionaAlRilascio = static_cast<QFocusEvent*>(Evento)->reason() == Qt::MouseFocusReason;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (std::exchange(FSelezionaAlRilascio, false))
+            if (QLineEdit* edit = W.EditDich->lineEdit(); edit && !edit->hasSelectedText())
+                edit->selectAll();
+        break;
+    default:
+        break;
+    }
     if (Evento->type() == QEvent::FocusOut) {
+        FSelezionaAlRilascio = false;
         // Leaving the box validates it while the panel shows; a failure keeps the focus in the
         // selection column rather than in the tree, the verified box or the notes. An empty box
         // has nothing to validate. Another window coming to the front (a wait, a question, a list,

@@ -102,6 +102,9 @@ public:
     void ImpostaTestoDich(const QString& Testo);
     void ImpostaTestoGruppo(const QString& Testo);
     void ImpostaGruppo(const QString& Testo, const QString& Suggerimento);
+    // Keys refused because the taxpayer box holds Massimo characters already: the user is told,
+    // rather than the box stopping without a word in the middle of what is typed.
+    void TestoDichTroppoLungo(int Massimo) const;
     // The taxpayer box trimmed and in upper case, the group box trimmed.
     QString TestoDich() const;
     QString TestoGruppo() const;
@@ -274,6 +277,9 @@ private:
 
     TWidgetPannelloSQ W;
     TSelezioneSQ FSelezione;
+    // The taxpayer box took the focus from a click: the click's release selects the whole text,
+    // unless the click dragged a selection of its own.
+    bool FSelezionaAlRilascio = false;
     QStandardItemModel* FModelloLookup;
     QSortFilterProxyModel* FFiltro;
     QPointer<QWidget> FVistaLookup; // the drop-down's window

@@ -647,6 +647,45 @@ TEST_P(TestSelezione, WhatIsTypedInTheBoxSurvivesTheLookupAndReplacesWhatWasPutT
     EXPECT_EQ(Pannello->Selezione().Testi().Dich, QStringLiteral("BNC"));
 }
 
+// The box holding the last taxpayer, clicked into in the middle of its code: the first click
+// selects the whole code, so that the code typed next replaces it; a click into the box that has
+// the focus places the cursor. A key past the length the box takes is refused with a word.
+TEST_P(TestSelezione, ClickInTheBoxSelectsTheCodeAndAKeyPastItsLengthIsToldOf) {
+    Pannello->InitSelezioneDichiarante();
+    QLineEdit* testo = W.EditDich->lineEdit();
+    ASSERT_EQ(testo->maxLength(), 20);
+    W.EditDich->resize(300, W.EditDich->sizeHint().height()); // the code whole in sight, as in the panel
+    Finestra->show();
+    QApplication::setActiveWindow(Finestra.get());
+    W.MemoAppunti->setFocus();
+    Pannello->Selezione().ImpostaTestoDich(Verdi);
+    testo->setCursorPosition(int(Verdi.size()));
+    testo->deselect();
+    QPoint mezzo(0, testo->height() / 2);
+    while (mezzo.x() < testo->width() && testo->cursorPositionAt(mezzo) < 8)
+        mezzo.rx()++;
+    ASSERT_EQ(testo->cursorPositionAt(mezzo), 8);
+
+    QTest::mouseClick(testo, Qt::LeftButton, {}, mezzo);
+    EXPECT_EQ(QApplication::focusWidget(), W.EditDich);
+    EXPECT_EQ(testo->selectedText(), Verdi);
+    QTest::keyClicks(W.EditDich, Rossi);
+    EXPECT_EQ(W.EditDich->currentText(), Rossi);
+    QTest::mouseClick(testo, Qt::LeftButton, {}, mezzo);
+    EXPECT_FALSE(testo->hasSelectedText());
+    EXPECT_EQ(testo->cursorPosition(), testo->cursorPositionAt(mezzo));
+    EXPECT_GT(testo->cursorPosition(), 0);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << Testi(RisponditoreTest().Dialoghi()).join(u'|').toStdString();
+
+    testo->selectAll();
+    QTest::keyClicks(W.EditDich, QStringLiteral("RSSMRA80C15H501MBNCL"));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << "twenty characters fit";
+    QTest::keyClicks(W.EditDich, QStringLiteral("M"));
+    EXPECT_EQ(W.EditDich->currentText(), QStringLiteral("RSSMRA80C15H501MBNCL"));
+    EXPECT_EQ(Testi(RisponditoreTest().Dialoghi()),
+              QStringList{QStringLiteral("Codice troppo lungo: la casella accetta al massimo 20 caratteri.")});
+}
+
 TEST_P(TestSelezione, EnterInTheBoxValidatesAndTheGroupBoxClearsOnDelete) {
     W.EditDich->setEditText(Verdi);
     QKeyEvent invio(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
