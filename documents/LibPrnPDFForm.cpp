@@ -404,7 +404,7 @@ bool FastGeneraMostraPdf(const QString& NomeFileOutput, const QString& DatiAnagr
     s.Splash = nullptr;
     if (!s.Collezione && !NomeFileOutput.isEmpty()) {
         if (QFileInfo::exists(NomeFileOutput))
-            ApriFile(NomeFileOutput);
+            ApriDocumentoSalvato(NomeFileOutput);
         else
             ViewMessaggioStr(QStringLiteral("File non trovato: ") + NomeFileOutput);
     }

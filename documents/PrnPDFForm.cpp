@@ -273,7 +273,7 @@ QString TElencoPdf::CreaPDFUnico() {
 bool TElencoPdf::VisualizzaPDFUnico() {
     const QString Stampante = NomeStampante();
     const QString NomeFile = CreaPDFUnico();
-    const bool Aperto = !NomeFile.isEmpty() && ApriFile(NomeFile);
+    const bool Aperto = !NomeFile.isEmpty() && ApriDocumentoSalvato(NomeFile);
     FineLavoro(Stampante);
     return Aperto;
 }

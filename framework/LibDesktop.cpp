@@ -776,7 +776,7 @@ void EsprtaInXLS(QAbstractItemView* Vista, const QString& NomeFile, bool TutteLe
             RaiseEccezione(errore, QStringLiteral("EsprtaInXLS"));
         if (ViewQueryMessaggioStr(QStringLiteral("Vuoi aprire il file: ") + nome, QString(), mtConfirmation,
                                   {mbYes, mbNo}, mbYes) == mrYes)
-            ApriFile(nome);
+            ApriDocumentoSalvato(nome);
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("EsprtaInXLS"), {QStringLiteral("Nome file: ") + nome});
     }

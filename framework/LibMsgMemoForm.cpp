@@ -158,7 +158,7 @@ void TMsgMemoForm::Stampa() {
 
 void TMsgMemoForm::Pdf() {
     if (CreaPdf())
-        ApriFile(NomeFilePdf());
+        ApriDocumentoSalvato(NomeFilePdf());
 }
 
 void TMsgMemoForm::SalvaSuFile() {

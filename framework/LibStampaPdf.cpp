@@ -378,7 +378,7 @@ bool ConvertTextFileToPDF(const QString& NomeFileTesto, const QString& NomeFileP
                         Errore))
         return Fallita(Errore.isEmpty() ? QStringLiteral("Impossibile scrivere il PDF") : Errore);
     if (Apri)
-        ApriFile(NomeFilePDF);
+        ApriDocumentoSalvato(NomeFilePDF);
     return true;
 }
 

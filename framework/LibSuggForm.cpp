@@ -124,7 +124,7 @@ void TSuggForm::Pdf() {
     Salva();
     const QString Testo = cxMemo1->toPlainText();
     if (CreaPdfTesto(Testo.isEmpty() ? QStringList() : Testo.split(u'\n'), NomeFilePdf(), Adesso()))
-        ApriFile(NomeFilePdf());
+        ApriDocumentoSalvato(NomeFilePdf());
 }
 
 void TSuggForm::EMail() {

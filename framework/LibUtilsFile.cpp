@@ -417,6 +417,9 @@ bool ApriFile(const QString& NomeFile, const QString& Parametri, const QString& 
 }
 
 bool ApriDocumentoSalvato(const QString& NomeFile) {
+    // A file that is not there was not kept: its opening fails as any other does.
+    if (!QFileInfo::exists(NomeFile))
+        return ApriFile(NomeFile);
     int codice = 31;
     try {
         codice = EseguiShell(NomeFile, QStringLiteral("open"), {}, {});

@@ -561,7 +561,7 @@ void ButtonAvviaEsportazioneClick(TTrascoDati& Dati, TPortingGestionale& Stato) 
             ViewMessaggioStr(QStringLiteral("Operazione di esportazione completata"), {}, mtInformation);
         }
         if (!Dati.Interrompi && !Stato.FileReport.isEmpty() && QFileInfo::exists(Stato.FileReport))
-            ApriFile(Stato.FileReport);
+            ApriDocumentoSalvato(Stato.FileReport);
     } catch (...) {
         SegnalaEccezione(QStringLiteral("Avvia esportazione"));
     }

@@ -175,7 +175,7 @@ bool Importa(TTrascoDati& Dati, const TImportazione& i, const QString& Drive) {
         if (!Righe.isEmpty() && Righe.first().trimmed() == QLatin1String("0")) {
             if (!i.FileTelematico.isEmpty())
                 ViewMessaggio(QStringList{QStringLiteral("Errore in fase di importazione telematico")} + Dettagli);
-            ApriFile(Esito);
+            ApriDocumentoSalvato(Esito);
             return false;
         }
         // An empty outcome also comes from a utility that crashed before writing it: only a normal
@@ -188,7 +188,7 @@ bool Importa(TTrascoDati& Dati, const TImportazione& i, const QString& Drive) {
         }
         Dati.ImpostaNota(i.Riga, QStringLiteral("Importazione completata"));
         if (QFileInfo::exists(Log))
-            ApriFile(Log);
+            ApriDocumentoSalvato(Log);
         return true;
     } catch (...) {
         Dati.ImpostaPannello(1, {});

@@ -1352,7 +1352,7 @@ bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
         FReport.prepend(QStringLiteral("Estratto Aliquote IMU ") + FAnno + QStringLiteral(" del: ") + FormatoDataOra(adesso));
         CreaFileDiReport(FReport, FFilePdfReport);
         if (QFile::exists(FFilePdfReport))
-            ApriFile(FFilePdfReport);
+            ApriDocumentoSalvato(FFilePdfReport);
         else
             FFilePdfReport.clear();
     }
@@ -1366,7 +1366,7 @@ bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
                                    FormatoDataOra(adesso));
             CreaFileDiReport(FReportImporti, FFilePdfImporti);
             if (QFile::exists(FFilePdfImporti))
-                ApriFile(FFilePdfImporti);
+                ApriDocumentoSalvato(FFilePdfImporti);
             else
                 FFilePdfImporti.clear();
         }

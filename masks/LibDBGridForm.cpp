@@ -281,7 +281,7 @@ void TDBGridForm::EsportaInXML() {
             return;
         if (ViewQueryMessaggioStr(QStringLiteral("Vuoi aprire il file: ") + nome, QString(), mtConfirmation,
                                   {mbYes, mbNo}, mbYes) == mrYes)
-            ApriFile(nome);
+            ApriDocumentoSalvato(nome);
     } catch (...) {
         FreeWaitForm(attesa);
         FDataSet->VaiASegnalibro(riga);

@@ -59,8 +59,21 @@ QString TestoImportoDistinta(double Importo) {
     return FormatThousands(QString::number(Importo, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
 }
 
-double ImportoDistinta(const QString& Testo) {
-    return StrToFloatDef(QString(Testo).remove(QLatin1Char('.')), 0);
+bool ImportoDigitato(const QString& Testo, int Riga, const QString& Colonna, double& Importo) {
+    if (Testo.trimmed().isEmpty()) {
+        Importo = 0;
+        return true;
+    }
+    bool ok = false;
+    const double letto = StrToFloatDef(QString(Testo).remove(QLatin1Char('.')), 0, &ok);
+    if (!ok) {
+        ViewMessaggioStr(QStringLiteral("Riga ") + QString::number(Riga + 1) + QStringLiteral(", colonna \"") + Colonna +
+                             QStringLiteral("\": \"") + Testo + QStringLiteral("\" non è un importo. La riga resta com'era."),
+                         {}, mtWarning);
+        return false;
+    }
+    Importo = letto;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -245,7 +258,11 @@ void TDistinteForm::AggiornaTotale() {
 
 bool TDistinteForm::SalvaDistinte() {
     try {
-        FVista->PostaCella();
+        if (!FVista->PostaCella())
+            return false;
+        // An item added and left blank (as the one Enter opens after the last) holds nothing.
+        if (FVoci.removeIf([](const TVoceDistinta& v) { return v.Descrizione.trimmed().isEmpty() && v.Importo == 0; }) > 0)
+            FVista->VociCambiate();
         QList<QVariantList> righe;
         for (const TVoceDistinta& v : std::as_const(FVoci))
             righe << QVariantList{v.Descrizione, v.Importo};
@@ -270,12 +287,14 @@ void TDistinteForm::ImpostaDescrizione(int Voce, const QString& Testo) {
     AggiornaTotale();
 }
 
-void TDistinteForm::ImpostaImporto(int Voce, const QString& Testo) {
+bool TDistinteForm::ImpostaImporto(int Voce, const QString& Testo) {
     if (Voce < 0 || Voce >= FVoci.size())
-        return;
-    FVoci[Voce].Importo = ImportoDistinta(Testo);
+        return false;
+    if (!ImportoDigitato(Testo, Voce, QStringLiteral("Importo"), FVoci[Voce].Importo))
+        return false;
     Modificato = true;
     AggiornaTotale();
+    return true;
 }
 
 void TDistinteForm::Nuova() {
@@ -286,9 +305,8 @@ void TDistinteForm::Nuova() {
 
 void TDistinteForm::Elimina(int Voce) {
     try {
-        if (Voce < 0 || Voce >= FVoci.size())
+        if (Voce < 0 || Voce >= FVoci.size() || !FVista->PostaCella())
             return;
-        FVista->PostaCella();
         // Only a yes deletes: a question closed without an answer keeps the item.
         if (ViewQueryMessaggioStr(QStringLiteral("Elimina elemento: ") + FVoci[Voce].Descrizione, {}, mtConfirmation,
                                   {mbYes, mbNo}, mbNo) != mrYes)
@@ -318,7 +336,8 @@ void TDistinteForm::SalvaEdEsci() {
 }
 
 bool TDistinteForm::PuoChiudere() {
-    FVista->PostaCella();
+    if (!FVista->PostaCella())
+        return false;
     if (!Modificato)
         return true;
     switch (ViewQueryMessaggioRighe({QStringLiteral("La distinta è stata variata."), QStringLiteral("Salvare le modifiche?")},

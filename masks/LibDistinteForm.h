@@ -75,8 +75,8 @@ public:
     // The item to focus and show.
     virtual void VoceCorrente(int Voce) {}
     virtual void TotaleCambiato() {}
-    // The cell being edited is taken into its item now.
-    virtual void PostaCella() {}
+    // The cell being edited is taken into its item now: false when the list refused it.
+    virtual bool PostaCella() { return true; }
     virtual void Chiudi(int Risultato) {}
 };
 
@@ -105,13 +105,13 @@ public:
     // Reads the stored list, in the order the server gives it.
     bool BuildDistinteForm();
     void AggiornaTotale();
-    // Writes the list back whole and the total into the field.
+    // Writes the list back whole, without the items left blank, and the total into the field.
     bool SalvaDistinte();
 
-    // Cell edits: the description, and the amount as typed (a number in the program's notation;
-    // anything else counts 0).
+    // Cell edits: the description, and the amount as typed (ImportoDigitato): false, with the
+    // message, when the amount is refused and the item keeps its own.
     void ImpostaDescrizione(int Voce, const QString& Testo);
-    void ImpostaImporto(int Voce, const QString& Testo);
+    bool ImpostaImporto(int Voce, const QString& Testo);
     // "Nuova": an empty item at the end, focused.
     void Nuova();
     // "Elimina" on the item, "Elimina tutte": each asks first, and saves.
@@ -135,5 +135,7 @@ private:
 
 // An amount as the list shows it: two decimals after ",", thousands with ".".
 QString TestoImportoDistinta(double Importo);
-// An amount typed in the list: "." separates thousands, "," the decimals; 0 when it is no number.
-double ImportoDistinta(const QString& Testo);
+// An amount typed into column Colonna of row Riga (from 0) of a list: "." separates thousands,
+// "," the decimals, an empty cell is 0. Any other text is refused with a message that names the
+// row, the column and the text, and Importo is left as it was.
+bool ImportoDigitato(const QString& Testo, int Riga, const QString& Colonna, double& Importo);

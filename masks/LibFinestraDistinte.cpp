@@ -1,6 +1,7 @@
 #include "masks/LibFinestraDistinte.h"
 
 #include "framework/LibDesktop.h"
+#include "framework/LibDigitazioneRighe.h"
 #include "framework/LibUtils.h"
 #include "masks/LibModelloDataSet.h"
 
@@ -10,44 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
-#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-// The description's editor keeps to the table's length.
-class TDelegatoDescrizione : public QStyledItemDelegate {
-public:
-    TDelegatoDescrizione(int Lunghezza, QObject* Parent) : QStyledItemDelegate(Parent), FLunghezza(Lunghezza) {}
-    QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Opzioni, const QModelIndex& Indice) const override {
-        QWidget* e = QStyledItemDelegate::createEditor(Parent, Opzioni, Indice);
-        if (auto* l = qobject_cast<QLineEdit*>(e))
-            l->setMaxLength(FLunghezza);
-        return e;
-    }
-
-private:
-    int FLunghezza;
-};
-
-// The list, able to take the cell being edited into its item on request.
-class TAlberoDistinte : public QTreeWidget {
-public:
-    using QTreeWidget::QTreeWidget;
-    void PostaEditor() {
-        if (state() != QAbstractItemView::EditingState)
-            return;
-        for (QWidget* e : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (e->isVisibleTo(viewport()) && e->inherits("QLineEdit")) {
-                commitData(e);
-                closeEditor(e, QAbstractItemDelegate::NoHint);
-            }
-    }
-};
-
-} // namespace
 
 TFinestraDistinte::TFinestraDistinte(TDistinteForm& Form, QWidget* Parent) : QDialog(Parent), FForm(Form) {
     setObjectName(QStringLiteral("DistinteForm"));
@@ -72,14 +37,18 @@ TFinestraDistinte::TFinestraDistinte(TDistinteForm& Form, QWidget* Parent) : QDi
 
     LabelHeader = new QLabel(Form.Caption, this);
     layout->addWidget(LabelHeader);
-    TreeListDistinte = new TAlberoDistinte(this);
+    TreeListDistinte = new QTreeWidget(this);
     TreeListDistinte->setObjectName(QStringLiteral("TreeListDistinte"));
     TreeListDistinte->setHeaderLabels({QStringLiteral("Elementi"), QStringLiteral("Importo")});
     TreeListDistinte->setRootIsDecorated(false);
     TreeListDistinte->setUniformRowHeights(true);
     TreeListDistinte->setEditTriggers(QAbstractItemView::AllEditTriggers);
     TreeListDistinte->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    TreeListDistinte->setItemDelegateForColumn(0, new TDelegatoDescrizione(Form.LunghezzaDescrizione(), this));
+    FDigitazione = new TDigitazioneRighe(
+        TreeListDistinte, [this](int Voce, int Colonna, const QString& Testo) { return CellaDigitata(Voce, Colonna, Testo); },
+        [this] { FForm.Nuova(); });
+    // The description's editor keeps to the table's length.
+    FDigitazione->ImpostaLunghezza(0, Form.LunghezzaDescrizione());
     layout->addWidget(TreeListDistinte, 1);
     auto* totale = new QHBoxLayout;
     totale->addStretch();
@@ -97,7 +66,6 @@ TFinestraDistinte::TFinestraDistinte(TDistinteForm& Form, QWidget* Parent) : QDi
             [this] { FForm.Elimina(TreeListDistinte->indexOfTopLevelItem(TreeListDistinte->currentItem())); });
     connect(ButtonEliminaTutte, &QPushButton::clicked, this, [this] { FForm.EliminaTutte(); });
     connect(ButtonExcel, &QPushButton::clicked, this, [this] { EsprtaInXLS(TreeListDistinte); });
-    connect(TreeListDistinte, &QTreeWidget::itemChanged, this, &TFinestraDistinte::CellaModificata);
 
     Form.ImpostaVista(this);
     VociCambiate();
@@ -109,45 +77,47 @@ TFinestraDistinte::~TFinestraDistinte() {
 }
 
 void TFinestraDistinte::VociCambiate() {
-    const QSignalBlocker b(TreeListDistinte);
     TreeListDistinte->clear();
     QList<QTreeWidgetItem*> voci;
     voci.reserve(FForm.Voci().size());
     for (const TVoceDistinta& v : FForm.Voci()) {
-        auto* i = new QTreeWidgetItem({v.Descrizione, TestoImportoDistinta(v.Importo)});
+        auto* i = new QTreeWidgetItem;
         i->setFlags(i->flags() | Qt::ItemIsEditable);
         i->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        MostraVoce(i, v);
         voci << i;
     }
     TreeListDistinte->addTopLevelItems(voci);
 }
 
+void TFinestraDistinte::MostraVoce(QTreeWidgetItem* Item, const TVoceDistinta& Voce) {
+    Item->setText(0, Voce.Descrizione);
+    Item->setText(1, TestoImportoDistinta(Voce.Importo));
+}
+
 void TFinestraDistinte::VoceCorrente(int Voce) {
-    if (QTreeWidgetItem* i = TreeListDistinte->topLevelItem(Voce)) {
-        TreeListDistinte->setCurrentItem(i, 0);
-        TreeListDistinte->scrollToItem(i);
-    }
+    // What the user types next is the item's description.
+    if (Voce >= 0 && Voce < TreeListDistinte->topLevelItemCount())
+        FDigitazione->VaiACella(TreeListDistinte->model()->index(Voce, 0));
 }
 
 void TFinestraDistinte::TotaleCambiato() {
     EditTotale->setText(TestoImportoDistinta(FForm.Totale()));
 }
 
-void TFinestraDistinte::PostaCella() {
-    // The editor's text reaches the item, and through itemChanged the list.
-    static_cast<TAlberoDistinte*>(TreeListDistinte)->PostaEditor();
+bool TFinestraDistinte::PostaCella() {
+    return FDigitazione->ConfermaCella();
 }
 
-void TFinestraDistinte::CellaModificata(QTreeWidgetItem* Voce, int Colonna) {
-    const int n = TreeListDistinte->indexOfTopLevelItem(Voce);
-    if (Colonna == 0) {
-        FForm.ImpostaDescrizione(n, Voce->text(0));
-    } else {
-        FForm.ImpostaImporto(n, Voce->text(1));
-        // The amount as it was understood.
-        const QSignalBlocker b(TreeListDistinte);
-        Voce->setText(1, TestoImportoDistinta(FForm.Voci().value(n).Importo));
-    }
+bool TFinestraDistinte::CellaDigitata(int Voce, int Colonna, const QString& Testo) {
+    bool presa = true;
+    if (Colonna == 0)
+        FForm.ImpostaDescrizione(Voce, Testo);
+    else
+        presa = FForm.ImpostaImporto(Voce, Testo);
+    if (QTreeWidgetItem* i = TreeListDistinte->topLevelItem(Voce); i && Voce < FForm.Voci().size())
+        MostraVoce(i, FForm.Voci()[Voce]);
+    return presa;
 }
 
 void TFinestraDistinte::Chiudi(int Risultato) {

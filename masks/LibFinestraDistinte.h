@@ -1,7 +1,8 @@
 #pragma once
 
-// The window of an itemized list: it shows a TDistinteForm, takes each cell the user edits into
-// its item and hands it the commands; closing goes through the list's question.
+// The window of an itemized list: it shows a TDistinteForm, takes each cell the user types into
+// its item (Tab and Enter go on from "Elementi" to "Importo" and to the next item, a new one after
+// the last) and hands it the commands; closing goes through the list's question.
 
 #include "masks/LibDistinteForm.h"
 
@@ -9,6 +10,7 @@
 
 class QLabel;
 class QLineEdit;
+class TDigitazioneRighe;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -35,15 +37,18 @@ public:
     void VociCambiate() override;
     void VoceCorrente(int Voce) override;
     void TotaleCambiato() override;
-    void PostaCella() override;
+    bool PostaCella() override;
     void Chiudi(int Risultato) override;
 
     // Closing asks the list first.
     void done(int Risultato) override;
 
 private:
-    void CellaModificata(QTreeWidgetItem* Voce, int Colonna);
+    // A typed cell into its item; the item shown again as the list holds it.
+    bool CellaDigitata(int Voce, int Colonna, const QString& Testo);
+    void MostraVoce(QTreeWidgetItem* Item, const TVoceDistinta& Voce);
 
     TDistinteForm& FForm;
+    TDigitazioneRighe* FDigitazione;
     bool FChiusuraConsentita = false;
 };

@@ -5,6 +5,7 @@
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibCaratteriStampa.h"
 #include "framework/LibDesktop.h"
+#include "framework/LibDigitazioneRighe.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibImporti.h"
@@ -22,10 +23,11 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QTextOption>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -53,6 +55,13 @@ double& Importo(TRigaMutuo& R, TColonnaMutui C) {
 }
 
 // ---- The print ----
+// The line as the form names it: "E7" is line RP7.
+QString RigoDelQuadro(const QString& IdRigo) {
+    static const QRegularExpression RigoE(QStringLiteral("^E(\\d+)$"));
+    const QRegularExpressionMatch m = RigoE.match(IdRigo);
+    return m.hasMatch() ? QStringLiteral("RP") + m.captured(1) : IdRigo;
+}
+
 // The grid's print as the window's printer lays it out: A4 portrait, 12.7 mm margins, the page
 // number in the footer 6.35 mm from the edge; the title on the first page; on every page a grey
 // band with its caption over the grey column headers; grid lines both ways; the columns fitted to
@@ -95,18 +104,30 @@ bool ScriviStampaDistinta(const QString& NomeFile, const QString& Titolo, const 
     const qreal altezza = QFontMetricsF(carattere, &stampante).height() + 6;
     const qreal somma = std::accumulate(std::begin(LarghezzeColonne), std::end(LarghezzeColonne), 0.0);
 
-    const auto riga = [&](qreal Y, const QStringList& Celle, bool Intestazione) {
+    const auto larghezzaColonna = [&](int C) { return larghezza * LarghezzeColonne[C] / somma; };
+    // The title and a description run over as many lines as they need, breaking a word only when
+    // it alone is wider than the space; the amounts keep to one line.
+    QTextOption aCapo(Qt::AlignLeft | Qt::AlignVCenter);
+    aCapo.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const auto altezzaRiga = [&](const QStringList& Celle) {
+        const QRectF spazio(0, 0, larghezzaColonna(cmDescrizione) - 6, 10 * pagina.height());
+        return std::max(altezza, p.boundingRect(spazio, Celle[cmDescrizione], aCapo).height() + 6);
+    };
+    const auto riga = [&](qreal Y, qreal Altezza, const QStringList& Celle, bool Intestazione) {
         qreal x = MargineStampa;
         for (int c = 0; c < Celle.size(); ++c) {
-            const QRectF cella(x, Y, larghezza * LarghezzeColonne[c] / somma, altezza);
+            const QRectF cella(x, Y, larghezzaColonna(c), Altezza);
             if (Intestazione)
                 p.fillRect(cella, QColor(0xd9, 0xd9, 0xd9));
             p.drawRect(cella);
             const QRectF testo = cella.adjusted(3, 0, -3, 0);
-            const Qt::Alignment a = Intestazione ? Qt::AlignCenter
-                                    : c == cmDescrizione ? Qt::AlignLeft | Qt::AlignVCenter
-                                                         : Qt::AlignRight | Qt::AlignVCenter;
-            p.drawText(testo, int(a), QFontMetricsF(p.font(), &stampante).elidedText(Celle[c], Qt::ElideRight, testo.width()));
+            if (Intestazione)
+                p.drawText(testo, Qt::AlignCenter, Celle[c]);
+            else if (c == cmDescrizione)
+                p.drawText(testo, Celle[c], aCapo);
+            else
+                p.drawText(testo, int(Qt::AlignRight | Qt::AlignVCenter),
+                           QFontMetricsF(p.font(), &stampante).elidedText(Celle[c], Qt::ElideRight, testo.width()));
             x = cella.right();
         }
     };
@@ -118,8 +139,8 @@ bool ScriviStampaDistinta(const QString& NomeFile, const QString& Titolo, const 
         y = MargineStampa;
         if (numero == 1) {
             p.setFont(titolo);
-            const qreal h = QFontMetricsF(titolo, &stampante).height() + 8;
-            p.drawText(QRectF(MargineStampa, y, larghezza, h), Qt::AlignLeft | Qt::AlignVCenter, Titolo);
+            const qreal h = p.boundingRect(QRectF(MargineStampa, y, larghezza, pagina.height()), Titolo, aCapo).height() + 8;
+            p.drawText(QRectF(MargineStampa, y, larghezza, h), Titolo, aCapo);
             y += h;
         }
         p.setFont(carattere);
@@ -130,16 +151,20 @@ bool ScriviStampaDistinta(const QString& NomeFile, const QString& Titolo, const 
         p.fillRect(banda, QColor(0xc0, 0xc0, 0xc0));
         p.drawRect(banda);
         p.drawText(banda, Qt::AlignCenter, Banda);
-        riga(y + altezza, Intestazioni, true);
+        riga(y + altezza, altezza, Intestazioni, true);
         y += 2 * altezza;
     };
     for (int r = 0; r < Righe.size(); ++r) {
-        if (y + altezza > fondo)
-            nuovaPagina();
         // The last row is the total.
         p.setFont(r == Righe.size() - 1 ? grassetto : carattere);
-        riga(y, Righe[r], false);
-        y += altezza;
+        const qreal h = altezzaRiga(Righe[r]);
+        if (y + h > fondo) {
+            const QFont corrente = p.font();
+            nuovaPagina();
+            p.setFont(corrente);
+        }
+        riga(y, h, Righe[r], false);
+        y += h;
     }
     if (!p.end()) {
         Errore = QStringLiteral("Impossibile scrivere il file: ") + NomeFile;
@@ -169,8 +194,8 @@ public:
         barra->addSeparator();
         comando(QStringLiteral("Stampa"), [this] { FForm.Stampa(); });
         comando(QStringLiteral("Excel"), [this] {
-            PostaCella();
-            EsprtaInXLS(Tabella);
+            if (PostaCella())
+                EsprtaInXLS(Tabella);
         });
         layout->addWidget(barra);
         layout->addWidget(new QLabel(Form.Caption, this));
@@ -180,11 +205,20 @@ public:
         Tabella->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
         Tabella->verticalHeader()->hide();
         Tabella->setEditTriggers(QAbstractItemView::AllEditTriggers);
+        FDigitazione = new TDigitazioneRighe(
+            Tabella,
+            [this](int Riga, int Colonna, const QString& Testo) {
+                const bool presa = FForm.ImpostaCella(Riga, TColonnaMutui(Colonna), Testo);
+                MostraRiga(Riga);
+                return presa;
+            },
+            [this] { FForm.Nuova(); });
         layout->addWidget(Tabella, 1);
         auto* totale = new QHBoxLayout;
         totale->addStretch();
         totale->addWidget(new QLabel(QStringLiteral("Totale:"), this));
         EditTotale = new QLineEdit(this);
+        EditTotale->setObjectName(QStringLiteral("EditTotale"));
         EditTotale->setReadOnly(true);
         EditTotale->setAlignment(Qt::AlignRight);
         totale->addWidget(EditTotale);
@@ -193,10 +227,6 @@ public:
                                                     "l’acquisto dell’immobile compilare solo gli \"Interessi\" e la "
                                                     "\"% Possesso\""),
                                      this));
-        connect(Tabella, &QTableWidget::cellChanged, this, [this](int Riga, int Colonna) {
-            FForm.ImpostaCella(Riga, TColonnaMutui(Colonna), Tabella->item(Riga, Colonna)->text());
-            RigheCambiate();
-        });
         Form.ImpostaVista(this);
         RigheCambiate();
         TotaleCambiato();
@@ -204,25 +234,20 @@ public:
     ~TFinestraDistinteMutui() override { FForm.ImpostaVista(nullptr); }
 
     void RigheCambiate() override {
-        const QSignalBlocker b(Tabella);
         Tabella->setRowCount(int(FForm.Righe().size()));
         for (int r = 0; r < FForm.Righe().size(); ++r) {
-            TRigaMutuo riga = FForm.Righe()[r];
-            Cella(r, cmDescrizione, riga.Descrizione, true);
-            for (const TColonnaMutui c : {cmCostoImmobile, cmInteressi, cmImportoMutuo, cmPossesso, cmDeducibile})
-                Cella(r, c, TestoImportoDistinta(Importo(riga, c)), c != cmDeducibile);
+            for (int c = cmDescrizione; c <= cmDeducibile; ++c)
+                Tabella->setItem(r, c, NuovaCella(TColonnaMutui(c)));
+            MostraRiga(r);
         }
     }
     void RigaCorrente(int Riga) override {
-        Tabella->setCurrentCell(Riga, 0);
-        if (QTableWidgetItem* i = Tabella->item(Riga, 0))
-            Tabella->scrollToItem(i);
+        // What the user types next is the row's description.
+        if (Riga >= 0 && Riga < Tabella->rowCount())
+            FDigitazione->VaiACella(Tabella->model()->index(Riga, cmDescrizione));
     }
     void TotaleCambiato() override { EditTotale->setText(TestoImportoDistinta(FForm.Totale())); }
-    void PostaCella() override {
-        if (QWidget* e = Tabella->focusWidget(); e && e != Tabella && Tabella->isAncestorOf(e))
-            Tabella->setFocus();
-    }
+    bool PostaCella() override { return FDigitazione->ConfermaCella(); }
     void Chiudi(int Risultato) override {
         FChiusuraConsentita = true;
         QDialog::done(Risultato);
@@ -238,16 +263,26 @@ public:
     QLineEdit* EditTotale;
 
 private:
-    void Cella(int Riga, TColonnaMutui Colonna, const QString& Testo, bool Modificabile) {
-        auto* i = new QTableWidgetItem(Testo);
-        if (!Modificabile)
+    static QTableWidgetItem* NuovaCella(TColonnaMutui Colonna) {
+        auto* i = new QTableWidgetItem;
+        if (Colonna == cmDeducibile)
             i->setFlags(i->flags() & ~Qt::ItemIsEditable);
         if (Colonna != cmDescrizione)
             i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        Tabella->setItem(Riga, Colonna, i);
+        return i;
+    }
+    // The row's cells as the list holds them (the deductible amount follows what was typed).
+    void MostraRiga(int Riga) {
+        if (Riga < 0 || Riga >= FForm.Righe().size())
+            return;
+        TRigaMutuo riga = FForm.Righe()[Riga];
+        for (int c = cmDescrizione; c <= cmDeducibile; ++c)
+            if (QTableWidgetItem* i = Tabella->item(Riga, c))
+                i->setText(c == cmDescrizione ? riga.Descrizione : TestoImportoDistinta(Importo(riga, TColonnaMutui(c))));
     }
 
     TDistinteMutuiForm& FForm;
+    TDigitazioneRighe* FDigitazione;
     bool FChiusuraConsentita = false;
 };
 
@@ -360,7 +395,14 @@ void TDistinteMutuiForm::AggiornaInteressi() {
 bool TDistinteMutuiForm::SalvaDistinteMutui() {
     using namespace LocaliAddistinta_mutui;
     try {
-        FVista->PostaCella();
+        if (!FVista->PostaCella())
+            return false;
+        // A row added and left blank (as the one Enter opens after the last) holds nothing.
+        if (FRighe.removeIf([](const TRigaMutuo& r) {
+                return r.Descrizione.trimmed().isEmpty() && r.CostoImmobile == 0 && r.Interessi == 0 &&
+                       r.ImportoMutuo == 0 && r.Possesso == 0;
+            }) > 0)
+            FVista->RigheCambiate();
         AggiornaInteressi();
         QList<QVariantList> righe;
         for (const TRigaMutuo& r : std::as_const(FRighe))
@@ -377,16 +419,17 @@ bool TDistinteMutuiForm::SalvaDistinteMutui() {
     }
 }
 
-void TDistinteMutuiForm::ImpostaCella(int Riga, TColonnaMutui Colonna, const QString& Testo) {
+bool TDistinteMutuiForm::ImpostaCella(int Riga, TColonnaMutui Colonna, const QString& Testo) {
     using namespace LocaliAddistinta_mutui;
     if (Riga < 0 || Riga >= FRighe.size() || Colonna == cmDeducibile)
-        return;
+        return false;
     if (Colonna == cmDescrizione)
         FRighe[Riga].Descrizione = Testo.left(FLunghezzaDescrizione);
-    else
-        Importo(FRighe[Riga], Colonna) = ImportoDistinta(Testo);
+    else if (!ImportoDigitato(Testo, Riga, IntestazioniMutui()[Colonna], Importo(FRighe[Riga], Colonna)))
+        return false;
     Modificato = true;
     AggiornaInteressi();
+    return true;
 }
 
 void TDistinteMutuiForm::Nuova() {
@@ -397,9 +440,8 @@ void TDistinteMutuiForm::Nuova() {
 
 void TDistinteMutuiForm::EliminaDistinta(int Riga) {
     try {
-        if (Riga < 0 || Riga >= FRighe.size())
+        if (Riga < 0 || Riga >= FRighe.size() || !FVista->PostaCella())
             return;
-        FVista->PostaCella();
         if (ViewQueryMessaggioStr(QStringLiteral("Elimina elemento: ") + FRighe[Riga].Descrizione, {}, mtConfirmation,
                                   {mbYes, mbNo}, mbNo) == mrNo)
             return;
@@ -433,7 +475,8 @@ bool TDistinteMutuiForm::Stampa() {
     using namespace LocaliAddistinta_mutui;
     QString nome;
     try {
-        FVista->PostaCella();
+        if (!FVista->PostaCella())
+            return false;
         AggiornaInteressi();
         TRichiestaFile richiesta;
         richiesta.Cartella = PrgConf.Dirs.Documenti;
@@ -445,7 +488,8 @@ bool TDistinteMutuiForm::Stampa() {
             return false;
         if (QFileInfo(nome).suffix().isEmpty())
             nome += QStringLiteral(".pdf");
-        const QString banda = QStringLiteral("Stampa distinta ") + IdRigo + QStringLiteral(" - ") + PrgConf.CurrDich.CodFiscReale;
+        const QString banda = QStringLiteral("Distinta degli interessi sui mutui del rigo ") +
+                              RigoDelQuadro(IdRigo) + QStringLiteral(" - ") + PrgConf.CurrDich.CodFiscReale;
         QString titolo = banda;
         if (GetAnagraficaUnica(PrgConf.CurrDich.CodFiscReale))
             titolo += QStringLiteral("   ") + AUdati.Cognome_denominazione + QStringLiteral("   ") + AUdati.Nome;
@@ -456,11 +500,14 @@ bool TDistinteMutuiForm::Stampa() {
                 celle << TestoImportoDistinta(Importo(r, c));
             righe << celle;
         }
-        righe << QStringList{QStringLiteral("Totale"), {}, {}, {}, {}, TestoImportoDistinta(FTotale)};
+        // The rows' amounts are in cents; the line takes their sum in whole euro.
+        righe << QStringList{QStringLiteral("Totale arrotondato all'unità di euro, riportato nel rigo ") +
+                                 RigoDelQuadro(IdRigo),
+                             {}, {}, {}, {}, TestoImportoDistinta(FTotale)};
         QString errore;
         if (!ScriviStampaDistinta(nome, titolo, banda, IntestazioniMutui(), righe, errore))
             throw ECausaNota({errore});
-        ApriFile(nome);
+        ApriDocumentoSalvato(nome);
         return true;
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("Stampa"), {QStringLiteral("Nome file: ") + nome});
@@ -469,7 +516,8 @@ bool TDistinteMutuiForm::Stampa() {
 }
 
 bool TDistinteMutuiForm::PuoChiudere() {
-    FVista->PostaCella();
+    if (!FVista->PostaCella())
+        return false;
     if (!Modificato)
         return true;
     switch (ViewQueryMessaggioRighe({QStringLiteral("La distinta mutui è stata variata."), QStringLiteral("Salvare le modifiche?")},

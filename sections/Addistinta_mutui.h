@@ -60,7 +60,8 @@ public:
     virtual void RigheCambiate() {}
     virtual void RigaCorrente(int Riga) {}
     virtual void TotaleCambiato() {}
-    virtual void PostaCella() {}
+    // The cell being edited is taken into its row now: false when the list refused it.
+    virtual bool PostaCella() { return true; }
     virtual void Chiudi(int Risultato) {}
 };
 
@@ -91,12 +92,13 @@ public:
     bool BuildDistinteForm();
     // Each row's deductible amount and the total.
     void AggiornaInteressi();
-    // Writes the rows back whole and the total into the field.
+    // Writes the rows back whole, without the rows left blank, and the total into the field.
     bool SalvaDistinteMutui();
 
-    // A cell as typed: the description, or an amount in the program's notation (anything else
-    // counts 0). The deductible column is computed and takes nothing.
-    void ImpostaCella(int Riga, TColonnaMutui Colonna, const QString& Testo);
+    // A cell as typed: the description, or an amount (ImportoDigitato). False, with the message,
+    // when the amount is refused and the row keeps its own; the deductible column is computed and
+    // takes nothing.
+    bool ImpostaCella(int Riga, TColonnaMutui Colonna, const QString& Testo);
     // "Nuovo": an empty row at the end, focused; the list is not marked as changed.
     void Nuova();
     // "Elimina" on the row, "Elimina tutte": each asks first, and saves.
@@ -105,7 +107,7 @@ public:
     // "Salva ed esci".
     void SalvaEdEsci();
     // "Stampa": the rows and their total as a table on A4 pages, in a PDF file the user chooses,
-    // which is then shown. False when nothing was printed (no file chosen, or the file could not be
+    // which is then shown (where nothing can show it, the message says where it was kept). False when nothing was printed (no file chosen, or the file could not be
     // written, which is said).
     bool Stampa();
     // Whether the window may close: after an edit the user chooses to save (and the save must

@@ -482,8 +482,10 @@ QString TMainForm::StampaSchermo() {
             RaiseEccezione(QStringLiteral("Impossibile salvare l'immagine dello schermo: ") + immagine,
                            QStringLiteral("PrintScreen"));
         const QString pdf = base + QStringLiteral(".pdf");
-        if (PelkImageToPDF(immagine, pdf) && ApriFile(pdf))
+        if (PelkImageToPDF(immagine, pdf)) {
+            ApriDocumentoSalvato(pdf);
             return pdf;
+        }
     } catch (...) {
         SegnalaEccezione(QStringLiteral("PrintScreen"));
     }

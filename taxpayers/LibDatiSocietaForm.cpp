@@ -349,7 +349,7 @@ QWidget* TFormInfoSocieta::CreaStampe() {
     connect(ButtonGenera, &QPushButton::clicked, this, [this] {
         LeggiGriglie();
         if (const QString Documento = Dati.Genera(GruppoDocumenti->checkedId()); !Documento.isEmpty())
-            ApriFile(Documento);
+            ApriDocumentoSalvato(Documento);
     });
     return w;
 }

@@ -509,7 +509,7 @@ bool TStampePers::ButtonExcelClick(const TGriglia& Griglia, const TAvanzamentoEl
         }
         if (Avanzamento.Passo)
             Avanzamento.Passo(QStringLiteral("Apertura documento Excel in corso..."), 100);
-        ApriFile(NomeFile);
+        ApriDocumentoSalvato(NomeFile);
         return true;
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("EsportazioneExcel"), {QStringLiteral("Nome file: ") + NomeFile});

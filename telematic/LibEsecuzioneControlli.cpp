@@ -439,7 +439,7 @@ int EseguiControlliTelematici(const QString& NomeFile, const QString& CodiceForn
         ErroreControlli(Righe);
     }
     if (ModelloXml() && QFileInfo::exists(Nome + QStringLiteral("_LogSchema.xml")))
-        ApriFile(Nome + QStringLiteral("_LogSchema.xml"));
+        ApriDocumentoSalvato(Nome + QStringLiteral("_LogSchema.xml"));
     return Esito;
 }
 
@@ -462,7 +462,7 @@ bool FileControllatoProntoInvio(const QString& NomeFile, bool Controllato) {
     if (Controllato)
         MemorizzaDataControlloNelRegistroTelematici(NomeFile, StatoControllato);
     if (ModelloXml() && QFileInfo(Destinazione).suffix().toUpper() == QLatin1String("XML"))
-        ApriFile(Destinazione);
+        ApriDocumentoSalvato(Destinazione);
     if (!GetPathSendora().isEmpty()) {
         const int r = ViewQueryMessaggioRigheEtichette(
             {QStringLiteral("Il file elaborato è stato controllato ed è pronto per l'invio. Utilizzare Desktop "

@@ -334,7 +334,7 @@ void EsportaStrutturaTabellaInExcel(const QString& NomeTabella, bool ConDati) {
         if (EsportaStrutturaTabella(NomeTabella, File, ConDati, Nomi) &&
             ViewQueryMessaggioStr(QStringLiteral("Aprire il file: ") + File + u'?', {}, mtConfirmation,
                                   {mbYes, mbNo}, mbYes) == mrYes)
-            ApriFile(File);
+            ApriDocumentoSalvato(File);
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("EsportaStrutturaTabella"),
                                   {QStringLiteral("Nome tabella: ") + NomeTabella});

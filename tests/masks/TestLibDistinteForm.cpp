@@ -12,6 +12,7 @@
 #include "platform/Ambiente.h"
 #include "shell/LibServiziEsterni.h"
 #include "tests/support/MaschereTest.h"
+#include "tests/support/Tastiera.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -36,22 +37,31 @@ constexpr int PulsanteAnnulla = 102;
 
 class TestDistinte : public TSessioneMaschereTest {
 protected:
-    // The list's window plays Copione, then the window's result is what it set.
+    // The list's window, shown, plays Copione, then the window's result is what it set.
     static void AccodaDistinta(std::function<void(TFinestraDistinte&)> Copione) {
         RisponditoreTest().AccodaFinestra([Copione = std::move(Copione)](QDialog& d) {
             auto& f = dynamic_cast<TFinestraDistinte&>(d);
+            f.show();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
             Copione(f);
             return f.result();
         });
     }
-    // Items typed into the list: a new row each, its description and amount edited as cells.
+    // Items typed as a user types them: "Nuova", then for each its description, Tab, its amount
+    // and Enter, which opens the next item.
     static void Digita(TFinestraDistinte& F, const QList<std::pair<QString, QString>>& Voci) {
+        QTest::mouseClick(F.ButtonNuova, Qt::LeftButton);
         for (const auto& [descrizione, importo] : Voci) {
-            F.ButtonNuova->click();
-            QTreeWidgetItem* i = F.TreeListDistinte->topLevelItem(F.TreeListDistinte->topLevelItemCount() - 1);
-            i->setText(0, descrizione);
-            i->setText(1, importo);
+            DigitaNelFocus(descrizione);
+            PremiNelFocus(Qt::Key_Tab);
+            DigitaNelFocus(importo);
+            PremiNelFocus(Qt::Key_Return);
         }
+    }
+    // A click on a cell of the list.
+    static void Clicca(TFinestraDistinte& F, int Voce, int Colonna) {
+        const QRect cella = F.TreeListDistinte->visualRect(F.TreeListDistinte->model()->index(Voce, Colonna));
+        QTest::mouseClick(F.TreeListDistinte->viewport(), Qt::LeftButton, {}, cella.center());
     }
     static int Immagine() {
         const int i = GetMaskEditButtonIndex(Importo, QStringLiteral("Distinta"));
@@ -96,10 +106,21 @@ TEST_P(TestDistinte, LeVociDannoIlTotaleArrotondatoAlCampo) {
             EXPECT_EQ(f.LabelHeader->text(), f.windowTitle());
             Digita(f, {{QStringLiteral("Farmacia"), QStringLiteral("10,40")},
                        {QStringLiteral("Visita"), QStringLiteral("20,30")},
-                       {QStringLiteral("Scontrino illeggibile"), QStringLiteral("abc")}});
+                       {QStringLiteral("Scontrino illeggibile"), {}}});
             EXPECT_EQ(f.TreeListDistinte->topLevelItem(2)->text(1), QStringLiteral("0,00"));
             EXPECT_EQ(f.EditTotale->text(), QStringLiteral("31,00"));
             EXPECT_TRUE(f.Form().Modificato);
+            // A word being typed where an amount goes: the save stops at it, nothing else changes.
+            Clicca(f, 1, 1);
+            DigitaNelFocus(QStringLiteral("venti"));
+            f.ButtonSalvaEdEsci->click();
+            EXPECT_TRUE(DialogoMostrato(QStringLiteral(
+                "Riga 2, colonna \"Importo\": \"venti\" non è un importo. La riga resta com'era.")))
+                << MessaggiMostrati();
+            EXPECT_EQ(f.result(), 0);
+            EXPECT_EQ(f.TreeListDistinte->topLevelItem(1)->text(1), QStringLiteral("20,30"));
+            EXPECT_EQ(GetCountDistinte(IdRigo, Key42), 0);
+            // The blank item Enter opened after the last is not kept.
             f.ButtonSalvaEdEsci->click();
         });
         ApriDistinta(Importo, IdRigo, Key42);
@@ -116,7 +137,9 @@ TEST_P(TestDistinte, LeVociDannoIlTotaleArrotondatoAlCampo) {
             ASSERT_EQ(f.TreeListDistinte->topLevelItemCount(), 3);
             EXPECT_EQ(f.TreeListDistinte->topLevelItem(0)->text(0), QStringLiteral("Farmacia"));
             EXPECT_EQ(f.TreeListDistinte->topLevelItem(1)->text(1), QStringLiteral("20,30"));
-            f.TreeListDistinte->topLevelItem(2)->setText(1, QStringLiteral("1.234,5"));
+            Clicca(f, 2, 1);
+            DigitaNelFocus(QStringLiteral("1.234,5"));
+            PremiNelFocus(Qt::Key_Enter, Qt::KeypadModifier);
             EXPECT_EQ(f.TreeListDistinte->topLevelItem(2)->text(1), QStringLiteral("1.234,50"));
             f.ButtonSalva->click();
             EXPECT_EQ(GetMaskFloat(Importo), 1265);
@@ -207,7 +230,8 @@ TEST_P(TestDistinte, ChiudereDopoUnaModificaChiede) {
             EXPECT_EQ(RisponditoreTest().Dialoghi().back().Testo,
                       QStringLiteral("La distinta è stata variata.\r\nSalvare le modifiche?"));
             EXPECT_TRUE(f.Form().Modificato);
-            EXPECT_EQ(f.TreeListDistinte->topLevelItemCount(), 1);
+            // The item typed, and the one Enter opened after it.
+            EXPECT_EQ(f.TreeListDistinte->topLevelItemCount(), 2);
             EXPECT_EQ(f.result(), 0);
             RisponditoreTest().AccodaRisultato(PulsanteNo);
             f.reject();

@@ -11,6 +11,7 @@
 #include "framework/LibCodiceFiscale.h"
 #include "framework/LibGlobals.h"
 #include "masks/LibDistinteForm.h"
+#include "masks/LibFinestraDistinte.h"
 #include "masks/LibMaskCtrls.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
@@ -24,13 +25,18 @@
 #include "taxpayers/LibDatiDichiarante.h"
 #include "tests/support/PdfTest.h"
 #include "tests/support/QuadriTest.h"
+#include "tests/support/Tastiera.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/VistaMaskFormTest.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QToolBar>
+#include <QTreeWidget>
 
 using namespace CampiRP;
 
@@ -765,6 +771,74 @@ TEST_P(TestDistintaMutui, CancellingTheCloseKeepsTheEdits) {
     EXPECT_EQ(RigheLista(Estesa), 0);
 }
 
+// The lists behind RP's fields as a user types them, opened with the field's button: "Nuova", a
+// description, Tab, the amount (the mortgage's amounts one after the other, Tab over those left
+// empty), Enter, the second row; a word where an amount goes is refused naming its row and the
+// cell stays where the typing goes. The rows stored, the list's total, the field and the
+// section's column follow.
+TEST_P(TestDistintaMutui, TheListsTakeWhatIsTypedCellByCell) {
+    const auto mostra = [](QDialog& D) {
+        D.show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&D));
+    };
+    const auto digita = [](const QStringList& Celle, Qt::Key Fine) {
+        for (int c = 0; c < Celle.size(); ++c) {
+            DigitaNelFocus(Celle[c]);
+            PremiNelFocus(c + 1 < Celle.size() ? Qt::Key_Tab : Fine);
+        }
+    };
+    QString totaleSpese, totaleMutui;
+    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+        mostra(d);
+        auto& f = dynamic_cast<TFinestraDistinte&>(d);
+        QTest::mouseClick(f.ButtonNuova, Qt::LeftButton);
+        digita({QStringLiteral("Visita"), QStringLiteral("100,40")}, Qt::Key_Return);
+        digita({QStringLiteral("Analisi"), QStringLiteral("cento")}, Qt::Key_Tab);
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Riga 2, colonna \"Importo\": \"cento\" non è un importo.")))
+            << MessaggiMostrati();
+        EXPECT_EQ(f.TreeListDistinte->currentIndex(), f.TreeListDistinte->model()->index(1, 1));
+        digita({QStringLiteral("150,35")}, Qt::Key_Return);
+        totaleSpese = f.EditTotale->text();
+        f.ButtonSalvaEdEsci->click();
+        return f.result();
+    });
+    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+        mostra(d);
+        QToolBar* barra = d.findChild<QToolBar*>();
+        for (QAction* a : barra->actions())
+            if (a->text() == QStringLiteral("Nuovo"))
+                QTest::mouseClick(barra->widgetForAction(a), Qt::LeftButton);
+        digita({QStringLiteral("Casa"), {}, QStringLiteral("1500,50"), {}, QStringLiteral("100")}, Qt::Key_Return);
+        digita({QStringLiteral("Box"), {}, QStringLiteral("300"), {}, QStringLiteral("50")}, Qt::Key_Tab);
+        totaleMutui = d.findChild<QLineEdit*>(QStringLiteral("EditTotale"))->text();
+        for (QAction* a : barra->actions())
+            if (a->text() == QStringLiteral("Salva ed esci"))
+                a->trigger();
+        return d.result();
+    });
+    InMaschera([&](TMaskForm& F, TVistaMaskFormTest& V) {
+        for (const int campo : {SpeseFranchigia2, InteressiDistinta}) {
+            TMaskObj* c = F.TrovaMaskObj(campo);
+            ASSERT_TRUE(V.ImpostaFocus(cmCampo, c));
+            c->HandleOnEditButtonClick(GetMaskEditButtonIndex(campo, QStringLiteral("Distinta")));
+        }
+        EXPECT_EQ(GetMaskFloat(SpeseFranchigia2), 251);
+        EXPECT_EQ(GetMaskFloat(InteressiDistinta), 1651);
+        EXPECT_TRUE(F.SalvaMaschera(false, true)) << MessaggiMostrati();
+    });
+    EXPECT_EQ(totaleSpese, QStringLiteral("251,00"));
+    EXPECT_EQ(totaleMutui, QStringLiteral("1.651,00"));
+    EXPECT_EQ(RigheQuery(QStringLiteral("select key2, descriz, importo from ") + Tabella(IdResDistinte) +
+                         QStringLiteral(" where key1 = ") + Letterale(Estesa) + QStringLiteral(" order by importo")),
+              (QStringList{"E1_2|Visita|100,4", "E1_2|Analisi|150,35"}));
+    EXPECT_EQ(RigheQuery(QStringLiteral("select descriz, interessi, percpossesso, importo from ") +
+                         Tabella(IdResDistinteMutui) + QStringLiteral(" where key1 = ") + Letterale(Estesa) +
+                         QStringLiteral(" order by importo")),
+              (QStringList{"Box|300|50|150", "Casa|1500,5|100|1500,5"}));
+    EXPECT_EQ(Letto(SpeseFranchigia2), 251);
+    EXPECT_EQ(Letto(InteressiDistinta), 1651);
+}
+
 // The list's "Excel" writes a workbook that reads back with the rows.
 TEST_P(TestDistintaMutui, TheListExportsToAWorkbook) {
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResDistinteMutui, Estesa, {{"key2", "E7"}, {"key42", Chiave}, {"descriz", "Casa al mare"},
@@ -784,20 +858,26 @@ TEST_P(TestDistintaMutui, TheListExportsToAWorkbook) {
 }
 
 // "Stampa" prints the rows and their total into a PDF the user names, within the page's margins,
-// titled with the line, the return and the taxpayer's name, and shows it; a long list runs over
-// pages, each with the band and the column headers, the total at the end.
+// titled in words with the line, the return and the taxpayer's name, and shows it: a long
+// description wraps within its column, the total says it is the rows' sum in whole euro as the
+// line takes it; a long list runs over pages, each with the band and the column headers, the
+// total at the end.
 TEST_P(TestDistintaMutui, TheListPrintsToAPdf) {
+    const QString lungaDescrizione = QStringLiteral("Mutuo ipotecario per la casa di via dei Mille 12 a Milano, Banca Popolare");
     ASSERT_TRUE(EseguiSQL("delete from " + GetNomeTabellaDaIdRes(0)));
     ASSERT_NO_FATAL_FAILURE(InserisciScheda(Reale, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}}));
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResDistinteMutui, Estesa, {{"key2", "E7"}, {"key42", Chiave}, {"descriz", "Casa al mare"},
                                                                         {"interessi", "500"}, {"percpossesso", "100"},
                                                                         {"importo", "500"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResDistinteMutui, Estesa,
+                                          {{"key2", "E7"}, {"key42", Chiave}, {"descriz", lungaDescrizione},
+                                           {"interessi", "300,50"}, {"percpossesso", "100"}, {"importo", "300,50"}}));
     TCartellaTest dir;
     TAperture aperture;
     const QString breve = dir.Percorso("mutui.pdf");
     const QString lunga = dir.Percorso("lunga");
     InMaschera([&](TMaskForm&, TVistaMaskFormTest&) {
-        SetMaskFloat(InteressiDistinta, 500);
+        SetMaskFloat(InteressiDistinta, 801);
         RisponditoreTest().AccodaFile(breve);
         PremiNellaFinestra(QStringLiteral("Stampa"));
         ApriDistintaMutui(InteressiDistinta, QStringLiteral("E7"), true, 4000, ChiaveDistinte);
@@ -816,10 +896,24 @@ TEST_P(TestDistintaMutui, TheListPrintsToAPdf) {
     // The prints' own fonts, whatever the machine puts in the place of a family name.
     EXPECT_EQ(CaratteriPdf(breve), (QStringList{"DejaVuSans", "DejaVuSans-Bold"}));
     const QString testo = TestoPdf(breve);
-    for (const QString& t : QStringList{QStringLiteral("Stampa distinta E7 - ") + Reale, QStringLiteral("ROSSI"), QStringLiteral("MARIO"),
+    for (const QString& t : QStringList{QStringLiteral("Distinta degli interessi sui mutui del rigo RP7 - ") + Reale, QStringLiteral("ROSSI"), QStringLiteral("MARIO"),
                              QStringLiteral("Descrizione"), QStringLiteral("Deducibile"), QStringLiteral("Casa al mare"),
-                             QStringLiteral("500,00"), QStringLiteral("Totale")})
+                             QStringLiteral("500,00"), QStringLiteral("300,50"), QStringLiteral("801,00")})
         EXPECT_TRUE(testo.contains(t)) << t.toStdString() << "\n" << testo.toStdString();
+    // Every word of the long description and of the total's words, over more than one line each,
+    // within the description's column (2.2 parts of 7.2 of the width between the margins).
+    const QList<TParolaPdf> paroleBreve = ParolePdf(breve);
+    const qreal fineDescrizione = 36 + (595.28 - 72) * 2.2 / 7.2;
+    for (const QString& cella : {lungaDescrizione, QStringLiteral("Totale arrotondato all'unità di euro, riportato nel rigo RP7")}) {
+        QSet<int> righe;
+        for (const QString& parola : cella.split(u' ')) {
+            const QList<TParolaPdf> trovate = ParoleUguali(paroleBreve, 1, parola);
+            ASSERT_FALSE(trovate.isEmpty()) << parola.toStdString() << "\n" << testo.toStdString();
+            EXPECT_LE(trovate.back().Riquadro.right(), fineDescrizione + 0.5) << parola.toStdString();
+            righe << qRound(trovate.back().Riquadro.top());
+        }
+        EXPECT_GE(righe.size(), 2) << cella.toStdString();
+    }
     // A4 portrait, nothing within 12.7 mm (36 points) of an edge.
     for (const TParolaPdf& p : ParolePdf(breve)) {
         EXPECT_GE(p.Riquadro.left(), 36 - 0.5) << p.Testo.toStdString();
@@ -837,6 +931,37 @@ TEST_P(TestDistintaMutui, TheListPrintsToAPdf) {
     }
     EXPECT_FALSE(ParoleUguali(parole, pagine, QStringLiteral("Totale")).isEmpty());
     EXPECT_FALSE(ParoleUguali(parole, pagine, QStringLiteral("80,00")).isEmpty());
+}
+
+// A desktop with nothing that opens a PDF or a workbook: "Stampa" and "Excel" keep their files and
+// say once, as information, where each was saved and that no program opened it.
+TEST_P(TestDistintaMutui, WithoutAViewerTheFileIsSaidWhereItIs) {
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResDistinteMutui, Estesa, {{"key2", "E7"}, {"key42", Chiave}, {"descriz", "Casa al mare"},
+                                                                        {"interessi", "500"}, {"percpossesso", "100"},
+                                                                        {"importo", "500"}}));
+    TCartellaTest dir;
+    for (const auto& [comando, file, tipo] : {std::tuple{"Stampa", "mutui.pdf", ".pdf"}, {"Excel", "mutui.xlsx", ".xlsx"}}) {
+        SCOPED_TRACE(comando);
+        RisponditoreTest().Azzera();
+        const QString nome = dir.Percorso(file);
+        InMaschera([&](TMaskForm&, TVistaMaskFormTest&) {
+            SetMaskFloat(InteressiDistinta, 500);
+            RisponditoreTest().AccodaFile(nome);
+            PremiNellaFinestra(QString::fromLatin1(comando));
+            ApriDistintaMutui(InteressiDistinta, QStringLiteral("E7"), true, 4000, ChiaveDistinte);
+        });
+        EXPECT_TRUE(QFileInfo::exists(nome));
+        QList<TRichiestaDialogo> avvisi;
+        for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
+            if (d.Testo.contains(QStringLiteral("salvato")))
+                avvisi << d;
+        ASSERT_EQ(avvisi.size(), 1) << MessaggiMostrati();
+        EXPECT_EQ(avvisi[0].Icona, TIconaDialogo::Informazione) << MessaggiMostrati();
+        for (const QString& t : {QFileInfo(nome).fileName(), QDir::toNativeSeparators(QFileInfo(nome).absolutePath()),
+                                 QString(QStringLiteral("Nessuna applicazione del desktop apre i file di tipo ") + QLatin1String(tipo))})
+            EXPECT_TRUE(avvisi[0].Testo.contains(t)) << t.toStdString() << "\n" << MessaggiMostrati();
+        EXPECT_EQ(MessaggiMostrati().find("RunShellExecute"), std::string::npos) << MessaggiMostrati();
+    }
 }
 
 // Without the prints' fonts "Stampa" writes nothing, opens nothing and names the package to

@@ -1,0 +1,59 @@
+#pragma once
+
+// Rows typed into a list or grid of a window, as a form is typed: Tab and Enter take the cell
+// into its list and go on to the row's next editable cell, and from the row's last one to the
+// first of the next row (a new row after the last). The list takes or refuses each cell: a
+// refused cell keeps the focus and its value, so what is typed next goes into it again.
+//
+// The delegate is the one way a typed cell reaches the list (nothing is written into the view's
+// model): the list's view shows the row again as the list holds it.
+
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+class QAbstractItemView;
+
+class TDigitazioneRighe : public QStyledItemDelegate {
+public:
+    // Takes the text typed into cell (Riga, Colonna): false when the list refused it (and said why).
+    using TCellaDigitata = std::function<bool(int Riga, int Colonna, const QString& Testo)>;
+    // Adds a row after the last one.
+    using TNuovaRiga = std::function<void()>;
+
+    // Set on Vista as its delegate.
+    TDigitazioneRighe(QAbstractItemView* Vista, TCellaDigitata Cella, TNuovaRiga Nuova);
+
+    // The longest text a column's cells take (none when not set).
+    void ImpostaLunghezza(int Colonna, int Lunghezza);
+    // Typing goes into Cella: it becomes current, in sight, with its editor open.
+    void VaiACella(const QModelIndex& Cella);
+    // The cell being typed goes into the list now (before a save, a deletion, a close): false when
+    // the list refused it.
+    bool ConfermaCella();
+
+    QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Opzioni, const QModelIndex& Indice) const override;
+    void setModelData(QWidget* Editor, QAbstractItemModel* Modello, const QModelIndex& Indice) const override;
+    void destroyEditor(QWidget* Editor, const QModelIndex& Indice) const override;
+
+protected:
+    bool eventFilter(QObject* Oggetto, QEvent* Evento) override;
+
+private:
+    // The cell after Cella where typing goes on (a new row's first when Cella is the last).
+    QModelIndex CellaSeguente(const QModelIndex& Cella);
+    QModelIndex PrimaModificabile(int Riga, int DaColonna) const;
+    // Commits and closes the editor: whether the list took it.
+    bool Chiudi(QWidget* Editor);
+
+    QAbstractItemView* FVista;
+    TCellaDigitata FCella;
+    TNuovaRiga FNuova;
+    QHash<int, int> FLunghezze;
+    mutable QPointer<QWidget> FEditor;
+    mutable QPersistentModelIndex FCellaInModifica;
+    mutable bool FRifiutata = false;
+    bool FInConferma = false;
+};
