@@ -289,6 +289,10 @@ TFinestraMaskForm::TFinestraMaskForm(TMaskForm& Form) : FForm(Form) {
     ScrollBoxSezioni->setFixedWidth(LarghezzaSezioni);
     ScrollBoxSezioni->setWidgetResizable(false);
     ScrollBoxSezioni->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A click on a field's button or between the fields leaves the focus in the field: the scroll
+    // box taking it would run the field's exit (a warning about its value) on the press, and the
+    // release would then reach the button behind that warning, so the button did nothing.
+    ScrollBoxSezioni->setFocusPolicy(Qt::NoFocus);
     FContenitoreSezioni = new QWidget;
     FContenitoreSezioni->setObjectName(QStringLiteral("LayoutSezioni"));
     ScrollBoxSezioni->setWidget(FContenitoreSezioni);

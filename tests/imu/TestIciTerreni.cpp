@@ -24,6 +24,7 @@
 #include "tests/support/MaschereTest.h"
 #include "tests/support/TerreniTest.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QRegularExpression>
@@ -477,6 +478,46 @@ TEST_P(TestIciTerreni, ASaveMarksItsOwnReturnAndClosingRecomputesIt) {
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestIciTerreni);
+
+// A parcel of a municipality the rates table lacks: a real click on "Modifica comuni IMU" opens the
+// editor at once, from the municipality's own field or another one. The press leaves the focus in
+// the field, so the field's warning about the codes the table lacks does not come first (on
+// screen it took the button's release, and only a second click opened the editor).
+TEST_P(TestIciTerreni, ModificaComuniSiApreAlPrimoClicSulComuneAssente) {
+    Aliquote();
+    Terreno(Reale, 1, {{"idterreno", "TE1111111"}, {"codicecomu", "L219"}, {"soggici", "X"}, {"codaliq", "1"}});
+    InstallaFinestraMaskForm();
+    const QString avviso = QStringLiteral("Attenzione: codice e/o subcodice aliquota assenti in tabella aliquote");
+    for (const int campo : {int(Comune), int(Foglio)}) {
+        SCOPED_TRACE(campo == Comune ? "from the municipality" : "from the sheet");
+        RisponditoreTest().Azzera();
+        int editor = 0;
+        QStringList primaDellEditor;
+        AccodaFinestraMaskForm([&](TFinestraMaskForm& f) {
+            QWidget* partenza = f.ControlloCampo(campo)->Widget();
+            partenza->setFocus(Qt::MouseFocusReason);
+            QCoreApplication::processEvents();
+            QToolButton* modifica = nullptr;
+            for (QToolButton* b : f.window()->findChildren<QToolButton*>())
+                if (b->toolTip() == QStringLiteral("Modifica comuni IMU"))
+                    modifica = b;
+            ASSERT_TRUE(modifica);
+            RisponditoreTest().AccodaFinestra([&](QDialog& e) {
+                primaDellEditor = Testi();
+                editor += dynamic_cast<TAliquoteImuForm*>(&e) != nullptr;
+                return 0;
+            });
+            QTest::mousePress(modifica, Qt::LeftButton);
+            EXPECT_EQ(QApplication::focusWidget(), partenza) << "the press took the focus from the field";
+            QTest::mouseRelease(modifica, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(editor, 1) << "the first click did not open the editor";
+            f.Form().SetQuadroModificato(false);
+        });
+        ApriMascheraTerreni();
+        EXPECT_FALSE(primaDellEditor.contains(avviso)) << primaDellEditor.join(u'|').toStdString();
+    }
+}
 
 // In the window, "Modifica comuni IMU" opens the rates editor on the parcel's municipality, also
 // when the field left for it holds a rate code the municipality lacks: no warning comes before
