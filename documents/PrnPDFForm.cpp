@@ -2,6 +2,7 @@
 
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDBValori.h"
+#include "framework/LibControlli.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
@@ -489,6 +490,8 @@ void TPrnPDFForm::MostraRighe() {
         }
         Item->setCheckState(0, Righe[i].Stampa ? Qt::Checked : Qt::Unchecked);
     }
+    // A tax code, a name, a file's name read whole.
+    AllargaColonneAlContenuto(ListaFile);
     FAggiornando = false;
     AggiornaContatori();
 }

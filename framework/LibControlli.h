@@ -11,6 +11,8 @@
 #include <QString>
 #include <utility>
 
+class QAbstractItemView;
+
 // A label added to the layout.
 inline QLabel* NuovaEtichetta(QWidget* Padre, QLayout* Layout, const QString& Nome,
                               const QString& Testo = {}) {
@@ -52,3 +54,11 @@ inline void ImpostaMaiuscole(QLineEdit* Edit) {
         Edit->setCursorPosition(Posizione);
     });
 }
+
+// The edit as wide as a tax code of Caratteri characters in the widest capitals of its font needs,
+// frame and margins included, so that a code typed or shown in it reads whole.
+void LarghezzaPerCodice(QLineEdit* Edit, int Caratteri = 16);
+
+// Each visible column of a grid or list at least as wide as its title and the texts of the rows
+// in sight, so that neither is cut; a column already wider keeps its width.
+void AllargaColonneAlContenuto(QAbstractItemView* Vista);

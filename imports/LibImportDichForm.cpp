@@ -7,6 +7,7 @@
 #include "database/sessione/LibDBValori.h"
 #include "computation/EF24Nomi.h"
 #include "framework/LibCodiceFiscale.h"
+#include "framework/LibControlli.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
@@ -633,6 +634,8 @@ void TImportDichForm::LoadDichiaranti() {
                                                     FImportazione.GiaPresente.value(i)});
         r->setCheckState(0, Qt::Unchecked);
     }
+    // A tax code and a name read whole.
+    AllargaColonneAlContenuto(cxTreeList1);
     Pannello[0]->setText(FImportazione.Elenco.TestoTotale());
     Contatori();
 }

@@ -96,6 +96,8 @@ QLineEdit* Limite(QGroupBox* g, const QString& Nome, const QString& Etichetta) {
     NuovaEtichetta(g, g->layout(), Nome + QStringLiteral("Label"), Etichetta);
     auto* e = new QLineEdit(g);
     e->setObjectName(Nome);
+    // A limit is a key: a tax code reads whole.
+    LarghezzaPerCodice(e);
     g->layout()->addWidget(e);
     return e;
 }

@@ -1,5 +1,6 @@
 #include "taxpayers/LibStampePersForm.h"
 
+#include "framework/LibControlli.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
@@ -255,6 +256,8 @@ void TStampePersForm::CostruisciGriglia() {
             i->setTextAlignment(Allineamento(Cella.Allineamento));
             AdvStringGridEsporta->setItem(r - 1, c, i);
         }
+    // The fields' names and their values read whole: rows whose names begin alike are told apart.
+    AllargaColonneAlContenuto(AdvStringGridEsporta);
     AdvStringGridEsporta->setUpdatesEnabled(true);
     StatusText->clear();
     ElaborazioneInCorso = false;

@@ -11,11 +11,13 @@
 #include "platform/Ambiente.h"
 #include "platform/Cp1252.h"
 #include "tests/support/AnagraficaTest.h"
+#include "tests/support/MaschereLeggibili.h"
 #include "tests/support/PdfTest.h"
 #include "tests/support/ProgrammiFinti.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -111,7 +113,7 @@ TEST_F(TestElencoPdf, RigheDelFileLista) {
 
 TEST_F(TestElencoPdf, FinestraConteEAbilita) {
     TElencoPdf e(Stampante(QStringLiteral("Ufficio"), true));
-    TPrnPDFForm f(e, Lista({QStringLiteral("CF|ROSSI|MARIO|/x/a.pdf"), QStringLiteral("CF2|VERDI|ANNA|/x/b.pdf"),
+    TPrnPDFForm f(e, Lista({QStringLiteral("CF|ROSSI|MARIO|/x/a.pdf"), QStringLiteral("VRDNNA80M55H501W|VERDI|ANNA|/x/b.pdf"),
                              QStringLiteral("/x/c.pdf")}));
     f.CaricaLista();
     ASSERT_EQ(f.ListaFile->topLevelItemCount(), 3);
@@ -126,8 +128,11 @@ TEST_F(TestElencoPdf, FinestraConteEAbilita) {
     EXPECT_EQ(f.LabelHeaderDescr->text(),
               QStringLiteral("Stampante predefinita(modalità fronte/retro): Ufficio"));
     EXPECT_EQ(f.ButtonStampa->toolTip(), QStringLiteral("Stampa su Ufficio"));
-    // Its buttons fit a screen 1280 wide, frame included.
+    // Its buttons fit a screen 1280 wide, frame included; a tax code, a name, a file read whole.
     EXPECT_LE(f.minimumSizeHint().width() + 20, 1280) << f.minimumSizeHint().width();
+    f.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ColonneTagliate(*f.ListaFile), QStringList());
 
     f.ButtonDeselTutti->click();
     EXPECT_FALSE(f.ButtonStampa->isEnabled());

@@ -10,6 +10,7 @@
 #include "imports/LibImportDichForm.h"
 #include "shell/LibOperazioni.h"
 #include "tests/support/ImportazioniTest.h"
+#include "tests/support/MaschereLeggibili.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCheckBox>
@@ -302,6 +303,10 @@ TEST_P(TestImportDich, FinestraElencoESelezione) {
     EXPECT_EQ(f.cxTreeList1->topLevelItem(1)->text(4), "No");
     EXPECT_EQ(f.Pannello[0]->text(), "Totale: 3");
     EXPECT_FALSE(f.ButtonImporta->isEnabled());
+    // The tax codes and names read whole.
+    f.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ColonneTagliate(*f.cxTreeList1), QStringList());
     f.ButtonSelTuttiClick();
     EXPECT_EQ(f.Pannello[1]->text(), "Selezionati: 3");
     f.ButtonDeselTuttiClick();

@@ -279,6 +279,11 @@ TEST_P(TestStampePers, LaProceduraGuidata) {
     EXPECT_EQ(f.AdvStringGridEsporta->item(2, 2)->text(), "1");
     f.next();
     f.next();
+    // The preview's fields' names and values read whole.
+    QCoreApplication::processEvents();
+    ASSERT_GT(f.AdvStringGridEsporta->columnCount(), 2);
+    EXPECT_EQ(ColonneTagliate(*f.AdvStringGridEsporta), QStringList());
+    EXPECT_EQ(TitoliTagliati(*f.AdvStringGridEsporta), QStringList());
     // While a build runs, "Annulla" stops it and the window stays.
     f.show();
     f.ElaborazioneInCorso = true;
