@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QToolTip>
 #include <algorithm>
@@ -275,7 +277,12 @@ void TMaskCurrencyEdit::Mostra() {
 }
 
 TMaskPopupEdit::TMaskPopupEdit(TMaskObj& Campo, TGestoreControlli& Gestore, QWidget* Parent)
-    : TMaskTextEdit(Campo, Gestore, Parent), FPulsante(new QToolButton(this)) {
+    : TMaskTextEdit(Campo, Gestore, Parent), FPulsante(new QToolButton(this)), FDescrizione(new QLabel(this)) {
+    FDescrizione->setObjectName(QStringLiteral("DescrizioneValore"));
+    // Shown, not typed into: a click reaches the box under it.
+    FDescrizione->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FDescrizione->setForegroundRole(QPalette::PlaceholderText);
+    FDescrizione->hide();
     FPulsante->setArrowType(Qt::DownArrow);
     FPulsante->setFocusPolicy(Qt::NoFocus);
     FPulsante->setCursor(Qt::ArrowCursor);
@@ -294,11 +301,35 @@ void TMaskPopupEdit::Mostra() {
     TMaskTextEdit::Mostra();
     if (FPulsante->isEnabled() == FCampo.ReadOnly())
         FPulsante->setEnabled(!FCampo.ReadOnly());
+    FTestoDescrizione = FCampo.DescrizioneValore();
+    PosizionaDescrizione();
 }
 
 void TMaskPopupEdit::resizeEvent(QResizeEvent* Evento) {
     TMaskTextEdit::resizeEvent(Evento);
     FPulsante->setGeometry(width() - LatoPulsanteDropDown - 1, 1, LatoPulsanteDropDown, height() - 2);
+    PosizionaDescrizione();
+}
+
+// The words start a blank after the value's text and end before the drop-down's button.
+void TMaskPopupEdit::PosizionaDescrizione() {
+    QStyleOptionFrame o;
+    initStyleOption(&o);
+    const QRect contenuto = style()->subElementRect(QStyle::SE_LineEditContents, &o, this);
+    const QRect testo = cursorRect();
+    // The line edit's inner margin of 2 pixels, then the value and a blank.
+    const int inizio = contenuto.left() + 2 + fontMetrics().horizontalAdvance(text() + QLatin1Char(' '));
+    const int fine = width() - LatoPulsanteDropDown - 3;
+    const int spazio = fine - inizio;
+    const bool mostra = !FTestoDescrizione.isEmpty() && spazio > fontMetrics().horizontalAdvance(QStringLiteral("W…"));
+    if (mostra) {
+        FDescrizione->setFont(font());
+        FDescrizione->setGeometry(inizio, testo.top(), spazio, testo.height());
+        FDescrizione->setText(fontMetrics().elidedText(FTestoDescrizione, Qt::ElideRight, spazio));
+        FDescrizione->setToolTip(FTestoDescrizione);
+    }
+    if (FDescrizione->isVisible() != mostra)
+        FDescrizione->setVisible(mostra);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <QWidget>
 #include <vector>
 
+class QLabel;
 class QToolButton;
 class TMaskObj;
 
@@ -148,18 +149,25 @@ public:
     void Mostra() override;
 };
 
-// Dates and pick lists: a text editor with the button of its drop-down (F8).
+// Dates and pick lists: a text editor with the button of its drop-down (F8). A pick list shows,
+// after its value, the words of the entry the value stands for, as far as the box has room (the
+// whole words in their tooltip).
 class TMaskPopupEdit : public TMaskTextEdit {
     Q_OBJECT
 public:
     TMaskPopupEdit(TMaskObj& Campo, TGestoreControlli& Gestore, QWidget* Parent);
     void Mostra() override;
+    QLabel* Descrizione() const { return FDescrizione; }
 
 protected:
     void resizeEvent(QResizeEvent* Evento) override;
 
 private:
+    void PosizionaDescrizione();
+
     QToolButton* FPulsante;
+    QLabel* FDescrizione;
+    QString FTestoDescrizione;
 };
 
 class TMaskCheckBox : public TControlloQt<QCheckBox> {

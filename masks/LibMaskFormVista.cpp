@@ -206,9 +206,11 @@ public:
             }
             // The tree's measure of a column's entries is public on the view it derives from.
             const QAbstractItemView* vista = Lista;
+            // The codes' column as wide as its codes and, where shown, its title.
             if (e.LarghezzaPrimaColonna > 0)
                 Lista->setColumnWidth(0, std::max({e.LarghezzaPrimaColonna, vista->sizeHintForColumn(0),
-                                                   Lista->fontMetrics().horizontalAdvance(u'W') * 3}));
+                                                   Lista->fontMetrics().horizontalAdvance(u'W') * 3,
+                                                   e.Intestazioni ? Lista->header()->sectionSizeHint(0) : 0}));
             Lista->setColumnHidden(1, !e.Intestazioni);
             if (QTreeWidgetItem* r = Lista->topLevelItem(e.RigaCorrente)) {
                 Lista->setCurrentItem(r);

@@ -432,6 +432,7 @@ void TMaskObj::AddItemComboBox(const QString& Valore, const QString& Descrizione
 void TMaskObj::ClearItemsComboBox() {
     ComboBoxValore.clear();
     ComboBoxDescrizione.clear();
+    FRigaScelta = -1;
 }
 
 int TMaskObj::GetCountComboBox() const {
@@ -440,6 +441,15 @@ int TMaskObj::GetCountComboBox() const {
 
 bool TMaskObj::EsisteValoreInComboBox(const QString& Valore) const {
     return IndexValoreComboBox(Valore) > 0;
+}
+
+QString TMaskObj::DescrizioneValore() const {
+    const QString valore = TestoControllo();
+    if (valore.isEmpty())
+        return {};
+    if (FRigaScelta >= 0 && FRigaScelta < ComboBoxValore.size() && ComboBoxValore[FRigaScelta] == valore)
+        return ComboBoxDescrizione.value(FRigaScelta).trimmed();
+    return ComboBoxDescrizione.value(IndexValoreComboBox(valore) - 1).trimmed();
 }
 
 int TMaskObj::IndexValoreComboBox(const QString& Valore) const {
@@ -554,6 +564,7 @@ void TMaskObj::HandlePopup() {
 // A value chosen in the drop-down is the user's change of the field.
 void TMaskObj::ScegliRigaDropDown(int Riga) {
     if (Riga >= 0 && Riga < ComboBoxValore.size()) {
+        FRigaScelta = Riga;
         SetAsString(ComboBoxValore[Riga]);
         HandleOnChange();
     }

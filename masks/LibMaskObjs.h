@@ -159,6 +159,10 @@ public:
     void SetValoreComboBox(int Index, const QString& Valore);
     void SetDescrizioneComboBox(int Index, const QString& Descrizione);
     void SetColumnComboBox(const QString& TestoColonna1, const QString& TestoColonna2);
+    // The words of the entry the value stands for, which the field shows beside it: the entry
+    // chosen in the drop-down while the value is still its own (entries may share a value),
+    // else the first entry of the value; empty when it has none.
+    QString DescrizioneValore() const;
     QStringList ComboBoxValore;
     QStringList ComboBoxDescrizione;
     QString ComboBoxColonna[2] = {QStringLiteral("Codice"), QStringLiteral("Descrizione")};
@@ -291,6 +295,7 @@ private:
     bool FTabStop = true;
     bool FDropDownAbilitato = true;
     bool FDropDownAperto = false;
+    int FRigaScelta = -1; // the drop-down's entry last chosen, 0-based
     QString FHint;
     QString FCaption;
     int FImageIndex = -1;

@@ -1,5 +1,5 @@
 // The drop-down list of a mask field, in its window: entries whose descriptions begin alike are
-// told apart, and a description is read whole in its tooltip.
+// told apart, a description is read whole in its tooltip, the columns' titles read whole.
 
 #include "masks/LibMaskFormCampi.h"
 #include "masks/LibMaskFormVista.h"
@@ -48,6 +48,7 @@ TEST_P(TestElenchiMaschera, VociCheInizianoUgualiSiDistinguono) {
         ASSERT_NE(lista, nullptr);
         ASSERT_EQ(lista->topLevelItemCount(), 3);
         EXPECT_EQ(VociNonDistinte(*lista), QStringList());
+        EXPECT_EQ(TitoliTagliati(*lista), QStringList());
         // The list stays on the screen, and what it cannot show is in the entry's tooltip.
         const QRect schermo = lista->window()->screen()->availableGeometry();
         EXPECT_TRUE(schermo.contains(lista->window()->frameGeometry()));

@@ -1,14 +1,22 @@
 // Mask 201 of the intermediaries as a user works in it, and the active intermediary, on both
 // engines.
 
+#include "masks/LibMaskCtrlsQt.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
+#include "masks/LibMaskFormVista.h"
 #include "masks/LibMaskObjs.h"
 #include "program/Y317Servizi.h"
 #include "shell/LibMenuComune.h"
 #include "shell/LibServiziEsterni.h"
 #include "telematic/ServiziTelematico.h"
+#include "tests/support/MaschereLeggibili.h"
 #include "tests/telematic/TelematicoTest.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QTreeWidget>
 
 namespace test_intermediari {
 
@@ -111,6 +119,55 @@ TEST_P(TestIntermediari, MascheraDegliIntermediari) {
     EXPECT_EQ(TipiFornitore(QStringLiteral("730")).size(), 9);
     EXPECT_EQ(TipiFornitore(QStringLiteral("77O")).size(), 10);
     EXPECT_EQ(TipiFornitore(QStringLiteral("ZSP")).size(), 7);
+}
+
+// "Tipo fornitore" in the mask's window: its drop-down's titles read whole, and an entry of type 10
+// (one of six), chosen by the keys, shows its code with its own words, so the user sees which it
+// was; the box, wider than the code, shows them whole.
+TEST_P(TestIntermediari, TipoFornitoreConLeParoleDellaVoce) {
+    InstallaFinestraMaskForm();
+    const QString imprese = QStringLiteral("C.A.F. imprese");
+    bool aperta = false;
+    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+        d.show();
+        QCoreApplication::processEvents();
+        auto* f = d.findChild<TFinestraMaskForm*>();
+        if (!f)
+            return int(QDialog::Rejected);
+        aperta = true;
+        SetFocusMaskObj(ciTipoUtente);
+        f->Sincronizza();
+        QWidget* campo = f->ControlloCampo(ciTipoUtente)->Widget();
+        QTest::keyClick(campo, Qt::Key_F8);
+        QCoreApplication::processEvents();
+        QTreeWidget* lista = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("DropDownMaschera") && w->isVisible())
+                lista = w->findChild<QTreeWidget*>();
+        if (!lista) {
+            ADD_FAILURE() << "no drop-down";
+            return int(QDialog::Rejected);
+        }
+        EXPECT_EQ(TitoliTagliati(*lista), QStringList());
+        EXPECT_EQ(lista->topLevelItem(2)->text(1), imprese);
+        QTest::keyClick(lista, Qt::Key_Down);
+        QTest::keyClick(lista, Qt::Key_Down);
+        QTest::keyClick(lista, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        f->Sincronizza();
+        EXPECT_EQ(qobject_cast<QLineEdit*>(campo)->text(), QStringLiteral("10"));
+        const auto* parole = campo->findChild<QLabel*>(QStringLiteral("DescrizioneValore"));
+        if (!parole) {
+            ADD_FAILURE() << "no words beside the code";
+            return int(QDialog::Rejected);
+        }
+        EXPECT_TRUE(parole->isVisible());
+        EXPECT_EQ(parole->text(), imprese);
+        EXPECT_GE(parole->geometry().left(), campo->fontMetrics().horizontalAdvance(QStringLiteral("10")));
+        return int(QDialog::Rejected);
+    });
+    ApriMascheraIntermediario();
+    EXPECT_TRUE(aperta);
 }
 
 TEST_P(TestIntermediari, IntermediarioAttivo) {
