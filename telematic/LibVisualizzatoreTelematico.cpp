@@ -25,15 +25,17 @@ namespace {
 constexpr qint64 RecordPerBlocco = 1024;
 
 // The positional header that record B and the detail records share: (position, length) of
-// columns 0 to 6, then the "flag" at 90 that only record B shows as its own column.
+// columns 0 to 6, then the "flag" at 90 that only record B shows as its own column. Each column
+// has a title of its own: the two user spaces are told apart by their positions, and the blank
+// between them is named.
 constexpr std::pair<int, int> Testata[] = {{1, 1},   {2, 16},  {18, 8},  {26, 3},
                                            {29, 25}, {54, 20}, {74, 16}, {90, 1}};
 const char* const TitoliTestata[] = {"[]",
                                      "Dichiarante",
                                      "Progressivo",
-                                     "Spazio utente",
-                                     "",
-                                     "Spazio utente",
+                                     "Spazio utente 26-28",
+                                     "Non utilizzato 29-53",
+                                     "Spazio utente 54-73",
                                      "Identificativo produttore",
                                      "Flag conferma"};
 
@@ -364,6 +366,10 @@ void TDisplayTelematicoForm::FormShow() {
         }
         static_cast<TGrigliaColonneFisse*>(g)->Allinea();
     }
+    // A detail record's code and value are what the page is read for: they follow the type and
+    // the tax code, in sight, and the rest of the header after them.
+    Record_C->horizontalHeader()->moveSection(7, 2);
+    Record_C->horizontalHeader()->moveSection(8, 3);
 }
 
 void TDisplayTelematicoForm::ButtonSelezionaClick() {

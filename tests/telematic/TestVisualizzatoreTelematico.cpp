@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTableView>
@@ -76,9 +77,9 @@ TEST_F(TestVisualizzatoreTelematico, RecordSullePagine) {
     const QStringList TitoliB{"[]",
                               "Dichiarante",
                               "Progressivo",
-                              "Spazio utente",
-                              "",
-                              "Spazio utente",
+                              "Spazio utente 26-28",
+                              "Non utilizzato 29-53",
+                              "Spazio utente 54-73",
                               "Identificativo produttore",
                               "Flag conferma",
                               "91"};
@@ -104,11 +105,21 @@ TEST_F(TestVisualizzatoreTelematico, RecordSullePagine) {
     EXPECT_EQ(voce(0), QStringLiteral("C|RSSMRA45C12F205C|       1|segno   |                "));
     EXPECT_EQ(voce(1), QStringLiteral("D|RSSMRA45C12F205C|       1|RP001001|           12345"));
     EXPECT_EQ(voce(2), QStringLiteral("D|RSSMRA45C12F205C|       1|RP075001|ULTIMO          "));
-    // Every code and value is read whole.
+    // Every code and value is read whole and in sight as the page opens, after the type and the
+    // tax code; every column of record B has a title of its own.
     f.show();
     f.JvPageControl1->setCurrentIndex(1);
     QCoreApplication::processEvents();
     EXPECT_EQ(ColonneTagliate(*f.Record_C), QStringList());
+    const QHeaderView* h = f.Record_C->horizontalHeader();
+    for (int c : {7, 8}) {
+        EXPECT_GE(h->sectionViewportPosition(c), h->sectionViewportPosition(1) + h->sectionSize(1)) << c;
+        EXPECT_LE(h->sectionViewportPosition(c) + h->sectionSize(c), f.Record_C->viewport()->width()) << c;
+    }
+    EXPECT_EQ(TitoliDoppiOVuoti(*f.Record_C), QStringList());
+    f.JvPageControl1->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(TitoliDoppiOVuoti(*f.RecordTipoB), QStringList());
 }
 
 // An empty file shows no record; a file of 1901 bytes, or one that cannot be opened, is refused
