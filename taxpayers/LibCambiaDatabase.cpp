@@ -98,6 +98,10 @@ QString TCambioDatabase::LabelDatabaseCorrente() const {
     return QStringLiteral("Database corrente: ") + GetNomeDatabase();
 }
 
+QString TCambioDatabase::PercorsoDatiCorrente() const {
+    return QStringLiteral("Percorso dati corrente: ") + (EsisteSessioneDB() ? UniDB->Server() : QString());
+}
+
 void TCambioDatabase::Avvisa() {
     if (OnListaCambiata)
         OnListaCambiata();

@@ -48,6 +48,9 @@ public:
     int Focus() const { return FFocus; }
     void SetFocus(int Riga) { FFocus = Riga >= 0 && Riga < FRighe.size() ? Riga : -1; }
     QString LabelDatabaseCorrente() const;
+    // "Percorso dati corrente: " and where the databases lie: the folder of the embedded ones, or
+    // the server as the settings name it.
+    QString PercorsoDatiCorrente() const;
     // "Copia anagrafica unica": the registry cards the target lacks are added to it.
     bool CopiaAnagraficaUnica = false;
     // Called after the list or the focus changed, and with the two status texts.

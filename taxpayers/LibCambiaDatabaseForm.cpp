@@ -42,14 +42,14 @@ TCambiaDatabaseForm::TCambiaDatabaseForm(QWidget* Parent) : QDialog(Parent) {
 
     auto* LabelHeaderSelezione = new QLabel(QStringLiteral("Lista database disponibili"), this);
     LabelDatabaseCorrente = new QLabel(this);
-    auto* Percorso = new QGroupBox(QStringLiteral("Percorso dati corrente:"), this);
-    cxTreeList1 = new QTreeWidget(Percorso);
+    GruppoPercorso = new QGroupBox(this);
+    cxTreeList1 = new QTreeWidget(GruppoPercorso);
     cxTreeList1->setRootIsDecorated(false);
     cxTreeList1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxTreeList1->setHeaderLabels({QStringLiteral("Database"), QStringLiteral("Descrizione"), QStringLiteral("Stato"),
                                   QStringLiteral("Data creazione")});
     cxTreeList1->header()->setSectionResizeMode(QHeaderView::Stretch);
-    (new QVBoxLayout(Percorso))->addWidget(cxTreeList1);
+    (new QVBoxLayout(GruppoPercorso))->addWidget(cxTreeList1);
 
     PannelloStato1 = new QLabel(this);
     PannelloStato1->setFixedWidth(400);
@@ -61,7 +61,7 @@ TCambiaDatabaseForm::TCambiaDatabaseForm(QWidget* Parent) : QDialog(Parent) {
     auto* l = new QVBoxLayout(this);
     l->addLayout(Barra);
     l->addWidget(LabelHeaderSelezione);
-    l->addWidget(Percorso, 1);
+    l->addWidget(GruppoPercorso, 1);
     l->addWidget(LabelDatabaseCorrente);
     l->addLayout(Stato);
     resize(720, 460);
@@ -92,6 +92,7 @@ TCambiaDatabaseForm::TCambiaDatabaseForm(QWidget* Parent) : QDialog(Parent) {
 void TCambiaDatabaseForm::showEvent(QShowEvent* Evento) {
     QDialog::showEvent(Evento);
     LabelDatabaseCorrente->setText(Cambio.LabelDatabaseCorrente());
+    GruppoPercorso->setTitle(Cambio.PercorsoDatiCorrente());
     CheckBoxAU->setChecked(false);
     Cambio.CaricaListaDatabase();
 }

@@ -8,6 +8,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
@@ -19,6 +20,7 @@ public:
 
     TCambioDatabase Cambio;
     QLabel* LabelDatabaseCorrente;
+    QGroupBox* GruppoPercorso; // "Percorso dati corrente:" and the data folder in use
     QTreeWidget* cxTreeList1;
     QPushButton* ButtonAdd;
     QPushButton* ButtonDel;

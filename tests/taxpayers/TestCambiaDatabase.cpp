@@ -13,11 +13,14 @@
 #include "framework/LibUtils.h"
 #include "shell/LibAccounts.h"
 #include "taxpayers/LibCambiaDatabase.h"
+#include "taxpayers/LibCambiaDatabaseForm.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QWidget>
 
@@ -155,6 +158,17 @@ TEST_P(TestCambiaDatabase, ListaDeiDatabaseDelProgramma) {
         EXPECT_EQ(r.DataCreazione,
                   FormatoDataOra(File.birthTime().isValid() ? File.birthTime() : File.lastModified()));
     }
+}
+
+// The window says where the data in use lie, the embedded databases' folder or the server, beside
+// the database in use.
+TEST_P(TestCambiaDatabase, PercorsoDatiCorrente) {
+    TCambiaDatabaseForm f;
+    f.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.GruppoPercorso->title(), "Percorso dati corrente: " + Parametri().Server);
+    EXPECT_FALSE(Parametri().Server.isEmpty());
+    EXPECT_EQ(f.LabelDatabaseCorrente->text(), "Database corrente: " + NomeDatabase());
 }
 
 TEST_P(TestCambiaDatabase, NomiDiNuoviDatabase) {
