@@ -120,7 +120,7 @@ std::span<const TPaginaModello> PagineModello() {
 
 TFormSelezioneModelli::TFormSelezioneModelli(QWidget* Parent) : QDialog(Parent) {
     setObjectName(QStringLiteral("FormSelezioneModelli"));
-    setWindowTitle(QStringLiteral("Selezione modelli "));
+    setWindowTitle(QStringLiteral("Selezione modelli"));
     auto* Redditi = new QGroupBox(QStringLiteral("Redditi"));
     auto* g = new QGridLayout(Redditi);
     CheckBoxFrd = Casella(g, QStringLiteral("Frontespizio"), QStringLiteral("CheckBoxFrd"));

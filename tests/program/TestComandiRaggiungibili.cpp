@@ -15,6 +15,7 @@
 #include "shell/LibConfigForm.h"
 #include "shell/LibMainForm.h"
 #include "shell/LibMenuComune.h"
+#include "telematic/LibIntermediari.h"
 #include "tests/support/MaschereLeggibili.h"
 #include "tests/support/ProgrammaAvviatoTest.h"
 #include "tests/support/TestSupport.h"
@@ -144,15 +145,17 @@ QStringList TitoliGrezzi(const QAbstractItemView& Vista, const QSet<QString>& Gr
     return r;
 }
 
-// What a window does not let the user read whole: a mask's covered captions and narrow fields,
-// a grid's cut columns and its columns titled by raw names.
+// What a window does not let the user read whole: its title, a mask's covered captions and
+// narrow fields, the line edits and tabs, a grid's cut columns, its columns titled by raw names,
+// with no title or with another's.
 QStringList NonLeggibile(QWidget& Finestra, const QSet<QString>& Grezzi) {
-    QStringList r;
+    QStringList r = TitoloNonLeggibile(Finestra);
     for (const TFinestraMaskForm* f : Finestra.findChildren<TFinestraMaskForm*>())
         r << ParoleCoperte(f->Form()) << CampiTroncati(f->Form());
+    r << CaselleTagliate(Finestra) << SchedeTagliate(Finestra);
     for (const QAbstractItemView* v : Finestra.findChildren<QAbstractItemView*>())
         if (v->isVisible())
-            r << ColonneTagliate(*v) << TitoliTagliati(*v) << TitoliGrezzi(*v, Grezzi);
+            r << ColonneTagliate(*v) << TitoliTagliati(*v) << TitoliGrezzi(*v, Grezzi) << TitoliDoppiOVuoti(*v);
     return r;
 }
 
@@ -247,10 +250,17 @@ TEST_P(TestComandiRaggiungibili, OgniBottoneHaUnaRoutine) {
 }
 
 // Every window a button of the ribbon opens, through the answerer or shown on its own, lies inside
-// the screen's free area. The themes only repaint the main window.
+// the screen's free area and is read whole, its title included, with an intermediary of the
+// office active (its pick list shows a tax code, the main window's title names it). The themes
+// only repaint the main window.
 TEST_P(TestComandiRaggiungibili, OgniFinestraDeiComandiEntraNelloSchermo) {
     NelProgramma([] {
         TAperture aperture;
+        const QString intermediario = QStringLiteral("BNCLCU80A01H501W");
+        ASSERT_TRUE(InsertValoreCampo(GetNomeTabellaDaIdRes(IdResIntermediari), {"key1", "cognome", "nome", "tipo_utent"},
+                                      {intermediario, QStringLiteral("BIANCHI"), QStringLiteral("LUCA"), QStringLiteral("10")}));
+        ASSERT_TRUE(CaricaIntermediarioAttivo(intermediario));
+        RisponditoreTest().Azzera();
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         QStringList fuori;
         const QSet<QString> grezzi = NomiGrezziDelleColonne();
@@ -284,6 +294,7 @@ TEST_P(TestComandiRaggiungibili, OgniFinestraDeiComandiEntraNelloSchermo) {
         }
         EXPECT_EQ(fuori, QStringList());
         EXPECT_EQ(illeggibili, QStringList());
+        EXPECT_EQ(TitoloNonLeggibile(*MainForm), QStringList());
         EXPECT_EQ(PulsantiTagliati(), QStringList());
     });
 }

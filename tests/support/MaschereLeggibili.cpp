@@ -5,8 +5,14 @@
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskObjs.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScreen>
+#include <QSet>
+#include <QTabBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QRegularExpression>
@@ -164,6 +170,21 @@ QStringList ColonneTagliate(const QAbstractItemView& Vista) {
 
 namespace {
 
+// The room a line edit leaves to its text, as the style draws it: the contents less the inner
+// margin of 2 pixels each side, the text margins and the cursor's pixel.
+int SpazioDelTesto(const QLineEdit& Casella) {
+    QStyleOptionFrame o;
+    o.initFrom(&Casella);
+    o.rect = QRect(QPoint(0, 0), Casella.size());
+    o.lineWidth = Casella.hasFrame() ? Casella.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, &Casella) : 0;
+    o.midLineWidth = 0;
+    o.state |= QStyle::State_Sunken;
+    o.features = QStyleOptionFrame::None;
+    const QMargins margini = Casella.textMargins();
+    return Casella.style()->subElementRect(QStyle::SE_LineEditContents, &o, &Casella).width() - 4 -
+           margini.left() - margini.right() - 1;
+}
+
 // The longest value a field shows: a tax code of the widest letters for a code of 16 characters,
 // a date, the largest amount its type takes (as many digits as the field holds) with its sign,
 // separators and decimals. Empty for the others.
@@ -206,17 +227,8 @@ QStringList CampiTroncati(const TMaskForm& Form) {
         if (valore.isEmpty())
             continue;
         prova.resize(c->Geometria.size());
-        QStyleOptionFrame o;
-        o.initFrom(&prova);
-        o.rect = QRect(QPoint(0, 0), c->Geometria.size());
-        o.lineWidth = prova.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, &prova);
-        o.midLineWidth = 0;
-        o.state |= QStyle::State_Sunken;
-        o.features = QStyleOptionFrame::None;
-        // The inner margin of 2 pixels each side, the popup's button, the cursor's pixel.
-        const int pulsante = c->ClasseControllo() == ccPopupEdit ? 17 : 0;
-        const int spazio =
-            prova.style()->subElementRect(QStyle::SE_LineEditContents, &o, &prova).width() - 4 - pulsante - 1;
+        // The popup's button.
+        const int spazio = SpazioDelTesto(prova) - (c->ClasseControllo() == ccPopupEdit ? 17 : 0);
         if (metriche.horizontalAdvance(valore) > spazio)
             r << QStringLiteral("campo %1 (%2): \"%3\" largo %4 in %5")
                      .arg(c->IdMask())
@@ -268,5 +280,94 @@ QStringList TitoliTagliati(const QAbstractItemView& Vista) {
                      .arg(Vista.model()->headerData(c, Qt::Horizontal).toString())
                      .arg(h->sectionSize(c))
                      .arg(h->sectionSizeHint(c));
+    return r;
+}
+
+QStringList TitoliDoppiOVuoti(const QAbstractItemView& Vista) {
+    QStringList r;
+    const QHeaderView* h = IntestazioneColonne(Vista);
+    if (!h || h->isHidden() || !Vista.model())
+        return r;
+    QSet<QString> visti;
+    for (int c = 0; c < Vista.model()->columnCount(); ++c) {
+        if (h->isSectionHidden(c))
+            continue;
+        const QString titolo = Vista.model()->headerData(c, Qt::Horizontal).toString().trimmed();
+        if (titolo.isEmpty())
+            r << QStringLiteral("colonna %1 senza titolo").arg(c);
+        else if (visti.contains(titolo))
+            r << QStringLiteral("colonna %1: titolo \"%2\" ripetuto").arg(c).arg(titolo);
+        visti.insert(titolo);
+    }
+    return r;
+}
+
+QStringList CaselleTagliate(const QWidget& Finestra) {
+    QStringList r;
+    for (const QLineEdit* e : Finestra.findChildren<QLineEdit*>()) {
+        // A spin box's number is its own: the box is as wide as its range. A folder's or file's
+        // full path may be longer than any box: it scrolls.
+        if (!e->isVisible() || e->echoMode() != QLineEdit::Normal ||
+            qobject_cast<QAbstractSpinBox*>(e->parentWidget()) || QDir::isAbsolutePath(e->text()))
+            continue;
+        const int largo = e->fontMetrics().horizontalAdvance(e->text());
+        if (largo > SpazioDelTesto(*e))
+            r << QStringLiteral("casella %1: \"%2\" largo %3 in %4")
+                     .arg(e->objectName(), e->text())
+                     .arg(largo)
+                     .arg(SpazioDelTesto(*e));
+    }
+    return r;
+}
+
+QStringList SchedeTagliate(const QWidget& Finestra) {
+    QStringList r;
+    for (const QTabBar* b : Finestra.findChildren<QTabBar*>()) {
+        if (!b->isVisible())
+            continue;
+        for (int i = 0; i < b->count(); ++i) {
+            if (!b->isTabVisible(i))
+                continue;
+            const QString testo = b->tabText(i);
+            const QRect g = b->tabRect(i);
+            // The caption, the tab's padding on both sides and its icon.
+            const int serve = b->fontMetrics().horizontalAdvance(QString(testo).remove(u'&')) +
+                              b->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, b) +
+                              (b->tabIcon(i).isNull() ? 0 : b->iconSize().width() + 4);
+            if (g.width() < serve)
+                r << QStringLiteral("scheda \"%1\": %2 < %3").arg(testo).arg(g.width()).arg(serve);
+            else if (!b->rect().contains(g))
+                r << QStringLiteral("scheda \"%1\" fuori vista").arg(testo);
+        }
+    }
+    return r;
+}
+
+QString TitoloMostrato(const QWidget& Finestra) {
+    QString t = Finestra.windowTitle();
+    const QString nome = QGuiApplication::applicationDisplayName();
+    if (nome != QCoreApplication::applicationName() && !t.endsWith(nome))
+        t += (t.isEmpty() ? QString() : QStringLiteral(" \u2014 ")) + nome;
+    return t;
+}
+
+QStringList TitoloNonLeggibile(const QWidget& Finestra) {
+    QStringList r;
+    const QString mostrato = TitoloMostrato(Finestra);
+    const QString titolo = Finestra.windowTitle();
+    if (const qsizetype volte = PrgConf.AppInfo.Titolo.isEmpty() ? 0 : mostrato.count(PrgConf.AppInfo.Titolo); volte > 1)
+        r << QStringLiteral("\"%1\" nomina il programma %2 volte").arg(mostrato).arg(volte);
+    if (titolo != titolo.trimmed())
+        r << QStringLiteral("\"%1\" ha spazi in testa o in coda").arg(titolo);
+    // The frame's title in a bold face; its icon and three buttons take some 100 pixels.
+    QFont grassetto = QApplication::font();
+    grassetto.setBold(true);
+    const int serve = QFontMetrics(grassetto).horizontalAdvance(mostrato) + 100;
+    const int schermo = Finestra.screen() ? Finestra.screen()->availableGeometry().width() : serve;
+    if (Finestra.frameGeometry().width() < std::min(serve, schermo))
+        r << QStringLiteral("\"%1\" in una finestra larga %2 < %3")
+                 .arg(mostrato)
+                 .arg(Finestra.frameGeometry().width())
+                 .arg(std::min(serve, schermo));
     return r;
 }

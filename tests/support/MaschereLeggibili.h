@@ -9,6 +9,7 @@
 class QAbstractItemView;
 class QHeaderView;
 class QTreeWidget;
+class QWidget;
 class TMaskForm;
 
 // The screen a run of the windows' tests was started with (ZOV_SCHERMO, "1024x600" or
@@ -45,3 +46,23 @@ QStringList VociNonDistinte(const QTreeWidget& Lista);
 // The columns of a grid or list whose title is wider than the column (title, width shown and
 // width needed); a last column that stretches to the view's edge aside.
 QStringList TitoliTagliati(const QAbstractItemView& Vista);
+
+// The columns in sight of a grid or list whose title is empty or repeats another's: the user
+// cannot tell what they hold.
+QStringList TitoliDoppiOVuoti(const QAbstractItemView& Vista);
+
+// The line edits in sight in a window whose text is wider than the room the edit gives it; a full
+// path aside.
+QStringList CaselleTagliate(const QWidget& Finestra);
+
+// The tabs in sight in a window whose caption is cut or that lie out of their bar's sight.
+QStringList SchedeTagliate(const QWidget& Finestra);
+
+// A window's title as the window manager shows it: the application's display name, where one is
+// set apart from its name, follows it after a dash.
+QString TitoloMostrato(const QWidget& Finestra);
+
+// What cuts or clutters a window's title as shown: the program named more than once, blanks at
+// either end, and a window narrower (within the screen) than the title beside the frame's icon
+// and buttons.
+QStringList TitoloNonLeggibile(const QWidget& Finestra);
