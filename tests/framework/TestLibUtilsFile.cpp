@@ -133,6 +133,39 @@ TEST(Programmi, NessunProgrammaDelDesktop) {
     qputenv("PATH", path);
 }
 
+// A document the program has just saved that no desktop program opens is no error: one
+// information names the file, its folder and why; a file that is not there is an error still.
+TEST(Programmi, UnDocumentoSalvatoENonApertoDiceDoveE) {
+    TCartellaTest Dir;
+    const QString documento = Dir.Percorso("distinta.pdf");
+    QFile(documento).open(QIODevice::WriteOnly);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", Dir.Percorso().toLocal8Bit());
+    const struct {
+        QString Nome, Attesa;
+        TIconaDialogo Icona;
+    } casi[] = {
+        {documento,
+         QStringLiteral("Il documento è stato salvato nel file distinta.pdf\r\ndella cartella ") +
+             QDir::toNativeSeparators(QFileInfo(documento).absolutePath()) +
+             QStringLiteral(".\r\nNessuna applicazione del desktop apre i file di tipo .pdf: aprirlo dalla cartella "
+                            "con un altro programma."),
+         TIconaDialogo::Informazione},
+        {Dir.Percorso("mancante.pdf"),
+         QStringLiteral("Impossibile aprire il file ") + Dir.Percorso("mancante.pdf") + QStringLiteral(".\r\nFile non trovato."),
+         TIconaDialogo::Errore},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Nome.toStdString());
+        RisponditoreTest().Azzera();
+        EXPECT_FALSE(ApriDocumentoSalvato(c.Nome));
+        ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+        EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo, c.Attesa);
+        EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Icona, c.Icona);
+    }
+    qputenv("PATH", path);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Registry
 // ---------------------------------------------------------------------------------------------
