@@ -177,6 +177,8 @@ public:
 
     // ---- Databases (LibDBSessione.cpp; names already checked with NomeIdentificatoreValido) ----
     virtual bool EsisteDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const = 0;
+    // Makes the database, never half seen by another session; one that another session made
+    // meanwhile is taken as made. Throws EUniError when it cannot be made.
     virtual void CreaDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const = 0;
     virtual void EliminaDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const = 0;
     virtual QStringList ListaDatabase(const QString& Server, QSqlDatabase& Db) const = 0;
@@ -314,9 +316,10 @@ public:
     virtual void CompletaSostituzioni(TUniDB& Sessione) const { Q_UNUSED(Sessione); }
 
     // ---- Lock manager (LibLockUtils.cpp) ----
-    // Readies the lock manager's own connection, just opened: it never waits for the engine's
-    // locks, since the lock manager tries its semaphore again by itself. Throws EUniError for a
-    // store that cannot be written.
+    // Readies the lock manager's own connection, just opened: its first read waits, within a
+    // bound, for a store another process is making ready; after that it never waits for the
+    // engine's locks, since the lock manager tries its semaphore again by itself. Throws EUniError
+    // for a store that cannot be read or written.
     virtual void PreparaConnessioneLocks(QSqlDatabase& Db) const = 0;
     // Begins a transaction and takes in it, without waiting, the semaphore named Nome; false, with
     // no transaction left open, when another connection holds it. Throws EUniError when the store

@@ -259,9 +259,17 @@ bool TDialettoPostgreSQL::EsisteDatabase(const QString&, QSqlDatabase& Db, const
         .next();
 }
 
+// Two sessions that create the same database at once: the server makes it once and refuses the
+// other, after the first has committed, as a name already taken; that one uses it as made.
 void TDialettoPostgreSQL::CreaDatabase(const QString&, QSqlDatabase& Db, const QString& Nome) const {
-    EseguiPostgreSQL(Db, QStringLiteral("create database ") + IdentificatoreQuotato(Nome.toLower()) +
-                             QStringLiteral(" template template0 encoding 'UTF8'"));
+    try {
+        EseguiPostgreSQL(Db, QStringLiteral("create database ") + IdentificatoreQuotato(Nome.toLower()) +
+                                 QStringLiteral(" template template0 encoding 'UTF8'"));
+    } catch (const EUniError& e) {
+        // "database already exists", or the catalog's unique name when both passed that check.
+        if (e.CodiceErrore() != QLatin1String("42P04") && e.CodiceErrore() != QLatin1String("23505"))
+            throw;
+    }
 }
 
 void TDialettoPostgreSQL::EliminaDatabase(const QString&, QSqlDatabase& Db, const QString& Nome) const {

@@ -217,13 +217,8 @@ public:
         TUniConnection& s = *Sessione.Connessione();
         QSqlDatabase Db = s.Db();
         const TDialettoDB& d = s.Dialetto();
-        if (!d.EsisteDatabase(s.Server(), Db, DatabaseStoreLocks)) {
-            try {
-                d.CreaDatabase(s.Server(), Db, DatabaseStoreLocks);
-            } catch (const EUniError&) {
-                // Another workstation may have created it meanwhile: connecting tells.
-            }
-        }
+        if (!d.EsisteDatabase(s.Server(), Db, DatabaseStoreLocks))
+            d.CreaDatabase(s.Server(), Db, DatabaseStoreLocks);
         FConnessione.Connetti(s.Server(), s.Utente(), s.Password(), DatabaseStoreLocks);
     }
 

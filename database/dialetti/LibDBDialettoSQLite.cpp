@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -12,9 +13,12 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QUuid>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -666,31 +670,80 @@ bool TDialettoSQLite::EsisteDatabase(const QString& Server, QSqlDatabase&, const
     return QFileInfo::exists(FileDatabase(Server, Nome));
 }
 
+namespace {
+
+// The file Nome complete: the program's version of an empty database, and the write-ahead log,
+// by which readers do not wait for a writer of another process. The log is switched on last and
+// stays empty, so that the file holds everything once closed.
+void PreparaFileDatabase(const QString& Nome) {
+    sqlite3* h = nullptr;
+    int Codice = sqlite3_open_v2(QFile::encodeName(Nome).constData(), &h,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    QString Modo;
+    if (Codice == SQLITE_OK)
+        Codice = sqlite3_exec(h, "pragma user_version=1", nullptr, nullptr, nullptr);
+    if (Codice == SQLITE_OK)
+        Codice = sqlite3_exec(
+            h, "pragma journal_mode=wal",
+            [](void* m, int, char** v, char**) {
+                *static_cast<QString*>(m) = QString::fromUtf8(v[0]);
+                return 0;
+            },
+            &Modo, nullptr);
+    QString Errore, CodiceErrore;
+    if (Codice != SQLITE_OK) {
+        Errore = QString::fromUtf8(h ? sqlite3_errmsg(h) : sqlite3_errstr(Codice));
+        CodiceErrore = QString::number(h ? sqlite3_extended_errcode(h) : Codice);
+    } else if (Modo.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+        // The engine keeps its old journal where the folder cannot hold the log's shared index.
+        Errore = QStringLiteral("la cartella non consente il registro write-ahead (modo \"") + Modo +
+                 QStringLiteral("\")");
+    }
+    if (sqlite3_close(h) != SQLITE_OK && Errore.isEmpty())
+        Errore = QString::fromUtf8(sqlite3_errmsg(h));
+    if (!Errore.isEmpty())
+        throw EUniError(Errore, teGenerico, CodiceErrore);
+}
+
+// Gives the file Da the name A only while no file has that name, in one step of the file system,
+// so that a file another process put there meanwhile is never replaced: Da then stays as it is.
+// Throws EUniError on any other failure.
+void MettiAlPostoSeLibero(const QString& Da, const QString& A) {
+    const QByteArray da = QFile::encodeName(Da), a = QFile::encodeName(A);
+    if (::renameat2(AT_FDCWD, da.constData(), AT_FDCWD, a.constData(), RENAME_NOREPLACE) == 0)
+        return;
+    // A file system that cannot rename so (a network one) still makes a second name only where
+    // none is; the private one then goes.
+    if (errno == EINVAL && ::link(da.constData(), a.constData()) == 0) {
+        ::unlink(da.constData());
+        return;
+    }
+    if (errno != EEXIST)
+        throw EUniError(DescrizioneErroreSistema(errno));
+}
+
+} // namespace
+
+// Built whole under a name of this process's own in the same folder and put in place only while
+// the name is free: no process ever opens a database half made, and a database that another
+// process made meanwhile is used as made, never removed. A failure leaves nothing of this
+// process's behind.
 void TDialettoSQLite::CreaDatabase(const QString& Server, QSqlDatabase&, const QString& Nome) const {
     const QString File = FileDatabase(Server, Nome);
-    const QString NomeConn = QStringLiteral("zov-crea-") + Nome + u'-' + QString::number(quintptr(this));
-    QString Errore;
-    {
-        QSqlDatabase Db = QSqlDatabase::addDatabase(NomeDriver(), NomeConn);
-        Db.setDatabaseName(File);
-        if (!Db.open()) {
-            Errore = Db.lastError().text();
-        } else {
-            QSqlQuery q(Db);
-            // Write-ahead log: readers do not wait for a writer of another process.
-            if (!q.exec(QStringLiteral("pragma journal_mode=wal")) ||
-                !q.exec(QStringLiteral("pragma user_version=1")))
-                Errore = q.lastError().text();
-        }
-        Db.close();
-    }
-    QSqlDatabase::removeDatabase(NomeConn);
-    if (!Errore.isEmpty()) {
-        for (const char* s : {"", "-wal", "-shm", "-journal"})
-            QFile::remove(File + QLatin1String(s));
+    const QString Privato =
+        File + QStringLiteral(".nuovo-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    try {
+        PreparaFileDatabase(Privato);
+        MettiAlPostoSeLibero(Privato, File);
+    } catch (const EUniError& e) {
+        RimuoviFileDatabase(Privato);
         throw EUniError(QStringLiteral("Impossibile creare il database ") + Nome + QStringLiteral(": ") +
-                        Errore);
+                            e.Messaggio(),
+                        teGenerico, e.CodiceErrore());
     }
+    // Where the name was taken the file is still under the private name; where it was put in
+    // place nothing is left there.
+    RimuoviFileDatabase(Privato);
 }
 
 void TDialettoSQLite::EliminaDatabase(const QString& Server, QSqlDatabase&, const QString& Nome) const {
@@ -699,7 +752,12 @@ void TDialettoSQLite::EliminaDatabase(const QString& Server, QSqlDatabase&, cons
         throw EUniError(QStringLiteral("Database inesistente: ") + Nome);
     if (!QFile::remove(File))
         throw EUniError(QStringLiteral("Impossibile eliminare il database ") + Nome);
-    for (const char* s : {"-wal", "-shm", "-journal"})
+    RimuoviFileDatabase(File);
+}
+
+// The file of a database and the journals the engine keeps beside it.
+void TDialettoSQLite::RimuoviFileDatabase(const QString& File) {
+    for (const char* s : {"", "-wal", "-shm", "-journal"})
         QFile::remove(File + QLatin1String(s));
 }
 
@@ -1185,7 +1243,10 @@ bool TDialettoSQLite::EsisteTabella(QSqlDatabase& Db, const QString& Nome) const
 }
 
 void TDialettoSQLite::PreparaConnessioneLocks(QSqlDatabase& Db) const {
-    ImpostaTimeoutLock(Db, 0);
+    // The first read of the store waits, within a bound, while another process holds the whole
+    // file for a moment (a store of an earlier version being switched to the write-ahead log,
+    // the log's recovery after a crash): several programs starting at once all get in.
+    ImpostaTimeoutLock(Db, AttesaAperturaLocksMs);
     // A store the engine could open only for reading would refuse every lock later on.
     sqlite3* h = Handle(Db);
     if (h && sqlite3_db_readonly(h, "main") == 1)
@@ -1194,8 +1255,11 @@ void TDialettoSQLite::PreparaConnessioneLocks(QSqlDatabase& Db) const {
     // (an fsync) costs more than the work it guards. The write-ahead log keeps the store whole
     // without it, and a process that dies keeps what it committed; only a crash of the machine
     // may take back the last changes, and that ends every process holding a lock here (one
-    // machine per server folder), whose entries the next start removes.
+    // machine per server folder), whose entries the next start removes. The pragma reads the
+    // store's schema: that is the first read.
     Esegui(Db, QStringLiteral("pragma synchronous=normal"));
+    // From here on nothing waits: the lock manager tries its semaphore again by itself.
+    ImpostaTimeoutLock(Db, 0);
 }
 
 bool TDialettoSQLite::ProvaSemaforoLocks(QSqlDatabase& Db, const QString&) const {

@@ -20,6 +20,9 @@ struct sqlite3_stmt;
 
 class TDialettoSQLite : public TDialettoDB, public TLettureAperte {
 public:
+    // How long the opening of the lock store waits for another process holding its file.
+    static constexpr int AttesaAperturaLocksMs = 10000;
+
     TDialettoSQLite();
     ~TDialettoSQLite() override;
     std::unique_ptr<TDialettoDB> Nuovo() const override { return std::make_unique<TDialettoSQLite>(); }
@@ -83,6 +86,8 @@ public:
 
     // The file of a database in the server's folder.
     static QString FileDatabase(const QString& Server, const QString& Nome);
+    // Removes the file of a database and its journals, those that are there.
+    static void RimuoviFileDatabase(const QString& File);
 
     // The program's collations of text and dates, and its rounding of a decimal to a scale
     // ("zov_scala(value, scale)"), with LIKE in their terms: registered on a handle before it

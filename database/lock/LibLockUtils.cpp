@@ -293,6 +293,32 @@ private:
 
 namespace {
 
+// Makes the lock store on the server of the session where it is missing, over a connection of its
+// own named NomeConnessione. A store that another workstation makes meanwhile is taken as made;
+// one that cannot be made throws EUniError with the engine's reason.
+void CreaStoreLocks(const TUniConnection& Sessione, const QString& NomeConnessione) {
+    const TDialettoDB& dialetto = Sessione.Dialetto();
+    QString errore, codice;
+    {
+        QSqlDatabase server = QSqlDatabase::addDatabase(dialetto.NomeDriver(), NomeConnessione);
+        try {
+            dialetto.ConfiguraConnessione(server, Sessione.Server(), Sessione.Utente(), Sessione.Password(),
+                                          {});
+            if (!server.open())
+                throw EUniError(server.lastError().text(), teGenerico, server.lastError().nativeErrorCode());
+            if (!dialetto.EsisteDatabase(Sessione.Server(), server, NomeStoreLocks))
+                dialetto.CreaDatabase(Sessione.Server(), server, NomeStoreLocks);
+        } catch (const EUniError& e) {
+            errore = e.Messaggio();
+            codice = e.CodiceErrore();
+        }
+        server.close();
+    }
+    QSqlDatabase::removeDatabase(NomeConnessione);
+    if (!errore.isEmpty())
+        throw EUniError(errore, teGenerico, codice);
+}
+
 // Opens the lock manager's own connection on the server of the session: SQLite the file
 // "tempdb.db" in the server folder, PostgreSQL the database "tempdb" (created when missing).
 std::unique_ptr<TConnessioneLocks> CreaConnessioneLocks(const QString& NomeSemaforo) {
@@ -313,22 +339,8 @@ std::unique_ptr<TConnessioneLocks> CreaConnessioneLocks(const QString& NomeSemaf
     } catch (...) {
         // The server connection below looks again.
     }
-    if (!esiste) {
-        const QString nomeServer = nome + QStringLiteral("_server");
-        {
-            QSqlDatabase server = QSqlDatabase::addDatabase(dialetto.NomeDriver(), nomeServer);
-            try {
-                dialetto.ConfiguraConnessione(server, sessione->Server(), sessione->Utente(),
-                                              sessione->Password(), {});
-                if (server.open() && !dialetto.EsisteDatabase(sessione->Server(), server, NomeStoreLocks))
-                    dialetto.CreaDatabase(sessione->Server(), server, NomeStoreLocks);
-            } catch (...) {
-                // Another workstation may have created it in the meantime: the open below tells.
-            }
-            server.close();
-        }
-        QSqlDatabase::removeDatabase(nomeServer);
-    }
+    if (!esiste)
+        CreaStoreLocks(*sessione, nome + QStringLiteral("_server"));
     auto connessione = std::make_unique<TConnessioneLocks>(dialetto.Nuovo(), nome, NomeSemaforo);
     QSqlDatabase db = QSqlDatabase::addDatabase(dialetto.NomeDriver(), nome);
     dialetto.ConfiguraConnessione(db, sessione->Server(), sessione->Utente(), sessione->Password(),

@@ -265,12 +265,11 @@ bool TUniDB::CreaDatabase(const QString& NomeDatabase) {
         QSqlDatabase Db = FConnessione->Db();
         bool Creato = true;
         try {
+            // One that another workstation made since it was looked for is taken as made there.
             FConnessione->Dialetto().CreaDatabase(FServer, Db, Nome);
         } catch (const EUniError&) {
-            // Another workstation may have made it since it was looked for: it is there all the same.
-            Creato = EsisteDatabase(Nome);
-            if (!Creato)
-                SegnalaEccezioneParametri(QStringLiteral("EseguiSQL"), {QStringLiteral("Database: ") + Nome});
+            Creato = false;
+            SegnalaEccezioneParametri(QStringLiteral("EseguiSQL"), {QStringLiteral("Database: ") + Nome});
         }
         // The file properties are set whatever the outcome, as the server's own routine does.
         ImpostaPropietaFileDatabase(Nome);

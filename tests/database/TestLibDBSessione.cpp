@@ -8,11 +8,21 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {} // namespace
 
-class TestLibDBSessione : public DatabaseTest {};
+class TestLibDBSessione : public DatabaseTest {
+protected:
+    // The engine's own making of a database, without the session's look for it first.
+    void CreaConIlDialetto(const QString& Nome) const {
+        QSqlDatabase Db = UniDB->Connessione()->Db();
+        UniDB->Connessione()->Dialetto().CreaDatabase(Parametri().Server, Db, Nome);
+    }
+};
 
 TEST_P(TestLibDBSessione, CreaSelezionaEliminaDatabase) {
     const QString Altro = NomeDatabase() + QStringLiteral("_b");
@@ -211,6 +221,67 @@ TEST_P(TestLibDBSessione, DatabaseIllegibileNonInterrompeLaSessione) {
     // The failed switch leaves the session on the database it had.
     EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
     EXPECT_TRUE(EseguiSQL(QStringLiteral("create table ancora_qui (a varchar(2))")));
+}
+
+// A workstation that makes a database another one has just made (it looked before the other
+// put it in place) uses the other's as made: same file or database, same content, nothing of its
+// own left beside it.
+TEST_P(TestLibDBSessione, UnaCreazioneCheTrovaIlDatabaseGiaFattoLoUsaSenzaToccarlo) {
+    const QString Altro = NomeDatabase() + QStringLiteral("_b");
+    ASSERT_TRUE(CreaDatabase(Altro));
+    ASSERT_TRUE(ConnettiDatabase(Altro));
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("create table del_vincitore (a varchar(5))")));
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into del_vincitore (a) values (\"x\")")));
+    ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
+    const auto Impronta = [&] {
+        if (IsPostgreSQL()) {
+            TUniQuery* q =
+                EseguiQuery(QStringLiteral("select oid from pg_database where datname = '") + Altro + u'\'');
+            const QString Oid = q ? q->Fields(0)->AsString() : QString();
+            ChiudiQuery(q);
+            return QStringList{Oid};
+        }
+        const QDir Cartella(Parametri().Server);
+        const QString File = Cartella.filePath(Altro + QStringLiteral(".db"));
+        struct stat s {};
+        ::stat(QFile::encodeName(File).constData(), &s);
+        return QStringList{QString::number(s.st_ino), QString::fromLatin1(Sha256(LeggiFileTest(File))),
+                           Cartella.entryList(QDir::Files | QDir::Hidden, QDir::Name).join(u',')};
+    };
+    const QStringList Prima = Impronta();
+    EXPECT_NO_THROW(CreaConIlDialetto(Altro));
+    EXPECT_EQ(Impronta(), Prima);
+    ASSERT_TRUE(ConnettiDatabase(Altro));
+    TUniQuery* q = EseguiQuery(QStringLiteral("select a from del_vincitore"));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->RecordCount(), 1);
+    ChiudiQuery(q);
+}
+
+// A database that cannot be made for a reason of its own (here the disk refuses to grow the
+// file) is reported, and neither it nor anything of the attempt is left in the folder.
+TEST_P(TestLibDBSessione, UnaCreazioneFallitaNonLasciaNullaNellaCartella) {
+    if (IsPostgreSQL())
+        GTEST_SKIP() << "un file di database esiste solo su SQLite";
+    const QDir Cartella(Parametri().Server);
+    const QStringList Prima = Cartella.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    rlimit Limite{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Limite), 0);
+    const rlimit Piccolo{100, Limite.rlim_max};
+    auto* Segnale = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Piccolo), 0);
+    QString Errore;
+    try {
+        CreaConIlDialetto(QStringLiteral("disco_pieno"));
+    } catch (const EUniError& e) {
+        Errore = e.Messaggio();
+    }
+    setrlimit(RLIMIT_FSIZE, &Limite);
+    std::signal(SIGXFSZ, Segnale);
+    EXPECT_TRUE(Errore.startsWith(QStringLiteral("Impossibile creare il database disco_pieno: ")))
+        << Errore.toStdString();
+    EXPECT_EQ(Cartella.entryList(QDir::Files | QDir::Hidden, QDir::Name), Prima);
+    EXPECT_FALSE(EsisteDatabase(QStringLiteral("disco_pieno")));
 }
 
 TEST_P(TestLibDBSessione, DatabaseInSolaLettura) {

@@ -12,6 +12,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -20,7 +22,9 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 // Every test here runs once on SQLite and once on PostgreSQL (when the environment names a
 // server), with this process as one workstation and, where two are needed, LockPeer as the other.
@@ -330,6 +334,51 @@ TEST_P(TestLocks, ALockTakenInsideTheSessionsTransactionIsSeenAtOnceAndOutlivesI
     EXPECT_EQ(a->Comando(QStringLiteral("start key T1 x")), lrOccupato);
     UniDB->Connessione()->Rollback();
     EXPECT_EQ(a->Comando(QStringLiteral("start key T1 x")), lrOccupato);
+}
+
+// A start that meets the lock store held whole by another connection for a moment (its log being
+// recovered, a store of an earlier version switched to the write-ahead log) waits for it instead
+// of stopping; once open, a semaphore held by another workstation is still refused at once.
+TEST_P(TestLocks, AStoreHeldWholeForAMomentIsWaitedForAtStartWhileAHeldSemaphoreIsRefusedAtOnce) {
+    if (IsPostgreSQL())
+        GTEST_SKIP() << "solo il file di SQLite può essere tenuto intero da un'altra connessione";
+    DoneLocks();
+    const QString Store = QDir(Parametri().Server).filePath(QStringLiteral("tempdb.db"));
+    std::promise<void> Preso;
+    std::thread Altro([&] {
+        {
+            QSqlDatabase Db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("trattiene"));
+            Db.setDatabaseName(Store);
+            QSqlQuery q(Db);
+            // In exclusive locking mode the write-ahead log is kept without its shared index:
+            // nobody else may even read the file until the connection closes.
+            const bool Tenuto = Db.open() && q.exec(QStringLiteral("pragma locking_mode=exclusive")) &&
+                                q.exec(QStringLiteral("begin exclusive"));
+            EXPECT_TRUE(Tenuto) << q.lastError().text().toStdString();
+            Preso.set_value();
+            QThread::msleep(400);
+            q.exec(QStringLiteral("commit"));
+            q.finish();
+            Db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("trattiene"));
+    });
+    Preso.get_future().wait();
+    QElapsedTimer Tempo;
+    Tempo.start();
+    const bool Avviati = InitLocks(NomeDatabase());
+    const qint64 Attesa = Tempo.elapsed();
+    Altro.join();
+    EXPECT_TRUE(Avviati);
+    EXPECT_GE(Attesa, 300);
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'|').toStdString();
+
+    auto a = AvviaPeer();
+    ASSERT_EQ(a->Comando(QStringLiteral("sem")), 1);
+    Tempo.restart();
+    EXPECT_FALSE(Locks->CreaSemaforo(0));
+    EXPECT_LT(Tempo.elapsed(), 1000);
 }
 
 TEST_P(TestLocks, SemaphoreHeldElsewhereShowsTheWaitAndTheUnlockWindowRetriesTheRelease) {

@@ -4,7 +4,12 @@
 //
 // Arguments: server user password database user-name computer-name semaphore-file
 // Commands:
-//   init                      InitLocks on the database            -> 1 / 0
+//   init                      the start's steps: the database made when missing, connected, and
+//                             InitLocks on it                      -> 1 / 0
+//   fine                      the shutdown's steps: DoneLocks, the session closed -> 1
+//   conta <item> <n>          n times: takes the key <item> (waiting for it), adds one to the row
+//                             of the table "contatore" by reading and writing it, releases the
+//                             key                                  -> the value written last, -1
 //   start <kind> <item> <info...>   Start... method, 1000 ms        -> the method's result
 //   end <kind> <item>         End... method, 1000 ms                -> 1 / 0
 //   sem                       takes the lock manager's semaphore and keeps it -> 1 / 0
@@ -20,7 +25,9 @@
 #include "platform/Risponditore.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTextStream>
+#include <QThread>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -45,6 +52,31 @@ bool End(const QString& Tipo, const QString& Item) {
     if (Tipo == QLatin1String("full"))
         return Locks->EndLockFull(1000);
     return Locks->EndLockKey(Item, 1000);
+}
+
+// Adds one to the shared counter with a read and a write of its own, so that two processes that
+// both believed they held the key would lose an addition: the value written, -1 on a failure. The
+// key is waited for within a bound.
+int AggiungiAlContatore(const QString& Item) {
+    QDeadlineTimer Limite(60000);
+    int Esito;
+    while ((Esito = Locks->StartLockKey(Item, QStringLiteral("Contatore"), 1000)) != lrPreso) {
+        if (Esito != lrOccupato || Limite.hasExpired())
+            return -1;
+        QThread::msleep(5);
+    }
+    int Scritto = -1;
+    if (EseguiSQL(QStringLiteral("create table if not exists contatore (valore int)"))) {
+        if (TUniQuery* q = EseguiQuery(QStringLiteral("select valore from contatore"))) {
+            const bool Vuota = q->RecordCount() == 0;
+            const int Valore = Vuota ? 1 : q->FieldByName(QStringLiteral("valore"))->AsInteger() + 1;
+            ChiudiQuery(q);
+            if (EseguiSQL(Vuota ? QStringLiteral("insert into contatore (valore) values (1)")
+                                : QStringLiteral("update contatore set valore = ") + QString::number(Valore)))
+                Scritto = Valore;
+        }
+    }
+    return Locks->EndLockKey(Item, 1000) ? Scritto : -1;
 }
 
 } // namespace
@@ -81,11 +113,19 @@ int main(int argc, char** argv) {
         long long risultato = 0;
         if (comando == QLatin1String("init")) {
             UniDB = CreaConnessioneSQLServer(parametri);
-            risultato = UniDB && ConnettiDatabase(parametri.Database) && InitLocks(parametri.Database);
+            risultato = UniDB && CreaDatabase(parametri.Database) && ConnettiDatabase(parametri.Database) &&
+                        InitLocks(parametri.Database);
         } else if (comando == QLatin1String("start")) {
             risultato = Start(parti.value(1), item, info);
         } else if (comando == QLatin1String("end")) {
             risultato = End(parti.value(1), item);
+        } else if (comando == QLatin1String("fine")) {
+            DoneLocks();
+            FreeConnessioneSQLServer(UniDB);
+            risultato = 1;
+        } else if (comando == QLatin1String("conta")) {
+            for (int i = parti.value(2).toInt(); i > 0 && risultato >= 0; --i)
+                risultato = AggiungiAlContatore(parti.value(1));
         } else if (comando == QLatin1String("sem")) {
             risultato = Locks->CreaSemaforo(1000);
         } else if (comando == QLatin1String("file")) {

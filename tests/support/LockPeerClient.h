@@ -30,10 +30,20 @@ public:
 
     // The answer of one command, or a value no command gives (-99) when the peer did not answer.
     long long Comando(const QString& Testo) {
+        Invia(Testo);
+        return Risposta();
+    }
+    // A command sent without waiting for its answer, so that several peers run theirs at once.
+    void Invia(const QString& Testo) {
         if (!FAvviato)
-            return -99;
+            return;
         FProcesso.write((Testo + QLatin1Char('\n')).toUtf8());
         FProcesso.waitForBytesWritten(10000);
+    }
+    // The answer of the command sent last, or -99 as Comando.
+    long long Risposta() {
+        if (!FAvviato)
+            return -99;
         while (!FProcesso.canReadLine()) {
             if (!FProcesso.waitForReadyRead(30000))
                 return -99;
