@@ -342,10 +342,13 @@ int ViewInputMessaggio(const QString& Contenuto, const QString& Titolo, QString&
         TInputMessaggioForm f(QApplication::activeWindow());
         f.setWindowTitle(Titolo.isEmpty() ? PrgConf.AppInfo.Titolo : Titolo);
         f.LabelIstruzione->setText(Tipo <= 3 ? IntestazioneTipoMessaggio(TMsgDlgType(Tipo)) : QString());
+        // Without a heading or a footer the window shows no empty line in their place.
+        f.LabelIstruzione->setHidden(f.LabelIstruzione->text().isEmpty());
         f.LabelContenuto->setText(Contenuto);
         f.EditInput->addItems(Voci);
         f.EditInput->setCurrentText(Testo);
         f.LabelPiede->setText(Piede);
+        f.LabelPiede->setHidden(Piede.isEmpty());
         auto* riga = static_cast<QHBoxLayout*>(f.layout()->itemAt(f.layout()->count() - 1)->layout());
         for (int codice : Pulsanti) {
             if (codice < 0 || codice > 9)

@@ -280,11 +280,12 @@ bool GetPathDaDesktopTelematico(QString& Utente, QString& Percorso) {
         for (const auto& [u, c] : coppie)
             voci << u + QStringLiteral(" - ") + c;
         QString scelta;
-        // A short title, whole in a small window; the question says what is chosen.
+        // A short title, whole in a small window; the question says what is chosen, with no kind's
+        // heading ("Conferma") over it: nothing is confirmed here.
         const int r = ViewInputMessaggio(
             QStringLiteral("Scegliere l'utente di ") + NomeDesktopTelematico() +
                 QStringLiteral(" e la cartella dei suoi archivi:"),
-            QStringLiteral("Utente di ") + NomeDesktopTelematico(), scelta, 0, voci, 3, {2, 3}, 2, {}, QString());
+            QStringLiteral("Utente di ") + NomeDesktopTelematico(), scelta, 0, voci, mtCustom, {2, 3}, 2, {}, QString());
         if (r != 1)
             return false;
         if (scelta.trimmed().isEmpty()) {

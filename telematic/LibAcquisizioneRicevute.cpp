@@ -134,9 +134,11 @@ bool TAcquisizioneRicevute::ElaboraRicevute() {
     const QString sendora = GetPathSendora();
     bool daSendora = false;
     if (!sendora.isEmpty()) {
+        // A choice between two sources, not a confirmation: the question stands alone, with no
+        // "Conferma" heading.
         const int r =
             ViewQueryMessaggio(QStringLiteral("Vuoi importare le ricevute da DeskTop Telematico o da Sendora?"),
-                               QStringLiteral("Attenzione"), mtConfirmation, {mbYes, mbNo, mbCancel}, mbYes,
+                               QStringLiteral("Attenzione"), mtCustom, {mbYes, mbNo, mbCancel}, mbYes,
                                {QStringLiteral("DeskTop Telematico"), QStringLiteral("Sendora")});
         if (r != mrYes && r != mrNo)
             return false;

@@ -166,6 +166,7 @@ protected:
             auto& f = dynamic_cast<TInputMessaggioForm&>(d);
             Titolo = f.windowTitle();
             Domanda = f.LabelContenuto->text();
+            Intestazione = f.LabelIstruzione->isHidden() ? QString() : f.LabelIstruzione->text();
             for (int i = 0; i < f.EditInput->count(); ++i)
                 Voci << f.EditInput->itemText(i);
             if (Voce >= 0)
@@ -178,7 +179,7 @@ protected:
     }
     QString Installazione;
     QStringList Voci;
-    QString Titolo, Domanda;
+    QString Titolo, Domanda, Intestazione;
 };
 
 TEST_F(DesktopTelematico, UtenteECartellaDalLog) {
@@ -195,6 +196,7 @@ TEST_F(DesktopTelematico, UtenteECartellaDalLog) {
     // A short title and a question that says what is chosen.
     EXPECT_EQ(Titolo, QStringLiteral("Utente di \"Desktop Telematico\""));
     EXPECT_EQ(Domanda, QStringLiteral("Scegliere l'utente di \"Desktop Telematico\" e la cartella dei suoi archivi:"));
+    EXPECT_EQ(Intestazione, QString()) << "a choice shows no kind's heading over its question";
 
     // A user name with "-" is cut at that sign.
     Scegli(2);

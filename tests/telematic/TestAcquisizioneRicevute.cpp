@@ -204,6 +204,7 @@ TEST_P(TestAcquisizioneRicevute, FontiSenzaCartella) {
               QStringLiteral("Vuoi importare le ricevute da DeskTop Telematico o da Sendora?"));
     EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Pulsanti.mid(0, 2),
               (QStringList{QStringLiteral("DeskTop Telematico"), QStringLiteral("Sendora")}));
+    EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Intestazione, QString()) << "the choice of a source is no confirmation";
     const QString Archivio = Sendora + QStringLiteral("archivi/pvxarc-1/2025/");
     EXPECT_EQ(Importa(RispostaNo), QStringList{QStringLiteral("Cartella delle ricevute non disponibile\r\nLe "
                                                               "ricevute sono cercate in: ") +
