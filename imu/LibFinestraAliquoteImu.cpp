@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -71,8 +72,15 @@ TAliquoteImuForm::TAliquoteImuForm(QWidget* Parent) : QDialog(Parent), FOggetto(
     FPagine = new QStackedWidget;
     for (const TPaginaAliquoteImu p : {paComune, paAliquota, paDetrazione, paDocumento})
         FPagine->addWidget(CreaPagina(p));
-    (new QVBoxLayout(FPannello))->addWidget(FPagine);
-    layout->addWidget(FPannello);
+    // The page's fields scroll inside the panel, so that the window keeps the height it is given
+    // under the main window's ribbon, on a small screen too.
+    auto* campi = new QScrollArea;
+    campi->setObjectName(QStringLiteral("ScrollCampi"));
+    campi->setWidgetResizable(true);
+    campi->setFrameShape(QFrame::NoFrame);
+    campi->setWidget(FPagine);
+    (new QVBoxLayout(FPannello))->addWidget(campi);
+    layout->addWidget(FPannello, 1);
 
     FBarraStato = new QStatusBar;
     FBarraStato->setSizeGripEnabled(false);

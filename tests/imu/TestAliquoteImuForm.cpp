@@ -12,10 +12,15 @@
 #include "masks/LibMaskFormCampi.h"
 #include "masks/LibMaskObjs.h"
 #include "masks/LibFinestraDBGrid.h"
+#include "shell/LibMainForm.h"
 #include "tests/support/LockPeerClient.h"
 #include "tests/support/TerreniTest.h"
 
 #include <QAbstractItemModel>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScopeGuard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableView>
@@ -733,6 +738,38 @@ TEST_P(TestAliquoteImuForm, TheWindowOpensOnlyOnTheTableAndFiltersItsKeys) {
     RisponditoreTest().Azzera();
     EXPECT_FALSE(OpenAliquoteImuForm(QStringLiteral("H501")));
     EXPECT_EQ(TestiDialoghi(), QStringList{"Tabella non trovata: ici_2025_aliquote_imu"});
+}
+
+std::string Descrivi(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+// The editor opens under the main window's ribbon at the height the main window leaves it, its
+// frame inside the screen: the panel's fields scroll inside the panel instead of stretching the
+// window past the screen's bottom.
+TEST_P(TestAliquoteImuForm, TheWindowFitsUnderTheRibbonAndItsFieldsScrollInside) {
+    Riga({{"key1", "H501"}, {"tiporec", "C"}, {"comune", "ROMA"}});
+    CreateMainForm();
+    const auto libera = qScopeGuard([] { FreeMainForm(); });
+    MainForm->show();
+    QCoreApplication::processEvents();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    bool aperta = false;
+    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+        auto& f = dynamic_cast<TAliquoteImuForm&>(d);
+        aperta = true;
+        f.show();
+        QCoreApplication::processEvents();
+        const QRect cornice = f.frameGeometry();
+        EXPECT_TRUE(area.contains(cornice)) << Descrivi(cornice) << " in " << Descrivi(area);
+        EXPECT_LE(cornice.bottom(), MainForm->frameGeometry().bottom()) << "below the main window";
+        const auto* campi = f.findChild<QScrollArea*>(QStringLiteral("ScrollCampi"));
+        EXPECT_TRUE(campi && campi->widget()->isAncestorOf(f.Controllo(caDocDataDoc)))
+            << "the panel's fields do not scroll inside it";
+        return 0;
+    });
+    EXPECT_TRUE(OpenAliquoteImuForm(QStringLiteral("H501")));
+    EXPECT_TRUE(aperta);
 }
 
 // The land mask's "Modifica comuni IMU" opens the editor on the parcel's municipality.
