@@ -322,7 +322,8 @@ public:
     bool ControllaCampiObbligatori();
     // Makes every other mask window take up the values of the sections just saved.
     void AggiornaAltreMaschere();
-    // The fields linked to the central registry: filled from it on load, written back on save.
+    // The fields that mirror the central registry: filled from it on every load, a recalculation's
+    // too; a save from the window writes back only those the user changed.
     void LeggiAnagrUnica();
     bool ScriviAnagrUnica();
 
@@ -411,10 +412,15 @@ private:
     void MostraInfoIngresso(TMaskObj* Campo);
     QStringList RigheSviluppatore(const TMaskObj& Campo) const;
     // The registry card of Chiave gives Colonne to the fields Destinazioni: the surname and the
-    // name always, other columns when Forza or when the field is empty; an empty value never.
-    // Valori: the values read, in order. True when a field changed.
+    // name always, other columns when Forza or when the field is empty; an empty value never. The
+    // fields are then in step with the card. Valori: the values read, in order. True when a field
+    // changed.
     bool CopiaDaAnagrafica(const QString& Chiave, const QStringList& Colonne, const QList<int>& Destinazioni,
                            bool Forza, QStringList& Valori);
+    // Every field that receives a registry column, of the mask's key or of a linked field.
+    QList<int> CampiSpecchioAnagrafica() const;
+    // The fields IdMask hold now what the registry holds (read from it, loaded, or written to it).
+    void MemorizzaValoriAnagrafica(const QList<int>& IdMask);
     // Opens a PDF of the manuals folder at a page (0: plainly); names leaving the folder are refused.
     static void ApriPdfManuale(const QString& NomeFile, int Pagina);
 
@@ -474,6 +480,9 @@ private:
     std::unique_ptr<TMisuraTesto> FMisuraTesto;
     std::unique_ptr<TVistaMaskForm> FVista;
 
+    // The mirrored fields' values as last in step with the registry, by field: what a save compares
+    // to find what the user changed.
+    QHash<int, QString> FValoriAnagrafica;
     TTipoQuadro FTipoQuadro = tqSingolo;
     bool FQuadroDaRivedere = false;
     bool FQuadroModificato = false;

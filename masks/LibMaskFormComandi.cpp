@@ -467,6 +467,7 @@ bool TMaskForm::CopiaDaAnagrafica(const QString& Chiave, const QStringList& Colo
             c->SetAsString(valore);
         }
     }
+    MemorizzaValoriAnagrafica(Destinazioni);
     return cambiato;
 }
 

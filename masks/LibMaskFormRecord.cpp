@@ -97,8 +97,8 @@ bool TMaskForm::CaricaQuadro(bool Ricalcola) {
             }
             CheckBoxDisabilitaControlli.Visibile = PrgConf.Impostazioni.VisualizzaFlagDisabilitaControlli;
         }
-        if (!FRicalcolo)
-            LeggiAnagrUnica();
+        LeggiAnagrUnica();
+        MemorizzaValoriAnagrafica(CampiSpecchioAnagrafica());
         SetQuadroModificato(false);
         if (FTipoQuadro == tqElementi) {
             AbilitaNavigazione();
@@ -364,6 +364,8 @@ TMaskForm::TEsitoSalva TMaskForm::SalvaQuadroEsito() {
         SetQuadroModificato(modificato);
         return esito;
     }
+    // What the registry holds now, for good: a later save writes only what changes after this.
+    MemorizzaValoriAnagrafica(CampiSpecchioAnagrafica());
     // The other masks take up the values only once they are stored for good.
     if (!FRicalcolo && FTipoQuadro != tqFuoriSQ)
         AggiornaAltreMaschere();
@@ -532,27 +534,47 @@ void TMaskForm::LeggiAnagrUnica() {
     }
 }
 
+QList<int> TMaskForm::CampiSpecchioAnagrafica() const {
+    QList<int> campi = IdMaskDestAUExt;
+    for (const auto& c : FMaskObjList)
+        if (c->LinkAnagrUnica)
+            campi += c->IdMaskDestAU;
+    return campi;
+}
+
+void TMaskForm::MemorizzaValoriAnagrafica(const QList<int>& IdMask) {
+    for (int id : IdMask)
+        if (const TMaskObj* c = TrovaMaskObj(id))
+            FValoriAnagrafica.insert(id, c->AsString());
+}
+
+// The registry is the master of what a mask mirrors from it: a recalculation only reads it, and a
+// save writes back only the mirrored fields the user changed, so that a name corrected in the
+// card is never put back by a mask that still showed the old one.
 bool TMaskForm::ScriviAnagrUnica() {
-    if (CurrKey1.isEmpty())
+    if (FRicalcolo || CurrKey1.isEmpty())
         return true;
-    const auto valori = [this](const QList<int>& IdMask) {
-        QVariantList v;
-        for (int id : IdMask) {
-            const TMaskObj* c = TrovaMaskObj(id);
-            v << (c ? c->AsString() : QString());
+    const auto scrivi = [this](const QString& Codice, const QStringList& Colonne, const QList<int>& IdMask) {
+        QStringList cambiate;
+        QVariantList valori;
+        for (qsizetype i = 0; i < IdMask.size(); ++i) {
+            const TMaskObj* c = TrovaMaskObj(IdMask[i]);
+            if (!c || FValoriAnagrafica.value(IdMask[i]) == c->AsString())
+                continue;
+            cambiate << Colonne[i];
+            valori << c->AsString();
         }
-        return v;
+        return cambiate.isEmpty() || SetValoriAnagraficaUnica(Codice, cambiate, valori);
     };
     try {
         for (const auto& c : FMaskObjList) {
             const QString codice = c->TestoControllo().trimmed();
             if (!c->LinkAnagrUnica || codice.isEmpty() || c->NomeCampiAU.isEmpty())
                 continue;
-            if (!SetValoriAnagraficaUnica(codice, c->NomeCampiAU, valori(c->IdMaskDestAU)))
+            if (!scrivi(codice, c->NomeCampiAU, c->IdMaskDestAU))
                 return false;
         }
-        return NomeCampiAUExt.isEmpty() ||
-               SetValoriAnagraficaUnica(EstraiCodFiscReale(CurrKey1), NomeCampiAUExt, valori(IdMaskDestAUExt));
+        return NomeCampiAUExt.isEmpty() || scrivi(EstraiCodFiscReale(CurrKey1), NomeCampiAUExt, IdMaskDestAUExt);
     } catch (const EAbort&) {
         throw;
     } catch (...) {

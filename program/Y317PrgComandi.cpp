@@ -18,6 +18,8 @@
 #include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibDatiDichiarante.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace {
@@ -130,6 +132,22 @@ void PassaggioF24() {
         SetDichiarazioneVerificata(codFisc, true, false);
 }
 
+// The news manual is installed apart from the program: without it the user is told so, not that a
+// file cannot be opened. A folder that cannot be searched says nothing either way: the opener's
+// own message tells why.
+void ApriNovita() {
+    const QString manuale = PrgConf.Dirs.PdfManuali + QStringLiteral("qz-ZOV-2025.pdf");
+    const QFileInfo cartella(PrgConf.Dirs.PdfManuali);
+    const bool assente = !QFileInfo::exists(manuale) && (!cartella.exists() || cartella.isExecutable());
+    if (assente) {
+        ViewMessaggio({QStringLiteral("Il manuale \"Novità\" non è installato."),
+                       QStringLiteral("Manca il file: ") + QDir::toNativeSeparators(manuale)},
+                      {}, mtInformation);
+        return;
+    }
+    ApriFile(manuale);
+}
+
 void AvvisoSoloRW() {
     ViewMessaggio({QStringLiteral("Nella funzione VIENE GENERATO UN FILE TELEMATICO CONTENENTE SOLO IL QUADRO RW")},
                   PrgConf.AppInfo.Titolo, mtInformation);
@@ -142,7 +160,7 @@ const struct {
     {101, [] { ApriFile(GetFileIstruzioniPdf(10)); }},
     {102, [] { ApriFile(GetFileIstruzioniPdf(11)); }},
     {103, [] { ApriFile(GetFileIstruzioniPdf(12)); }},
-    {201, [] { ApriFile(PrgConf.Dirs.PdfManuali + QStringLiteral("qz-ZOV-2025.pdf")); }},
+    {201, ApriNovita},
     {202, ComandoRicalcolo},
     {203, PassaggioF24},
     {205, [] { EseguiServizio(&TServiziProgramma::RicalcolaQuadroRPSezIII); }},

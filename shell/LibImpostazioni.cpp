@@ -11,10 +11,14 @@
 #include "framework/LibUtilsFile.h"
 #include "framework/LibVer.h"
 #include "platform/Ambiente.h"
+#include "platform/Cp1252.h"
 #include "shell/LibSemaforo.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -837,6 +841,38 @@ QString PasswordServerPredefinita() {
                          qEnvironmentVariable("ZOV_PASSWORD_SERVER_PREDEFINITA"), true);
 }
 
+// A password is scrambled as the code page's bytes, as earlier versions stored it, so that they
+// read each other's files. One with a character the code page lacks is scrambled as UTF-8 behind
+// a NUL byte, which no typed password holds. The scrambled bytes are written as they are: taken
+// as text first, those that are no Latin-1 character became "?" and the password was lost.
+QString PasswordSalvata(const QString& Password) {
+    const QByteArray CodePage = CodificaCp1252(Password);
+    const QByteArray Byte = DecodificaCp1252(CodePage) == Password ? CodePage : '\0' + Password.toUtf8();
+    return QString::fromLatin1(StrToHex(CriptaByte(Byte)));
+}
+
+std::optional<QString> PasswordDaSalvata(const QString& Salvata) {
+    static const QRegularExpression Esadecimale(QStringLiteral("^(?:[0-9A-Fa-f]{2})+$"));
+    if (!Esadecimale.match(Salvata).hasMatch())
+        return std::nullopt;
+    const QByteArray Byte = DecriptaByte(HexToStr(Salvata.toLatin1()));
+    QString Password;
+    if (Byte.startsWith('\0')) {
+        QStringDecoder Utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        Password = Utf8(Byte.mid(1));
+        if (Utf8.hasError())
+            return std::nullopt;
+    } else {
+        Password = DecodificaCp1252(Byte);
+    }
+    // A stored form damaged (as earlier versions damaged it) unscrambles into bytes no keyboard
+    // gives: control characters, or the code page's undefined bytes, which decode as such.
+    const bool Digitabile = std::none_of(Password.begin(), Password.end(), [](QChar c) {
+        return c.category() == QChar::Other_Control;
+    });
+    return Digitabile ? std::optional<QString>(Password) : std::nullopt;
+}
+
 bool CaricaParametriDatabase(TDBParams& Params) {
     const QString NomeFile = PrgConf.Impostazioni.NomeFileSuDisco;
     try {
@@ -854,8 +890,7 @@ bool CaricaParametriDatabase(TDBParams& Params) {
                 if (Params.Authentication.compare(QLatin1String("auServer"), Qt::CaseInsensitive) != 0)
                     Params.Authentication = QStringLiteral("auWindows");
                 if (Params.SalvaPassword && !Params.Password.isEmpty())
-                    Params.Password =
-                        DecriptaStringa(QString::fromLatin1(HexToStr(Params.Password.toLatin1())));
+                    Params.Password = PasswordDaSalvata(Params.Password).value_or(QString());
                 else
                     Params.Password.clear();
             } else {
@@ -872,6 +907,23 @@ bool CaricaParametriDatabase(TDBParams& Params) {
     }
 }
 
+bool PasswordSalvataIlleggibile() {
+    bool Illeggibile = false;
+    try {
+        ConFileIni(QStringLiteral("Lettura file: "), PrgConf.Impostazioni.NomeFileSuDisco, [&](TIniFile& Ini) {
+            const QString Salvata = Ini.ReadString(DATABASE, QStringLiteral("Password"));
+            Illeggibile = FlagIni(Ini, DATABASE, QStringLiteral("LoginModificato"), false) &&
+                          FlagIni(Ini, DATABASE, QStringLiteral("SalvaPassword"), false) && !Salvata.isEmpty() &&
+                          !PasswordDaSalvata(Salvata);
+            return true;
+        });
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("PasswordSalvataIlleggibile"),
+                         QStringLiteral("Nome file: ") + PrgConf.Impostazioni.NomeFileSuDisco);
+    }
+    return Illeggibile;
+}
+
 bool SalvaParametriDatabase(const TDBParams& Params) {
     const QString NomeFile = PrgConf.Impostazioni.NomeFileSuDisco;
     try {
@@ -886,9 +938,7 @@ bool SalvaParametriDatabase(const TDBParams& Params) {
                     Ini.WriteString(DATABASE, QStringLiteral("Username"), Params.Username);
                     Ini.WriteBool(DATABASE, QStringLiteral("SalvaPassword"), Params.SalvaPassword);
                     if (Params.SalvaPassword)
-                        Ini.WriteString(
-                            DATABASE, QStringLiteral("Password"),
-                            QString::fromLatin1(StrToHex(CriptaStringa(Params.Password).toLatin1())));
+                        Ini.WriteString(DATABASE, QStringLiteral("Password"), PasswordSalvata(Params.Password));
                 }
             }
             return ScriviFileImpostazioni(&Ini);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 // The settings store. The program's options live in two places and are copied into
 // PrgConf.Impostazioni, where every other unit reads them:
 //  - the settings table of the shared database, one row per setting, in four scopes: the office
@@ -136,9 +138,17 @@ bool CaricaImpostazioni();
 bool SalvaImpostazioni();
 
 // The server login of the settings file. Without a login set by the user the default login
-// applies (UtenteServerPredefinito, PasswordServerPredefinita).
+// applies (UtenteServerPredefinito, PasswordServerPredefinita). A saved password that cannot be
+// read back is left empty.
 bool CaricaParametriDatabase(TDBParams& Params);
 bool SalvaParametriDatabase(const TDBParams& Params);
+// The settings file holds a saved password of the user's login that cannot be read back (false
+// too when the file cannot be read: the connection then says why it fails).
+bool PasswordSalvataIlleggibile();
+// A saved password as the settings file keeps it, and back: the scrambled bytes, two upper-case
+// hexadecimal digits each. Nothing when the stored text gives no password a user could have typed.
+QString PasswordSalvata(const QString& Password);
+std::optional<QString> PasswordDaSalvata(const QString& Salvata);
 // The default login, from the machine's settings "Software\Quorvane\Database":
 // "UtentePredefinito" (default the name the server's engine assumes, as its own clients do: on
 // PostgreSQL the user of the operating system; "sa" where the engine asks for no login) and

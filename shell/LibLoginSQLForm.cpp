@@ -212,7 +212,8 @@ QString TLoginSQLForm::NomeServer() const {
 }
 
 bool TLoginSQLForm::CheckEsisteDatabase(const QStringList& Database) {
-    if (!Database.contains(DBParams.Database, Qt::CaseInsensitive))
+    // The server in use already (its login asked again): nothing changes, nothing to confirm.
+    if (!Database.contains(DBParams.Database, Qt::CaseInsensitive) || NomeServer() == DBParams.Server)
         return true;
     return ViewQueryMessaggioRighe(
                {QStringLiteral("Attenzione: Si sta impostando una nuova \"Istanza/Server\""),

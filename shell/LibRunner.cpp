@@ -454,7 +454,9 @@ bool CheckConnessioneAlServer() {
             trovato = !db.Server.isEmpty();
         }
         QString Errore;
-        if (!db.Server.isEmpty()) {
+        // A saved password that cannot be read back is not tried: it is asked again, saying why.
+        const bool Illeggibile = !db.Server.isEmpty() && PasswordSalvataIlleggibile();
+        if (!db.Server.isEmpty() && !Illeggibile) {
             Progresso(QStringLiteral("Attendere: tentativo di connessione al server ") + db.Server +
                           QStringLiteral(" in corso..."),
                       0);
@@ -465,12 +467,17 @@ bool CheckConnessioneAlServer() {
                 return true;
             }
         }
-        const QString Fallita =
-            QStringLiteral("Connessione al server ") + db.Server + QStringLiteral(" fallita");
+        const QString Fallita = QStringLiteral("Connessione al server ") + db.Server +
+                                (Illeggibile ? QStringLiteral(" non tentata") : QStringLiteral(" fallita"));
         Progresso(Fallita, 0);
         SetSplashFormFooter(QString());
         const TCausaConnessione Causa =
-            db.Server.isEmpty() ? TCausaConnessione{} : CausaConnessioneRifiutata(db.Server, Errore);
+            Illeggibile
+                ? TCausaConnessione{QStringLiteral("La password salvata nel file delle impostazioni non può essere "
+                                                   "riletta: indicarla di nuovo."),
+                                    true}
+            : db.Server.isEmpty() ? TCausaConnessione{}
+                                  : CausaConnessioneRifiutata(db.Server, Errore);
         // Without a screen (batch mode) no one could answer the login window: the message says why
         // the server refused and where the login is set.
         if (!Risponditore().Interattivo()) {

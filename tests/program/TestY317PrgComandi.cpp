@@ -205,6 +205,24 @@ TEST_P(TestComandiProgramma, OgniComandoEsegueLaSuaAzione) {
     }
 }
 
+// "Novità" without the manual installed (no manuals folder, or one without the file) says so and
+// names the file it looked for; nothing is opened.
+TEST_P(TestComandiProgramma, NovitaSenzaManualeDiceCheNonEInstallato) {
+    PrgConf.Dirs.PdfManuali = Cartella.Percorso(QStringLiteral("manuali/"));
+    const QString atteso = QStringLiteral("Il manuale \"Novità\" non è installato.\r\nManca il file: ") +
+                           PrgConf.Dirs.PdfManuali + QStringLiteral("qz-ZOV-2025.pdf");
+    for (const bool cartella : {false, true}) {
+        SCOPED_TRACE(cartella);
+        if (cartella)
+            ASSERT_TRUE(QDir().mkpath(PrgConf.Dirs.PdfManuali));
+        TAperture aperture;
+        RisponditoreTest().Azzera();
+        ExecuteMenuCommand(201);
+        EXPECT_TRUE(aperture.Percorsi.isEmpty());
+        EXPECT_EQ(TestiDialoghi(), QStringList{atteso});
+    }
+}
+
 // The RW-only file is announced before it is written.
 TEST_P(TestComandiProgramma, TelematicoSoloRWAvvisaPrima) {
     qsizetype dialoghiAllaScrittura = -1;

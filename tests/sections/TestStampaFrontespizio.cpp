@@ -3,6 +3,7 @@
 // item of the frontispiece is read back from the PDF in its field. On both engines.
 
 #include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
 #include "documents/LibPrnPDFForm.h"
 #include "documents/ServiziDocumenti.h"
 #include "framework/LibUtils.h"

@@ -7,6 +7,7 @@
 #include "framework/LibInternet.h"
 #include "framework/LibUtilsFile.h"
 #include "platform/Ambiente.h"
+#include "platform/Cp1252.h"
 #include "platform/IniFile.h"
 #include "shell/LibImpostazioni.h"
 #include "shell/LibSemaforo.h"
@@ -17,6 +18,7 @@
 #include <QSet>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -318,6 +320,80 @@ TEST_F(TestFileImpostazioni, LoginSalvatoERiletto) {
         EXPECT_TRUE(Permessi & QFileDevice::ReadOwner);
         EXPECT_FALSE(Permessi & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
                                  QFileDevice::WriteOther));
+    }
+}
+
+// "Salva password" keeps the scrambled bytes as they are, whatever their value, and a password
+// outside the code page whole; the next start reads each back.
+TEST_F(TestFileImpostazioni, LaPasswordSalvataSiRileggeQualunqueSiaIlByteCifrato) {
+    QSet<quint8> Coperti;
+    const QStringList Password =
+        PasswordConOgniByteCifrato() + QStringList{QStringLiteral("Zażółć-gęślą 1"), QStringLiteral("€‚ƒ„…")};
+    for (const QString& p : Password) {
+        SCOPED_TRACE(p.toStdString());
+        for (const char b : CriptaByte(CodificaCp1252(p)))
+            Coperti.insert(quint8(b));
+        TDBParams Salvati;
+        Salvati.Server = QStringLiteral("pg:srv01");
+        Salvati.LoginModificato = true;
+        Salvati.Authentication = QStringLiteral("auServer");
+        Salvati.Username = QStringLiteral("ufficio");
+        Salvati.Password = p;
+        Salvati.SalvaPassword = true;
+        ASSERT_TRUE(SalvaParametriDatabase(Salvati));
+        TDBParams Letti;
+        ASSERT_TRUE(CaricaParametriDatabase(Letti));
+        EXPECT_EQ(Letti.Password, p);
+        EXPECT_FALSE(PasswordSalvataIlleggibile());
+    }
+    EXPECT_EQ(Coperti.size(), 256);
+}
+
+// What earlier versions stored is read where it can be: a password whose scrambled bytes they
+// kept; one they damaged (a scrambled byte written as "?") or a value that is no hexadecimal is
+// no password, and says so.
+TEST_F(TestFileImpostazioni, LaPasswordDelleVersioniPrecedenti) {
+    // The earlier form: the scrambled bytes taken as text, then as Latin-1.
+    const auto FormaPrecedente = [](const QString& Password) {
+        return QString::fromLatin1(CriptaStringa(Password).toLatin1().toHex().toUpper());
+    };
+    const auto Perse = [](const QString& Password) {
+        return CriptaStringa(Password).toLatin1() != CriptaByte(CodificaCp1252(Password));
+    };
+    QString Integra, Danneggiata;
+    for (const QString& p : PasswordConOgniByteCifrato())
+        for (qsizetype n = 8; n <= p.size(); ++n) {
+            const QString t = p.left(n);
+            if (Integra.isEmpty() && !Perse(t))
+                Integra = t;
+            // A damaged form that unscrambles into characters no one types.
+            if (Danneggiata.isEmpty() && Perse(t) && !PasswordDaSalvata(FormaPrecedente(t)))
+                Danneggiata = t;
+        }
+    ASSERT_FALSE(Integra.isEmpty());
+    ASSERT_FALSE(Danneggiata.isEmpty());
+    const struct {
+        QString Salvata;
+        std::optional<QString> Letta;
+    } Casi[] = {
+        {FormaPrecedente(Integra), Integra},
+        {FormaPrecedente(Danneggiata), std::nullopt},
+        {QStringLiteral("0A1B=2C"), std::nullopt},
+        {QStringLiteral("ABC"), std::nullopt},
+    };
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Salvata.toStdString());
+        TIniFile f = File();
+        f.WriteString(QStringLiteral("Database"), QStringLiteral("Server"), QStringLiteral("pg:srv01"));
+        f.WriteString(QStringLiteral("Database"), QStringLiteral("LoginModificato"), QStringLiteral("1"));
+        f.WriteString(QStringLiteral("Database"), QStringLiteral("Authentication"), QStringLiteral("auServer"));
+        f.WriteString(QStringLiteral("Database"), QStringLiteral("SalvaPassword"), QStringLiteral("1"));
+        f.WriteString(QStringLiteral("Database"), QStringLiteral("Password"), c.Salvata);
+        ASSERT_TRUE(f.Salva());
+        TDBParams Letti;
+        ASSERT_TRUE(CaricaParametriDatabase(Letti));
+        EXPECT_EQ(PasswordSalvataIlleggibile(), !c.Letta);
+        EXPECT_EQ(Letti.Password, c.Letta.value_or(QString()));
     }
 }
 

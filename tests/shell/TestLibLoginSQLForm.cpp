@@ -110,6 +110,17 @@ TEST_P(TestLoginSQLForm, UnServerConIlDatabaseDelProgrammaChiedeConferma) {
     EXPECT_TRUE(
         Domande[0].startsWith(QStringLiteral("Attenzione: Si sta impostando una nuova \"Istanza/Server\"\r\n"
                                              "questo comporterà un cambiamento della base dati")));
+
+    // The same server again, its login asked once more: nothing changes, nothing is asked.
+    RisponditoreTest().Azzera();
+    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+        auto& f = dynamic_cast<TLoginSQLForm&>(d);
+        Compila(f, Parametri());
+        f.ButtonConnetti->click();
+        return f.result();
+    });
+    ASSERT_TRUE(LoginSQLServer(Params));
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'|').toStdString();
 }
 
 TEST_P(TestLoginSQLForm, UnaConnessioneRifiutataDiceLaRagioneDelServer) {

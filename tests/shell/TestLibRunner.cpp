@@ -3,16 +3,20 @@
 
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
+#include "framework/LibInternet.h"
+#include "platform/Cp1252.h"
 #include "platform/IniFile.h"
 #include "shell/LibComandi.h"
 #include "shell/LibImpostazioni.h"
 #include "shell/LibLoginSQLForm.h"
 #include "shell/LibRunner.h"
+#include "tests/support/ClusterPostgreSQLTest.h"
 #include "tests/support/FixtureShell.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -305,4 +309,76 @@ TEST_F(TestConnessioneAllAvvio, LaFinestraDiLoginSceglieUnAltroServer) {
     TDBParams Letti;
     ASSERT_TRUE(CaricaParametriDatabase(Letti));
     EXPECT_EQ(Letti.Server, Nuovo);
+}
+
+// A password saved in the settings (one whose scrambled bytes earlier versions lost) lets the next
+// start connect to a server that asks for it, with no window, after the server stopped and started
+// again.
+TEST_F(TestConnessioneAllAvvio, LaPasswordSalvataConnetteSenzaChiedere) {
+    QString Password;
+    for (int n = 0; Password.isEmpty() && n < 1000; ++n)
+        if (const QString p = QStringLiteral("Segreta-%1").arg(n); CriptaStringa(p).toLatin1() != CriptaByte(CodificaCp1252(p)))
+            Password = p;
+    ASSERT_FALSE(Password.isEmpty());
+    TClusterPostgreSQLTest Cluster(Password);
+    if (!Cluster.ProgrammiDisponibili())
+        GTEST_SKIP() << Cluster.Motivo().toStdString();
+    ASSERT_TRUE(Cluster.Avviato()) << Cluster.Motivo().toStdString();
+    TDBParams Salvati;
+    Salvati.Server = Cluster.NomeServer();
+    Salvati.LoginModificato = true;
+    Salvati.Authentication = QStringLiteral("auServer");
+    Salvati.Username = QStringLiteral("postgres");
+    Salvati.Password = Password;
+    Salvati.SalvaPassword = true;
+    ASSERT_TRUE(SalvaParametriDatabase(Salvati));
+    ASSERT_EQ(Cluster.Riavvia(), QString());
+
+    auto Precedente = ImpostaRisponditore(std::make_unique<TRisponditoreConSchermo>());
+    PrgConf.DBParams = {};
+    const bool Letti = CaricaParametriDatabase(PrgConf.DBParams);
+    const bool Connesso = Letti && CheckConnessioneAlServer();
+    const QStringList Finestre = RisponditoreTest().FinestreMostrate();
+    const QStringList Dialoghi = TestiDialoghi();
+    ImpostaRisponditore(std::move(Precedente));
+    EXPECT_TRUE(Connesso);
+    EXPECT_TRUE(Finestre.isEmpty()) << Finestre.join(u'|').toStdString();
+    EXPECT_TRUE(Dialoghi.isEmpty()) << Dialoghi.join(u'|').toStdString();
+}
+
+// A saved password that cannot be read back is not tried: the login window says so and asks for
+// it; without a screen the message says so and where the login is set.
+TEST_F(TestConnessioneAllAvvio, UnaPasswordSalvataIlleggibileVieneChiestaDiNuovo) {
+    const QString Causa = QStringLiteral("La password salvata nel file delle impostazioni non può essere riletta: "
+                                         "indicarla di nuovo.");
+    TIniFile File(PrgConf.Impostazioni.NomeFileSuDisco);
+    const std::pair<const char*, QString> Chiavi[] = {
+        {"Server", QStringLiteral("pg:") + Cartella.Percorso(QStringLiteral("socket"))},
+        {"LoginModificato", QStringLiteral("1")},
+        {"Authentication", QStringLiteral("auServer")},
+        {"Username", QStringLiteral("postgres")},
+        {"SalvaPassword", QStringLiteral("1")},
+        {"Password", QStringLiteral("0A1B=2C")}};
+    for (const auto& [Chiave, Valore] : Chiavi)
+        File.WriteString(QStringLiteral("Database"), QLatin1String(Chiave), Valore);
+    ASSERT_TRUE(File.Salva());
+    ASSERT_TRUE(CaricaParametriDatabase(PrgConf.DBParams));
+    EXPECT_TRUE(PrgConf.DBParams.Password.isEmpty());
+    EXPECT_FALSE(CheckConnessioneAlServer());
+    EXPECT_TRUE(DialogoMostrato(Causa)) << TestiDialoghi().join(u'|').toStdString();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Indicare l'utente e la password del server")));
+
+    auto Precedente = ImpostaRisponditore(std::make_unique<TRisponditoreConSchermo>());
+    QString Etichetta;
+    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+        auto& f = dynamic_cast<TLoginSQLForm&>(d);
+        Etichetta = f.LabelCausa->text();
+        f.ButtonAnnulla->click();
+        return f.result();
+    });
+    const bool Connesso = CheckConnessioneAlServer();
+    ImpostaRisponditore(std::move(Precedente));
+    EXPECT_FALSE(Connesso);
+    EXPECT_EQ(Etichetta, QStringLiteral("Connessione al server ") + PrgConf.DBParams.Server +
+                             QStringLiteral(" non tentata: ") + Causa);
 }

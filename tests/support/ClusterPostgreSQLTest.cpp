@@ -58,6 +58,14 @@ TClusterPostgreSQLTest::~TClusterPostgreSQLTest() {
         EseguiScript({QStringLiteral("stop"), FCartella.path()});
 }
 
+QString TClusterPostgreSQLTest::Riavvia() {
+    FMotivo = EseguiScript({QStringLiteral("stop"), FCartella.path()});
+    if (FMotivo.isEmpty())
+        FMotivo = EseguiScript({QStringLiteral("start"), FCartella.path()});
+    FAvviato = FMotivo.isEmpty();
+    return FMotivo;
+}
+
 QString TClusterPostgreSQLTest::NomeServer() const {
     return QStringLiteral("pg:") + FCartella.path();
 }

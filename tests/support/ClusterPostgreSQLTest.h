@@ -22,6 +22,8 @@ public:
     const QString& Motivo() const { return FMotivo; }
     // The server name the program uses for it: "pg:" and the socket folder.
     QString NomeServer() const;
+    // Stops the cluster and starts it again through pg.sh, as it was made; why it failed, or empty.
+    QString Riavvia();
 
 private:
     QTemporaryDir FCartella;

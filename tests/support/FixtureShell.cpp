@@ -8,7 +8,9 @@
 #include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibCartelle.h"
+#include "framework/LibInternet.h"
 #include "platform/Ambiente.h"
+#include "platform/Cp1252.h"
 #include "platform/IniFile.h"
 #include "shell/LibAccounts.h"
 #include "shell/LibImpostazioni.h"
@@ -17,6 +19,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <algorithm>
 
 namespace {
 
@@ -248,4 +251,27 @@ void FixtureAccounts::Riga(const QString& Nome, int Tipo, const QString& Scadenz
     ASSERT_TRUE(InsertValoreCampo(QLatin1String(TabellaAccounts),
                                   {"key1", "tipoaccount", "scadenzaaccount", "psw"},
                                   {Nome, Tipo, Scadenza, DigestProva()}));
+}
+
+QStringList PasswordConOgniByteCifrato() {
+    const auto Digitabile = [](const QByteArray& Cifrati) {
+        const QString Testo = DecodificaCp1252(DecriptaByte(Cifrati));
+        return std::none_of(Testo.begin(), Testo.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    };
+    // Each value is scrambled after a byte of its own choice: the one that makes both come from
+    // typed characters (the key of a byte follows the scrambled bytes before it).
+    QStringList Password;
+    QByteArray Cifrati;
+    for (int Valore = 0; Valore < 256; ++Valore) {
+        for (int Riempitivo = 0; Riempitivo < 256; ++Riempitivo)
+            if (const QByteArray c = Cifrati + char(Riempitivo) + char(Valore); Digitabile(c)) {
+                Cifrati = c;
+                break;
+            }
+        if (Cifrati.size() >= 32 || Valore == 255) {
+            Password << DecodificaCp1252(DecriptaByte(Cifrati));
+            Cifrati.clear();
+        }
+    }
+    return Password;
 }

@@ -76,6 +76,10 @@ void PreparaPrgConfImpostazioni(const TCartellaTest& Cartella);
 // Cartella; a date is a date.
 QVariant ValoreDiProva(const TImpostazione& Impostazione, int Variante, const TCartellaTest& Cartella);
 
+// Passwords a user can type (no control character) whose scrambled bytes, all together, take
+// every value 0-255.
+QStringList PasswordConOgniByteCifrato();
+
 // The program prepared by PreparaPrgConfImpostazioni; the clock is let go at the end.
 class FixtureImpostazioni : public testing::Test {
 protected:
