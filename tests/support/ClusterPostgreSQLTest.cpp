@@ -5,17 +5,28 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
 const QString Script = PercorsoSorgenti("/scripts/pg.sh");
 
-bool ProgrammiPostgreSQL() {
+// The folder of the newest PostgreSQL programs installed; empty when there are none.
+QString CartellaProgrammi() {
     const QDir Radice(QStringLiteral("/usr/lib/postgresql"));
-    for (const QString& Versione : Radice.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        if (QFileInfo::exists(Radice.filePath(Versione + QStringLiteral("/bin/initdb"))))
-            return true;
-    return false;
+    QStringList Versioni = Radice.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::sort(Versioni.begin(), Versioni.end(),
+              [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    for (auto v = Versioni.crbegin(); v != Versioni.crend(); ++v)
+        if (QFileInfo::exists(Radice.filePath(*v + QStringLiteral("/bin/initdb"))))
+            return Radice.filePath(*v + QStringLiteral("/bin"));
+    return {};
+}
+
+bool ProgrammiPostgreSQL() {
+    return !CartellaProgrammi().isEmpty();
 }
 
 // Runs pg.sh with the arguments; its error output when it fails.
@@ -60,4 +71,30 @@ TClusterPostgreSQLTest::~TClusterPostgreSQLTest() {
 
 QString TClusterPostgreSQLTest::NomeServer() const {
     return QStringLiteral("pg:") + FCartella.path();
+}
+
+void TClusterPostgreSQLTest::Ferma() {
+    const QString Esito = EseguiScript({QStringLiteral("stop"), FCartella.path()});
+    ASSERT_TRUE(Esito.isEmpty()) << Esito.toStdString();
+}
+
+// A restart of a stopped cluster starts it with the options of its last start, as the cluster's
+// owner.
+void TClusterPostgreSQLTest::Avvia() {
+    QStringList Comando{CartellaProgrammi() + QStringLiteral("/pg_ctl"),
+                        QStringLiteral("restart"),
+                        QStringLiteral("-D"),
+                        FCartella.filePath(QStringLiteral("data")),
+                        QStringLiteral("-l"),
+                        FCartella.filePath(QStringLiteral("log")),
+                        QStringLiteral("-w")};
+    QString Programma = QStringLiteral("runuser");
+    if (geteuid() == 0)
+        Comando = QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")} + Comando;
+    else
+        Programma = Comando.takeFirst();
+    QProcess p;
+    p.start(Programma, Comando);
+    ASSERT_TRUE(p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        << "pg_ctl restart non riuscito: " << QString::fromLocal8Bit(p.readAllStandardError()).toStdString();
 }
