@@ -312,8 +312,11 @@ TEST_P(TestLibDBSessione, ConnessionePersaRiconnetteUnaVoltaPrimaDiChiedere) {
         Esegui(*Altra,
                QStringLiteral("select pg_terminate_backend(") + QString::number(UniDB->GetSPID()) + u')');
     };
+    // A database takes its connections back from a session on another one.
+    TUniConnection Server(CreaDialetto(mdPostgreSQL));
+    Server.Connetti(Parametri().Server, Parametri().Username, Parametri().Password);
     auto Connessioni = [&](bool Ammesse) {
-        Esegui(*Altra, QStringLiteral("alter database ") + NomeDatabase() + QStringLiteral(" allow_connections ") +
+        Esegui(Server, QStringLiteral("alter database ") + NomeDatabase() + QStringLiteral(" allow_connections ") +
                            (Ammesse ? QStringLiteral("true") : QStringLiteral("false")));
     };
 
