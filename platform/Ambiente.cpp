@@ -1,5 +1,6 @@
 #include "platform/Ambiente.h"
 
+#include <QFile>
 #include <QHostInfo>
 #include <QtGlobal>
 #include <pwd.h>
@@ -26,6 +27,12 @@ QString NomeUtenteSistema() {
 }
 
 QString NomeComputerSistema() { return ComputerFisso ? *ComputerFisso : QHostInfo::localHostName(); }
+
+QString AvvioSistema() {
+    // The kernel's random identity of the boot, the same for every process until the next one.
+    QFile f(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed() : QString();
+}
 
 void FissaAdesso(std::optional<QDateTime> Valore) { AdessoFisso = std::move(Valore); }
 void FissaNomeUtente(std::optional<QString> Valore) { UtenteFisso = std::move(Valore); }

@@ -12,6 +12,9 @@ QDateTime Adesso();
 QDate Oggi();
 QString NomeUtenteSistema();
 QString NomeComputerSistema();
+// What tells this start of the machine from the others: it changes at every restart of the system
+// (empty where the system does not say).
+QString AvvioSistema();
 
 // For tests: fixed values in place of the real ones; an empty optional restores the real source.
 void FissaAdesso(std::optional<QDateTime> Valore);

@@ -252,9 +252,12 @@ void TLoginSQLForm::Connetti(bool SoloTest) {
         QString Errore;
         QStringList Database;
         if (!ProvaConnessioneServer(Prova, Errore, SoloTest ? nullptr : &Database)) {
-            ViewMessaggio({QStringLiteral("Impossibile connettersi al server: ") + Prova.Server, QString(),
-                           QStringLiteral("Ulteriori informazioni:"), QString(), Errore},
-                          {}, mtError);
+            // The cause in the user's words; the engine's own text stays among the details.
+            const TCausaConnessione Causa = CausaConnessioneRifiutata(Prova.Server, Errore);
+            QStringList Righe{QStringLiteral("Impossibile connettersi al server: ") + Prova.Server};
+            if (!Causa.Testo.isEmpty())
+                Righe << QString() << Causa.Testo;
+            ViewMessaggioDettagli(Righe, Errore == Causa.Testo ? QString() : Errore, mtError);
             return;
         }
         if (SoloTest) {

@@ -326,6 +326,10 @@ public:
     // itself refuses (it cannot be opened or written): that is no holder to wait for. The engine frees the semaphore
     // when the transaction ends or when the holder's connection dies.
     virtual bool ProvaSemaforoLocks(QSqlDatabase& Db, const QString& Nome) const = 0;
+    // What tells the server's present life from its earlier ones (it changes when the server
+    // starts again): entries of the lock list written in an earlier life belong to connections
+    // that ended with it. Throws EUniError.
+    virtual QString AvvioServerLocks(QSqlDatabase& Db) const = 0;
     // Where every exchange with the store is a round trip: takes the semaphore as
     // ProvaSemaforoLocks, then sets the savepoint and runs the read, all in one exchange. Nullopt
     // where the engine does not, or when this way did not answer (nothing then left open): the

@@ -218,6 +218,9 @@ TCausaConnessione TDialettoPostgreSQL::CausaConnessioneRifiutata(const QString& 
         return {QStringLiteral("L'utente non ha il permesso di connettersi al database ") + Nome("database") +
                     u'.',
                 true};
+    if (Contiene("is not currently accepting connections"))
+        return {QStringLiteral("Il database ") + Nome("database") + QStringLiteral(" non accetta connessioni."),
+                false};
     if (Contiene("database") && Contiene("does not exist"))
         return {QStringLiteral("Il database ") + Nome("database") + QStringLiteral(" non esiste sul server."),
                 false};
@@ -904,13 +907,9 @@ bool TDialettoPostgreSQL::ProvaSemaforoLocks(QSqlDatabase& Db, const QString& No
     if (const std::optional<bool> Preso = ProvaSemaforoInUnoScambio(HandlePostgreSQL(Db), Nome))
         return *Preso;
     QSqlQuery q(Db);
-    if (!q.exec(QStringLiteral("BEGIN"))) {
-        // Only a connection that the server ended refuses to begin: open it again, so that a later
-        // attempt succeeds once the server is back.
-        Db.close();
-        Db.open();
-        return false;
-    }
+    // Only a connection that the server ended refuses to begin: the lock manager opens it again.
+    if (!q.exec(QStringLiteral("BEGIN")))
+        throw EUniError(q.lastError().text(), teConnessionePersa, q.lastError().nativeErrorCode());
     QString nome = Nome;
     nome.replace(u'\'', QLatin1String("''"));
     if (q.exec(QStringLiteral("select pg_try_advisory_xact_lock(hashtextextended('") + nome +
@@ -920,6 +919,11 @@ bool TDialettoPostgreSQL::ProvaSemaforoLocks(QSqlDatabase& Db, const QString& No
     q.finish();
     q.exec(QStringLiteral("ROLLBACK"));
     return false;
+}
+
+QString TDialettoPostgreSQL::AvvioServerLocks(QSqlDatabase& Db) const {
+    QSqlQuery q = EseguiPostgreSQL(Db, QStringLiteral("select pg_postmaster_start_time()::text"));
+    return q.next() ? q.value(0).toString() : QString();
 }
 
 // One simple query of four statements, each answered in turn. Under read committed each statement

@@ -42,6 +42,7 @@ public:
     bool EsisteTabella(QSqlDatabase& Db, const QString& Nome) const override;
     void PreparaConnessioneLocks(QSqlDatabase&) const override {}
     bool ProvaSemaforoLocks(QSqlDatabase& Db, const QString& Nome) const override;
+    QString AvvioServerLocks(QSqlDatabase& Db) const override;
     std::optional<TPresaLocks> ProvaSemaforoELeggiLocks(QSqlDatabase& Db, const QString& Nome, const QString& Savepoint,
                                                         const QString& Lettura) const override;
     std::optional<TConfermaLocks> EseguiEConfermaLocks(QSqlDatabase& Db, const QString& SQL,

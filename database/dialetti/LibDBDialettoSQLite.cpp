@@ -2,6 +2,7 @@
 // LibDBDialettoSQLiteServer.cpp).
 
 #include "database/dialetti/LibDBDialettoSQLite.h"
+#include "platform/Ambiente.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -648,8 +649,20 @@ TTipoErroreDB TDialettoSQLite::ClassificaErrore(const QSqlDatabase&, const QSqlE
     return teGenerico;
 }
 
-// The folder's own messages are already the user's words.
+// The folder's own messages are already the user's words; the engine's own about a file are told
+// in them.
 TCausaConnessione TDialettoSQLite::CausaConnessioneRifiutata(const QString& Errore) const {
+    const auto Contiene = [&Errore](const char* Testo) {
+        return Errore.contains(QLatin1String(Testo), Qt::CaseInsensitive);
+    };
+    if (Contiene("file is not a database") || Contiene("malformed"))
+        return {QStringLiteral("Il file del database è illeggibile: non è un database o è danneggiato."), false};
+    if (Contiene("unable to open database file"))
+        return {QStringLiteral("Il file del database non può essere aperto."), false};
+    if (Contiene("readonly database"))
+        return {QStringLiteral("Il file del database è in sola lettura."), false};
+    if (Contiene("disk I/O error"))
+        return {QStringLiteral("Errore di lettura o scrittura del file del database."), false};
     return {Errore, false};
 }
 
@@ -1273,6 +1286,12 @@ bool TDialettoSQLite::ProvaSemaforoLocks(QSqlDatabase& Db, const QString&) const
     if (Codice == SQLITE_BUSY || Codice == SQLITE_LOCKED)
         return false;
     throw EUniError(q.lastError().text(), teGenerico, q.lastError().nativeErrorCode());
+}
+
+// The folder's databases are shared through the memory of one machine (the write-ahead log's
+// index): the server's life is that machine's, and every process holding a lock ends with it.
+QString TDialettoSQLite::AvvioServerLocks(QSqlDatabase&) const {
+    return AvvioSistema();
 }
 
 std::unique_ptr<TDialettoDB> CreaDialettoSQLite() {

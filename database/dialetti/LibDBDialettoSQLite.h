@@ -57,6 +57,7 @@ public:
     bool EsisteTabella(QSqlDatabase& Db, const QString& Nome) const override;
     void PreparaConnessioneLocks(QSqlDatabase& Db) const override;
     bool ProvaSemaforoLocks(QSqlDatabase& Db, const QString& Nome) const override;
+    QString AvvioServerLocks(QSqlDatabase& Db) const override;
 
     // Catalog, sessions, files and backups
     QString CartellaFileDatabase(const QString& Server) const override;

@@ -6,6 +6,7 @@
 #include "framework/LibUtils.h"
 #include "platform/Risponditore.h"
 
+#include <QLabel>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -15,11 +16,14 @@ namespace {
 class TLockForm : public TTentativiForm {
 public:
     TLockForm(TTentativiLock& Attesa)
-        : TTentativiForm(Attesa), FAttesa(Attesa), FLockList(new QTreeWidget(this)) {
+        : TTentativiForm(Attesa), FAttesa(Attesa), FLockList(new QTreeWidget(this)), FLabelNota(new QLabel(this)) {
         FLockList->setColumnCount(2);
         FLockList->setHeaderLabels({QStringLiteral("Descrizione"), QStringLiteral("Valore")});
         FLockList->setRootIsDecorated(false);
         Corpo()->addWidget(FLockList);
+        FLabelNota->setObjectName(QStringLiteral("LabelNota"));
+        FLabelNota->setWordWrap(true);
+        Corpo()->addWidget(FLabelNota);
         // Without the abort button only the system-menu icon is left on the border.
         if (!Attesa.MostraAbort)
             setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -33,11 +37,14 @@ protected:
         FLockList->clear();
         for (const auto& [descrizione, valore] : FAttesa.Lista())
             new QTreeWidgetItem(FLockList, {descrizione, valore});
+        FLabelNota->setText(FAttesa.Nota);
+        FLabelNota->setVisible(!FAttesa.Nota.isEmpty());
     }
 
 private:
     TTentativiLock& FAttesa;
     QTreeWidget* FLockList;
+    QLabel* FLabelNota;
 };
 
 } // namespace

@@ -27,6 +27,9 @@ public:
     QString Item;
     QString Info;
 
+    // A word under the holder: what may keep the lock and what frees it.
+    QString Nota;
+
     void PulisciLista() { FRighe.clear(); }
     void AggiungiRiga(const QString& Descrizione, const QString& Valore) {
         FRighe.append({Descrizione, Valore});

@@ -7,6 +7,7 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
+#include "platform/Risponditore.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -91,6 +92,49 @@ bool Nostro(const TIniFile& Lista, const QString& Sez, TLockType Tipo) {
     return StessoTitolare(Lista, Sez);
 }
 
+// The lock as the messages name it.
+QString DescrizioneItem(TLockType Tipo, const QString& Item) {
+    switch (Tipo) {
+    case ltTabella:
+        return QStringLiteral("Tabella: ") + Item;
+    case ltShareKey:
+        return QStringLiteral("Identificativo condiviso: ") + Item;
+    case ltFull:
+        return QStringLiteral("Full-Lock");
+    case ltKey:
+        break;
+    }
+    return QStringLiteral("Identificativo: ") + Item;
+}
+
+// The lock of a section of the list, as the messages name it.
+QString DescrizioneSezione(TLockType Tipo, const QString& Sez) {
+    return DescrizioneItem(Tipo, Tipo == ltFull ? QString() : Sez.mid(4));
+}
+
+// Whether a lock of the kind cannot be taken over the section that the list holds: a key held by
+// another user or computer, a table by another program too; a shared key is shared only with the
+// same user's programs of another model on that computer.
+bool Occupato(const TIniFile& Lista, const QString& Sez, TLockType Tipo) {
+    switch (Tipo) {
+    case ltKey:
+        return !StessoUtenteComputer(Lista, Sez);
+    case ltShareKey:
+        return !StessoUtenteComputer(Lista, Sez) || StessoTitolare(Lista, Sez);
+    case ltTabella:
+    case ltFull:
+        break;
+    }
+    return !StessoTitolare(Lista, Sez);
+}
+
+// Who holds a section, as the messages name it.
+QString Titolare(const TIniFile& Lista, const QString& Sez) {
+    return Lista.ReadString(Sez, QStringLiteral("NomeUtente")) + QStringLiteral(" sul computer ") +
+           Lista.ReadString(Sez, QStringLiteral("Computer")) + QStringLiteral(" (") +
+           Lista.ReadString(Sez, QStringLiteral("Applicazione")) + u')';
+}
+
 // Throws so that the report carries the failure as the exception being handled.
 void SegnalaFallimento(const QString& NomeFunzione, const QString& Messaggio) {
     try {
@@ -152,7 +196,7 @@ public:
             FErrore.clear();
         } catch (const EUniError& e) {
             FTenuto = false;
-            FErrore = e.Messaggio();
+            FErrore = Rifiuto(e);
         }
         // A refused attempt may have opened the connection again, which ends its statements.
         if (!FTenuto)
@@ -160,6 +204,34 @@ public:
         return FTenuto;
     }
     const QString& Errore() const { return FErrore; }
+
+    // Opens the connection again as it was set up, after the server ended it or the store refused:
+    // false, with the refusal in Errore(), while the server or the store cannot be reached.
+    bool Riapri() {
+        FPreparate.clear();
+        FAnticipata.reset();
+        FRigaLetta.reset();
+        FTenuto = FSavepoint = false;
+        QSqlDatabase db = Db();
+        db.close();
+        try {
+            if (!db.open())
+                throw EUniError(db.lastError().text(), teGenerico, db.lastError().nativeErrorCode());
+            FDialetto->PreparaConnessioneLocks(db);
+            FErrore.clear();
+            return true;
+        } catch (const EUniError& e) {
+            db.close();
+            FErrore = Rifiuto(e);
+            return false;
+        }
+    }
+
+    // What tells the server's present life from its earlier ones. Throws EUniError.
+    QString AvvioServer() {
+        QSqlDatabase db = Db();
+        return FDialetto->AvvioServerLocks(db);
+    }
 
     // Makes the changes made under the semaphore durable and lets it go.
     bool Conferma() {
@@ -269,6 +341,13 @@ public:
     }
 
 private:
+    // A refusal is never an empty text: that means no error (a driver says nothing of a
+    // connection it found closed).
+    static QString Rifiuto(const EUniError& e) {
+        const QString testo = e.Messaggio().trimmed();
+        return testo.isEmpty() ? QStringLiteral("Connessione alla tabella dei lock interrotta") : testo;
+    }
+
     QString Fallito(const QString& Errore, bool Savepoint) {
         if (Savepoint) {
             QSqlQuery q(Db());
@@ -356,10 +435,10 @@ std::unique_ptr<TConnessioneLocks> CreaConnessioneLocks(const QString& NomeSemaf
 // ---------------------------------------------------------------------------------------------
 // TLocks
 
-TLocks::TLocks(const QString& NomeTabellaSem, const QString& NomeTabellaLocks,
+TLocks::TLocks(const QString& NomeTabellaSem, const QString& NomeTabellaLocks, const QString& NomeTabellaAvvio,
                std::unique_ptr<TConnessioneLocks> Connessione)
     : FNomeTabellaLocks(NomeTabellaLocks), FNomeTabellaSemaforo(NomeTabellaSem),
-      FConnessione(std::move(Connessione)) {}
+      FNomeTabellaAvvio(NomeTabellaAvvio), FConnessione(std::move(Connessione)) {}
 
 TLocks::~TLocks() {
     if (FConnessione)
@@ -376,8 +455,29 @@ QString TLocks::StatementCreaTabellaLocks() const {
 }
 
 bool TLocks::CreaSemaforo(int TimeOut) {
-    if (!FConnessione || !FConnessione->Aperta())
+    if (!FConnessione)
         return false;
+    if (!FConnessione->Aperta() && !Riapri())
+        return false;
+    if (FDaRiallineare && !Riallinea())
+        return false;
+    if (PrendiSemaforo(TimeOut))
+        return true;
+    if (FConnessione->Errore().isEmpty())
+        return false;
+    // The store refused, as a server that restarted does with the connections it had: the
+    // connection is opened again once, as the session's own.
+    return Riapri() && Riallinea() && PrendiSemaforo(TimeOut);
+}
+
+bool TLocks::Riapri() {
+    if (!FConnessione->Riapri())
+        return false;
+    FDaRiallineare = true;
+    return true;
+}
+
+bool TLocks::PrendiSemaforo(int TimeOut) {
     const int tentativi = std::max(TimeOut, PausaSemaforoMs) / PausaSemaforoMs;
     for (int i = 0; i < tentativi; ++i) {
         if (FConnessione->ProvaSemaforo(LetturaLista()))
@@ -391,9 +491,11 @@ bool TLocks::CreaSemaforo(int TimeOut) {
 }
 
 QString TLocks::ErroreStore() const {
+    if (FConnessione && !FConnessione->Errore().isEmpty())
+        return FConnessione->Errore();
     if (!FConnessione || !FConnessione->Aperta())
         return QStringLiteral("Connessione alla tabella dei lock non disponibile");
-    return FConnessione->Errore();
+    return {};
 }
 
 bool TLocks::EliminaSemaforo(int TimeOut) {
@@ -567,22 +669,7 @@ int TLocks::StartLockSezione(TLockType Tipo, const QString& Item, const QString&
             } else if (FFileLocks.SectionExists(SezioneFull) && !StessoTitolare(FFileLocks, SezioneFull)) {
                 Result = lrFullOccupato;
             } else {
-                bool occupato = false;
-                if (FFileLocks.SectionExists(sez)) {
-                    switch (Tipo) {
-                    case ltKey:
-                        occupato = !StessoUtenteComputer(FFileLocks, sez);
-                        break;
-                    case ltShareKey:
-                        // Shared only with the same user's programs of another model on that computer.
-                        occupato = !StessoUtenteComputer(FFileLocks, sez) || StessoTitolare(FFileLocks, sez);
-                        break;
-                    default:
-                        occupato = !StessoTitolare(FFileLocks, sez);
-                        break;
-                    }
-                }
-                if (occupato) {
+                if (FFileLocks.SectionExists(sez) && Occupato(FFileLocks, sez, Tipo)) {
                     Result = lrOccupato;
                 } else {
                     ScriviSezione(sez, Info, Tipo == ltShareKey);
@@ -600,14 +687,23 @@ int TLocks::StartLockSezione(TLockType Tipo, const QString& Item, const QString&
     // Under the semaphore nothing is stored until it is released.
     if (!EliminaSemaforo(TimeOutRilascio) && Result == lrPreso)
         Result = lrSemaforo;
+    if (Result == lrPreso) {
+        const QString sez = Sezione(Tipo, Item);
+        FTenuti[sez] = {Tipo, Info};
+        FDaRilasciare.erase(sez);
+    }
     return Result;
 }
 
 bool TLocks::EndLockSezione(TLockType Tipo, const QString& Item, int TimeOut, const char* NomeMetodo) {
     if (Tipo != ltFull && Item.isEmpty())
         return true;
-    if (!CreaSemaforo(TimeOut))
+    if (!CreaSemaforo(TimeOut)) {
+        // Given back as soon as the store can be reached again (Riallinea).
+        if (!ErroreStore().isEmpty() && FTenuti.erase(Sezione(Tipo, Item)))
+            FDaRilasciare[Sezione(Tipo, Item)] = Tipo;
         return false;
+    }
     bool Result = false;
     try {
         if (LeggiTabellaLocks()) {
@@ -628,7 +724,10 @@ bool TLocks::EndLockSezione(TLockType Tipo, const QString& Item, int TimeOut, co
         AbbandonaSemaforo(QLatin1String(NomeMetodo), DettaglioLock(Tipo, Item));
         return false;
     }
-    return EliminaSemaforo(TimeOutRilascio) && Result;
+    if (!EliminaSemaforo(TimeOutRilascio) || !Result)
+        return false;
+    FTenuti.erase(Sezione(Tipo, Item));
+    return true;
 }
 
 std::optional<QStringList> TLocks::ScambiaLockKey(const QStringList& Rilascia, const QStringList& Prendi,
@@ -679,6 +778,10 @@ std::optional<QStringList> TLocks::ScambiaLockKey(const QStringList& Rilascia, c
     }
     if (!EliminaSemaforo(TimeOutRilascio) || !Scritta)
         return std::nullopt;
+    for (const QString& Item : Rilascia)
+        FTenuti.erase(Sezione(ltKey, Item));
+    for (const QString& Item : std::as_const(Presi))
+        FTenuti[Sezione(ltKey, Item)] = {ltKey, Info};
     return Presi;
 }
 
@@ -736,7 +839,107 @@ bool TLocks::RimuoviUser(int TimeOut) {
         AbbandonaSemaforo(QStringLiteral("RimuoviUser"), {});
         return false;
     }
-    return EliminaSemaforo(TimeOutRilascio) && Result;
+    if (!EliminaSemaforo(TimeOutRilascio) || !Result)
+        return false;
+    FTenuti.clear();
+    FDaRilasciare.clear();
+    return true;
+}
+
+bool TLocks::AllineaAvvio() {
+    const QString avvio = FConnessione->AvvioServer();
+    QString scritto;
+    if (!FConnessione->Esegui(QStringLiteral("select avvio from ") + FNomeTabellaAvvio, {}, &scritto).isEmpty()) {
+        // A store made before the server's life was kept: from now on it is.
+        const QString errore = FConnessione->Esegui(QStringLiteral("create table ") + FNomeTabellaAvvio +
+                                                    QStringLiteral(" (avvio varchar(200))"));
+        if (!errore.isEmpty()) {
+            SegnalaFallimento(QStringLiteral("AllineaAvvio"), errore);
+            return false;
+        }
+    } else if (scritto == avvio) {
+        return true;
+    } else if (FConnessione->RigaLetta().value_or(false)) {
+        // Written in an earlier life: its holders' connections ended with it.
+        const QString errore = FConnessione->Esegui(QStringLiteral("delete from ") + FNomeTabellaLocks);
+        if (!errore.isEmpty()) {
+            SegnalaFallimento(QStringLiteral("AllineaAvvio"), errore);
+            return false;
+        }
+    }
+    int righe = 0;
+    QString errore = FConnessione->Esegui(QStringLiteral("update ") + FNomeTabellaAvvio +
+                                              QStringLiteral(" set avvio = ?"),
+                                          {avvio}, nullptr, &righe);
+    if (errore.isEmpty() && righe == 0)
+        errore = FConnessione->Esegui(QStringLiteral("insert into ") + FNomeTabellaAvvio +
+                                          QStringLiteral(" (avvio) values (?)"),
+                                      {avvio});
+    if (!errore.isEmpty())
+        SegnalaFallimento(QStringLiteral("AllineaAvvio"), errore);
+    return errore.isEmpty();
+}
+
+bool TLocks::Riallinea() {
+    if (!PrendiSemaforo(TimeOutRilascio))
+        return false;
+    bool Result = false;
+    QStringList persi;
+    TIniFile titolari;
+    try {
+        if (AllineaAvvio() && LeggiTabellaLocks()) {
+            bool cambiata = false;
+            for (const auto& [sez, tipo] : FDaRilasciare) {
+                if (FFileLocks.SectionExists(sez) && Nostro(FFileLocks, sez, tipo)) {
+                    FFileLocks.EraseSection(sez);
+                    cambiata = true;
+                }
+            }
+            for (const auto& [sez, tenuto] : FTenuti) {
+                if (!FFileLocks.SectionExists(sez)) {
+                    ScriviSezione(sez, tenuto.Info, tenuto.Tipo == ltShareKey);
+                    cambiata = true;
+                } else if (Occupato(FFileLocks, sez, tenuto.Tipo) && !Nostro(FFileLocks, sez, tenuto.Tipo)) {
+                    persi << sez;
+                    for (const QString& chiave : {QStringLiteral("NomeUtente"), QStringLiteral("Computer"),
+                                                  QStringLiteral("Applicazione")})
+                        titolari.WriteString(sez, chiave, FFileLocks.ReadString(sez, chiave));
+                }
+            }
+            Result = !cambiata || ScriviTabellaLocks();
+        }
+    } catch (const EAbort&) {
+        EliminaSemaforo(TimeOutRilascio);
+        throw;
+    } catch (...) {
+        AbbandonaSemaforo(QStringLiteral("Riallinea"), {});
+        return false;
+    }
+    if (!EliminaSemaforo(TimeOutRilascio) || !Result)
+        return false;
+    FDaRiallineare = false;
+    FDaRilasciare.clear();
+    if (persi.isEmpty())
+        return true;
+    QStringList righe{QStringLiteral("Durante l'interruzione della connessione all'archivio dei lock, altre "
+                                     "postazioni hanno preso questi lock di questa postazione:"),
+                      QString()};
+    for (const QString& sez : std::as_const(persi)) {
+        righe << DescrizioneSezione(FTenuti[sez].Tipo, sez) + QStringLiteral(", ora in uso da ") +
+                     Titolare(titolari, sez);
+        FTenuti.erase(sez);
+    }
+    ViewMessaggio(righe, {}, mtWarning);
+    return true;
+}
+
+QStringList TLocks::DescrizioneLockTenuti() const {
+    QStringList r;
+    for (const auto& [sez, tenuto] : FTenuti)
+        r << DescrizioneSezione(tenuto.Tipo, sez);
+    for (const auto& [sez, tipo] : FDaRilasciare)
+        r << DescrizioneSezione(tipo, sez);
+    return r;
 }
 
 namespace {
@@ -834,6 +1037,7 @@ void AggiungiTitolare(TTentativiLock& Attesa, const TIniFile& Lista, const QStri
 // Fills the lock wait with what keeps the lock from being taken.
 void MostraOccupante(TTentativiLock& Attesa, int Risultato, TLockType Tipo, const QString& Item) {
     Attesa.PulisciLista();
+    Attesa.Nota.clear();
     if (Risultato == lrPreso)
         return;
     if (Risultato == lrSemaforo) {
@@ -845,6 +1049,8 @@ void MostraOccupante(TTentativiLock& Attesa, int Risultato, TLockType Tipo, cons
         return;
     Locks->LeggiTabellaLocks();
     Locks->EliminaSemaforo(TimeOutRilascio);
+    Attesa.Nota = QStringLiteral("Il lock può essere di una postazione in cui il programma si è fermato senza "
+                                 "chiudersi: avviare di nuovo il programma su quella postazione lo libera.");
     const TIniFile& lista = Locks->FileLocks();
     if (Tipo == ltFull) {
         Attesa.Didascalia = QStringLiteral("  Attendere per la modalità esclusiva (Full Lock)");
@@ -878,28 +1084,52 @@ void MostraOccupante(TTentativiLock& Attesa, int Risultato, TLockType Tipo, cons
     AggiungiTitolare(Attesa, lista, sez);
 }
 
-QString DescrizioneItem(TLockType Tipo, const QString& Item) {
-    switch (Tipo) {
-    case ltTabella:
-        return QStringLiteral("Tabella: ") + Item;
-    case ltShareKey:
-        return QStringLiteral("Identificativo condiviso: ") + Item;
-    case ltFull:
-        return QStringLiteral("Full-Lock");
-    case ltKey:
-        break;
-    }
-    return QStringLiteral("Identificativo: ") + Item;
+// Without a user to answer, "Riprova" is answered by itself: the attempts end after these many.
+constexpr int TentativiSenzaUtente = 5;
+
+// The server and the store as the messages about the store name them.
+QString ServerSessione() {
+    return UniDB && UniDB->Connessione() ? UniDB->Connessione()->Server() : QString();
 }
 
-// A lock store that refuses is reported at once: waiting would only look like another user's lock.
-bool StoreRifiuta(const QString& NomeFunzione, TLockType Tipo, const QString& Item) {
-    const QString errore = Locks->ErroreStore();
-    if (errore.isEmpty())
+QString PosizioneStore() {
+    const TUniConnection* sessione = UniDB ? UniDB->Connessione() : nullptr;
+    return sessione ? sessione->Dialetto().PosizioneDatabase(sessione->Server(), NomeStoreLocks) : QString();
+}
+
+// The lock store cannot be reached even on a connection opened again (the server is down, the
+// store refuses): waiting would only look like another user's lock. As for the session's own
+// connection, the user is asked whether to try again: true for "Riprova". The attempts nobody
+// answered end in a report under NomeFunzione.
+bool RiprovaArchivio(const QString& NomeFunzione, TLockType Tipo, const QString& Item, int& Tentativi) {
+    const QString motivo = MotivoConnessioneRifiutata(ServerSessione(), Locks->ErroreStore());
+    if (++Tentativi > TentativiSenzaUtente && !Risponditore().Interattivo()) {
+        SegnalaFallimento(NomeFunzione, QStringLiteral("Archivio dei lock non accessibile: ") + motivo + CRLF +
+                                            DescrizioneItem(Tipo, Item));
         return false;
-    SegnalaFallimento(NomeFunzione, QStringLiteral("Archivio dei lock non accessibile: ") + errore + CRLF +
-                                        DescrizioneItem(Tipo, Item));
-    return true;
+    }
+    return ViewQueryMessaggioRigheEtichette(
+               {QStringLiteral("Impossibile raggiungere l'archivio dei lock delle postazioni."), QString(),
+                PosizioneStore(), DescrizioneItem(Tipo, Item), QStringLiteral("Motivo: ") + motivo},
+               {}, mtError, {mbYes, mbNo}, mbYes, {QStringLiteral("Riprova"), QStringLiteral("Annulla")}, {}) !=
+           mrNo;
+}
+
+// Said once, at the end, when the store could not be reached to give back this workstation's
+// locks: which they are and what frees them.
+void SegnalaLockNonRilasciati() {
+    const QStringList tenuti = Locks->DescrizioneLockTenuti();
+    if (tenuti.isEmpty())
+        return;
+    QStringList righe{QStringLiteral("Alla chiusura non è stato possibile rilasciare i lock di questa postazione: "
+                                     "l'archivio dei lock non è raggiungibile."),
+                      PosizioneStore(),
+                      QStringLiteral("Motivo: ") + MotivoConnessioneRifiutata(ServerSessione(), Locks->ErroreStore()),
+                      QString()};
+    righe << tenuti << QString()
+          << QStringLiteral("Li libera il prossimo avvio del programma su questa postazione, oppure un riavvio "
+                            "del server.");
+    ViewMessaggio(righe, {}, mtWarning);
 }
 
 // The start cannot go on without the lock store: the message names it and the engine's reason.
@@ -933,9 +1163,10 @@ bool InitLocks(const QString& NomeDatabase) {
         SegnalaEccezione(QStringLiteral("InitLocks"), QStringLiteral("Nome database: ") + NomeDatabase);
     }
     const bool connessa = connessione != nullptr;
-    Locks = new TLocks(nomeSem, nomeLocks, std::move(connessione));
+    Locks = new TLocks(nomeSem, nomeLocks, QStringLiteral("avvio_") + database, std::move(connessione));
     ImpostaGestoreLockTabelle(&GestoreTabelle);
-    const bool avviati = Locks->CreaTabellaLocks() && Locks->ApriTabellaLocks() && Locks->RimuoviUserLocks();
+    const bool avviati = Locks->CreaTabellaLocks() && Locks->ApriTabellaLocks() && Locks->Riallinea() &&
+                         Locks->RimuoviUserLocks();
     if (!avviati && connessa && !Locks->ErroreStore().isEmpty())
         SegnalaStoreNonAccessibile(Locks->ErroreStore());
     return avviati;
@@ -945,8 +1176,9 @@ void DoneLocks() {
     if (!Locks)
         return;
     if (EsisteSessioneDB() && InterfacciaPronta) {
-        Locks->RimuoviUserLocks();
-        if (UniDB->GetNumeroUtentiConnessi(QString()) == 1)
+        if (!Locks->RimuoviUserLocks() && !Locks->ErroreStore().isEmpty())
+            SegnalaLockNonRilasciati();
+        else if (UniDB->GetNumeroUtentiConnessi(QString()) == 1)
             Locks->EliminaTabellaLocks();
         Locks->ChiudiTabellaLocks();
     }
@@ -965,10 +1197,14 @@ bool StartLock(const QString& Item, TLockType Tipo, const QString& Info, bool Sh
         return false;
     }
     const QString item = ItemNormalizzato(Item, Tipo);
-    if (StartSecondoTipo(Tipo, item, Info, 1000) == lrPreso)
-        return true;
-    if (StoreRifiuta(QStringLiteral("StartLock"), Tipo, item))
-        return false;
+    for (int tentativi = 0;;) {
+        if (StartSecondoTipo(Tipo, item, Info, 1000) == lrPreso)
+            return true;
+        if (Locks->ErroreStore().isEmpty())
+            break;
+        if (!RiprovaArchivio(QStringLiteral("StartLock"), Tipo, item, tentativi))
+            return false;
+    }
     const bool ottenuto = ExecuteLockForm(item, Info, Tipo, 1000, ShowAbort, [&](TTentativiLock& Attesa) {
         const int r = StartSecondoTipo(Tipo, item, Info, 0);
         MostraOccupante(Attesa, r, Tipo, item);
@@ -982,10 +1218,16 @@ bool EndLock(const QString& Item, TLockType Tipo) {
     if (!Disponibile())
         return false;
     const QString item = ItemNormalizzato(Item, Tipo);
-    if (EndSecondoTipo(Tipo, item, 1000))
-        return true;
-    if (StoreRifiuta(QStringLiteral("EndLock"), Tipo, item))
-        return false;
+    for (int tentativi = 0;;) {
+        if (EndSecondoTipo(Tipo, item, 1000))
+            return true;
+        if (Locks->ErroreStore().isEmpty())
+            break;
+        // While the program closes nobody is asked: the lock is given back once the store can be
+        // reached, and what could not be is told once, at the end (DoneLocks).
+        if (CicloMessaggiTerminato || !RiprovaArchivio(QStringLiteral("EndLock"), Tipo, item, tentativi))
+            return false;
+    }
     return AttendiRilascio(item, DescrizioneItem(Tipo, item) + CRLF + DettaglioAttesa(*Locks), Tipo,
                            [&] { return EndSecondoTipo(Tipo, item, 0); });
 }

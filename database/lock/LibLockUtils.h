@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -35,8 +36,9 @@ enum : int {
 
 class TLocks {
 public:
-    // Takes over the engine connection; the names are those of the semaphore and of the lock table.
-    TLocks(const QString& NomeTabellaSem, const QString& NomeTabellaLocks,
+    // Takes over the engine connection; the names are those of the semaphore, of the lock table
+    // and of the table that keeps the server's life the list was written in.
+    TLocks(const QString& NomeTabellaSem, const QString& NomeTabellaLocks, const QString& NomeTabellaAvvio,
            std::unique_ptr<TConnessioneLocks> Connessione);
     ~TLocks();
     TLocks(const TLocks&) = delete;
@@ -60,12 +62,22 @@ public:
                                               const QString& Info, int TimeOut);
     bool RimuoviUserLocks();
 
-    // False at once, without waiting out TimeOut, when the store refuses (ErroreStore).
+    // False at once, without waiting out TimeOut, when the store refuses (ErroreStore). A
+    // connection that the server ended, or a store that refused, is opened again first, once, and
+    // the list is then brought in line (Riallinea) before the semaphore is taken.
     bool CreaSemaforo(int TimeOut);
     bool EliminaSemaforo(int TimeOut);
     // Why the lock store refused the last attempt (it cannot be opened or written); empty while it
     // works. Such a refusal is an error to report, never a holder to wait for.
     QString ErroreStore() const;
+    // In one hold of the semaphore: empties a list written in an earlier life of the server (its
+    // holders' connections ended with it), takes again this workstation's locks that the list
+    // lost and gives back those released while the store could not be reached. A lock another
+    // workstation took meanwhile is this one's no more: the user is told which and who holds it.
+    bool Riallinea();
+    // The locks this workstation holds or still has to give back, as "Identificativo: ...",
+    // "Tabella: ..." lines.
+    QStringList DescrizioneLockTenuti() const;
     bool CreaTabellaLocks();
     bool EliminaTabellaLocks();
     bool ApriTabellaLocks();
@@ -76,6 +88,8 @@ public:
 
     const QString& NomeTabellaSemaforo() const { return FNomeTabellaSemaforo; }
     const QString& NomeTabellaLocks() const { return FNomeTabellaLocks; }
+    // The table that keeps in which life of the server the list was written.
+    const QString& NomeTabellaAvvio() const { return FNomeTabellaAvvio; }
     // The list as last read or written.
     const TIniFile& FileLocks() const { return FFileLocks; }
     bool Active() const { return FActive; }
@@ -87,6 +101,12 @@ public:
 private:
     int StartLockSezione(TLockType Tipo, const QString& Item, const QString& Info, int TimeOut,
                          const char* NomeMetodo);
+    // The attempts at the semaphore, on the connection as it is.
+    bool PrendiSemaforo(int TimeOut);
+    // Opens the store's connection again; the list is to be brought in line.
+    bool Riapri();
+    // Under the semaphore, before the list is read: empties a list of an earlier life of the server.
+    bool AllineaAvvio();
     bool EndLockSezione(TLockType Tipo, const QString& Item, int TimeOut, const char* NomeMetodo);
     void AbbandonaSemaforo(const QString& NomeMetodo, const QStringList& Dettaglio);
     void ScriviSezione(const QString& Sezione, const QString& Info, bool Condiviso);
@@ -97,6 +117,16 @@ private:
 
     QString FNomeTabellaLocks;
     QString FNomeTabellaSemaforo;
+    QString FNomeTabellaAvvio;
+    // This workstation's locks as it took them (section, kind and info), what it takes again
+    // when the store comes back; and those it gave back while the store could not be reached.
+    struct TLockTenuto {
+        TLockType Tipo;
+        QString Info;
+    };
+    std::map<QString, TLockTenuto> FTenuti;
+    std::map<QString, TLockType> FDaRilasciare;
+    bool FDaRiallineare = false;
     std::unique_ptr<TConnessioneLocks> FConnessione;
     bool FTabellaAperta = false;
     TIniFile FFileLocks;

@@ -431,9 +431,12 @@ private:
 // ---------------------------------------------------------------------------------------------
 // The connection to one engine
 
-// What the connection asks when the server ends it: true = reconnect and repeat the operation.
-// Causa as the platform numbers it: 1 Execute, 2 Open, 6 TransStart, 8 Connect.
-using TGestoreConnessionePersa = std::function<bool(const QString& NomeComponente, int Causa)>;
+// What the connection asks when the server ends it and a new connection tried at once failed too:
+// true = reconnect and repeat the operation. Causa as the platform numbers it: 1 Execute, 2 Open,
+// 6 TransStart, 8 Connect; Errore the engine's refusal of the last new connection (empty when
+// none was tried).
+using TGestoreConnessionePersa =
+    std::function<bool(const QString& NomeComponente, int Causa, const QString& Errore)>;
 
 class TUniConnection {
 public:
@@ -610,8 +613,9 @@ public:
     // The names of the databases on the server.
     QStringList GetListaDatabase();
 
-    // The question asked when the server ends the connection; true = "Riprova".
-    bool ConnectionLost(const QString& NomeComponente, int ConnLostCause);
+    // The question asked when the server ends the connection; true = "Riprova". Errore, the
+    // engine's refusal of a new connection, is told by its cause.
+    bool ConnectionLost(const QString& NomeComponente, int ConnLostCause, const QString& Errore = {});
 
     // Statements and datasets (sessione/LibDBComandi.cpp)
     bool EseguiSQL(const QString& SQL, const QStringList& NomeTabelleLock, int& RowsAffected,
@@ -861,6 +865,8 @@ bool VerificaConnessioneSQLServer(const TDBParams& Params);
 bool ProvaConnessioneServer(const TDBParams& Params, QString& Errore, QStringList* Database = nullptr);
 // The cause, in the user's words, of the refusal Errore of ProvaConnessioneServer on the server.
 TCausaConnessione CausaConnessioneRifiutata(const QString& Server, const QString& Errore);
+// That cause, or the engine's own text where the program knows none.
+QString MotivoConnessioneRifiutata(const QString& Server, const QString& Errore);
 // The login name the server's engine assumes when none is given (empty: the engine asks for none).
 QString UtenteLoginPredefinito(const QString& Server);
 bool VerificaVersioneSQLServer();

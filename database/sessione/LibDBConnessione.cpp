@@ -151,6 +151,7 @@ auto TUniConnection::ConRiconnessione(const QString& Componente, int Causa, F&& 
         if (Tentativi > 1)
             QThread::msleep(std::min(250 * (Tentativi - 1), 2000));
     };
+    bool RiconnessoSenzaChiedere = false;
     for (;;) {
         try {
             if (!Connesso())
@@ -168,7 +169,19 @@ auto TUniConnection::ConRiconnessione(const QString& Componente, int Causa, F&& 
                 FInTransazione = true;
                 throw ConnessionePersa(e);
             }
-            if (!FConnessionePersa || !FConnessionePersa(Componente, Causa))
+            // A server that restarted ended the connection while it is up again: a new one is
+            // tried once before the user is asked.
+            QString Motivo;
+            if (!RiconnessoSenzaChiedere) {
+                RiconnessoSenzaChiedere = true;
+                try {
+                    Riconnetti();
+                    continue;
+                } catch (const EUniError& r) {
+                    Motivo = r.Messaggio();
+                }
+            }
+            if (!FConnessionePersa || !FConnessionePersa(Componente, Causa, Motivo))
                 throw ConnessionePersa(e);
             for (;;) {
                 Attendi(e);
@@ -176,7 +189,7 @@ auto TUniConnection::ConRiconnessione(const QString& Componente, int Causa, F&& 
                     Riconnetti();
                     break;
                 } catch (const EUniError& r) {
-                    if (!FConnessionePersa(Componente, 8))
+                    if (!FConnessionePersa(Componente, 8, r.Messaggio()))
                         throw ConnessionePersa(r);
                 }
             }

@@ -76,7 +76,9 @@ bool TUniDB::ConnettiServer(const QString& AServer, const QString& AUtente, cons
         FConnessione = std::make_unique<TUniConnection>(CreaDialettoPerServer(AServer));
         FNomeProvider = FConnessione->Dialetto().Fatti().NomeProdotto;
         FConnessione->ImpostaGestoreConnessionePersa(
-            [this](const QString& Componente, int Causa) { return ConnectionLost(Componente, Causa); });
+            [this](const QString& Componente, int Causa, const QString& Errore) {
+                return ConnectionLost(Componente, Causa, Errore);
+            });
         FConnessione->Connetti(AServer, AUtente, APassword);
         FServer = FConnessione->Server();
         FUtente = FConnessione->Utente();
@@ -121,7 +123,7 @@ void TUniDB::DisconnettiServer() {
     FConnesso = false;
 }
 
-bool TUniDB::ConnectionLost(const QString& NomeComponente, int ConnLostCause) {
+bool TUniDB::ConnectionLost(const QString& NomeComponente, int ConnLostCause, const QString& Errore) {
     static const char* const Cause[] = {"Unknown",    "Execute",         "Open",
                                         "Refresh",    "Apply",           "ServiceQuery",
                                         "TransStart", "ConnectionApply", "Connect"};
@@ -130,11 +132,15 @@ bool TUniDB::ConnectionLost(const QString& NomeComponente, int ConnLostCause) {
     QString Database;
     if (FConnessione)
         Database = FConnessione->Database().isEmpty() ? QStringLiteral("master") : FConnessione->Database();
-    const int Risposta = ViewQueryMessaggioRigheEtichette(
-        {QStringLiteral("Impossibile connettersi al server."), QString(),
-         QStringLiteral("Nome server: ") + FServer, QStringLiteral("Nome database: ") + Database,
-         QStringLiteral("Nome componente: ") + NomeComponente, QStringLiteral("Tipo operazione: ") + Causa},
-        {}, mtError, {mbYes, mbNo}, mbYes, {QStringLiteral("Riprova"), QStringLiteral("Annulla")}, {});
+    QStringList Righe{QStringLiteral("Impossibile connettersi al server."), QString(),
+                      QStringLiteral("Nome server: ") + FServer, QStringLiteral("Nome database: ") + Database,
+                      QStringLiteral("Nome componente: ") + NomeComponente,
+                      QStringLiteral("Tipo operazione: ") + Causa};
+    if (!Errore.isEmpty())
+        Righe << QStringLiteral("Motivo: ") + MotivoConnessioneRifiutata(FServer, Errore);
+    const int Risposta =
+        ViewQueryMessaggioRigheEtichette(Righe, {}, mtError, {mbYes, mbNo}, mbYes,
+                                         {QStringLiteral("Riprova"), QStringLiteral("Annulla")}, {});
     return Risposta != mrNo;
 }
 
@@ -413,6 +419,11 @@ bool ProvaConnessioneServer(const TDBParams& Params, QString& Errore, QStringLis
 
 TCausaConnessione CausaConnessioneRifiutata(const QString& Server, const QString& Errore) {
     return CreaDialettoPerServer(Server)->CausaConnessioneRifiutata(Errore);
+}
+
+QString MotivoConnessioneRifiutata(const QString& Server, const QString& Errore) {
+    const TCausaConnessione Causa = CausaConnessioneRifiutata(Server, Errore);
+    return Causa.Testo.isEmpty() ? Errore.trimmed() : Causa.Testo;
 }
 
 QString UtenteLoginPredefinito(const QString& Server) {

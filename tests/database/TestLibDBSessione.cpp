@@ -299,7 +299,10 @@ TEST_P(TestLibDBSessione, DatabaseInSolaLettura) {
     QFile::setPermissions(File, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-TEST_P(TestLibDBSessione, ConnessionePersaRiprovaOAnnulla) {
+// A server that restarted ended the connection while it is up again: the first statement after it
+// connects again without asking. Only a server that refuses a new connection asks "Riprova" or
+// "Annulla", saying why in the user's words.
+TEST_P(TestLibDBSessione, ConnessionePersaRiconnetteUnaVoltaPrimaDiChiedere) {
     if (!IsPostgreSQL())
         GTEST_SKIP() << "SQLite non ha una connessione che il server possa chiudere";
     ASSERT_TRUE(EseguiSQL(QStringLiteral("create table t (a varchar(5))")));
@@ -309,40 +312,47 @@ TEST_P(TestLibDBSessione, ConnessionePersaRiprovaOAnnulla) {
         Esegui(*Altra,
                QStringLiteral("select pg_terminate_backend(") + QString::number(UniDB->GetSPID()) + u')');
     };
+    // A database takes its connections back from a session on another one.
+    TUniConnection Server(CreaDialetto(mdPostgreSQL));
+    Server.Connetti(Parametri().Server, Parametri().Username, Parametri().Password);
+    auto Connessioni = [&](bool Ammesse) {
+        Esegui(Server, QStringLiteral("alter database ") + NomeDatabase() + QStringLiteral(" allow_connections ") +
+                           (Ammesse ? QStringLiteral("true") : QStringLiteral("false")));
+    };
 
-    // "Riprova": the session reconnects and the query completes.
     Termina();
-    RisponditoreTest().AccodaRisultato(100);
     TUniQuery* q = EseguiQuery(QStringLiteral("select * from t"));
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(q->RecordCount(), 1);
     ChiudiQuery(q);
-    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
+
+    // "Annulla": the statement fails and is reported under its own routine.
+    Connessioni(false);
+    Termina();
+    RisponditoreTest().AccodaRisultato(RispostaNo);
+    EXPECT_FALSE(EseguiSQL(QStringLiteral("insert into t (a) values (\"y\")")));
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 2u) << TestiDialoghi().join(u'\n').toStdString();
     const TRichiestaDialogo& Domanda = RisponditoreTest().Dialoghi()[0];
     EXPECT_TRUE(Domanda.Testo.startsWith(QStringLiteral("Impossibile connettersi al server.")));
     EXPECT_TRUE(Domanda.Testo.contains(QStringLiteral("Nome database: ") + NomeDatabase()));
-    EXPECT_TRUE(Domanda.Testo.contains(QStringLiteral("Tipo operazione: Open")));
+    EXPECT_TRUE(Domanda.Testo.contains(QStringLiteral("Tipo operazione: Execute")));
+    EXPECT_TRUE(Domanda.Testo.contains(QStringLiteral("Motivo: Il database \"") + NomeDatabase() +
+                                       QStringLiteral("\" non accetta connessioni.")))
+        << Domanda.Testo.toStdString();
     EXPECT_EQ(Domanda.Pulsanti, (QStringList{QStringLiteral("Riprova"), QStringLiteral("Annulla")}));
-
-    // "Annulla": the statement fails and is reported under its own routine.
-    Termina();
-    RisponditoreTest().Azzera();
-    RisponditoreTest().AccodaRisultato(101);
-    EXPECT_FALSE(EseguiSQL(QStringLiteral("insert into t (a) values (\"y\")")));
-    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 2u);
     EXPECT_TRUE(RisponditoreTest().Dialoghi()[1].Testo.contains(QStringLiteral("EseguiSQL")));
     // Said in Italian; the server's own text only among the details.
     EXPECT_TRUE(RisponditoreTest().Dialoghi()[1].Testo.contains(
         QStringLiteral("Connessione al server persa.\r\nDettagli: ")))
         << RisponditoreTest().Dialoghi()[1].Testo.toStdString();
 
-    // The next statement asks again; "Riprova" brings the session back.
-    RisponditoreTest().AccodaRisultato(100);
+    // Once the server takes connections again, the next statement connects without asking.
+    Connessioni(true);
+    RisponditoreTest().Azzera();
     EXPECT_TRUE(EseguiSQL(QStringLiteral("insert into t (a) values (\"z\")")));
-    q = EseguiQuery(QStringLiteral("select * from t order by a"));
-    ASSERT_NE(q, nullptr);
-    EXPECT_EQ(q->RecordCount(), 2);
-    ChiudiQuery(q);
+    EXPECT_EQ(RigheTabella(QStringLiteral("t"), QStringLiteral("a")), (QStringList{QStringLiteral("x"), QStringLiteral("z")}));
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
 }
 
 // The existence check kept ready on the connection answers for the connection that replaced a lost
@@ -354,8 +364,8 @@ TEST_P(TestLibDBSessione, EsistenzaTabellaDopoRiconnessione) {
     EXPECT_TRUE(UniDB->EsisteTabella(QStringLiteral("t"), false));
     auto Altra = NuovaConnessione();
     Esegui(*Altra, QStringLiteral("select pg_terminate_backend(") + QString::number(UniDB->GetSPID()) + u')');
-    RisponditoreTest().AccodaRisultato(100);
     EXPECT_TRUE(UniDB->EsisteTabella(QStringLiteral("T"), true)) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_TRUE(TestiDialoghi().isEmpty());
     EXPECT_FALSE(UniDB->EsisteTabella(QStringLiteral("nuova"), false));
     ASSERT_TRUE(EseguiSQL(QStringLiteral("create table nuova (a varchar(5))")));
     EXPECT_TRUE(UniDB->EsisteTabella(QStringLiteral("nuova"), false));
@@ -416,7 +426,6 @@ TEST_P(TestLibDBSessione, ConnessionePersaInTransazioneNonRipeteMezzoLavoro) {
     EXPECT_TRUE(RisponditoreTest().Dialoghi().back().Testo.contains(QStringLiteral("Connessione al server persa")));
     EXPECT_THROW(UniDB->Connessione()->Commit(), EUniError);
     EXPECT_FALSE(UniDB->Connessione()->InTransaction());
-    RisponditoreTest().AccodaRisultato(100);
     TUniQuery* q = EseguiQuery(QStringLiteral("select * from t"));
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(q->RecordCount(), 0);

@@ -94,7 +94,7 @@ TEST_P(TestLocks, KeyHeldByAnotherProcessWaitsShowsHolderAndIsTakenOnTheFirstTry
     ASSERT_EQ(a->Comando(QStringLiteral("start key RSSMRA80A01H501U Porting in corso...")), lrPreso);
 
     int tentativiDopoRilascio = 0;
-    QString didascalia;
+    QString didascalia, nota;
     QStringList righe;
     RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
         t.EseguiTentativo();
@@ -102,6 +102,7 @@ TEST_P(TestLocks, KeyHeldByAnotherProcessWaitsShowsHolderAndIsTakenOnTheFirstTry
         EXPECT_EQ(t.Count(), 1);
         didascalia = t.Didascalia;
         righe = t.Righe();
+        nota = t.Nota;
         EXPECT_EQ(a->Comando(QStringLiteral("end key RSSMRA80A01H501U")), 1);
         while (!t.Ottenuto() && tentativiDopoRilascio < 5) {
             t.EseguiTentativo();
@@ -117,6 +118,9 @@ TEST_P(TestLocks, KeyHeldByAnotherProcessWaitsShowsHolderAndIsTakenOnTheFirstTry
                                   QStringLiteral("Nome utente=utenteA"), QStringLiteral("Computer=pcA"),
                                   QStringLiteral("Applicazione=Persone Fisiche - 2025"),
                                   QStringLiteral("Anno=2025")}));
+    // The holder may be a workstation that stopped: the window says what frees it.
+    EXPECT_EQ(nota, QStringLiteral("Il lock può essere di una postazione in cui il programma si è fermato senza "
+                                   "chiudersi: avviare di nuovo il programma su quella postazione lo libera."));
     const TIniFile lista = ListaAttuale();
     EXPECT_EQ(lista.ReadString(QStringLiteral("KEY_RSSMRA80A01H501U"), QStringLiteral("NomeUtente")),
               Io.Utente);
@@ -538,6 +542,125 @@ TEST_P(TestLocks, StartLockTabelleStopsAtTheFirstRefusalKeepingThoseTakenBefore)
 }
 
 // ---------------------------------------------------------------------------------------------
+// An outage and a restart of the server (DatabaseTest::InterrompiServer, RiavviaServer), on a
+// server of each test's own.
+
+class TestLocksInterruzione : public TestLocks {
+protected:
+    bool ServerProprio() const override { return true; }
+
+    void Riordina() override {
+        RiprendiServer();
+        TestLocks::Riordina();
+    }
+
+    // Why the store cannot be reached, as the messages say it.
+    QString MotivoInterruzione() const {
+        return IsPostgreSQL() ? QStringLiteral("Motivo: Il server non è raggiungibile")
+                              : QStringLiteral("Motivo: Il file del database è illeggibile");
+    }
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestLocksInterruzione);
+
+const QString Contribuente = QStringLiteral("RSSMRA80A01H501U");
+
+TEST_P(TestLocksInterruzione, UnLockChiestoDuranteLInterruzioneSiPrendeQuandoIlServerTornaETieneQuelliDiPrima) {
+    ASSERT_TRUE(StartLock(Contribuente, ltShareKey, QStringLiteral("Stato quadri"), false));
+    ASSERT_NO_FATAL_FAILURE(InterrompiServer());
+
+    RisponditoreTest().AccodaRisultato(RispostaNo); // "Annulla"
+    EXPECT_FALSE(StartLockNomeTabella(QStringLiteral("tabella_x"), QStringLiteral("Salvataggio"), false));
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << TestiDialoghi().join(u'\n').toStdString();
+    const TRichiestaDialogo domanda = RisponditoreTest().Dialoghi()[0];
+    EXPECT_TRUE(domanda.Testo.startsWith(QStringLiteral("Impossibile raggiungere l'archivio dei lock delle postazioni.")))
+        << domanda.Testo.toStdString();
+    EXPECT_TRUE(domanda.Testo.contains(QStringLiteral("Tabella: TABELLA_X")));
+    EXPECT_TRUE(domanda.Testo.contains(MotivoInterruzione())) << domanda.Testo.toStdString();
+    EXPECT_EQ(domanda.Pulsanti, (QStringList{QStringLiteral("Riprova"), QStringLiteral("Annulla")}));
+
+    ASSERT_NO_FATAL_FAILURE(RiprendiServer());
+    RisponditoreTest().Azzera();
+    EXPECT_TRUE(StartLockNomeTabella(QStringLiteral("tabella_x"), QStringLiteral("Salvataggio"), false));
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
+    TIniFile lista = ListaAttuale();
+    EXPECT_EQ(lista.ReadSections(), (QStringList{QStringLiteral("KEY_") + Contribuente, QStringLiteral("TBL_TABELLA_X")}));
+    EXPECT_EQ(lista.ReadString(QStringLiteral("KEY_") + Contribuente, QStringLiteral("Shared")), QStringLiteral("1"));
+    EXPECT_EQ(lista.ReadString(QStringLiteral("KEY_") + Contribuente, QStringLiteral("Info")), QStringLiteral("Stato quadri"));
+    EXPECT_TRUE(EndLockNomeTabella(QStringLiteral("tabella_x")));
+    EXPECT_EQ(ListaAttuale().ReadSections(), QStringList{QStringLiteral("KEY_") + Contribuente});
+    // Nobody else can take the taxpayer meanwhile.
+    auto a = AvviaPeer();
+    EXPECT_EQ(a->Comando(QStringLiteral("start share ") + Contribuente + QStringLiteral(" x")), lrOccupato);
+}
+
+TEST_P(TestLocksInterruzione, UnLockPresoDaAltriDuranteLInterruzioneDiceQualeEChiLoTiene) {
+    if (!IsPostgreSQL())
+        GTEST_SKIP() << "l'archivio di SQLite tiene ogni voce durante l'interruzione: nessun altro può prenderle";
+    ASSERT_TRUE(StartLock(QStringLiteral("K1"), ltKey, QStringLiteral("Modifica"), false));
+    ASSERT_TRUE(StartLock(QStringLiteral("K2"), ltKey, QStringLiteral("Modifica"), false));
+    // The server restarts; another workstation comes first and takes K1.
+    ASSERT_NO_FATAL_FAILURE(RiavviaServer());
+    auto a = AvviaPeer();
+    ASSERT_EQ(a->Comando(QStringLiteral("start key K1 Porting")), lrPreso);
+
+    RisponditoreTest().Azzera();
+    EXPECT_TRUE(StartLock(QStringLiteral("K3"), ltKey, {}, false));
+    ASSERT_EQ(TestiDialoghi().size(), 1) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_EQ(TestiDialoghi()[0].split(QStringLiteral("\r\n")).mid(2),
+              QStringList{QStringLiteral("Identificativo: K1, ora in uso da utenteA sul computer pcA (Persone Fisiche - 2025)")});
+    const TIniFile lista = ListaAttuale();
+    EXPECT_EQ(lista.ReadString(QStringLiteral("KEY_K1"), QStringLiteral("NomeUtente")), Peer.Utente);
+    EXPECT_EQ(lista.ReadString(QStringLiteral("KEY_K2"), QStringLiteral("NomeUtente")), Io.Utente);
+    EXPECT_EQ(lista.ReadString(QStringLiteral("KEY_K3"), QStringLiteral("NomeUtente")), Io.Utente);
+    // The lost lock is no more this workstation's to give back.
+    EXPECT_TRUE(EndLock(QStringLiteral("K1"), ltKey));
+    EXPECT_EQ(a->Comando(QStringLiteral("start key K2 x")), lrOccupato);
+    EXPECT_EQ(ListaAttuale().ReadString(QStringLiteral("KEY_K1"), QStringLiteral("NomeUtente")), Peer.Utente);
+}
+
+TEST_P(TestLocksInterruzione, ChiudereDopoUnInterruzioneDiceUnaVoltaQualiLockNonSonoStatiRilasciati) {
+    ASSERT_TRUE(StartLock(Contribuente, ltShareKey, QStringLiteral("Stato quadri"), false));
+    ASSERT_TRUE(StartLockNomeTabella(QStringLiteral("T1"), {}, false));
+    ASSERT_TRUE(StartLockNomeTabella(QStringLiteral("T2"), {}, false));
+    ASSERT_NO_FATAL_FAILURE(InterrompiServer());
+    CicloMessaggiTerminato = true;
+    EXPECT_FALSE(EndLockNomeTabella(QStringLiteral("T1")));
+    EXPECT_FALSE(EndLockNomeTabella(QStringLiteral("T2")));
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
+    DoneLocks();
+    CicloMessaggiTerminato = false;
+    ASSERT_EQ(TestiDialoghi().size(), 1) << TestiDialoghi().join(u'\n').toStdString();
+    const QStringList righe = TestiDialoghi()[0].split(QStringLiteral("\r\n"));
+    EXPECT_EQ(righe[0], QStringLiteral("Alla chiusura non è stato possibile rilasciare i lock di questa postazione: "
+                                       "l'archivio dei lock non è raggiungibile."));
+    EXPECT_TRUE(righe[2].startsWith(MotivoInterruzione())) << righe[2].toStdString();
+    EXPECT_EQ(righe.mid(4, 3), (QStringList{QStringLiteral("Identificativo condiviso: ") + Contribuente,
+                                            QStringLiteral("Tabella: T1"), QStringLiteral("Tabella: T2")}));
+    EXPECT_EQ(righe.last(), QStringLiteral("Li libera il prossimo avvio del programma su questa postazione, oppure un "
+                                           "riavvio del server."));
+}
+
+TEST_P(TestLocksInterruzione, UnRiavvioDelServerTogliLeVociEIlProssimoAvvioNonNeTrova) {
+    auto a = AvviaPeer();
+    ASSERT_EQ(a->Comando(QStringLiteral("start key K1 Modifica")), lrPreso);
+    ASSERT_EQ(a->Comando(QStringLiteral("start tbl T1 Ristrutturazione tabella")), lrPreso);
+    a->Uccidi();
+    ASSERT_EQ(ListaAttuale().ReadSections().size(), 2);
+    DoneLocks();
+    ASSERT_NO_FATAL_FAILURE(RiavviaServer());
+    ASSERT_TRUE(InitLocks(NomeDatabase())) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_TRUE(ListaAttuale().Sezioni().empty());
+    EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 1000), lrPreso);
+    // Without another restart, the next start keeps every other workstation's entries.
+    auto b = AvviaPeer();
+    ASSERT_EQ(b->Comando(QStringLiteral("start key K2 x")), lrPreso);
+    DoneLocks();
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K2"), {}, 1000), lrOccupato);
+}
+
+// ---------------------------------------------------------------------------------------------
 // The waits without a database, and their windows
 
 TEST(TestTentativiLock, AnAttemptThatLetsMessagesRunIsNeverOvertakenByTheNextAndSuccessEndsTheWait) {
@@ -617,6 +740,7 @@ TEST(TestLockForm, WindowStartsItsTimerOnceShownAndShowsTheWaitAsItGoes) {
         t.Didascalia = QStringLiteral("  Identificativo (K) già in uso da:");
         t.PulisciLista();
         t.AggiungiRiga(QStringLiteral("Computer"), QStringLiteral("pcA"));
+        t.Nota = QStringLiteral("Avviare di nuovo il programma su pcA lo libera.");
         return false;
     };
     const std::unique_ptr<QDialog> d = attesa.CreaFinestra();
@@ -633,6 +757,10 @@ TEST(TestLockForm, WindowStartsItsTimerOnceShownAndShowsTheWaitAsItGoes) {
     ASSERT_NE(lista, nullptr);
     ASSERT_EQ(lista->topLevelItemCount(), 1);
     EXPECT_EQ(lista->topLevelItem(0)->text(1), QStringLiteral("pcA"));
+    const auto* nota = f.findChild<QLabel*>(QStringLiteral("LabelNota"));
+    ASSERT_NE(nota, nullptr);
+    EXPECT_TRUE(nota->isVisible());
+    EXPECT_EQ(nota->text(), QStringLiteral("Avviare di nuovo il programma su pcA lo libera."));
     // The abort button asks the wait; "&No" keeps the window waiting.
     RisponditoreTest().AccodaRisultato(101);
     f.ButtonAbort()->click();

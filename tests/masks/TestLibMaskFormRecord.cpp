@@ -179,6 +179,54 @@ TEST_P(TestMaskFormRecord, SalvataggiFallitiLoDiconoETengonoLaModifica) {
     EXPECT_TRUE(Righe(14, QStringLiteral("testo")).isEmpty());
 }
 
+// The server stops with a section open and a value typed: the save is refused while the locks
+// cannot be reached, the value stays typed, and the save goes through once the server is back;
+// nothing but the section's row and the taxpayer's section states changes.
+class TestMaskFormRecordInterruzione : public TestMaskFormRecord {
+protected:
+    bool ServerProprio() const override { return true; }
+    void Riordina() override {
+        RiprendiServer();
+        TestMaskFormRecord::Riordina();
+    }
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestMaskFormRecordInterruzione);
+
+TEST_P(TestMaskFormRecordInterruzione, IlValoreDigitatoSiSalvaQuandoIlServerTorna) {
+    Riga(14, {QStringLiteral("testo")}, {QStringLiteral("vecchio")});
+    const QStringList prima = StatoDatabase(NomeDatabase());
+    bool rifiutato = false, modificato = false, salvato = false;
+    QString valore, domanda;
+    ASSERT_TRUE(Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+        ASSERT_TRUE(V.Digita(101, QStringLiteral("nuovo")));
+        ASSERT_NO_FATAL_FAILURE(InterrompiServer());
+        RisponditoreTest().AccodaRisultato(RispostaNo); // "Annulla" while the server is away
+        rifiutato = !F.SalvaMaschera(false, true);
+        modificato = F.QuadroModificato();
+        valore = F.TrovaMaskObj(101)->AsString();
+        domanda = TestiDialoghi().join(u'\n');
+        ASSERT_NO_FATAL_FAILURE(RiprendiServer());
+        RisponditoreTest().Azzera();
+        salvato = F.SalvaMaschera(false, true);
+    })) << MessaggiMostrati();
+    EXPECT_TRUE(rifiutato);
+    EXPECT_TRUE(modificato);
+    EXPECT_EQ(valore, QStringLiteral("nuovo"));
+    EXPECT_TRUE(domanda.startsWith(QStringLiteral("Impossibile raggiungere l'archivio dei lock delle postazioni.")))
+        << domanda.toStdString();
+    EXPECT_TRUE(salvato) << MessaggiMostrati();
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << MessaggiMostrati();
+    EXPECT_EQ(Righe(14, QStringLiteral("testo")), QStringList{QStringLiteral("nuovo")});
+    const QStringList dopo = StatoDatabase(NomeDatabase());
+    ASSERT_EQ(dopo.size(), prima.size());
+    for (qsizetype i = 0; i < prima.size(); ++i) {
+        const QString tabella = prima[i].section(u':', 0, 0);
+        if (tabella != Tabella(14) && tabella != Tabella(3))
+            EXPECT_EQ(dopo[i], prima[i]);
+    }
+}
+
 // A mandatory field left empty refuses the save before the section is asked: the message says so
 // and the focus goes to the field. An amount reading zero is empty.
 TEST_P(TestMaskFormRecord, UnCampoObbligatorioVuotoFermaIlSalvataggio) {

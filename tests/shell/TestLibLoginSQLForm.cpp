@@ -126,13 +126,15 @@ TEST_P(TestLoginSQLForm, UnServerConIlDatabaseDelProgrammaChiedeConferma) {
 TEST_P(TestLoginSQLForm, UnaConnessioneRifiutataDiceLaRagioneDelServer) {
     TDBParams Params = ParametriIniziali();
     TDBParams Prova = Parametri();
-    QString Ragione;
+    // The cause in the user's words; the server's own text, where it is another, among the details.
+    QString Causa, Ragione;
     if (IsPostgreSQL()) {
         Prova.Username = QStringLiteral("ruolo_inesistente");
+        Causa = QStringLiteral("Il server non conosce l'utente \"ruolo_inesistente\".");
         Ragione = QStringLiteral("role \"ruolo_inesistente\" does not exist");
     } else {
         Prova.Server = QDir(Cartella.Percorso(QStringLiteral("manca"))).absolutePath();
-        Ragione = QStringLiteral("Cartella del server inesistente: ") + Prova.Server;
+        Causa = QStringLiteral("Cartella del server inesistente: ") + Prova.Server;
     }
     RisponditoreTest().AccodaFinestra([&](QDialog& d) {
         auto& f = dynamic_cast<TLoginSQLForm&>(d);
@@ -143,14 +145,15 @@ TEST_P(TestLoginSQLForm, UnaConnessioneRifiutataDiceLaRagioneDelServer) {
     });
     EXPECT_FALSE(LoginSQLServer(Params));
     EXPECT_EQ(Params.Server, QStringLiteral("/cartella/precedente"));
-    const QStringList Messaggi = TestiDialoghi();
-    ASSERT_EQ(Messaggi.size(), 2);
-    const QStringList Righe = Messaggi[1].split(QStringLiteral("\r\n"));
-    ASSERT_GE(Righe.size(), 5);
-    EXPECT_TRUE(Righe[0].startsWith(QStringLiteral("Impossibile connettersi al server: ")));
-    EXPECT_EQ(Righe.mid(1, 3),
-              (QStringList{QString(), QStringLiteral("Ulteriori informazioni:"), QString()}));
-    EXPECT_TRUE(Righe.mid(4).join(u'\n').contains(Ragione)) << Messaggi[1].toStdString();
+    const auto& Messaggi = RisponditoreTest().Dialoghi();
+    ASSERT_EQ(Messaggi.size(), 2u);
+    for (const TRichiestaDialogo& m : Messaggi) {
+        const QStringList Righe = m.Testo.split(QStringLiteral("\r\n"));
+        ASSERT_EQ(Righe.size(), 3) << m.Testo.toStdString();
+        EXPECT_TRUE(Righe[0].startsWith(QStringLiteral("Impossibile connettersi al server: ")));
+        EXPECT_EQ(Righe.mid(1), (QStringList{QString(), Causa}));
+        EXPECT_TRUE(Ragione.isEmpty() ? m.Dettagli.isEmpty() : m.Dettagli.contains(Ragione)) << m.Dettagli.toStdString();
+    }
 }
 
 // From the settings window: the accepted login goes to the settings file for the next start; the
@@ -270,7 +273,7 @@ TEST_F(TestLoginSQLFormControlli, AnnullaLasciaIParametriComeErano) {
 }
 
 TEST_F(TestLoginSQLFormControlli, UnaPasswordSbagliataRifiutataDalServer) {
-    const TClusterPostgreSQLTest Cluster(QStringLiteral("Parola-Segreta1"));
+    TClusterPostgreSQLTest Cluster(QStringLiteral("Parola-Segreta1"));
     if (!Cluster.ProgrammiDisponibili())
         GTEST_SKIP() << Cluster.Motivo().toStdString();
     ASSERT_TRUE(Cluster.Avviato()) << Cluster.Motivo().toStdString();
@@ -285,14 +288,26 @@ TEST_F(TestLoginSQLFormControlli, UnaPasswordSbagliataRifiutataDalServer) {
         Compila(f, Server);
         f.ButtonTest->click();
     }
-    const QStringList Messaggi = TestiDialoghi();
-    ASSERT_EQ(Messaggi.size(), 3);
-    // A missing password is refused by the server, with its reason, not by the window.
-    EXPECT_TRUE(Messaggi[0].startsWith(QStringLiteral("Impossibile connettersi al server: "))) << Messaggi[0].toStdString();
-    EXPECT_TRUE(Messaggi[0].contains(QStringLiteral("password"))) << Messaggi[0].toStdString();
-    EXPECT_TRUE(Messaggi[1].contains(QStringLiteral("password authentication failed for user \"postgres\"")))
-        << Messaggi[1].toStdString();
-    EXPECT_TRUE(Messaggi[2].endsWith(QStringLiteral(" avvenuta con successo"))) << Messaggi[2].toStdString();
+    // The same login once the server has stopped.
+    ASSERT_NO_FATAL_FAILURE(Cluster.Ferma());
+    f.ButtonConnetti->click();
+    const auto& Messaggi = RisponditoreTest().Dialoghi();
+    ASSERT_EQ(Messaggi.size(), 4u) << TestiDialoghi().join(u'\n').toStdString();
+    // A missing password is refused by the server, with its reason, not by the window; each
+    // refusal says in the user's words which it is, the server's own text among the details.
+    const auto Causa = [](const TRichiestaDialogo& m) {
+        const QStringList Righe = m.Testo.split(QStringLiteral("\r\n"));
+        EXPECT_TRUE(Righe[0].startsWith(QStringLiteral("Impossibile connettersi al server: "))) << m.Testo.toStdString();
+        return Righe.size() == 3 && Righe[1].isEmpty() ? Righe[2] : m.Testo;
+    };
+    EXPECT_EQ(Causa(Messaggi[0]), QStringLiteral("Il server chiede una password e non ne è stata indicata nessuna."));
+    EXPECT_EQ(Causa(Messaggi[1]), QStringLiteral("Il server ha rifiutato la password dell'utente \"postgres\"."));
+    EXPECT_TRUE(Messaggi[1].Dettagli.contains(QStringLiteral("password authentication failed for user \"postgres\"")))
+        << Messaggi[1].Dettagli.toStdString();
+    EXPECT_TRUE(Messaggi[2].Testo.endsWith(QStringLiteral(" avvenuta con successo"))) << Messaggi[2].Testo.toStdString();
+    EXPECT_TRUE(Causa(Messaggi[3]).startsWith(QStringLiteral("Il server non è raggiungibile: non è avviato")))
+        << Messaggi[3].Testo.toStdString();
+    EXPECT_FALSE(Messaggi[3].Dettagli.isEmpty());
 }
 
 } // namespace

@@ -332,7 +332,8 @@ TEST_F(TestConnessioneAllAvvio, LaPasswordSalvataConnetteSenzaChiedere) {
     Salvati.Password = Password;
     Salvati.SalvaPassword = true;
     ASSERT_TRUE(SalvaParametriDatabase(Salvati));
-    ASSERT_EQ(Cluster.Riavvia(), QString());
+    ASSERT_NO_FATAL_FAILURE(Cluster.Ferma());
+    ASSERT_NO_FATAL_FAILURE(Cluster.Avvia());
 
     auto Precedente = ImpostaRisponditore(std::make_unique<TRisponditoreConSchermo>());
     PrgConf.DBParams = {};

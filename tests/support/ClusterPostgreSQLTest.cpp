@@ -5,17 +5,27 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
+#include <gtest/gtest.h>
 
 namespace {
 
 const QString Script = PercorsoSorgenti("/scripts/pg.sh");
 
-bool ProgrammiPostgreSQL() {
+// The folder of the newest PostgreSQL programs installed; empty when there are none.
+QString CartellaProgrammi() {
     const QDir Radice(QStringLiteral("/usr/lib/postgresql"));
-    for (const QString& Versione : Radice.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        if (QFileInfo::exists(Radice.filePath(Versione + QStringLiteral("/bin/initdb"))))
-            return true;
-    return false;
+    QStringList Versioni = Radice.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::sort(Versioni.begin(), Versioni.end(),
+              [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    for (auto v = Versioni.crbegin(); v != Versioni.crend(); ++v)
+        if (QFileInfo::exists(Radice.filePath(*v + QStringLiteral("/bin/initdb"))))
+            return Radice.filePath(*v + QStringLiteral("/bin"));
+    return {};
+}
+
+bool ProgrammiPostgreSQL() {
+    return !CartellaProgrammi().isEmpty();
 }
 
 // Runs pg.sh with the arguments; its error output when it fails.
@@ -58,14 +68,17 @@ TClusterPostgreSQLTest::~TClusterPostgreSQLTest() {
         EseguiScript({QStringLiteral("stop"), FCartella.path()});
 }
 
-QString TClusterPostgreSQLTest::Riavvia() {
-    FMotivo = EseguiScript({QStringLiteral("stop"), FCartella.path()});
-    if (FMotivo.isEmpty())
-        FMotivo = EseguiScript({QStringLiteral("start"), FCartella.path()});
-    FAvviato = FMotivo.isEmpty();
-    return FMotivo;
-}
-
 QString TClusterPostgreSQLTest::NomeServer() const {
     return QStringLiteral("pg:") + FCartella.path();
+}
+
+void TClusterPostgreSQLTest::Ferma() {
+    const QString Esito = EseguiScript({QStringLiteral("stop"), FCartella.path()});
+    ASSERT_TRUE(Esito.isEmpty()) << Esito.toStdString();
+}
+
+// pg.sh starts the stopped cluster as it was made, with the access it was made with.
+void TClusterPostgreSQLTest::Avvia() {
+    const QString Esito = EseguiScript({QStringLiteral("start"), FCartella.path()});
+    ASSERT_TRUE(Esito.isEmpty()) << Esito.toStdString();
 }

@@ -22,8 +22,10 @@ public:
     const QString& Motivo() const { return FMotivo; }
     // The server name the program uses for it: "pg:" and the socket folder.
     QString NomeServer() const;
-    // Stops the cluster and starts it again through pg.sh, as it was made; why it failed, or empty.
-    QString Riavvia();
+    // Stops the server, as an outage does, and starts it again on the same data; each fails the
+    // test when it does not succeed.
+    void Ferma();
+    void Avvia();
 
 private:
     QTemporaryDir FCartella;

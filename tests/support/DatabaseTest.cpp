@@ -8,11 +8,13 @@
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -244,6 +246,13 @@ void DatabaseTest::CreaDatabaseDiProva() {
     FParametri.Database = FNomeDatabase;
     ASSERT_EQ(UniDB, nullptr) << "una sessione precedente non è stata chiusa";
     FDallaPartenza = FPartenzaChiesta = false;
+    if (IsPostgreSQL() && ServerProprio()) {
+        ASSERT_NO_FATAL_FAILURE(AvviaClusterProprio());
+        ASSERT_NO_FATAL_FAILURE(CreaConLaSessione());
+        ASSERT_TRUE(ConnettiDatabase(FNomeDatabase));
+        RisponditoreTest().Azzera();
+        return;
+    }
     const QString partenza = CopiaPartenza();
     if (!IsPostgreSQL()) {
         ASSERT_NO_FATAL_FAILURE(partenza.isEmpty() ? CreaConLaSessione() : CopiaFileDatabase(partenza));
@@ -265,6 +274,77 @@ void DatabaseTest::CreaDatabaseDiProva() {
     ASSERT_TRUE(ConnettiDatabase(FNomeDatabase));
     FDallaPartenza = !partenza.isEmpty();
     RisponditoreTest().Azzera();
+}
+
+void DatabaseTest::AvviaClusterProprio() {
+    const QString Password = QStringLiteral("Prova-Cluster1");
+    FCluster = std::make_unique<TClusterPostgreSQLTest>(Password);
+    if (!FCluster->ProgrammiDisponibili())
+        GTEST_SKIP() << FCluster->Motivo().toStdString();
+    ASSERT_TRUE(FCluster->Avviato()) << FCluster->Motivo().toStdString();
+    FParametri.Server = FCluster->NomeServer();
+    FParametri.Username = QStringLiteral("postgres");
+    FParametri.Password = Password;
+}
+
+namespace {
+
+QString FileStoreLocks(const TDBParams& Parametri, const QString& Estensione) {
+    return TDialettoSQLite::FileDatabase(Parametri.Server, DatabaseStoreLocks) + Estensione;
+}
+
+} // namespace
+
+void DatabaseTest::InterrompiServer() {
+    ASSERT_TRUE(IsPostgreSQL() ? FCluster != nullptr : ServerProprio()) << "il server della prova non è suo";
+    FInterrotto = true;
+    if (IsPostgreSQL()) {
+        FCluster->Ferma();
+        return;
+    }
+    for (const QString e : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        QFile f(FileStoreLocks(FParametri, e));
+        if (!f.exists())
+            continue;
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite)) << f.fileName().toStdString();
+        FCopieStore[e] = f.readAll();
+        f.seek(0);
+        ASSERT_EQ(f.write(QByteArray(FCopieStore[e].size(), '\xff')), FCopieStore[e].size());
+    }
+}
+
+void DatabaseTest::RiprendiServer() {
+    if (!std::exchange(FInterrotto, false))
+        return;
+    if (IsPostgreSQL()) {
+        FCluster->Avvia();
+        return;
+    }
+    for (const auto& [e, contenuto] : std::exchange(FCopieStore, {})) {
+        QFile f(FileStoreLocks(FParametri, e));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Truncate)) << f.fileName().toStdString();
+        ASSERT_EQ(f.write(contenuto), contenuto.size());
+    }
+}
+
+void DatabaseTest::RiavviaServer() {
+    if (IsPostgreSQL()) {
+        ASSERT_NO_FATAL_FAILURE(InterrompiServer());
+        RiprendiServer();
+        return;
+    }
+    const QString nome = QStringLiteral("zov-avvio-precedente");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setDatabaseName(FileStoreLocks(FParametri, {}));
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("update avvio_") + FNomeDatabase +
+                           QStringLiteral(" set avvio = 'un avvio precedente della macchina'")))
+            << q.lastError().text().toStdString();
+        EXPECT_EQ(q.numRowsAffected(), 1);
+    }
+    QSqlDatabase::removeDatabase(nome);
 }
 
 void DatabaseTest::CreaConLaSessione(const QString& Modello) {
@@ -289,8 +369,10 @@ void DatabaseTest::TearDown() {
     if (FPreparato)
         Riordina();
     FreeConnessioneSQLServer(UniDB);
-    if (IsPostgreSQL() && !FNomeDatabase.isEmpty())
+    // A cluster of the test's own goes with its databases.
+    if (IsPostgreSQL() && !FNomeDatabase.isEmpty() && !FCluster)
         ServerDiProva.Elimina(FParametri, FNomeDatabase);
+    FCluster.reset();
     FCartella.reset();
 }
 

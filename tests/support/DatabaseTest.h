@@ -21,11 +21,13 @@
 #include "database/dialetti/LibDBDialetto.h"
 #include "database/sessione/LibDB.h"
 #include "framework/LibGlobals.h"
+#include "tests/support/ClusterPostgreSQLTest.h"
 #include "tests/support/TestSupport.h"
 
 #include <QProcessEnvironment>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 class DatabaseTest : public testing::TestWithParam<TMotoreDB> {
@@ -43,6 +45,21 @@ protected:
     // Undoes Prepara; runs whenever Prepara ran, also after it failed half way, before the
     // database is dropped.
     virtual void Riordina() {}
+
+    // A fixture whose tests stop and start their server answers true: its PostgreSQL cases run on
+    // a cluster of each test's own (ClusterServer), never on the test server other suites share.
+    virtual bool ServerProprio() const { return false; }
+    // That cluster; null on SQLite and for the other fixtures.
+    TClusterPostgreSQLTest* ClusterServer() const { return FCluster.get(); }
+    // An outage of such a server, as the workstations see it: on PostgreSQL the cluster stops, and
+    // starts again on the same data; on SQLite, which has no server, the lock store shared by the
+    // workstations turns unreadable (garbage over its files, as a failing disk or share gives)
+    // and readable again as it was. RiprendiServer does nothing without an outage.
+    void InterrompiServer();
+    void RiprendiServer();
+    // A restart of the server: on SQLite, whose server lives as long as its machine, the store
+    // is left as an earlier life of the machine left it.
+    void RiavviaServer();
 
     TMotoreDB Motore() const { return GetParam(); }
     bool IsPostgreSQL() const { return GetParam() == mdPostgreSQL; }
@@ -95,6 +112,8 @@ public:
 
 private:
     void CreaDatabaseDiProva();
+    // Starts the cluster of ServerProprio and logs in to it.
+    void AvviaClusterProprio();
     // The test's database made by the program's own session (UniDB), as on a new installation;
     // with Modello the same session then makes that database too and connects to it, so that it
     // holds what connecting adds, and the later databases can be copied from it.
@@ -110,6 +129,10 @@ private:
     void CopiaFileDatabase(const QString& Copia);
 
     std::unique_ptr<TCartellaTest> FCartella;
+    std::unique_ptr<TClusterPostgreSQLTest> FCluster;
+    bool FInterrotto = false;
+    // The lock store's files before InterrompiServer, by their ending.
+    std::map<QString, QByteArray> FCopieStore;
     bool FPreparato = false;
     bool FDallaPartenza = false;
     bool FPartenzaChiesta = false;

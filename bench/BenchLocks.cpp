@@ -1,0 +1,120 @@
+// The lock manager as the work of a section meets it, on both engines: a table lock taken and
+// given back (what every save of a section takes around its write), a taxpayer's key taken and
+// given back, and a section saved in its window (offscreen): a value typed, then "Salva", with
+// its lock and its write. Built unchanged on an earlier version of the program, the same file
+// gives the figures to compare with.
+
+#include "bench/BenchMascheraGenerata.h"
+#include "bench/FinestraCronometrata.h"
+#include "database/sessione/LibDBValori.h"
+#include "masks/LibMaskForm.h"
+#include "masks/LibMaskFormCampi.h"
+
+namespace {
+
+constexpr int IdResGenerata = 40;
+const QString Chiave = QStringLiteral("RSSMRA80A01H501U");
+
+QString Popola(TMotoreDB Motore, TAmbienteMotore&);
+
+TAmbientiMotori<> Ambienti(QStringLiteral("locks"), Popola, [](TAmbienteMotore&) {
+    DoneLocks();
+    FreeResInfoList();
+});
+
+// A section of two pages stored and loaded, with the taxpayer's frontispiece and section rows.
+QString Popola(TMotoreDB Motore, TAmbienteMotore&) {
+    ImpostaUtente();
+    const QString errore =
+        PreparaMascheraGenerata(Ambienti.NomeDatabase(Motore), IdResGenerata,
+                                GeneraMaschera(2, 10, QStringLiteral("generata.msk")), QStringLiteral("generata"), false);
+    if (!errore.isEmpty())
+        return errore;
+    if (!InsertValoreCampo(GetNomeTabellaDaIdRes(3), {QStringLiteral("key1")}, {Chiave}) ||
+        !InsertValoreCampo(GetNomeTabellaDaIdRes(IdResGenerata), {QStringLiteral("key1")}, {Chiave}))
+        return QStringLiteral("database di prova non disponibile");
+    PrgConf.CurrDich.CodFiscEsteso = Chiave;
+    PrgConf.CurrDich.CodFiscReale = Chiave;
+    return {};
+}
+
+// The run's engine, the other one let go first: one engine at a time owns the lock manager.
+TAmbienteMotore* Prepara(benchmark::State& State) {
+    Ambienti.Chiudi(TMotoreDB(State.range(0)) == mdSQLite ? mdPostgreSQL : mdSQLite);
+    return Ambienti.Prepara(State);
+}
+
+void PresaERilascioTabella(benchmark::State& State) {
+    if (!Prepara(State))
+        return;
+    const QString tabella = GetNomeTabellaDaIdRes(IdResGenerata);
+    for (auto _ : State) {
+        if (!StartLockNomeTabella(tabella, QStringLiteral("Aggiornamento record"), false) ||
+            !EndLockNomeTabella(tabella)) {
+            State.SkipWithError("lock della tabella non preso o non rilasciato");
+            return;
+        }
+    }
+}
+
+void PresaERilascioChiave(benchmark::State& State) {
+    if (!Prepara(State))
+        return;
+    for (auto _ : State) {
+        if (!StartLock(Chiave, ltKey, QStringLiteral("Modifica"), false) || !EndLock(Chiave, ltKey)) {
+            State.SkipWithError("lock del contribuente non preso o non rilasciato");
+            return;
+        }
+    }
+}
+
+qint32 SezioneVuota(quint32, qint32, qint32, THandleEventParams&) {
+    return 0;
+}
+
+// Field 2 of the generated section is an amount: each save writes a new value.
+void SalvataggioQuadro(benchmark::State& State) {
+    if (!Prepara(State))
+        return;
+    qint64 parteQt = 0;
+    bool salvati = true;
+    const bool aperta = ApriFinestraCronometrata(
+        [] { return CreateMaskForm(IdResGenerata, {}, QStringLiteral("25.4.15"), SezioneVuota, {}, 0, 0, true, false); },
+        [&](QDialog&) {
+            int valore = 0;
+            for (auto _ : State) {
+                SetMaskInteger(2, ++valore % 1000 + 1);
+                salvati = MaskFormCorrente->SalvaMaschera(false, false) && salvati;
+            }
+        },
+        parteQt);
+    if (!aperta || !salvati)
+        State.SkipWithError("quadro non salvato");
+}
+
+void RegistraMisure() {
+    for (const TMotoreDB motore : {mdSQLite, mdPostgreSQL}) {
+        benchmark::RegisterBenchmark("PresaERilascioTabella", PresaERilascioTabella)
+            ->ArgName("motore")
+            ->Arg(motore)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("PresaERilascioChiave", PresaERilascioChiave)
+            ->ArgName("motore")
+            ->Arg(motore)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("SalvataggioQuadro", SalvataggioQuadro)
+            ->ArgName("motore")
+            ->Arg(motore)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    RegistraMisure();
+    return EseguiBenchmark(argc, argv, [] { Ambienti.Chiudi(); });
+}
