@@ -47,6 +47,14 @@ constexpr int SpazioSezioni = 4;
 // Sections this far below the visible part get their controls before they scroll into view.
 constexpr int MargineCostruzione = 300;
 
+// The height a window manager's frame adds to a window: the main window's, known once it is
+// shown, and never less than the style's title bar.
+int AltezzaCornice(const QWidget& Finestra) {
+    const int barra = Finestra.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &Finestra);
+    const QWidget* p = GetMainForm();
+    return p ? std::max(barra, p->frameGeometry().height() - p->height()) : barra;
+}
+
 // Dates as the field objects count them: days from 30/12/1899.
 const QDate OrigineDateVista(1899, 12, 30);
 
@@ -769,10 +777,13 @@ void TFinestraMaskForm::EseguiModale() {
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(this);
     show();
-    // Under the main window's ribbon when there is one, else as tall as the screen allows.
+    // Under the main window's ribbon when there is one, else as tall as the screen allows with the
+    // window manager's title bar above it: the frame is known only once the window is shown, and
+    // the window keeps the size it is shown at.
     const QRect schermo = QGuiApplication::primaryScreen()->availableGeometry();
     const QWidget* principale = GetMainForm();
-    const int altezza = std::min(schermo.height(), principale ? principale->height() : schermo.height());
+    const int libera = schermo.height() - AltezzaCornice(finestra);
+    const int altezza = std::min(libera, principale ? principale->height() : libera);
     finestra.resize(schermo.width() < SchermoStretto ? LarghezzaStretta : LarghezzaLarga, altezza);
     FFinestra = &finestra;
     qApp->installEventFilter(this);

@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -85,6 +86,11 @@ QStringList DifettiDellaMaschera(const std::function<void()>& Apri) {
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         if (!area.contains(d.frameGeometry()))
             difetti << QStringLiteral("finestra ") + Descrivi(d.frameGeometry()) + QStringLiteral(" fuori da ") +
+                           Descrivi(area);
+        // Offscreen a window has no frame: a window manager's title bar must still fit above it.
+        const int barra = d.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &d);
+        if (d.height() + barra > area.height())
+            difetti << QStringLiteral("finestra alta %1: la barra del titolo (%2) esce da ").arg(d.height()).arg(barra) +
                            Descrivi(area);
         difetti << ParoleCoperte(f->Form()) << CampiTroncati(f->Form()) << CampiSenzaDidascalia(f->Form())
                 << DidascalieNelColoreDelFondo(d);
