@@ -343,11 +343,7 @@ TMaskCheckBox::TMaskCheckBox(TMaskObj& Campo, TGestoreControlli& Gestore, QWidge
             Mostra();
             return;
         }
-        FGestore.Esegui([this, Spuntata] {
-            FCampo.ScriviTestoControllo(Spuntata ? QStringLiteral("X") : QString());
-            FCampo.HandleOnChange();
-            FCampo.HandleOnClick();
-        });
+        FGestore.Esegui([this, Spuntata] { FCampo.SpuntaCambiata(Spuntata); });
     });
 }
 

@@ -133,6 +133,9 @@ public:
     void ScriviTestoControllo(const QString& Testo);
     // The window's editor holds this text now (typed or pasted): the change rules run.
     void TestoCambiato(const QString& Testo);
+    // The user ticked or cleared the check box (a click or the space bar): its change and click
+    // rules run. A read-only box keeps its value.
+    void SpuntaCambiata(bool Spuntata);
     // The text as the editor shows it while it is typed in, untrimmed.
     const QString& TestoEditor() const { return FTesto; }
     // Where the editor's cursor and selection are, for the type-ahead.

@@ -195,6 +195,14 @@ void TMaskObj::TestoCambiato(const QString& Testo) {
     HandleOnChange();
 }
 
+void TMaskObj::SpuntaCambiata(bool Spuntata) {
+    if (FClasse != ccCheckBox || ReadOnly())
+        return;
+    ScriviTestoControllo(Spuntata ? QStringLiteral("X") : QString());
+    HandleOnChange();
+    HandleOnClick();
+}
+
 void TMaskObj::ImpostaColoreNumero(double Valore) {
     FColoreTesto = Valore < 0 ? clRosso : clTestoFinestra;
 }

@@ -181,8 +181,9 @@ void AvvisaSchedaMancante(const QString& CodFisc) {
     ViewMessaggio({QStringLiteral("E' stata richiesta la scheda anagrafica relativa al"),
                    QStringLiteral("codice fiscale: ") + CodFisc + QStringLiteral(" la scheda non è "),
                    QStringLiteral("presente in Anagrafica centrale"), QString(),
-                   QStringLiteral("Per disabilitare questa segnalazione andare nel"),
-                   QStringLiteral("menu \"configurazione\" scheda: Anagrafica centrale")},
+                   QStringLiteral("Per disabilitare questa segnalazione: Strumenti › Impostazioni › Modifica,"),
+                   QStringLiteral("pagina \"Generale\", casella \"Disabilita segnalazione scheda anagrafica "
+                                  "mancante\"")},
                   {}, mtWarning);
 }
 

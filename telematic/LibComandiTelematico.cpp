@@ -77,6 +77,10 @@ bool RegistraEControlla(const TEsecuzioneFornitura& f, const QString& NomeFile) 
     if (!MemorizzaRegistroTelematici(NomeFile)) {
         MemorizzaDichiarazioniRegistro(NomeFile, {});
         EliminaFornitura(NomeFile);
+        // The register's own reason has been shown; the run says what became of the file.
+        ErroreComandi({QStringLiteral("Generazione del file telematico non eseguita:"),
+                       QStringLiteral("Il registro dei file telematici non ha accettato la riga del file ") +
+                           QFileInfo(NomeFile).fileName() + QStringLiteral(": il file è stato eliminato.")});
         return false;
     }
     f.MostraEscluse();

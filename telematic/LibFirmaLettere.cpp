@@ -51,12 +51,14 @@ std::optional<QString> NomeInAnagrafica(const QString& CodFisc) {
     return Testo(Scheda, QStringLiteral("cogn_rag_s")) + u' ' + Testo(Scheda, QStringLiteral("nome"));
 }
 
-// Field Campo with the registry name of CodFisc, or empty with Errore shown when there is no card.
-void ScriviNome(const QString& Campo, const QString& CodFisc, const QString& Errore) {
+// Field Campo with the registry name of CodFisc, or empty with Errore shown when there is no card:
+// whether the name was written.
+bool ScriviNome(const QString& Campo, const QString& CodFisc, const QString& Errore) {
     const std::optional<QString> Nome = NomeInAnagrafica(CodFisc);
     if (!Nome)
         ViewMessaggio({Errore}, {}, mtError);
     Scrivi(Campo, Nome.value_or(QString()), 0);
+    return Nome.has_value();
 }
 
 // "1 dichiarazione" or "N dichiarazioni" (any noun phrase with its two forms).
@@ -94,7 +96,9 @@ bool Firma(const QString& Key) {
     }
 }
 
-enum class TEsitoLettera { Prodotta, SenzaIntermediario, NonTrovata, NonProdotta };
+// A letter made without the intermediary's name (no registry card) is counted apart, for the user
+// to complete the card and make it again.
+enum class TEsitoLettera { Prodotta, ProdottaSenzaNomeIntermediario, SenzaIntermediario, NonTrovata, NonProdotta };
 
 TEsitoLettera Lettera(const QString& Key, bool Checked, bool DocuWare) {
     QString NomeFile;
@@ -125,8 +129,9 @@ TEsitoLettera Lettera(const QString& Key, bool Checked, bool DocuWare) {
         Scrivi(QStringLiteral("1"), PrgConf.AppInfo.Titolo, 2);
         Scrivi(QStringLiteral("2"), QStringLiteral("2025"), 2);
         Scrivi(QStringLiteral("4"), Intermediario, 0);
-        ScriviNome(QStringLiteral("3"), Intermediario,
-                   QStringLiteral("I dati dell'intermediario non sono presenti in Anagrafica Unica"));
+        const bool NomeIntermediario =
+            ScriviNome(QStringLiteral("3"), Intermediario,
+                       QStringLiteral("I dati dell'intermediario non sono presenti in Anagrafica Unica"));
         const bool DalContribuente = Preparata == QLatin1String("C") || Preparata == QLatin1String("1");
         const bool DallIntermediario = Preparata == QLatin1String("A") || Preparata == QLatin1String("2");
         Scrivi(QStringLiteral("5"), DalContribuente ? QStringLiteral("X") : QString(), 2);
@@ -138,9 +143,9 @@ TEsitoLettera Lettera(const QString& Key, bool Checked, bool DocuWare) {
         EseguiServizio(&TServiziProgramma::FastDonePagePdf, NomeFile, 1, false);
         QString Dati;
         GetDatiAnagraficiPdf(PrgConf.CurrDich.CodFiscReale, Dati);
-        return EseguiServizio(&TServiziProgramma::FastGeneraMostraPdf, NomeFile, Dati)
-                   ? TEsitoLettera::Prodotta
-                   : TEsitoLettera::NonProdotta;
+        if (!EseguiServizio(&TServiziProgramma::FastGeneraMostraPdf, NomeFile, Dati))
+            return TEsitoLettera::NonProdotta;
+        return NomeIntermediario ? TEsitoLettera::Prodotta : TEsitoLettera::ProdottaSenzaNomeIntermediario;
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("LetteraImpegno"), {Key});
         // The letter is given up: no file, no line in the produced-PDF list.
@@ -192,6 +197,7 @@ qint32 FirmaDichiarazione(const QString& Key, bool, bool) {
 void StampaLettereImpegno() {
     int Scelte = 0;
     int Prodotte = 0;
+    int SenzaNomeIntermediario = 0;
     int SenzaIntermediario = 0;
     int NonTrovate = 0;
     const auto Conta = [&](const QString& Key, bool Checked, bool DocuWare) {
@@ -199,6 +205,10 @@ void StampaLettereImpegno() {
         switch (Lettera(Key, Checked, DocuWare)) {
         case TEsitoLettera::Prodotta:
             ++Prodotte;
+            break;
+        case TEsitoLettera::ProdottaSenzaNomeIntermediario:
+            ++Prodotte;
+            ++SenzaNomeIntermediario;
             break;
         case TEsitoLettera::SenzaIntermediario:
             ++SenzaIntermediario;
@@ -225,7 +235,10 @@ void StampaLettereImpegno() {
     const int NonProdotte = Scelte - Prodotte - SenzaIntermediario - NonTrovate;
     QStringList Righe{
         (Prodotte == 1 ? QStringLiteral("Prodotta ") : QStringLiteral("Prodotte ")) +
-        Numero(Prodotte, QStringLiteral("lettera d'impegno"), QStringLiteral("lettere d'impegno")) + u'.'};
+        Numero(Prodotte, QStringLiteral("lettera d'impegno"), QStringLiteral("lettere d'impegno")) +
+        (SenzaNomeIntermediario > 0 ? QStringLiteral(", ") + QString::number(SenzaNomeIntermediario) +
+                                          QStringLiteral(" senza il nome dell'intermediario: inserirlo in Anagrafica Unica.")
+                                    : QStringLiteral("."))};
     if (SenzaIntermediario > 0)
         Righe << Dichiarazioni(SenzaIntermediario) +
                      QStringLiteral(" senza intermediario che si è impegnato alla trasmissione: nessuna lettera.");
@@ -234,7 +247,7 @@ void StampaLettereImpegno() {
     if (NonProdotte > 0)
         Righe << Numero(NonProdotte, QStringLiteral("lettera non prodotta"), QStringLiteral("lettere non prodotte")) +
                      QStringLiteral(": vedere i messaggi precedenti.");
-    ViewMessaggio(Righe, Caption, NonProdotte > 0 ? mtWarning : mtInformation);
+    ViewMessaggio(Righe, Caption, NonProdotte > 0 || SenzaNomeIntermediario > 0 ? mtWarning : mtInformation);
 }
 
 qint32 LetteraImpegno(const QString& Key, bool Checked, bool DocuWare) {

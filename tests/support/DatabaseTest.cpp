@@ -589,13 +589,16 @@ QStringList RigheQuery(const QString& SQL, bool ConNomi) {
     return r;
 }
 
-void DatabaseTest::RifiutaInserimenti(const QString& Tabella, const QString& Campo, bool AncheAggiornamenti) const {
+void DatabaseTest::RifiutaInserimenti(const QString& Tabella, const QString& Campo, bool AncheAggiornamenti,
+                                      const QString& Valore) const {
     QSqlQuery q(UniDB->Connessione()->Db());
     const QString nome = QStringLiteral("rifiuta_") + Tabella;
+    const QString rifiutato = u'\'' + Valore + u'\'';
     if (IsPostgreSQL()) {
         ASSERT_TRUE(q.exec(QStringLiteral("create function ") + nome +
                            QStringLiteral("() returns trigger language plpgsql as $$ begin if new.") + Campo +
-                           QStringLiteral(" = 'FALLISCE' then raise exception 'rifiutato'; end if; return new; end $$")))
+                           QStringLiteral(" = ") + rifiutato +
+                           QStringLiteral(" then raise exception 'rifiutato'; end if; return new; end $$")))
             << q.lastError().text().toStdString();
         ASSERT_TRUE(q.exec(QStringLiteral("create trigger ") + nome + QStringLiteral(" before insert ") +
                            (AncheAggiornamenti ? QStringLiteral("or update ") : QString()) + QStringLiteral("on ") +
@@ -609,6 +612,6 @@ void DatabaseTest::RifiutaInserimenti(const QString& Tabella, const QString& Cam
     for (const QString& o : operazioni)
         ASSERT_TRUE(q.exec(QStringLiteral("create trigger ") + nome + u'_' + o + QStringLiteral(" before ") + o +
                            QStringLiteral(" on ") + Tabella + QStringLiteral(" when new.") + Campo +
-                           QStringLiteral(" = 'FALLISCE' begin select raise(abort, 'rifiutato'); end")))
+                           QStringLiteral(" = ") + rifiutato + QStringLiteral(" begin select raise(abort, 'rifiutato'); end")))
             << q.lastError().text().toStdString();
 }

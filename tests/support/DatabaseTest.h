@@ -71,8 +71,9 @@ protected:
     // Runs session text on that connection and fails the test when it does not run.
     static void Esegui(TUniConnection& Connessione, const QString& SQL);
     // Inserts into the table (and, with AncheAggiornamenti, updates) fail when the column Campo
-    // holds "FALLISCE", as a broken write would.
-    void RifiutaInserimenti(const QString& Tabella, const QString& Campo, bool AncheAggiornamenti = false) const;
+    // holds Valore, as a broken write would.
+    void RifiutaInserimenti(const QString& Tabella, const QString& Campo, bool AncheAggiornamenti = false,
+                            const QString& Valore = QStringLiteral("FALLISCE")) const;
     // The environment of a test process started as another workstation: it names the test
     // server and database, which the process connects to with ConnettiDatabaseDelPadre.
     QProcessEnvironment AmbienteFiglio() const;

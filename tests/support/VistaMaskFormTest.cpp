@@ -148,6 +148,16 @@ bool TVistaMaskFormTest::Digita(int IdMask, const QString& Testo) {
     TMaskObj* c = Form.TrovaMaskObj(IdMask);
     if (!ImpostaFocus(cmCampo, c))
         return false;
+    // A check box takes no text: "X" is the user ticking it, anything else clearing it. A
+    // read-only box refuses it.
+    if (c->ClasseControllo() == ccCheckBox) {
+        const bool Spunta = Testo == QLatin1String("X");
+        if (c->ReadOnly())
+            return c->TestoControllo().isEmpty() != Spunta;
+        if ((c->TestoControllo() == QLatin1String("X")) != Spunta)
+            c->SpuntaCambiata(Spunta);
+        return true;
+    }
     c->TestoCambiato(Testo);
     return true;
 }

@@ -50,7 +50,9 @@ public:
         Form.MessaggioPrivato(Numero, wParam, lParam);
     }
 
-    // What a user does. Digita enters the field, types the text and stays in it; Esci moves on.
+    // What a user does. Digita enters the field, types the text and stays in it (a check box is
+    // ticked by "X" and cleared by any other text; false when it is read-only and would change);
+    // Esci moves on.
     bool Digita(int IdMask, const QString& Testo);
     void Esci() { FocusSuccessivo(); }
     // Types a number or a code into the selector and presses Enter.

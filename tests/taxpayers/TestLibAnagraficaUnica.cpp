@@ -17,8 +17,8 @@ const QStringList AvvisoSchedaMancante = {
     QStringLiteral("E' stata richiesta la scheda anagrafica relativa al"),
     QStringLiteral("codice fiscale: VRDLGU80A01H501X la scheda non è "),
     QStringLiteral("presente in Anagrafica centrale"), QString(),
-    QStringLiteral("Per disabilitare questa segnalazione andare nel"),
-    QStringLiteral("menu \"configurazione\" scheda: Anagrafica centrale")};
+    QStringLiteral("Per disabilitare questa segnalazione: Strumenti › Impostazioni › Modifica,"),
+    QStringLiteral("pagina \"Generale\", casella \"Disabilita segnalazione scheda anagrafica mancante\"")};
 
 QStringList Gruppo(const TAUdati& d, int n) {
     return n == 1 ? QStringList{d.Cod_comune_gruppo_1, d.Cap_gruppo_1, d.Comune_gruppo_1, d.Prov_gruppo_1,

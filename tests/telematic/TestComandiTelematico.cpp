@@ -386,6 +386,33 @@ TEST_P(TestComandiTelematico, FaseFinaleFallita) {
     EXPECT_TRUE(Java.Esecuzioni().isEmpty());
 }
 
+// The register refuses the new file's row: "Generazione" ends as a failure naming the file and
+// why, with no file in either folder, no returns registered, no control run and no "terminata".
+TEST_P(TestComandiTelematico, RegistroCheRifiutaLaRiga) {
+    ASSERT_NO_FATAL_FAILURE(RifiutaInserimenti(TabellaRegistro, QStringLiteral("key1"), false, QStringLiteral("ZOV")));
+    for (const bool Controlli : {true, false}) {
+        SCOPED_TRACE(Controlli);
+        PrgConf.Impostazioni.Globale.ControlloTelematico = Controlli;
+        RisponditoreTest().Azzera();
+        Selezione();
+        EXPECT_FALSE(createlematicoupf());
+        EXPECT_FALSE(QFileInfo::exists(FileNonControllato(Primo)));
+        EXPECT_FALSE(QFileInfo::exists(PrgConf.Dirs.Telematici + Primo));
+        EXPECT_TRUE(QDir(PrgConf.Dirs.TelematiciTemp).entryList({QStringLiteral("*.tel")}, QDir::Files).isEmpty());
+        EXPECT_TRUE(QDir(PrgConf.Dirs.Telematici).entryList({QStringLiteral("*.tel")}, QDir::Files).isEmpty());
+        EXPECT_EQ(Registro().size(), 6);
+        EXPECT_TRUE(RigheTabella(GetNomeTabellaDaIdRes(IdResRegistroDichiarazioni), QStringLiteral("key1")).isEmpty());
+        EXPECT_TRUE(Java.Esecuzioni().isEmpty());
+        const QStringList Detti = TestiDialoghi();
+        ASSERT_FALSE(Detti.isEmpty());
+        EXPECT_FALSE(Detti.join(u'\n').contains(QStringLiteral("terminata"))) << Detti.join(u'\n').toStdString();
+        EXPECT_EQ(Detti.last(), QStringLiteral("Generazione del file telematico non eseguita:\r\nIl registro dei file "
+                                               "telematici non ha accettato la riga del file ") +
+                                    Primo + QStringLiteral(": il file è stato eliminato."));
+        EXPECT_EQ(RisponditoreTest().Dialoghi().back().Titolo, QStringLiteral("Errore"));
+    }
+}
+
 // "Telematico SOLO RW": record B without the five section boxes though they are ticked, and of
 // the sections only RW and RX.
 TEST_P(TestComandiTelematico, SoloRW) {

@@ -6,6 +6,7 @@
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibPagineBase.h"
+#include "imports/LibDeleteDichForm.h"
 #include "platform/IniFile.h"
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
@@ -24,6 +25,7 @@
 #include <QMap>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <functional>
 #include <optional>
 #include <gtest/gtest.h>
 
@@ -96,13 +98,16 @@ protected:
             .toString()
             .trimmed();
     }
-    // The batch window answered by ticking only the rows of Chiavi and running them.
-    static void SpuntaEdElabora(const QStringList& Chiavi) {
-        RisponditoreTest().AccodaFinestra([Chiavi](QDialog& d) {
+    // The batch window answered by ticking only the rows of Chiavi and running them; Prima, when
+    // given, happens between the ticks and the run.
+    static void SpuntaEdElabora(const QStringList& Chiavi, const std::function<void()>& Prima = {}) {
+        RisponditoreTest().AccodaFinestra([Chiavi, Prima](QDialog& d) {
             auto& f = dynamic_cast<TBatchForm&>(d);
             QCoreApplication::processEvents();
             for (int i = 0; i < f.Elaborazione->NumeroRighe(); ++i)
                 f.Elaborazione->ImpostaSpunta(i, Chiavi.contains(f.Elaborazione->Testo(i, 0)));
+            if (Prima)
+                Prima();
             f.BtnElabora->click();
             return f.result();
         });
@@ -321,6 +326,40 @@ TEST_P(TestFirmaLettere, OgniComandoFinisceDicendoCosaHaFatto) {
         ASSERT_FALSE(RisponditoreTest().Dialoghi().empty());
         EXPECT_EQ(RisponditoreTest().Dialoghi().back().Titolo, c.Titolo);
         EXPECT_EQ(RisponditoreTest().Dialoghi().back().Testo, c.Testo) << MessaggiMostrati();
+    }
+}
+
+// The closing words count the letters made without the intermediary's name (no registry card) and
+// a ticked return deleted before its letter, which has none.
+TEST_P(TestFirmaLettere, LettereSenzaNomeEDichiarazioniCancellate) {
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(Reale, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}}));
+    for (const QString& k : {Reale, Secondo, Altro})
+        ASSERT_NO_FATAL_FAILURE(Frontespizio(k, Intermediario));
+    const QString SenzaNome = QStringLiteral(" senza il nome dell'intermediario: inserirlo in Anagrafica Unica.");
+    const struct {
+        QStringList Spuntate;
+        QString Cancellata;
+        QString Testo;
+    } Casi[] = {
+        {{Reale}, {}, "Prodotta 1 lettera d'impegno, 1" + SenzaNome},
+        {{Reale, Altro}, Altro,
+         "Prodotta 1 lettera d'impegno, 1" + SenzaNome + "\r\n1 dichiarazione non più in archivio: nessuna lettera."},
+        {{Reale, Secondo}, {}, "Prodotte 2 lettere d'impegno, 2" + SenzaNome},
+    };
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Spuntate.join(u',').toStdString());
+        RisponditoreTest().Azzera();
+        Lettere.clear();
+        SpuntaEdElabora(c.Spuntate, [&c] {
+            if (!c.Cancellata.isEmpty())
+                EXPECT_EQ(EliminaDichiarazione(c.Cancellata, TabelleDichiarazione()), std::nullopt);
+        });
+        EseguiComandoMenuComune(9710);
+        EXPECT_EQ(Lettere.size(), c.Spuntate.size() - (c.Cancellata.isEmpty() ? 0 : 1));
+        ASSERT_FALSE(RisponditoreTest().Dialoghi().empty());
+        const auto& Fine = RisponditoreTest().Dialoghi().back();
+        EXPECT_EQ(Fine.Titolo, QStringLiteral("Lettere d'impegno"));
+        EXPECT_EQ(Fine.Testo, c.Testo) << MessaggiMostrati();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDBValori.h"
 #include "program/Y317Prg.h"
+#include "sections/QuadroFrontespizio.h"
 #include "shell/LibStatoQuadri.h"
 #include "telematic/MakeZOV_2025.h"
 #include "tests/support/AnagraficaTest.h"
@@ -196,6 +197,27 @@ TEST_P(TestMakeZOV2025, RecordB) {
     for (const QString& Chiave : QStringList{Reale + QStringLiteral("_2"), QStringLiteral("12345678901_2")}) {
         const QByteArray b = RecordB(Chiave, {{{147, "3"}}});
         EXPECT_TRUE(CampiRecord(b, {{2, 16, Chiave.section(u'_', 0, 0).toLatin1()}, {690, 1, "1"}})) << Chiave.toStdString();
+    }
+}
+
+// An integrative return of every kind the frontispiece has keeps in record B the section boxes the
+// user ticked in its mask (RC and RN here, though the return holds neither), and only those.
+TEST_P(TestMakeZOV2025, CaselleDiOgniIntegrativa) {
+    const struct {
+        const char* Tipo;
+        int IdMask;
+        const char* Valore;
+    } Tipi[] = {{"integrativa", frIntegrativa, "1"},
+                {"integrativa art. 2, comma 8-ter", frIntegrativa8Ter, "X"},
+                {"integrativa a favore", frIntegrativaFavore, "X"}};
+    for (const auto& t : Tipi) {
+        const QByteArray b = RecordB(Reale, {{{t.IdMask, QLatin1String(t.Valore)}, {156, "X"}, {159, "X"}}});
+        EXPECT_TRUE(CampiRecord(b, {{989, 1, "1"}, {999, 1, "1"}, {987, 2, "00"}, {1001, 1, "0"}}))
+            << t.Tipo << ": " << Errore.toStdString() << " "
+            << RigheQuery(QStringLiteral("select integrativa, integr8ter, integrvar, qc_rc, qc_rn from ") +
+                          TabellaFrontespizio)
+                   .join(u'/')
+                   .toStdString();
     }
 }
 
