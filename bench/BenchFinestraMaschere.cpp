@@ -27,13 +27,7 @@ QString Popola(const QString& NomeDatabase, int CampiPerRiga) {
     const QString errore = PreparaMascheraGenerata(NomeDatabase, IdResGenerata,
                                                    GeneraMaschera(60, 10, QStringLiteral("generata.msk"), false, CampiPerRiga),
                                                    QStringLiteral("generata"), false);
-    if (!errore.isEmpty())
-        return errore;
-    if (!InsertValoreCampo(GetNomeTabellaDaIdRes(3), {QStringLiteral("key1")}, {Chiave}) ||
-        !InsertValoreCampo(GetNomeTabellaDaIdRes(IdResGenerata), {QStringLiteral("key1")}, {Chiave}))
-        return QStringLiteral("database di prova non disponibile");
-    PrgConf.CurrDich.CodFiscEsteso = Chiave;
-    return {};
+    return errore.isEmpty() ? ScriviDichiarazioneGenerata(IdResGenerata, Chiave) : errore;
 }
 
 void Chiudi(TAmbienteMotore&) {

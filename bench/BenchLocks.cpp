@@ -28,14 +28,7 @@ QString Popola(TMotoreDB Motore, TAmbienteMotore&) {
     const QString errore =
         PreparaMascheraGenerata(Ambienti.NomeDatabase(Motore), IdResGenerata,
                                 GeneraMaschera(2, 10, QStringLiteral("generata.msk")), QStringLiteral("generata"), false);
-    if (!errore.isEmpty())
-        return errore;
-    if (!InsertValoreCampo(GetNomeTabellaDaIdRes(3), {QStringLiteral("key1")}, {Chiave}) ||
-        !InsertValoreCampo(GetNomeTabellaDaIdRes(IdResGenerata), {QStringLiteral("key1")}, {Chiave}))
-        return QStringLiteral("database di prova non disponibile");
-    PrgConf.CurrDich.CodFiscEsteso = Chiave;
-    PrgConf.CurrDich.CodFiscReale = Chiave;
-    return {};
+    return errore.isEmpty() ? ScriviDichiarazioneGenerata(IdResGenerata, Chiave) : errore;
 }
 
 // The run's engine, the other one let go first: one engine at a time owns the lock manager.

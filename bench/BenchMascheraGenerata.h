@@ -10,6 +10,7 @@
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/lock/LibLockUtils.h"
+#include "database/sessione/LibDBValori.h"
 #include "tests/support/GeneraMaschera.h"
 
 #include <QFile>
@@ -37,5 +38,17 @@ inline QString PreparaMascheraGenerata(const QString& NomeDatabase, int IdRes, c
     if (!CreaTabelleDiSistema() || !CreaResInfoList(indice) ||
         !UniDB->CreaTabella(3, {}, {}, false, false) || !UniDB->CreaTabella(IdRes, {}, {}, false, AdElementi))
         return QStringLiteral("database di prova non disponibile");
+    return {};
+}
+
+// The taxpayer Chiave's frontispiece row and its row of section IdRes, with Chiave the return in
+// use, as the program has them when the section's window opens; the reason when they cannot be
+// written, else empty.
+inline QString ScriviDichiarazioneGenerata(int IdRes, const QString& Chiave) {
+    if (!InsertValoreCampo(GetNomeTabellaDaIdRes(3), {QStringLiteral("key1")}, {Chiave}) ||
+        !InsertValoreCampo(GetNomeTabellaDaIdRes(IdRes), {QStringLiteral("key1")}, {Chiave}))
+        return QStringLiteral("database di prova non disponibile");
+    PrgConf.CurrDich.CodFiscEsteso = Chiave;
+    PrgConf.CurrDich.CodFiscReale = Chiave;
     return {};
 }

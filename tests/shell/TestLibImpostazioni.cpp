@@ -333,14 +333,7 @@ TEST_F(TestFileImpostazioni, LaPasswordSalvataSiRileggeQualunqueSiaIlByteCifrato
         SCOPED_TRACE(p.toStdString());
         for (const char b : CriptaByte(CodificaCp1252(p)))
             Coperti.insert(quint8(b));
-        TDBParams Salvati;
-        Salvati.Server = QStringLiteral("pg:srv01");
-        Salvati.LoginModificato = true;
-        Salvati.Authentication = QStringLiteral("auServer");
-        Salvati.Username = QStringLiteral("ufficio");
-        Salvati.Password = p;
-        Salvati.SalvaPassword = true;
-        ASSERT_TRUE(SalvaParametriDatabase(Salvati));
+        ASSERT_TRUE(SalvaLoginConPassword(QStringLiteral("pg:srv01"), QStringLiteral("ufficio"), p));
         TDBParams Letti;
         ASSERT_TRUE(CaricaParametriDatabase(Letti));
         EXPECT_EQ(Letti.Password, p);

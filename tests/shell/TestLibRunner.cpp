@@ -324,14 +324,7 @@ TEST_F(TestConnessioneAllAvvio, LaPasswordSalvataConnetteSenzaChiedere) {
     if (!Cluster.ProgrammiDisponibili())
         GTEST_SKIP() << Cluster.Motivo().toStdString();
     ASSERT_TRUE(Cluster.Avviato()) << Cluster.Motivo().toStdString();
-    TDBParams Salvati;
-    Salvati.Server = Cluster.NomeServer();
-    Salvati.LoginModificato = true;
-    Salvati.Authentication = QStringLiteral("auServer");
-    Salvati.Username = QStringLiteral("postgres");
-    Salvati.Password = Password;
-    Salvati.SalvaPassword = true;
-    ASSERT_TRUE(SalvaParametriDatabase(Salvati));
+    ASSERT_TRUE(SalvaLoginConPassword(Cluster.NomeServer(), QStringLiteral("postgres"), Password));
     ASSERT_NO_FATAL_FAILURE(Cluster.Ferma());
     ASSERT_NO_FATAL_FAILURE(Cluster.Avvia());
 

@@ -275,3 +275,14 @@ QStringList PasswordConOgniByteCifrato() {
     }
     return Password;
 }
+
+bool SalvaLoginConPassword(const QString& Server, const QString& Utente, const QString& Password) {
+    TDBParams Salvati;
+    Salvati.Server = Server;
+    Salvati.LoginModificato = true;
+    Salvati.Authentication = QStringLiteral("auServer");
+    Salvati.Username = Utente;
+    Salvati.Password = Password;
+    Salvati.SalvaPassword = true;
+    return SalvaParametriDatabase(Salvati);
+}

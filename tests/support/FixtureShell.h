@@ -80,6 +80,9 @@ QVariant ValoreDiProva(const TImpostazione& Impostazione, int Variante, const TC
 // every value 0-255.
 QStringList PasswordConOgniByteCifrato();
 
+// Saves in the settings the login to Server of Utente with Password, as "Salva password" does.
+bool SalvaLoginConPassword(const QString& Server, const QString& Utente, const QString& Password);
+
 // The program prepared by PreparaPrgConfImpostazioni; the clock is let go at the end.
 class FixtureImpostazioni : public testing::Test {
 protected:
