@@ -27,11 +27,14 @@ std::function<std::unique_ptr<TVistaMaskForm>(TMaskForm& Form)> CreaVistaMaskFor
 
 namespace {
 
-// A new return's frontispiece closed before it was saved: the return does not exist, and a status
-// update would make its row. A count that fails lets the update run as for any other section.
-bool FrontespizioNonCreato(int IdRes, const QString& Tabella, const QString& Key1) {
-    return IdRes == IdResFrontespizio &&
-           EseguiSQLCount(Tabella, QStringLiteral("key1"), SQLConfrontoStr(QStringLiteral("key1"), 0, Key1), 1).toInt() == 0;
+// A code with no frontispiece row has no return yet: a new return's frontispiece closed before it
+// was saved, or the registry card filled in for a code the taxpayer box does not know. A status
+// update would make that row, and with it a return that never went through the frontispiece. A
+// count that fails lets the update run as for a return that exists.
+bool DichiarazioneNonCreata(const QString& Key1) {
+    const QString tabella = GetNomeTabellaDaIdRes(IdResFrontespizio);
+    return !tabella.isEmpty() &&
+           EseguiSQLCount(tabella, QStringLiteral("key1"), SQLConfrontoStr(QStringLiteral("key1"), 0, Key1), 1).toInt() == 0;
 }
 
 QList<TMaskForm*>& Esistenti() {
@@ -431,8 +434,7 @@ bool TMaskForm::FormCloseQuery() {
 
 void TMaskForm::FormClose() {
     SbloccaCodice();
-    if (!FRicalcolo && !FQuadroSolaConsultazione && !IsIdResDiSistema(CurrIdRes) &&
-        !FrontespizioNonCreato(CurrIdRes, CurrNomeTabella, CurrKey1))
+    if (!FRicalcolo && !FQuadroSolaConsultazione && !IsIdResDiSistema(CurrIdRes) && !DichiarazioneNonCreata(CurrKey1))
         UpdateStatusSQ(CurrIdRes, CurrKey1);
 }
 

@@ -93,7 +93,8 @@ protected:
 ZOV_SU_ENTRAMBI_I_MOTORI(TestAnagraficaRicalcolo);
 
 // A code typed in the taxpayer box that the registry does not know: "Sì", the card filled in and
-// "Salva ed esci", which makes the return; then RC typed and "Ricalcolo".
+// "Salva ed esci", "Sì" to the return's creation and its frontispiece saved; then RC typed and
+// "Ricalcolo".
 TEST_P(TestAnagraficaRicalcolo, UnNuovoDichiaranteDallaSchedaTieneIlNomeDopoIlRicalcolo) {
     ASSERT_TRUE(EseguiSQL("delete from " + GetNomeTabellaDaIdRes(0) + " where key1 = " + Letterale(Reale)));
     ASSERT_TRUE(EseguiSQL("delete from " + Tabella(3) + " where key1 = " + Letterale(Reale)));
@@ -106,10 +107,14 @@ TEST_P(TestAnagraficaRicalcolo, UnNuovoDichiaranteDallaSchedaTieneIlNomeDopoIlRi
     }};
     RisponditoreTest().Azzera();
     RisponditoreTest().AccodaRisultato(RispostaSi); // "Continuare con la compilazione?"
+    RisponditoreTest().AccodaRisultato(RispostaSi); // "Dichiarante non trovato, lo vuoi creare?"
     TVistaMaskFormTest::Accoda([](TMaskForm& F, TVistaMaskFormTest& V) {
         ASSERT_TRUE(V.Digita(caCognome, QStringLiteral("ROSSI")));
         ASSERT_TRUE(V.Digita(caNome, QStringLiteral("MARIO")));
         V.Esci();
+        EXPECT_TRUE(F.SalvaMaschera(true, false)) << MessaggiMostrati();
+    });
+    TVistaMaskFormTest::Accoda([](TMaskForm& F, TVistaMaskFormTest&) {
         EXPECT_TRUE(F.SalvaMaschera(true, false)) << MessaggiMostrati();
     });
     selezione.ImpostaTestoDich(Reale);

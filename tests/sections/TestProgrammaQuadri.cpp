@@ -7,9 +7,12 @@
 #include "database/sessione/LibDBValori.h"
 #include "masks/LibMaskForm.h"
 #include "program/Y317Servizi.h"
+#include "sections/QuadroFrontespizio.h"
 #include "sections/ServiziQuadri.h"
 #include "shell/LibMainForm.h"
 #include "shell/LibAlberoQuadri.h"
+#include "shell/LibStatoQuadri.h"
+#include "taxpayers/LibMaskAnagrafica.h"
 #include "tests/support/PercorsiBuild.h"
 #include "tests/support/ProgrammaAvviatoTest.h"
 
@@ -146,3 +149,59 @@ TEST_P(TestProgrammaQuadri, RVDiceDoveCompilareIlComune) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Motori, TestProgrammaQuadri, testing::Values(mdSQLite, mdPostgreSQL), NomeMotoreTest);
+
+// A new return starts on its frontispiece, the taxpayer's signature ticked, whichever way the code
+// typed in the taxpayer box reaches it: straight, when the registry knows the code, or through the
+// registry card filled in first. Both ways: code, Enter, the questions answered "Sì", the windows
+// saved as they open; then the masks that opened, the question that made the return and its row.
+TEST_P(TestProgrammaQuadri, UnaNuovaDichiarazioneSiApreSulFrontespizioDaEntrambeLeVie) {
+    struct TVia {
+        QString Codice, Cognome, Nome;
+        bool SchedaEsistente;
+        QList<int> Maschere;
+    };
+    NelProgramma([] {
+        ASSERT_TRUE(InsertValoreCampo(GetNomeTabellaDaIdRes(0), {"key1", "cogn_rag_s", "nome"},
+                                      {Nuovo, QStringLiteral("BIANCHI"), QStringLiteral("LUCIA")}));
+        MainForm->ApriStatoQuadri();
+        QCoreApplication::processEvents();
+        for (const TVia& via : {TVia{Nuovo, QStringLiteral("BIANCHI"), QStringLiteral("LUCIA"), true, {IdResFrontespizio}},
+                                TVia{QStringLiteral("VRDGPP80A01H501U"), QStringLiteral("VERDI"),
+                                     QStringLiteral("GIUSEPPE"), false, {IdResAnagraficaUnicaQuadro, IdResFrontespizio}}}) {
+            SCOPED_TRACE(via.SchedaEsistente ? "dal riquadro" : "dalla scheda");
+            MainForm->EditDich->setFocus();
+            MainForm->EditDich->setEditText(via.Codice);
+            RisponditoreTest().Azzera();
+            RisponditoreTest().AccodaRisultato(RispostaSi);
+            QList<int> aperte;
+            QString firma;
+            if (!via.SchedaEsistente) {
+                RisponditoreTest().AccodaRisultato(RispostaSi);
+                TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest& V) {
+                    aperte << F.CurrIdRes;
+                    ASSERT_TRUE(V.Digita(caCognome, via.Cognome));
+                    ASSERT_TRUE(V.Digita(caNome, via.Nome));
+                    EXPECT_TRUE(F.SalvaMaschera(true, false)) << TestiDialoghi().join(u'|').toStdString();
+                });
+            }
+            TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest&) {
+                aperte << F.CurrIdRes;
+                firma = GetMaskString(frFirmaDichiarante);
+                EXPECT_TRUE(F.SalvaMaschera(true, false)) << TestiDialoghi().join(u'|').toStdString();
+            });
+            QTest::keyClick(MainForm->EditDich, Qt::Key_Return);
+            QCoreApplication::processEvents();
+
+            EXPECT_EQ(aperte, via.Maschere) << TestiDialoghi().join(u'|').toStdString();
+            EXPECT_EQ(firma, QStringLiteral("X"));
+            EXPECT_TRUE(DialogoMostrato(QStringLiteral("Dichiarante non trovato, lo vuoi creare?")))
+                << TestiDialoghi().join(u'|').toStdString();
+            EXPECT_EQ(RigheQuery(SQLSelect({QStringLiteral("cognome"), QStringLiteral("nome"),
+                                            QStringLiteral("firmadich")}) +
+                                 SQLFrom(GetNomeTabellaDaIdRes(IdResFrontespizio)) +
+                                 SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, via.Codice))),
+                      QStringList{via.Cognome + u'|' + via.Nome + QStringLiteral("|X")});
+            SelezionataLaDichiarazione(via.Codice);
+        }
+    });
+}
