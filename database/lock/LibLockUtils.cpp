@@ -624,12 +624,23 @@ void TLocks::ScriviSezione(const QString& Sez, const QString& Info, bool Condivi
         FFileLocks.WriteString(Sez, QStringLiteral("Shared"), QStringLiteral("1"));
 }
 
-// A failure while the semaphore is held: it is let go at once so that nobody else waits on it,
-// and the user is offered to close the program.
-void TLocks::AbbandonaSemaforo(const QString& NomeMetodo, const QStringList& Dettaglio) {
-    EliminaSemaforo(TimeOutRilascio);
-    SegnalaEccezioneParametri(NomeMetodo, Dettaglio);
-    TerminaApplicazione(true, QStringLiteral("Chiudere l'applicazione?"));
+bool TLocks::SottoSemaforo(const QString& NomeMetodo, const QStringList& Dettaglio, const std::function<bool()>& Passo) {
+    bool Riuscito = false;
+    try {
+        Riuscito = Passo();
+    } catch (const EAbort&) {
+        EliminaSemaforo(TimeOutRilascio);
+        throw;
+    } catch (...) {
+        // The semaphore is let go at once so that nobody else waits on it, and the user is
+        // offered to close the program.
+        EliminaSemaforo(TimeOutRilascio);
+        SegnalaEccezioneParametri(NomeMetodo, Dettaglio);
+        TerminaApplicazione(true, QStringLiteral("Chiudere l'applicazione?"));
+        return false;
+    }
+    // Under the semaphore nothing is stored until it is released.
+    return EliminaSemaforo(TimeOutRilascio) && Riuscito;
 }
 
 namespace {
@@ -656,7 +667,7 @@ int TLocks::StartLockSezione(TLockType Tipo, const QString& Item, const QString&
     if (!CreaSemaforo(TimeOut))
         return lrSemaforo;
     int Result = lrSemaforo;
-    try {
+    const bool Concluso = SottoSemaforo(QLatin1String(NomeMetodo), DettaglioLock(Tipo, Item), [&] {
         if (LeggiTabellaLocks()) {
             const QString sez = Sezione(Tipo, Item);
             if (Tipo == ltFull) {
@@ -677,15 +688,10 @@ int TLocks::StartLockSezione(TLockType Tipo, const QString& Item, const QString&
                 }
             }
         }
-    } catch (const EAbort&) {
-        EliminaSemaforo(TimeOutRilascio);
-        throw;
-    } catch (...) {
-        AbbandonaSemaforo(QLatin1String(NomeMetodo), DettaglioLock(Tipo, Item));
-        return lrSemaforo;
-    }
-    // Under the semaphore nothing is stored until it is released.
-    if (!EliminaSemaforo(TimeOutRilascio) && Result == lrPreso)
+        return Result != lrSemaforo;
+    });
+    // A lock written into a list that was not stored is not taken; a refusal stays a refusal.
+    if (!Concluso && Result == lrPreso)
         Result = lrSemaforo;
     if (Result == lrPreso) {
         const QString sez = Sezione(Tipo, Item);
@@ -704,27 +710,18 @@ bool TLocks::EndLockSezione(TLockType Tipo, const QString& Item, int TimeOut, co
             FDaRilasciare[Sezione(Tipo, Item)] = Tipo;
         return false;
     }
-    bool Result = false;
-    try {
-        if (LeggiTabellaLocks()) {
-            const QString sez = Sezione(Tipo, Item);
-            // Another holder's entry is not ours to remove: a release after a refused start, or
-            // for a lock that was never taken, changes nothing.
-            if (FFileLocks.SectionExists(sez) && Nostro(FFileLocks, sez, Tipo)) {
-                FFileLocks.EraseSection(sez);
-                Result = ScriviTabellaLocks();
-            } else {
-                Result = true;
-            }
-        }
-    } catch (const EAbort&) {
-        EliminaSemaforo(TimeOutRilascio);
-        throw;
-    } catch (...) {
-        AbbandonaSemaforo(QLatin1String(NomeMetodo), DettaglioLock(Tipo, Item));
-        return false;
-    }
-    if (!EliminaSemaforo(TimeOutRilascio) || !Result)
+    const bool Rilasciato = SottoSemaforo(QLatin1String(NomeMetodo), DettaglioLock(Tipo, Item), [&] {
+        if (!LeggiTabellaLocks())
+            return false;
+        const QString sez = Sezione(Tipo, Item);
+        // Another holder's entry is not ours to remove: a release after a refused start, or for a
+        // lock that was never taken, changes nothing.
+        if (!FFileLocks.SectionExists(sez) || !Nostro(FFileLocks, sez, Tipo))
+            return true;
+        FFileLocks.EraseSection(sez);
+        return ScriviTabellaLocks();
+    });
+    if (!Rilasciato)
         return false;
     FTenuti.erase(Sezione(Tipo, Item));
     return true;
@@ -735,12 +732,9 @@ std::optional<QStringList> TLocks::ScambiaLockKey(const QStringList& Rilascia, c
     if (!CreaSemaforo(TimeOut))
         return std::nullopt;
     QStringList Presi;
-    bool Scritta = true;
-    try {
-        if (!LeggiTabellaLocks()) {
-            EliminaSemaforo(TimeOutRilascio);
-            return std::nullopt;
-        }
+    const bool Scritta = SottoSemaforo(QStringLiteral("ScambiaLockKey"), {}, [&] {
+        if (!LeggiTabellaLocks())
+            return false;
         bool Cambiata = false;
         for (const QString& Item : Rilascia) {
             const QString sez = Sezione(ltKey, Item);
@@ -768,15 +762,9 @@ std::optional<QStringList> TLocks::ScambiaLockKey(const QStringList& Rilascia, c
             Presi << Item;
             Cambiata = true;
         }
-        Scritta = !Cambiata || ScriviTabellaLocks();
-    } catch (const EAbort&) {
-        EliminaSemaforo(TimeOutRilascio);
-        throw;
-    } catch (...) {
-        AbbandonaSemaforo(QStringLiteral("ScambiaLockKey"), {});
-        return std::nullopt;
-    }
-    if (!EliminaSemaforo(TimeOutRilascio) || !Scritta)
+        return !Cambiata || ScriviTabellaLocks();
+    });
+    if (!Scritta)
         return std::nullopt;
     for (const QString& Item : Rilascia)
         FTenuti.erase(Sezione(ltKey, Item));
@@ -820,26 +808,19 @@ bool TLocks::EndLockFull(int TimeOut) {
 bool TLocks::RimuoviUser(int TimeOut) {
     if (!CreaSemaforo(TimeOut))
         return false;
-    bool Result = false;
-    try {
-        if (LeggiTabellaLocks()) {
-            bool cambiata = false;
-            for (const QString& sez : FFileLocks.ReadSections()) {
-                if (StessoTitolare(FFileLocks, sez)) {
-                    FFileLocks.EraseSection(sez);
-                    cambiata = true;
-                }
+    const bool Rimossi = SottoSemaforo(QStringLiteral("RimuoviUser"), {}, [&] {
+        if (!LeggiTabellaLocks())
+            return false;
+        bool cambiata = false;
+        for (const QString& sez : FFileLocks.ReadSections()) {
+            if (StessoTitolare(FFileLocks, sez)) {
+                FFileLocks.EraseSection(sez);
+                cambiata = true;
             }
-            Result = !cambiata || ScriviTabellaLocks();
         }
-    } catch (const EAbort&) {
-        EliminaSemaforo(TimeOutRilascio);
-        throw;
-    } catch (...) {
-        AbbandonaSemaforo(QStringLiteral("RimuoviUser"), {});
-        return false;
-    }
-    if (!EliminaSemaforo(TimeOutRilascio) || !Result)
+        return !cambiata || ScriviTabellaLocks();
+    });
+    if (!Rimossi)
         return false;
     FTenuti.clear();
     FDaRilasciare.clear();
@@ -883,39 +864,32 @@ bool TLocks::AllineaAvvio() {
 bool TLocks::Riallinea() {
     if (!PrendiSemaforo(TimeOutRilascio))
         return false;
-    bool Result = false;
     QStringList persi;
     TIniFile titolari;
-    try {
-        if (AllineaAvvio() && LeggiTabellaLocks()) {
-            bool cambiata = false;
-            for (const auto& [sez, tipo] : FDaRilasciare) {
-                if (FFileLocks.SectionExists(sez) && Nostro(FFileLocks, sez, tipo)) {
-                    FFileLocks.EraseSection(sez);
-                    cambiata = true;
-                }
+    const bool Riallineato = SottoSemaforo(QStringLiteral("Riallinea"), {}, [&] {
+        if (!AllineaAvvio() || !LeggiTabellaLocks())
+            return false;
+        bool cambiata = false;
+        for (const auto& [sez, tipo] : FDaRilasciare) {
+            if (FFileLocks.SectionExists(sez) && Nostro(FFileLocks, sez, tipo)) {
+                FFileLocks.EraseSection(sez);
+                cambiata = true;
             }
-            for (const auto& [sez, tenuto] : FTenuti) {
-                if (!FFileLocks.SectionExists(sez)) {
-                    ScriviSezione(sez, tenuto.Info, tenuto.Tipo == ltShareKey);
-                    cambiata = true;
-                } else if (Occupato(FFileLocks, sez, tenuto.Tipo) && !Nostro(FFileLocks, sez, tenuto.Tipo)) {
-                    persi << sez;
-                    for (const QString& chiave : {QStringLiteral("NomeUtente"), QStringLiteral("Computer"),
-                                                  QStringLiteral("Applicazione")})
-                        titolari.WriteString(sez, chiave, FFileLocks.ReadString(sez, chiave));
-                }
-            }
-            Result = !cambiata || ScriviTabellaLocks();
         }
-    } catch (const EAbort&) {
-        EliminaSemaforo(TimeOutRilascio);
-        throw;
-    } catch (...) {
-        AbbandonaSemaforo(QStringLiteral("Riallinea"), {});
-        return false;
-    }
-    if (!EliminaSemaforo(TimeOutRilascio) || !Result)
+        for (const auto& [sez, tenuto] : FTenuti) {
+            if (!FFileLocks.SectionExists(sez)) {
+                ScriviSezione(sez, tenuto.Info, tenuto.Tipo == ltShareKey);
+                cambiata = true;
+            } else if (Occupato(FFileLocks, sez, tenuto.Tipo) && !Nostro(FFileLocks, sez, tenuto.Tipo)) {
+                persi << sez;
+                for (const QString& chiave : {QStringLiteral("NomeUtente"), QStringLiteral("Computer"),
+                                              QStringLiteral("Applicazione")})
+                    titolari.WriteString(sez, chiave, FFileLocks.ReadString(sez, chiave));
+            }
+        }
+        return !cambiata || ScriviTabellaLocks();
+    });
+    if (!Riallineato)
         return false;
     FDaRiallineare = false;
     FDaRilasciare.clear();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -108,7 +109,11 @@ private:
     // Under the semaphore, before the list is read: empties a list of an earlier life of the server.
     bool AllineaAvvio();
     bool EndLockSezione(TLockType Tipo, const QString& Item, int TimeOut, const char* NomeMetodo);
-    void AbbandonaSemaforo(const QString& NomeMetodo, const QStringList& Dettaglio);
+    // Runs Passo while this workstation holds the semaphore, then gives it back: true when Passo
+    // succeeded and the semaphore was given back with what Passo wrote. A failure raised by Passo
+    // lets the semaphore go without the changes and is reported under NomeMetodo and Dettaglio;
+    // an abort also lets it go, and goes on.
+    bool SottoSemaforo(const QString& NomeMetodo, const QStringList& Dettaglio, const std::function<bool()>& Passo);
     void ScriviSezione(const QString& Sezione, const QString& Info, bool Condiviso);
     bool RicreaTabellaLocks();
     QString StatementCreaTabellaLocks() const;

@@ -144,8 +144,9 @@ TEST_P(TestAvvioConcorrente,
             EXPECT_EQ(Peer[i]->Risposta(), 1) << "processo " << i;
 
         EXPECT_EQ(Osservato.IdentitaStore(), Store);
-        if (Motore == mdSQLite)
+        if (Motore == mdSQLite) {
             EXPECT_EQ(Osservato.File(),
                       (QStringList{QStringLiteral("tempdb.db"), Database + QStringLiteral(".db")}));
+        }
     }
 }

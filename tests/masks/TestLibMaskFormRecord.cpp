@@ -222,8 +222,9 @@ TEST_P(TestMaskFormRecordInterruzione, IlValoreDigitatoSiSalvaQuandoIlServerTorn
     ASSERT_EQ(dopo.size(), prima.size());
     for (qsizetype i = 0; i < prima.size(); ++i) {
         const QString tabella = prima[i].section(u':', 0, 0);
-        if (tabella != Tabella(14) && tabella != Tabella(3))
+        if (tabella != Tabella(14) && tabella != Tabella(3)) {
             EXPECT_EQ(dopo[i], prima[i]);
+        }
     }
 }
 

@@ -213,8 +213,9 @@ TEST_P(TestComandiProgramma, NovitaSenzaManualeDiceCheNonEInstallato) {
                            PrgConf.Dirs.PdfManuali + QStringLiteral("qz-ZOV-2025.pdf");
     for (const bool cartella : {false, true}) {
         SCOPED_TRACE(cartella);
-        if (cartella)
+        if (cartella) {
             ASSERT_TRUE(QDir().mkpath(PrgConf.Dirs.PdfManuali));
+        }
         TAperture aperture;
         RisponditoreTest().Azzera();
         ExecuteMenuCommand(201);

@@ -302,7 +302,7 @@ void DatabaseTest::InterrompiServer() {
         FCluster->Ferma();
         return;
     }
-    for (const QString e : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+    for (const QString& e : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         QFile f(FileStoreLocks(FParametri, e));
         if (!f.exists())
             continue;
