@@ -1089,6 +1089,22 @@ bool RiprovaArchivio(const QString& NomeFunzione, TLockType Tipo, const QString&
            mrNo;
 }
 
+// The first attempt at a lock's start or release, made again while the lock store cannot be
+// reached and the user answers "Riprova" (asked only when Chiedi): true when it succeeded, false
+// when it was given up, nullopt when the store answered and another holds the lock (the wait
+// follows).
+std::optional<bool> PrimoTentativo(const QString& NomeFunzione, TLockType Tipo, const QString& Item, bool Chiedi,
+                                   const std::function<bool()>& Tentativo) {
+    for (int tentativi = 0;;) {
+        if (Tentativo())
+            return true;
+        if (Locks->ErroreStore().isEmpty())
+            return std::nullopt;
+        if (!Chiedi || !RiprovaArchivio(NomeFunzione, Tipo, Item, tentativi))
+            return false;
+    }
+}
+
 // Said once, at the end, when the store could not be reached to give back this workstation's
 // locks: which they are and what frees them.
 void SegnalaLockNonRilasciati() {
@@ -1171,14 +1187,10 @@ bool StartLock(const QString& Item, TLockType Tipo, const QString& Info, bool Sh
         return false;
     }
     const QString item = ItemNormalizzato(Item, Tipo);
-    for (int tentativi = 0;;) {
-        if (StartSecondoTipo(Tipo, item, Info, 1000) == lrPreso)
-            return true;
-        if (Locks->ErroreStore().isEmpty())
-            break;
-        if (!RiprovaArchivio(QStringLiteral("StartLock"), Tipo, item, tentativi))
-            return false;
-    }
+    if (const std::optional<bool> esito = PrimoTentativo(QStringLiteral("StartLock"), Tipo, item, true, [&] {
+            return StartSecondoTipo(Tipo, item, Info, 1000) == lrPreso;
+        }))
+        return *esito;
     const bool ottenuto = ExecuteLockForm(item, Info, Tipo, 1000, ShowAbort, [&](TTentativiLock& Attesa) {
         const int r = StartSecondoTipo(Tipo, item, Info, 0);
         MostraOccupante(Attesa, r, Tipo, item);
@@ -1192,16 +1204,11 @@ bool EndLock(const QString& Item, TLockType Tipo) {
     if (!Disponibile())
         return false;
     const QString item = ItemNormalizzato(Item, Tipo);
-    for (int tentativi = 0;;) {
-        if (EndSecondoTipo(Tipo, item, 1000))
-            return true;
-        if (Locks->ErroreStore().isEmpty())
-            break;
-        // While the program closes nobody is asked: the lock is given back once the store can be
-        // reached, and what could not be is told once, at the end (DoneLocks).
-        if (CicloMessaggiTerminato || !RiprovaArchivio(QStringLiteral("EndLock"), Tipo, item, tentativi))
-            return false;
-    }
+    // While the program closes nobody is asked: the lock is given back once the store can be
+    // reached, and what could not be is told once, at the end (DoneLocks).
+    if (const std::optional<bool> esito = PrimoTentativo(QStringLiteral("EndLock"), Tipo, item, !CicloMessaggiTerminato,
+                                                         [&] { return EndSecondoTipo(Tipo, item, 1000); }))
+        return *esito;
     return AttendiRilascio(item, DescrizioneItem(Tipo, item) + CRLF + DettaglioAttesa(*Locks), Tipo,
                            [&] { return EndSecondoTipo(Tipo, item, 0); });
 }

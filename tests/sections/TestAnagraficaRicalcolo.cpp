@@ -43,13 +43,6 @@ protected:
         });
         EXPECT_TRUE(ServiziEsterni().ApriMaskAnagraficaUnica99()) << MessaggiMostrati();
     }
-    // "Ricalcolo" from the ribbon, its closing message answered.
-    static void Ricalcolo() {
-        RisponditoreTest().Azzera();
-        ExecuteMenuCommand(202);
-        for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
-            EXPECT_FALSE(d.Testo.contains(QStringLiteral("Non è stato possibile"))) << d.Testo.toStdString();
-    }
 
     QStringList Scheda() const {
         return RigheQuery(SQLSelect({QStringLiteral("cogn_rag_s"), QStringLiteral("nome")}) +
@@ -122,7 +115,7 @@ TEST_P(TestAnagraficaRicalcolo, UnNuovoDichiaranteDallaSchedaTieneIlNomeDopoIlRi
     ASSERT_EQ(PrgConf.CurrDich.CodFiscEsteso, Reale);
     ASSERT_NO_FATAL_FAILURE(DigitaRC("45"));
 
-    ASSERT_NO_FATAL_FAILURE(Ricalcolo());
+    ASSERT_NO_FATAL_FAILURE(RicalcoloRiuscito());
     NomeOvunque(QStringLiteral("ROSSI|MARIO"));
 }
 
@@ -132,7 +125,7 @@ TEST_P(TestAnagraficaRicalcolo, IlRicalcoloPrendeIlNomeDallaSchedaSenzaScriverla
     ASSERT_TRUE(UpdateValoreCampo(Tabella(3), QStringLiteral("key1"), Reale,
                                   {QStringLiteral("cognome"), QStringLiteral("nome")}, {QString(), QString()}));
     ASSERT_NO_FATAL_FAILURE(DigitaRC("45"));
-    ASSERT_NO_FATAL_FAILURE(Ricalcolo());
+    ASSERT_NO_FATAL_FAILURE(RicalcoloRiuscito());
     NomeOvunque(QStringLiteral("ROSSI|MARIO"));
 }
 
@@ -149,7 +142,7 @@ TEST_P(TestAnagraficaRicalcolo, UnCognomeCorrettoNellaSchedaArrivaOvunque) {
     });
     EXPECT_EQ(Scheda(), QStringList{"ROSSINI|MARIO"});
 
-    ASSERT_NO_FATAL_FAILURE(Ricalcolo());
+    ASSERT_NO_FATAL_FAILURE(RicalcoloRiuscito());
     NomeOvunque(QStringLiteral("ROSSINI|MARIO"));
 }
 

@@ -67,12 +67,6 @@ protected:
         OpenMaskByNumber(NumeroRC);
         ASSERT_TRUE(cancellato) << MessaggiMostrati();
     }
-    // "Ricalcolo" from the ribbon: the one message it ended with.
-    static QString Ricalcolo() {
-        RisponditoreTest().Azzera();
-        ExecuteMenuCommand(202);
-        return TestiDialoghi().join(QStringLiteral("\n---\n"));
-    }
     // "Verificata" ticked in the taxpayer panel: whether the return is verified.
     bool Verifica() {
         TSelezioneSQ selezione({});

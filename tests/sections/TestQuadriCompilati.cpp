@@ -72,13 +72,6 @@ protected:
         const TResInfo* res = GetResInfo(3, 0);
         return res ? res->MemIniFile->ReadInteger(QLatin1String(Nome), QStringLiteral("IdMask"), 0) : 0;
     }
-    // "Ricalcolo" from the ribbon, its closing message answered.
-    static void Ricalcolo() {
-        RisponditoreTest().Azzera();
-        ExecuteMenuCommand(202);
-        for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
-            EXPECT_FALSE(d.Testo.contains(QStringLiteral("Non è stato possibile"))) << d.Testo.toStdString();
-    }
 
     // The boxes ticked in the frontispiece row, by column.
     QStringList BoxMemorizzate() const {
@@ -145,7 +138,7 @@ TEST_P(TestQuadriCompilati, IlFrontespizioPrimaDeiQuadri) {
     ASSERT_TRUE(prima);
     EXPECT_EQ(*prima, (QStringList{"RC", "Familiari a carico", "RP"}));
 
-    ASSERT_NO_FATAL_FAILURE(Ricalcolo());
+    ASSERT_NO_FATAL_FAILURE(RicalcoloRiuscito());
     EXPECT_EQ(BoxMemorizzate(), Compilati);
     EXPECT_EQ(StatiCalcolati(), QStringLiteral("CCCC")) << "RN, RV, RX, Debiti";
     EXPECT_EQ(CaselleQuadriDiscordanti(Reale), std::optional<QStringList>(QStringList{}));
@@ -160,7 +153,7 @@ TEST_P(TestQuadriCompilati, IQuadriPrimaDelFrontespizio) {
     ASSERT_NO_FATAL_FAILURE(DigitaSezioni());
     EXPECT_EQ(CaselleRecordB(), Attese({"qc_rc", "qc_rp", "qc_fam"}));
     EXPECT_EQ(SalvaFrontespizio(), (QStringList{"qc_rc", "qc_rp", "qc_fam"}));
-    ASSERT_NO_FATAL_FAILURE(Ricalcolo());
+    ASSERT_NO_FATAL_FAILURE(RicalcoloRiuscito());
     EXPECT_EQ(BoxMemorizzate(), Compilati);
     EXPECT_EQ(CaselleRecordB(), Attese(Compilati));
     EXPECT_EQ(BoxStampate(), Compilati);
@@ -179,7 +172,7 @@ TEST_P(TestQuadriCompilati, IQuadriPrimaDelFrontespizio) {
 TEST_P(TestQuadriCompilati, IQuadriCalcolatiSenzaImportiNonSonoSpuntati) {
     EXPECT_EQ(SalvaFrontespizio(), QStringList());
     ApriESalva(109, [](TVistaMaskFormTest& V) { ASSERT_TRUE(V.Digita(106, QStringLiteral("1200"))); });
-    ASSERT_NO_FATAL_FAILURE(Ricalcolo());
+    ASSERT_NO_FATAL_FAILURE(RicalcoloRiuscito());
     EXPECT_EQ(StatiCalcolati().mid(1, 2), QStringLiteral("CC")) << "RV, RX";
     const QStringList spuntate = BoxMemorizzate();
     EXPECT_TRUE(spuntate.contains(QStringLiteral("qc_rp"))) << spuntate.join(u' ').toStdString();

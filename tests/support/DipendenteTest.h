@@ -7,6 +7,7 @@
 // computation and the sections, which these tests link themselves.
 
 #include "computation/ServiziCalcolo.h"
+#include "program/Y317Prg.h"
 #include "platform/Ambiente.h"
 #include "sections/AddizionaleComunale.h"
 #include "sections/ServiziQuadri.h"
@@ -42,6 +43,17 @@ protected:
         TQuadriTest::Riordina();
     }
 
+    // "Ricalcolo" from the ribbon: the messages it ended with, one after another.
+    static QString Ricalcolo() {
+        RisponditoreTest().Azzera();
+        ExecuteMenuCommand(202);
+        return TestiDialoghi().join(QStringLiteral("\n---\n"));
+    }
+    // "Ricalcolo" from the ribbon, none of its messages saying that something could not be done.
+    static void RicalcoloRiuscito() {
+        const QString detto = Ricalcolo();
+        EXPECT_FALSE(detto.contains(QStringLiteral("Non è stato possibile"))) << detto.toStdString();
+    }
     // Opens the section from the tree, plays Copione in it and saves it as the user does.
     static void ApriESalva(int Numero, const std::function<void(TVistaMaskFormTest&)>& Copione = {}) {
         EXPECT_TRUE(ApriESalvaQuadro(Numero, Copione)) << Numero << MessaggiMostrati();
