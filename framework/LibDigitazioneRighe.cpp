@@ -26,9 +26,15 @@ void TDigitazioneRighe::ImpostaLunghezza(int Colonna, int Lunghezza) {
     FLunghezze.insert(Colonna, Lunghezza);
 }
 
+void TDigitazioneRighe::ImpostaEditore(int Colonna, TEditore Editore) {
+    FEditori.insert(Colonna, std::move(Editore));
+}
+
 QWidget* TDigitazioneRighe::createEditor(QWidget* Parent, const QStyleOptionViewItem& Opzioni,
                                          const QModelIndex& Indice) const {
-    QWidget* editor = QStyledItemDelegate::createEditor(Parent, Opzioni, Indice);
+    const auto proprio = FEditori.constFind(Indice.column());
+    QWidget* editor = proprio != FEditori.cend() ? (*proprio)(Parent)
+                                                 : QStyledItemDelegate::createEditor(Parent, Opzioni, Indice);
     if (auto* riga = qobject_cast<QLineEdit*>(editor); riga && FLunghezze.contains(Indice.column()))
         riga->setMaxLength(FLunghezze.value(Indice.column()));
     FEditor = editor;
