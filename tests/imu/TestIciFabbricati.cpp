@@ -561,6 +561,49 @@ TEST_P(TestIciFabbricati, ContractDataAreCheckedAtSave) {
     EXPECT_TRUE(testi[1].startsWith(QStringLiteral("Presenza dei \"Dati relativi ai contratti di locazione\"")));
 }
 
+// Contract data are asked about only when typed: a building saved without them is saved again
+// without the question (its year reads back as the number column's 0); a year typed under a let
+// use and kept for a use that needs none is asked about, and "Si" empties it for good.
+TEST_P(TestIciFabbricati, OnlyTypedContractDataAreAskedAbout) {
+    const QString domanda = QStringLiteral("Presenza dei \"Dati relativi ai contratti di locazione\"");
+    QString id;
+    EXPECT_TRUE(Apri([&](TMaskForm& F, TVistaMaskFormTest&) {
+        F.NuovoElemento();
+        DatiIrpef("2");
+        Calcola(F);
+        id = GetMaskString(Identificativo);
+        EXPECT_TRUE(F.SalvaQuadro()) << MessaggiMostrati();
+    }));
+    const auto salvaDiNuovo = [&](const QString& Anno) {
+        EXPECT_TRUE(Apri([&](TMaskForm& F, TVistaMaskFormTest& V) {
+            ASSERT_EQ(GetMaskString(Identificativo), id);
+            ASSERT_TRUE(V.Digita(Giorni, QStringLiteral("300")));
+            // The contract's section shows for a let use only: a year typed there stays when the
+            // use changes back.
+            if (!Anno.isEmpty()) {
+                ASSERT_TRUE(V.Digita(Utilizzo, QStringLiteral("14")));
+                V.Esci();
+                ASSERT_TRUE(V.Digita(AnnoContratto, Anno));
+                V.Esci();
+                ASSERT_TRUE(V.Digita(Utilizzo, QStringLiteral("2")));
+            }
+            V.Esci();
+            EXPECT_TRUE(F.SalvaQuadro()) << MessaggiMostrati();
+        }));
+    };
+    salvaDiNuovo({});
+    EXPECT_FALSE(Testi().join(u'|').contains(domanda)) << MessaggiMostrati();
+
+    RisponditoreTest().AccodaRisultato(RispostaSi);
+    salvaDiNuovo(QStringLiteral("2020"));
+    EXPECT_EQ(Testi().filter(domanda).size(), 1) << MessaggiMostrati();
+    EXPECT_EQ(ValoreImporto(Valore(id, "annocontr")), 0);
+
+    RisponditoreTest().Azzera();
+    salvaDiNuovo({});
+    EXPECT_TRUE(Testi().filter(domanda).isEmpty()) << MessaggiMostrati();
+}
+
 // The IMU of a building typed on screen: the base, the tax and its two instalments shown (and so
 // printed) with two decimals.
 TEST_P(TestIciFabbricati, TheImuAmountsShowTwoDecimals) {
