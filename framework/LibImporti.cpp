@@ -3,6 +3,8 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibUtils.h"
 
+#include <QVarLengthArray>
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -102,6 +104,67 @@ double RoundAmount(unsigned char Modo, double Valore) {
     if (risultato == 0)
         return 0;
     return Valore < 0 ? -risultato : risultato;
+}
+
+bool LeggiImportoDigitato(QStringView Testo, double& Valore, bool Decimali) {
+    const QStringView t = Testo.trimmed();
+    if (t.isEmpty()) {
+        Valore = 0;
+        return true;
+    }
+    // The digits with a "." before the decimals, as from_chars reads them: its one rounding is
+    // the nearest double, whatever the number of digits.
+    QVarLengthArray<char, 64> cifre;
+    qsizetype i = 0;
+    if (t.front() == u'-')
+        cifre.append(t[i++].toLatin1());
+    const qsizetype inizio = i;
+    qsizetype gruppo = 0; // digits since the start or the last "."
+    bool separatori = false;
+    for (; i < t.size() && t[i] != u','; ++i) {
+        if (t[i] == u'.') {
+            // A first group of one to three digits, not a lone 0 ("0.500" is no thousand), then
+            // groups of three.
+            if (separatori ? gruppo != 3 : gruppo == 0 || gruppo > 3 || t[inizio] == u'0')
+                return false;
+            separatori = true;
+            gruppo = 0;
+        } else if (IsDigitChar(t[i])) {
+            cifre.append(t[i].toLatin1());
+            ++gruppo;
+        } else {
+            return false;
+        }
+    }
+    if (separatori && gruppo != 3)
+        return false;
+    bool conCifre = gruppo > 0;
+    if (i < t.size()) {
+        if (!Decimali)
+            return false;
+        cifre.append('.');
+        for (++i; i < t.size(); ++i) {
+            if (!IsDigitChar(t[i]))
+                return false;
+            cifre.append(t[i].toLatin1());
+            conCifre = true;
+        }
+    }
+    if (!conCifre)
+        return false;
+    double v = 0;
+    const std::from_chars_result letto = std::from_chars(cifre.data(), cifre.data() + cifre.size(), v);
+    if (letto.ec != std::errc() || !std::isfinite(v))
+        return false;
+    Valore = v == 0 ? 0 : v;
+    return true;
+}
+
+QString FormaImportoDigitato(bool Decimali) {
+    return Decimali ? QStringLiteral("Un importo si scrive con la virgola prima dei decimali e, se si vuole, con il "
+                                     "punto prima di ogni gruppo di tre cifre: 1234,56 oppure 1.234,56.")
+                    : QStringLiteral("Un numero intero si scrive in cifre e, se si vuole, con il punto prima di ogni "
+                                     "gruppo di tre cifre: 1234 oppure 1.234.");
 }
 
 QString FormattaDueDecimali(const QString& Testo) {

@@ -60,20 +60,13 @@ QString TestoImportoDistinta(double Importo) {
 }
 
 bool ImportoDigitato(const QString& Testo, int Riga, const QString& Colonna, double& Importo) {
-    if (Testo.trimmed().isEmpty()) {
-        Importo = 0;
+    if (LeggiImportoDigitato(Testo, Importo))
         return true;
-    }
-    bool ok = false;
-    const double letto = StrToFloatDef(QString(Testo).remove(QLatin1Char('.')), 0, &ok);
-    if (!ok) {
-        ViewMessaggioStr(QStringLiteral("Riga ") + QString::number(Riga + 1) + QStringLiteral(", colonna \"") + Colonna +
-                             QStringLiteral("\": \"") + Testo + QStringLiteral("\" non è un importo. La riga resta com'era."),
-                         {}, mtWarning);
-        return false;
-    }
-    Importo = letto;
-    return true;
+    ViewMessaggio({QStringLiteral("Riga ") + QString::number(Riga + 1) + QStringLiteral(", colonna \"") + Colonna +
+                       QStringLiteral("\": \"") + Testo + QStringLiteral("\" non è un importo. La riga resta com'era."),
+                   FormaImportoDigitato()},
+                  {}, mtWarning);
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------

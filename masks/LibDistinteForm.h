@@ -135,7 +135,7 @@ private:
 
 // An amount as the list shows it: two decimals after ",", thousands with ".".
 QString TestoImportoDistinta(double Importo);
-// An amount typed into column Colonna of row Riga (from 0) of a list: "." separates thousands,
-// "," the decimals, an empty cell is 0. Any other text is refused with a message that names the
-// row, the column and the text, and Importo is left as it was.
+// An amount typed into column Colonna of row Riga (from 0) of a list, as LeggiImportoDigitato takes
+// it (an empty cell is 0). Any other text is refused with a message that names the row, the
+// column and the text, and Importo is left as it was.
 bool ImportoDigitato(const QString& Testo, int Riga, const QString& Colonna, double& Importo);
