@@ -291,6 +291,8 @@ bool TDistinteForm::ImpostaImporto(int Voce, const QString& Testo) {
 }
 
 void TDistinteForm::Nuova() {
+    if (!FVista->PostaCella())
+        return;
     FVoci << TVoceDistinta{};
     FVista->VociCambiate();
     FVista->VoceCorrente(int(FVoci.size()) - 1);

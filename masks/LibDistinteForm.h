@@ -112,7 +112,7 @@ public:
     // message, when the amount is refused and the item keeps its own.
     void ImpostaDescrizione(int Voce, const QString& Testo);
     bool ImpostaImporto(int Voce, const QString& Testo);
-    // "Nuova": an empty item at the end, focused.
+    // "Nuova": an empty item at the end, focused, once the cell being typed is taken.
     void Nuova();
     // "Elimina" on the item, "Elimina tutte": each asks first, and saves.
     void Elimina(int Voce);

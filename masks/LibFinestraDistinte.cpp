@@ -65,7 +65,10 @@ TFinestraDistinte::TFinestraDistinte(TDistinteForm& Form, QWidget* Parent) : QDi
     connect(ButtonElimina, &QPushButton::clicked, this,
             [this] { FForm.Elimina(TreeListDistinte->indexOfTopLevelItem(TreeListDistinte->currentItem())); });
     connect(ButtonEliminaTutte, &QPushButton::clicked, this, [this] { FForm.EliminaTutte(); });
-    connect(ButtonExcel, &QPushButton::clicked, this, [this] { EsprtaInXLS(TreeListDistinte); });
+    connect(ButtonExcel, &QPushButton::clicked, this, [this] {
+        if (PostaCella())
+            EsprtaInXLS(TreeListDistinte);
+    });
 
     Form.ImpostaVista(this);
     VociCambiate();

@@ -433,6 +433,8 @@ bool TDistinteMutuiForm::ImpostaCella(int Riga, TColonnaMutui Colonna, const QSt
 }
 
 void TDistinteMutuiForm::Nuova() {
+    if (!FVista->PostaCella())
+        return;
     FRighe << TRigaMutuo{};
     FVista->RigheCambiate();
     FVista->RigaCorrente(int(FRighe.size()) - 1);

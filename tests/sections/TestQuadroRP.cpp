@@ -30,11 +30,15 @@
 #include "tests/support/VistaMaskFormTest.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <QTableWidget>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -837,6 +841,83 @@ TEST_P(TestDistintaMutui, TheListsTakeWhatIsTypedCellByCell) {
               (QStringList{"Box|300|50|150", "Casa|1500,5|100|1500,5"}));
     EXPECT_EQ(Letto(SpeseFranchigia2), 251);
     EXPECT_EQ(Letto(InteressiDistinta), 1651);
+}
+
+// A word where an amount of the mortgage list goes, however its cell is left (a click on a command
+// of the toolbar, on another cell, the window's closing): the message names it, the cell keeps it
+// with the focus and the rows stay as they were; the amount typed next goes in, and the row is
+// stored with it.
+TEST_P(TestDistintaMutui, AWordInAnAmountStaysInItsCell) {
+    const auto comando = [](QDialog& D, const char* Testo) {
+        QToolBar* barra = D.findChild<QToolBar*>();
+        for (QAction* a : barra->actions())
+            if (a->text() == QLatin1String(Testo))
+                QTest::mouseClick(barra->widgetForAction(a), Qt::LeftButton);
+    };
+    struct TCaso {
+        const char* Come;
+        std::function<void(QDialog&)> Lascia;
+        // Queued before the cell is left the second time.
+        int Risposta = 0;
+    };
+    const TCaso casi[] = {
+        {"Salva", [&](QDialog& d) { comando(d, "Salva"); }},
+        {"Salva ed esci", [&](QDialog& d) { comando(d, "Salva ed esci"); }},
+        {"Nuovo", [&](QDialog& d) { comando(d, "Nuovo"); }},
+        {"un'altra cella",
+         [](QDialog& d) {
+             auto* t = d.findChild<QTableWidget*>();
+             QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(0, 0)).center());
+         }},
+        {"chiusura", [](QDialog& d) { d.close(); }, RispostaSi},
+    };
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(c.Come);
+        RisponditoreTest().Azzera();
+        RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+            d.show();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            auto* tabella = d.findChild<QTableWidget*>();
+            comando(d, "Nuovo");
+            // The description, the cost left empty, the interest.
+            DigitaNelFocus(QStringLiteral("Casa"));
+            PremiNelFocus(Qt::Key_Tab);
+            PremiNelFocus(Qt::Key_Tab);
+            DigitaNelFocus(QStringLiteral("cinquecento"));
+            c.Lascia(d);
+            EXPECT_TRUE(DialogoMostrato(QStringLiteral("Riga 1, colonna \"Interessi\": \"cinquecento\" non è un importo.")))
+                << MessaggiMostrati();
+            EXPECT_TRUE(d.isVisible());
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            if (!editor) {
+                ADD_FAILURE() << "no editor has the focus";
+                return d.result();
+            }
+            EXPECT_TRUE(tabella->isAncestorOf(editor));
+            EXPECT_EQ(editor->text(), QStringLiteral("cinquecento"));
+            EXPECT_EQ(tabella->currentIndex(), tabella->model()->index(0, cmInteressi));
+            EXPECT_EQ(tabella->rowCount(), 1);
+            EXPECT_EQ(tabella->item(0, cmInteressi)->text(), QStringLiteral("0,00"));
+            EXPECT_EQ(RigheLista(Estesa), 0);
+            DigitaNelFocus(QStringLiteral("500"));
+            if (c.Risposta)
+                RisponditoreTest().AccodaRisultato(c.Risposta);
+            c.Lascia(d);
+            if (d.isVisible())
+                comando(d, "Salva ed esci");
+            EXPECT_FALSE(d.isVisible()) << MessaggiMostrati();
+            return d.result();
+        });
+        InMaschera([&](TMaskForm&, TVistaMaskFormTest&) {
+            ApriDistintaMutui(InteressiDistinta, QStringLiteral("E7"), true, 4000, ChiaveDistinte);
+        });
+        EXPECT_EQ(RigheQuery(QStringLiteral("select descriz, interessi from ") + Tabella(IdResDistinteMutui) +
+                             QStringLiteral(" where key1 = ") + Letterale(Estesa)),
+                  QStringList{"Casa|500"});
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + Tabella(IdResDistinteMutui) + QStringLiteral(" where key1 = ") +
+                              Letterale(Estesa)));
+    }
+    EXPECT_EQ(RigheLista(Reale), 1);
 }
 
 // The list's "Excel" writes a workbook that reads back with the rows.
