@@ -10,6 +10,7 @@
 #include "framework/LibUtils.h"
 #include "masks/LibFinestraDistinte.h"
 #include "masks/LibMaskFormCampi.h"
+#include "masks/LibMaskObjs.h"
 #include "platform/Ambiente.h"
 #include "platform/Risponditore.h"
 
@@ -46,6 +47,12 @@ QString CondizioneCorrente(int IdRes, const QString& IdRigo, int IdMaskKey42, co
     return CondizioneDistinta(IdRigo, key42);
 }
 
+// Where the total goes, as the user reads the field's name.
+QString CampoDelTotale(int IdMask) {
+    const TMaskObj* campo = GetMaskObj(IdMask, false);
+    return campo ? QStringLiteral("nel campo ") + campo->DescrizioneCampo() : QStringLiteral("nel campo");
+}
+
 QString TabellaDefinita(int IdRes) {
     const QString tabella = GetNomeTabellaDaIdRes(IdRes);
     if (tabella.isEmpty())
@@ -57,6 +64,10 @@ QString TabellaDefinita(int IdRes) {
 
 QString TestoImportoDistinta(double Importo) {
     return FormatThousands(QString::number(Importo, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
+}
+
+QString DidascaliaTotaleDistinta(const QString& Dove) {
+    return QStringLiteral("Totale arrotondato all'unità di euro, riportato ") + Dove;
 }
 
 bool ImportoDigitato(const QString& Testo, int Riga, const QString& Colonna, double& Importo) {
@@ -210,6 +221,7 @@ void ApriDistinta(int IdMask, const QString& IdRigo, int IdMaskKey42) {
 TDistinteForm::TDistinteForm(int AIdMask, const QString& AIdRigo, int AIdMaskKey42, const QString& AKey42)
     : IdRigo(AIdRigo), Key42(AKey42), IdMask(AIdMask), IdMaskKey42(AIdMaskKey42),
       Caption(QStringLiteral("Distinta - ") + PrgConf.CurrDich.CodFiscReale + QStringLiteral(" - ") + AIdRigo),
+      DidascaliaTotale(DidascaliaTotaleDistinta(CampoDelTotale(AIdMask))),
       FLunghezzaDescrizione(ReadIntegerRes(IdResDistinte, QStringLiteral("descriz"), QStringLiteral("LenCampo"), 100)) {}
 
 QString TDistinteForm::Condizione() const {

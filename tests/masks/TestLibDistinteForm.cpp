@@ -236,6 +236,24 @@ TEST_P(TestDistinte, LaCellaEvidenziataEQuellaDigitata) {
     });
 }
 
+// The total is the items' sum in whole euro, as the field takes it, and says so beside it.
+TEST_P(TestDistinte, IlTotaleDiceCheEArrotondato) {
+    Apri(14, [&](TMaskForm&, TVistaMaskFormTest&) {
+        AggiornaBottoneDistinta(Importo, IdRigo, Key42);
+        AccodaDistinta([](TFinestraDistinte& f) {
+            Digita(f, {{QStringLiteral("Visita"), QStringLiteral("100,40")}, {QStringLiteral("Analisi"), QStringLiteral("150,35")}});
+            EXPECT_EQ(f.EditTotale->text(), QStringLiteral("251,00"));
+            EXPECT_TRUE(f.LabelDidascaliaTotale->isVisible());
+            EXPECT_EQ(f.LabelDidascaliaTotale->text(),
+                      QStringLiteral("Totale arrotondato all'unità di euro, riportato nel campo ") +
+                          GetMaskObj(Importo)->DescrizioneCampo());
+            f.ButtonSalvaEdEsci->click();
+        });
+        ApriDistinta(Importo, IdRigo, Key42);
+        EXPECT_EQ(GetMaskFloat(Importo), 251);
+    });
+}
+
 TEST_P(TestDistinte, CancellareLUltimaVoceSalvaUnaDistintaVuota) {
     Apri(14, [&](TMaskForm&, TVistaMaskFormTest&) {
         AggiornaBottoneDistinta(Importo, IdRigo, Key42);

@@ -791,10 +791,11 @@ TEST_P(TestDistintaMutui, TheListsTakeWhatIsTypedCellByCell) {
             PremiNelFocus(c + 1 < Celle.size() ? Qt::Key_Tab : Fine);
         }
     };
-    QString totaleSpese, totaleMutui;
+    QString totaleSpese, totaleMutui, didascaliaSpese, didascaliaMutui;
     RisponditoreTest().AccodaFinestra([&](QDialog& d) {
         mostra(d);
         auto& f = dynamic_cast<TFinestraDistinte&>(d);
+        didascaliaSpese = f.LabelDidascaliaTotale->text();
         QTest::mouseClick(f.ButtonNuova, Qt::LeftButton);
         digita({QStringLiteral("Visita"), QStringLiteral("100,40")}, Qt::Key_Return);
         digita({QStringLiteral("Analisi"), QStringLiteral("cento")}, Qt::Key_Tab);
@@ -815,6 +816,7 @@ TEST_P(TestDistintaMutui, TheListsTakeWhatIsTypedCellByCell) {
         digita({QStringLiteral("Casa"), {}, QStringLiteral("1500,50"), {}, QStringLiteral("100")}, Qt::Key_Return);
         digita({QStringLiteral("Box"), {}, QStringLiteral("300"), {}, QStringLiteral("50")}, Qt::Key_Tab);
         totaleMutui = d.findChild<QLineEdit*>(QStringLiteral("EditTotale"))->text();
+        didascaliaMutui = d.findChild<QLabel*>(QStringLiteral("DidascaliaTotale"))->text();
         for (QAction* a : barra->actions())
             if (a->text() == QStringLiteral("Salva ed esci"))
                 a->trigger();
@@ -832,6 +834,10 @@ TEST_P(TestDistintaMutui, TheListsTakeWhatIsTypedCellByCell) {
     });
     EXPECT_EQ(totaleSpese, QStringLiteral("251,00"));
     EXPECT_EQ(totaleMutui, QStringLiteral("1.651,00"));
+    // Beside each total: it is the rows' sum in whole euro, as the field or the line takes it.
+    EXPECT_EQ(didascaliaSpese, QStringLiteral("Totale arrotondato all'unità di euro, riportato nel campo RP1 col. 2 - "
+                                              "Spese sanitarie (totale)"));
+    EXPECT_EQ(didascaliaMutui, QStringLiteral("Totale arrotondato all'unità di euro, riportato nel rigo RP7"));
     EXPECT_EQ(RigheQuery(QStringLiteral("select key2, descriz, importo from ") + Tabella(IdResDistinte) +
                          QStringLiteral(" where key1 = ") + Letterale(Estesa) + QStringLiteral(" order by importo")),
               (QStringList{"E1_2|Visita|100,4", "E1_2|Analisi|150,35"}));
@@ -1012,6 +1018,25 @@ TEST_P(TestDistintaMutui, TheListPrintsToAPdf) {
     }
     EXPECT_FALSE(ParoleUguali(parole, pagine, QStringLiteral("Totale")).isEmpty());
     EXPECT_FALSE(ParoleUguali(parole, pagine, QStringLiteral("80,00")).isEmpty());
+}
+
+// A row added and left empty is not printed, as it is not stored.
+TEST_P(TestDistintaMutui, AnEmptyRowIsNotPrinted) {
+    TCartellaTest dir;
+    TAperture aperture;
+    const QString nome = dir.Percorso("mutui.pdf");
+    InMaschera([&](TMaskForm&, TVistaMaskFormTest&) {
+        TDistinteMutuiForm l(InteressiDistinta, QStringLiteral("E7"), ChiaveDistinte, Chiave, 4000, false);
+        l.Nuova();
+        Riga(l, 0, {"100000", "500", "150000", "100"});
+        l.Nuova();
+        RisponditoreTest().AccodaFile(nome);
+        EXPECT_TRUE(l.Stampa()) << MessaggiMostrati();
+    });
+    const QString testo = TestoPdf(nome);
+    for (const char* t : {"100.000,00", "500,00", "150.000,00", "100,00", "333,33", "333,00"})
+        EXPECT_TRUE(testo.contains(QLatin1String(t))) << t << "\n" << testo.toStdString();
+    EXPECT_FALSE(testo.contains(QRegularExpression(QStringLiteral("(^|\\s)0,00(\\s|$)")))) << testo.toStdString();
 }
 
 // A desktop with nothing that opens a PDF or a workbook: "Stampa" and "Excel" keep their files and
