@@ -190,11 +190,8 @@ TEST_P(TestDistinte, UnImportoRifiutatoRestaNellaCellaComunqueLaSiLasci) {
                 EXPECT_TRUE(DialogoMostrato(QStringLiteral("Riga 1, colonna \"Importo\": \"venti\" non è un importo.")))
                     << MessaggiMostrati();
                 EXPECT_TRUE(f.isVisible());
-                auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-                ASSERT_TRUE(editor);
-                EXPECT_TRUE(f.TreeListDistinte->isAncestorOf(editor));
-                EXPECT_EQ(editor->text(), QStringLiteral("venti"));
-                EXPECT_EQ(f.TreeListDistinte->currentIndex(), f.TreeListDistinte->model()->index(0, 1));
+                EXPECT_TRUE(EditorNelFocus(f.TreeListDistinte, f.TreeListDistinte->model()->index(0, 1),
+                                           QStringLiteral("venti")));
                 ASSERT_EQ(f.Form().Voci().size(), 1);
                 EXPECT_EQ(f.Form().Voci()[0].Importo, 0);
                 EXPECT_EQ(GetCountDistinte(IdRigo, Key42), 0);

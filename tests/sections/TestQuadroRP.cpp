@@ -30,7 +30,6 @@
 #include "tests/support/VistaMaskFormTest.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -894,14 +893,7 @@ TEST_P(TestDistintaMutui, AWordInAnAmountStaysInItsCell) {
             EXPECT_TRUE(DialogoMostrato(QStringLiteral("Riga 1, colonna \"Interessi\": \"cinquecento\" non è un importo.")))
                 << MessaggiMostrati();
             EXPECT_TRUE(d.isVisible());
-            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-            if (!editor) {
-                ADD_FAILURE() << "no editor has the focus";
-                return d.result();
-            }
-            EXPECT_TRUE(tabella->isAncestorOf(editor));
-            EXPECT_EQ(editor->text(), QStringLiteral("cinquecento"));
-            EXPECT_EQ(tabella->currentIndex(), tabella->model()->index(0, cmInteressi));
+            EXPECT_TRUE(EditorNelFocus(tabella, tabella->model()->index(0, cmInteressi), QStringLiteral("cinquecento")));
             EXPECT_EQ(tabella->rowCount(), 1);
             EXPECT_EQ(tabella->item(0, cmInteressi)->text(), QStringLiteral("0,00"));
             EXPECT_EQ(RigheLista(Estesa), 0);
