@@ -112,12 +112,20 @@ bool LeggiImportoDigitato(QStringView Testo, double& Valore, bool Decimali) {
         Valore = 0;
         return true;
     }
-    // The digits with a "." before the decimals, as from_chars reads them: its one rounding is
-    // the nearest double, whatever the number of digits.
-    QVarLengthArray<char, 64> cifre;
-    qsizetype i = 0;
-    if (t.front() == u'-')
-        cifre.append(t[i++].toLatin1());
+    // Up to 15 digits make an integer below 2^53 whose quotient by a power of ten is the one
+    // rounding of the decimal number, made at once: every amount the mask writes is read through
+    // here. More digits are read by from_chars.
+    constexpr int MaxCifreIntere = 15;
+    constexpr double Potenze[MaxCifreIntere + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::int64_t cifre = 0;
+    int quante = 0, decimali = 0;
+    const auto cifra = [&](QChar c) {
+        if (++quante <= MaxCifreIntere)
+            cifre = cifre * 10 + (c.unicode() - u'0');
+    };
+    const bool negativo = t.front() == u'-';
+    qsizetype i = negativo ? 1 : 0;
     const qsizetype inizio = i;
     qsizetype gruppo = 0; // digits since the start or the last "."
     bool separatori = false;
@@ -130,7 +138,7 @@ bool LeggiImportoDigitato(QStringView Testo, double& Valore, bool Decimali) {
             separatori = true;
             gruppo = 0;
         } else if (IsDigitChar(t[i])) {
-            cifre.append(t[i].toLatin1());
+            cifra(t[i]);
             ++gruppo;
         } else {
             return false;
@@ -138,24 +146,32 @@ bool LeggiImportoDigitato(QStringView Testo, double& Valore, bool Decimali) {
     }
     if (separatori && gruppo != 3)
         return false;
-    bool conCifre = gruppo > 0;
     if (i < t.size()) {
         if (!Decimali)
             return false;
-        cifre.append('.');
         for (++i; i < t.size(); ++i) {
             if (!IsDigitChar(t[i]))
                 return false;
-            cifre.append(t[i].toLatin1());
-            conCifre = true;
+            cifra(t[i]);
+            ++decimali;
         }
     }
-    if (!conCifre)
+    if (quante == 0)
         return false;
     double v = 0;
-    const std::from_chars_result letto = std::from_chars(cifre.data(), cifre.data() + cifre.size(), v);
-    if (letto.ec != std::errc() || !std::isfinite(v))
-        return false;
+    if (quante <= MaxCifreIntere) {
+        v = double(cifre) / Potenze[decimali];
+        v = negativo ? -v : v;
+    } else {
+        // The text as from_chars reads it: without the thousands' dots, a "." for the comma.
+        QVarLengthArray<char, 64> testo;
+        for (const QChar c : t)
+            if (c != u'.')
+                testo.append(c == u',' ? '.' : char(c.unicode()));
+        const std::from_chars_result letto = std::from_chars(testo.data(), testo.data() + testo.size(), v);
+        if (letto.ec != std::errc() || !std::isfinite(v))
+            return false;
+    }
     Valore = v == 0 ? 0 : v;
     return true;
 }
