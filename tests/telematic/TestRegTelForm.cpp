@@ -13,8 +13,11 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTreeView>
 
@@ -173,14 +176,25 @@ TEST_P(TestRegTelForm, DigitazioneDaTastiera) {
         for (const auto& r : Rifiutate) {
             SCOPED_TRACE(r.Testo);
             RisponditoreTest().Azzera();
+            // A refused text stays selected: what is typed next replaces it.
             DigitaNelFocus(QString::fromLatin1(r.Testo));
             PremiNelFocus(Qt::Key_Tab);
             EXPECT_EQ(TestiDialoghi(),
                       QStringList{Riga2 + u'"' + QLatin1String(r.Testo) + QStringLiteral("\" ") + r.Motivo});
             EXPECT_EQ(v.currentIndex(), m.index(1, crDataInvio));
+            const auto* Editore = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(Editore, nullptr);
+            EXPECT_EQ(Editore->selectedText(), QLatin1String(r.Testo)) << "the text typed stays to be mended";
             EXPECT_EQ(m.data(m.index(1, crDataInvio)).toString(), QString());
             EXPECT_FALSE(m.Modificato());
         }
+        // The window does not close over a refused cell: it is said once more and stays.
+        RisponditoreTest().Azzera();
+        EXPECT_FALSE(f.close());
+        EXPECT_EQ(
+            TestiDialoghi(),
+            QStringList{Riga2 +
+                        QStringLiteral("\"31/12/2024\" è anteriore al 01/01/2025, la prima data ammessa.")});
         DigitaNelFocus(QStringLiteral("17/12/2025"));
         PremiNelFocus(Qt::Key_Tab);
         EXPECT_EQ(v.currentIndex(), m.index(1, crDataRicevuta));
@@ -219,17 +233,26 @@ TEST_P(TestRegTelForm, DigitazioneDaTastiera) {
     EXPECT_TRUE(TestiDialoghi().isEmpty()) << MessaggiMostrati();
 }
 
-// A date far down the list, out of sight when the list is read, is shown whole once in sight: the
-// columns are as wide as every row's texts, not only those on screen.
+// A date far down a long register, out of sight when the list is read, is shown whole once in
+// sight: the columns are as wide as every row's texts, not only those near the screen.
 TEST_P(TestRegTelForm, ColonneLargheQuantoIlContenuto) {
-    for (int n = 10; n < 70; ++n)
-        Registra(QStringLiteral("ZOV"), QString::number(n),
-                 QStringLiteral("1012_%1_ZOV.tel").arg(n, 4, 10, QLatin1Char('0')),
-                 n == 69 ? TValori{{"dtinvio", "17/12/2025"}, {"dtricevuta", "18/12/2025"}} : TValori{});
+    ASSERT_TRUE(EseguiSQL(
+        QStringLiteral("with recursive n(i) as (select 10 union all select i + 1 from n where i < 1209) "
+                       "insert into ") +
+        TabellaRegistro +
+        QStringLiteral(" (key1, key2, nomefile) select \"ZOV\", i, \"f\" || i || \".tel\" from n")));
+    ASSERT_TRUE(EseguiSQL(
+        QStringLiteral("update ") + TabellaRegistro +
+        QStringLiteral(" set dtinvio = \"17/12/2025\", dtricevuta = \"18/12/2025\" where key2 = 1209")));
     Finestra([](TRegTelForm& f) {
-        f.TreeListReg->scrollToBottom();
-        QApplication::processEvents();
-        EXPECT_EQ(ColonneTagliate(*f.TreeListReg), QStringList());
+        const QTreeView& v = *f.TreeListReg;
+        for (const int c : {int(crDataInvio), int(crDataRicevuta)}) {
+            const QModelIndex Ultima = f.Modello()->index(f.Modello()->rowCount() - 1, c);
+            // The room the list's cell gives its text: the text and the margin either side.
+            const int Serve = v.fontMetrics().horizontalAdvance(Ultima.data().toString()) +
+                              2 * (v.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &v) + 1);
+            EXPECT_GE(v.header()->sectionSize(c), Serve) << c;
+        }
     });
 }
 
