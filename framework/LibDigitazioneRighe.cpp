@@ -16,8 +16,10 @@ bool TastoAvanti(const QKeyEvent& Tasto) {
     return Tasto.key() == Qt::Key_Tab || Tasto.key() == Qt::Key_Return || Tasto.key() == Qt::Key_Enter;
 }
 
+// Shift+Tab, which some keyboards send as Tab with Shift held.
 bool TastoIndietro(const QKeyEvent& Tasto) {
-    return Tasto.key() == Qt::Key_Backtab;
+    return Tasto.key() == Qt::Key_Backtab ||
+           (Tasto.key() == Qt::Key_Tab && (Tasto.modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier);
 }
 
 } // namespace
