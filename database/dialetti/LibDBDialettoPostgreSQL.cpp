@@ -255,6 +255,10 @@ bool TDialettoPostgreSQL::DatabaseDanneggiato(const QString& CodiceErrore) const
     return CodiceErrore == QLatin1String("XX001") || CodiceErrore == QLatin1String("XX002");
 }
 
+void TDialettoPostgreSQL::ProteggiDatabase(QSqlDatabase& Db) const {
+    EseguiPostgreSQL(Db, QStringLiteral("set session characteristics as transaction read only"));
+}
+
 QString TDialettoPostgreSQL::PosizioneDatabase(const QString& Server, const QString& Nome) const {
     return QStringLiteral("Database ") + Nome.toLower() + QStringLiteral(" sul server ") + Server;
 }

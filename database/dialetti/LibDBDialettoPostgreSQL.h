@@ -24,6 +24,7 @@ public:
     TCausaConnessione CausaConnessioneRifiutata(const QString& Errore) const override;
     QString UtenteLoginPredefinito() const override;
     bool DatabaseDanneggiato(const QString& CodiceErrore) const override;
+    void ProteggiDatabase(QSqlDatabase& Db) const override;
     QString PosizioneDatabase(const QString& Server, const QString& Nome) const override;
     bool EsisteDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const override;
     void CreaDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const override;
@@ -73,7 +74,7 @@ public:
     QString PreparaRipristino(TUniDB& Sessione, const QString& NomeDatabase, const QString& Stampo,
                               const std::function<void(const QString&)>& Estrai) const override;
     void SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
-                             const QString& Stampo, bool Esiste) const override;
+                             const QString& Stampo, bool Esiste, bool Danneggiato) const override;
     void ScartaRipristino(TUniDB& Sessione, const QString& Copia) const override;
     void CompletaSostituzioni(TUniDB& Sessione) const override;
 
