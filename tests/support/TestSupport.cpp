@@ -15,7 +15,10 @@
 #include <zip.h>
 
 TRisponditoreScritto& RisponditoreTest() {
-    return static_cast<TRisponditoreScritto&>(Risponditore());
+    // The one the test main installed, taken at its first use (before the first test): a batch run
+    // puts an answerer of its own in front of it while it collects the steps' messages.
+    static TRisponditoreScritto& Scritto = static_cast<TRisponditoreScritto&>(Risponditore());
+    return Scritto;
 }
 
 TCartellaTest::TCartellaTest() : FDir(QDir::tempPath() + QLatin1String("/zovtest-XXXXXX")) {}
