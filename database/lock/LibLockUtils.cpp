@@ -1292,12 +1292,21 @@ std::optional<bool> PrimoTentativo(const QString& NomeFunzione, TLockType Tipo, 
     }
 }
 
+// Whether the program is closing: a store or a server out of reach is asked about no more.
+bool InChiusura() {
+    return UniDB && UniDB->InChiusura();
+}
+
 // The first attempt, then the lock wait while another holds the lock.
 bool PrendiLock(const QString& Item, TLockType Tipo, const QString& Info, bool ShowAbort) {
-    if (const std::optional<bool> esito = PrimoTentativo(QStringLiteral("StartLock"), Tipo, Item, true, [&] {
+    if (const std::optional<bool> esito = PrimoTentativo(QStringLiteral("StartLock"), Tipo, Item, !InChiusura(), [&] {
             return StartSecondoTipo(Tipo, Item, Info, 1000) == lrPreso;
-        }))
+        })) {
+        // Closing, what the lock was to guard is not written: the closing's last message says so.
+        if (!*esito && InChiusura())
+            UniDB->AnnotaErroreChiusura(DescrizioneItem(Tipo, Item) + QStringLiteral(": ") + Locks->ErroreStore());
         return *esito;
+    }
     const bool ottenuto = ExecuteLockForm(Item, Info, Tipo, 1000, ShowAbort, [&](TTentativiLock& Attesa) {
         const int r = StartSecondoTipo(Tipo, Item, Info, 0);
         MostraOccupante(Attesa, r, Tipo, Item);
@@ -1307,21 +1316,36 @@ bool PrendiLock(const QString& Item, TLockType Tipo, const QString& Info, bool S
     return ottenuto;
 }
 
-// Said once, at the end, when the store could not be reached to give back this workstation's
-// locks: which they are and what frees them.
-void SegnalaLockNonRilasciati() {
-    const QStringList tenuti = Locks->DescrizioneLockTenuti();
-    if (tenuti.isEmpty())
+// Said once, at the end of a closing that could not reach the lock store, to give back this
+// workstation's locks (Tenuti: those left), or the server, to write what was left: which locks
+// stay, what frees them, with the engines' own words only under the details.
+void SegnalaChiusuraSenzaServer(const QStringList& Tenuti) {
+    const QStringList errori = InChiusura() ? UniDB->ErroriChiusura() : QStringList();
+    if (Tenuti.isEmpty() && errori.isEmpty())
         return;
-    QStringList righe{QStringLiteral("Alla chiusura non è stato possibile rilasciare i lock di questa postazione: "
-                                     "l'archivio dei lock non è raggiungibile."),
-                      PosizioneStore(),
-                      QStringLiteral("Motivo: ") + MotivoConnessioneRifiutata(ServerSessione(), Locks->ErroreStore()),
-                      QString()};
-    righe << tenuti << QString()
-          << QStringLiteral("Li libera il prossimo avvio del programma su questa postazione, oppure un riavvio "
-                            "del server.");
-    ViewMessaggio(righe, {}, mtWarning);
+    QStringList dettagli = errori;
+    if (!Locks->ErroreStore().isEmpty())
+        dettagli.prepend(Locks->ErroreStore());
+    dettagli.removeDuplicates();
+    // The cause in the user's words, from the first of the engine's texts that tells one.
+    QString motivo;
+    for (const QString& errore : std::as_const(dettagli))
+        if (!(motivo = CausaConnessioneRifiutata(ServerSessione(), errore).Testo).isEmpty())
+            break;
+    QStringList righe;
+    if (!errori.isEmpty())
+        righe << QStringLiteral("Alla chiusura non è stato possibile salvare quello che andava ancora scritto nel "
+                                "database.");
+    if (!Tenuti.isEmpty())
+        righe << QStringLiteral("Alla chiusura non è stato possibile rilasciare i lock di questa postazione: "
+                                "l'archivio dei lock non è raggiungibile.");
+    righe << (Tenuti.isEmpty() ? ServerSessione() : PosizioneStore())
+          << QStringLiteral("Motivo: ") + (motivo.isEmpty() ? QStringLiteral("il server non risponde") : motivo);
+    if (!Tenuti.isEmpty())
+        righe << QString() << Tenuti << QString()
+              << QStringLiteral("Li libera il prossimo avvio del programma su questa postazione, oppure un riavvio "
+                                "del server.");
+    ViewMessaggioDettagli(righe, dettagli.join(QLatin1String(CRLF)), mtWarning);
 }
 
 // The start cannot go on without the lock store: the message names it and the engine's reason.
@@ -1370,8 +1394,9 @@ void DoneLocks() {
     if (EsisteSessioneDB() && InterfacciaPronta) {
         // The list stays, even empty: no count of the server's sessions proves that no other
         // workstation is about to use it (right after a restart none is counted yet).
-        if (!Locks->RimuoviUserLocks() && !Locks->ErroreStore().isEmpty())
-            SegnalaLockNonRilasciati();
+        const bool rilasciati = Locks->RimuoviUserLocks();
+        SegnalaChiusuraSenzaServer(rilasciati || Locks->ErroreStore().isEmpty() ? QStringList()
+                                                                                : Locks->DescrizioneLockTenuti());
         Locks->ChiudiTabellaLocks();
     }
     if (GestoreLockTabelle() == &GestoreTabelle)
@@ -1400,7 +1425,8 @@ bool EndLock(const QString& Item, TLockType Tipo) {
     const QString item = ItemNormalizzato(Item, Tipo);
     // While the program closes nobody is asked: the lock is given back once the store can be
     // reached, and what could not be is told once, at the end (DoneLocks).
-    if (const std::optional<bool> esito = PrimoTentativo(QStringLiteral("EndLock"), Tipo, item, !CicloMessaggiTerminato,
+    if (const std::optional<bool> esito = PrimoTentativo(QStringLiteral("EndLock"), Tipo, item,
+                                                         !CicloMessaggiTerminato && !InChiusura(),
                                                          [&] { return EndSecondoTipo(Tipo, item, 1000); }))
         return *esito;
     return AttendiRilascio(item, DescrizioneItem(Tipo, item) + CRLF + DettaglioAttesa(*Locks), Tipo,

@@ -23,6 +23,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
@@ -704,6 +705,42 @@ TEST_P(TestLocksInterruzione, ChiudereDopoUnInterruzioneDiceUnaVoltaQualiLockNon
                                             QStringLiteral("Tabella: T1"), QStringLiteral("Tabella: T2")}));
     EXPECT_EQ(righe.last(), QStringLiteral("Li libera il prossimo avvio del programma su questa postazione, oppure un "
                                            "riavvio del server."));
+}
+
+// The program closes while its server is out of reach: the closing's steps that need the server or
+// the lock store ask nothing and report nothing on their own; one message at the end says, in
+// Italian, that the server cannot be reached and which locks stay, the engine's words only under
+// its details, with nothing to press but the button that ends.
+TEST_P(TestLocksInterruzione, ChiudereDuranteUnInterruzioneLoDiceInUnSoloMessaggio) {
+    ASSERT_TRUE(StartLock(Contribuente, ltShareKey, QStringLiteral("Stato quadri"), false));
+    ASSERT_NO_FATAL_FAILURE(InterrompiServer());
+    UniDB->IniziaChiusura();
+    // The steps of a close: the taxpayer's notes under their table's lock, the taxpayer let go, the
+    // settings' table looked for.
+    EXPECT_FALSE(StartLockNomeTabella(QStringLiteral("appunti"), QStringLiteral("Salvataggio appunti"), false));
+    EXPECT_FALSE(EndLock(Contribuente, ltShareKey));
+    UniDB->EsisteTabella(QStringLiteral("tbl_impostazioni_2025"), false);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << TestiDialoghi().join(u'\n').toStdString();
+    DoneLocks();
+    EXPECT_TRUE(RisponditoreTest().FinestreMostrate().isEmpty())
+        << RisponditoreTest().FinestreMostrate().join(u' ').toStdString();
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << TestiDialoghi().join(u'\n').toStdString();
+    const TRichiestaDialogo& d = RisponditoreTest().Dialoghi()[0];
+    const QStringList righe = d.Testo.split(QStringLiteral("\r\n"));
+    const QStringList attese{
+        QStringLiteral("Alla chiusura non è stato possibile salvare quello che andava ancora scritto nel database."),
+        QStringLiteral("Alla chiusura non è stato possibile rilasciare i lock di questa postazione: "
+                       "l'archivio dei lock non è raggiungibile.")};
+    EXPECT_EQ(righe.mid(0, attese.size()), attese) << d.Testo.toStdString();
+    EXPECT_TRUE(std::any_of(righe.begin(), righe.end(),
+                            [&](const QString& r) { return r.startsWith(MotivoInterruzione()); }))
+        << d.Testo.toStdString();
+    EXPECT_TRUE(righe.contains(QStringLiteral("Identificativo condiviso: ") + Contribuente)) << d.Testo.toStdString();
+    // The engine's words, English, only under the details.
+    EXPECT_FALSE(d.Dettagli.isEmpty());
+    EXPECT_FALSE(d.Testo.contains(d.Dettagli.section(QStringLiteral("\r\n"), 0, 0))) << d.Testo.toStdString();
+    EXPECT_TRUE(d.Pulsanti.isEmpty()) << d.Pulsanti.join(u' ').toStdString();
+    EXPECT_TRUE(d.PulsanteOk);
 }
 
 // A workstation stopped before the restart does not come back for its entries: on a server whose
