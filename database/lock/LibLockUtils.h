@@ -71,6 +71,9 @@ public:
     // Why the lock store refused the last attempt (it cannot be opened or written); empty while it
     // works. Such a refusal is an error to report, never a holder to wait for.
     QString ErroreStore() const;
+    // When that refusal is a write the store refused (its disk is full, it is read-only): the
+    // cause in the user's words. Empty while the store works, and when it cannot be reached.
+    QString CausaScritturaRifiutata() const;
     // In one hold of the semaphore: empties a list written in an earlier life of the server (its
     // holders' connections ended with it), takes again this workstation's locks that the list
     // lost and gives back those released while the store could not be reached. A lock another
@@ -119,6 +122,9 @@ private:
     QString StatementCreaTabellaLocks() const;
     // The read of the list that every hold of the semaphore starts with.
     QString LetturaLista() const;
+    // A failure of a statement of the store, reported under NomeMetodo; a write the store refused
+    // is not: whoever waits for the store says it, with its cause.
+    void SegnalaErroreStore(const QString& NomeMetodo, const QString& Errore) const;
 
     QString FNomeTabellaLocks;
     QString FNomeTabellaSemaforo;

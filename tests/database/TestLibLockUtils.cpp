@@ -8,6 +8,7 @@
 #include "framework/LibUtils.h"
 #include "shell/LibSemaforo.h"
 #include "tests/support/DatabaseTest.h"
+#include "tests/support/FileSystemPiccolo.h"
 #include "tests/support/LockPeerClient.h"
 #include "tests/support/TestSupport.h"
 
@@ -15,11 +16,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <future>
@@ -74,6 +78,14 @@ protected:
             Chi.Utente, Chi.Computer, PrgConf.FileSemaforo.NomeFile);
         EXPECT_EQ(p->Comando(QStringLiteral("init")), 1);
         return p;
+    }
+
+    // The lock manager's own connection to its store.
+    static QSqlDatabase ConnessioneStore() {
+        for (const QString& nome : QSqlDatabase::connectionNames())
+            if (nome.startsWith(QLatin1String("locks_")) && QSqlDatabase::database(nome, false).isOpen())
+                return QSqlDatabase::database(nome, false);
+        return {};
     }
 
     // The lock list as it stands in the table now.
@@ -454,10 +466,7 @@ TEST_P(TestLocks, ALockTableGoneUnderTheSemaphoreIsMadeAgainAndTheNextLockIsTake
     ASSERT_EQ(Locks->StartLockKey(QStringLiteral("K0"), {}, 1000), lrPreso);
     ASSERT_TRUE(Locks->EndLockKey(QStringLiteral("K0"), 1000));
     {
-        QSqlDatabase db;
-        for (const QString& nome : QSqlDatabase::connectionNames())
-            if (nome.startsWith(QLatin1String("locks_")) && QSqlDatabase::database(nome, false).isOpen())
-                db = QSqlDatabase::database(nome, false);
+        QSqlDatabase db = ConnessioneStore();
         ASSERT_TRUE(db.isOpen());
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec(QStringLiteral("drop table locks_") + NomeDatabase())) << q.lastError().text().toStdString();
@@ -476,10 +485,7 @@ TEST_P(TestLocks, AListRefusedAtTheCommitLeavesTheLockNotTakenAndTheSemaphoreFre
     if (!IsPostgreSQL())
         GTEST_SKIP() << "solo un server può rifiutare la conferma di una scrittura riuscita";
     ASSERT_EQ(Locks->StartLockKey(QStringLiteral("K0"), {}, 1000), lrPreso);
-    QSqlDatabase db;
-    for (const QString& nome : QSqlDatabase::connectionNames())
-        if (nome.startsWith(QLatin1String("locks_")) && QSqlDatabase::database(nome, false).isOpen())
-            db = QSqlDatabase::database(nome, false);
+    QSqlDatabase db = ConnessioneStore();
     ASSERT_TRUE(db.isOpen());
     const QString Tabella = QStringLiteral("locks_") + NomeDatabase();
     const QString Funzione = QStringLiteral("rifiuta_") + NomeDatabase();
@@ -539,6 +545,106 @@ TEST_P(TestLocks, StartLockTabelleStopsAtTheFirstRefusalKeepingThoseTakenBefore)
     EXPECT_TRUE(lista.SectionExists(QStringLiteral("TBL_T1")));
     EXPECT_FALSE(lista.SectionExists(QStringLiteral("TBL_T3")));
     EXPECT_TRUE(StartLockTabelle({}, {}, true));
+}
+
+// A write the lock store refuses (a full disk under the data folder, a store that takes only
+// reads) is said with its cause, never as another workstation's lock. Nothing is lost: the wait
+// outlasts the refusal, the lock is taken once the store writes again, the other entries stay.
+TEST_P(TestLocks, AWriteTheStoreRefusesIsSaidWithItsCauseAndTheLockIsTakenOnceItWritesAgain) {
+    std::unique_ptr<TFileSystemPiccolo> disco;
+    // The test's own session, while another one works on the small disk.
+    TUniDB* sessioneProva = nullptr;
+    const auto ritorno = qScopeGuard([&] {
+        if (!sessioneProva)
+            return;
+        DoneLocks();
+        FreeConnessioneSQLServer(UniDB);
+        UniDB = sessioneProva;
+        InitLocks(NomeDatabase());
+    });
+    std::function<void()> guasta, ripara;
+    QString causa;
+    if (IsPostgreSQL()) {
+        // Only this workstation's connection to the store takes reads alone.
+        const auto leggeSoltanto = [](bool Si) {
+            QSqlQuery q(ConnessioneStore());
+            EXPECT_TRUE(q.exec(QStringLiteral("set default_transaction_read_only = ") +
+                               (Si ? QStringLiteral("on") : QStringLiteral("off"))))
+                << q.lastError().text().toStdString();
+        };
+        guasta = [=] { leggeSoltanto(true); };
+        ripara = [=] { leggeSoltanto(false); };
+        causa = QStringLiteral("il server accetta solo letture (sola lettura)");
+    } else {
+        // The whole data folder on a small disk of its own.
+        disco = std::make_unique<TFileSystemPiccolo>(4096);
+        if (!disco->Motivo().isEmpty())
+            GTEST_SKIP() << disco->Motivo().toStdString();
+        DoneLocks();
+        sessioneProva = std::exchange(UniDB, nullptr);
+        TDBParams parametri = Parametri();
+        parametri.Server = disco->Cartella();
+        UniDB = CreaConnessioneSQLServer(parametri);
+        ASSERT_NE(UniDB, nullptr);
+        ASSERT_TRUE(CreaDatabase(NomeDatabase()) && ConnettiDatabase(NomeDatabase()));
+        ASSERT_TRUE(InitLocks(NomeDatabase()));
+        guasta = [&] { ASSERT_TRUE(disco->Riempi()); };
+        ripara = [&] { disco->Libera(); };
+        causa = QStringLiteral("il disco è pieno");
+    }
+    const QString posizione = QStringLiteral("Archivio dei lock=") +
+                              UniDB->Connessione()->Dialetto().PosizioneDatabase(UniDB->Connessione()->Server(),
+                                                                                 QStringLiteral("tempdb"));
+    const QString didascalia = QStringLiteral("  L'archivio dei lock non può essere scritto: ") + causa;
+    ASSERT_TRUE(StartLock(QStringLiteral("K0"), ltKey, QStringLiteral("Stato quadri"), false));
+    ASSERT_NO_FATAL_FAILURE(guasta());
+
+    // Taking: the wait says the cause from the start, and goes on until the store writes.
+    QString primaDidascalia, nota, dettagli;
+    QStringList righe;
+    RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
+        primaDidascalia = t.Didascalia;
+        t.EseguiTentativo();
+        EXPECT_FALSE(t.Esito());
+        EXPECT_EQ(t.Didascalia, didascalia);
+        righe = t.Righe();
+        nota = t.Nota;
+        dettagli = t.Dettagli;
+        ripara();
+        t.EseguiTentativo();
+        EXPECT_TRUE(t.Ottenuto());
+    });
+    EXPECT_TRUE(StartLock(QStringLiteral("K1"), ltKey, QStringLiteral("Salvataggio"), true));
+    EXPECT_EQ(primaDidascalia, didascalia);
+    EXPECT_EQ(righe, QStringList{posizione});
+    EXPECT_EQ(nota, QStringLiteral("Non è il lock di un'altra postazione: l'archivio dei lock delle postazioni "
+                                   "rifiuta la scrittura. L'attesa continua finché la scrittura riesce, oppure "
+                                   "finché si interrompe l'operazione."));
+    // The engine's own words only under the details.
+    EXPECT_FALSE(dettagli.isEmpty());
+    EXPECT_EQ(RisponditoreTest().FinestreMostrate(), QStringList{QStringLiteral("LockForm")});
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
+    TIniFile lista = ListaAttuale();
+    EXPECT_EQ(lista.ReadSections(), (QStringList{QStringLiteral("KEY_K0"), QStringLiteral("KEY_K1")}));
+    EXPECT_EQ(lista.ReadString(QStringLiteral("KEY_K0"), QStringLiteral("Info")), QStringLiteral("Stato quadri"));
+
+    // Giving back: the same in the release's wait.
+    ASSERT_NO_FATAL_FAILURE(guasta());
+    QString intestazione, dettaglio;
+    RisponditoreTest().AccodaAttesa<TTentativiUnlock>([&](TTentativiUnlock& t) {
+        intestazione = t.Didascalia;
+        dettaglio = t.Dettaglio;
+        ripara();
+        t.EseguiTentativo();
+        EXPECT_TRUE(t.Ottenuto());
+    });
+    EXPECT_TRUE(EndLock(QStringLiteral("K0"), ltKey));
+    EXPECT_EQ(intestazione, didascalia);
+    EXPECT_TRUE(dettaglio.startsWith(QStringLiteral("Identificativo: K0\r\n") + QString(posizione).replace(u'=', QStringLiteral(": "))))
+        << dettaglio.toStdString();
+    EXPECT_FALSE(dettaglio.contains(QStringLiteral("semaforo"))) << dettaglio.toStdString();
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_EQ(ListaAttuale().ReadSections(), QStringList{QStringLiteral("KEY_K1")});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -617,6 +723,46 @@ TEST_P(TestLocksInterruzione, UnLockPresoDaAltriDuranteLInterruzioneDiceQualeECh
     EXPECT_TRUE(EndLock(QStringLiteral("K1"), ltKey));
     EXPECT_EQ(a->Comando(QStringLiteral("start key K2 x")), lrOccupato);
     EXPECT_EQ(ListaAttuale().ReadString(QStringLiteral("KEY_K1"), QStringLiteral("NomeUtente")), Peer.Utente);
+}
+
+// The wait for another workstation's lock when the lock store stops answering: it says that the
+// server cannot be reached and that the wait goes on until it answers, with the engine's own words
+// only under the details; once the server answers, the wait goes on to the lock.
+TEST_P(TestLocksInterruzione, LAttesaDiUnLockDuranteLInterruzioneDiceCheIlServerNonRispondeEProsegue) {
+    auto a = AvviaPeer();
+    ASSERT_EQ(a->Comando(QStringLiteral("start key K1 Modifica")), lrPreso);
+    const QString posizione = QStringLiteral("Archivio dei lock=") +
+                              UniDB->Connessione()->Dialetto().PosizioneDatabase(Parametri().Server,
+                                                                                 QStringLiteral("tempdb"));
+    QString primaDidascalia, didascalia, nota, dettagli;
+    QStringList righe;
+    RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
+        primaDidascalia = t.Didascalia;
+        ASSERT_NO_FATAL_FAILURE(InterrompiServer());
+        t.EseguiTentativo();
+        EXPECT_FALSE(t.Esito());
+        didascalia = t.Didascalia;
+        righe = t.Righe();
+        nota = t.Nota;
+        dettagli = t.Dettagli;
+        ASSERT_NO_FATAL_FAILURE(RiprendiServer());
+        EXPECT_EQ(a->Comando(QStringLiteral("end key K1")), 1);
+        for (int i = 0; i < 5 && !t.Esito(); ++i)
+            t.EseguiTentativo();
+        EXPECT_TRUE(t.Ottenuto());
+    });
+    EXPECT_TRUE(StartLock(QStringLiteral("K1"), ltKey, QStringLiteral("Apertura"), true));
+    EXPECT_EQ(primaDidascalia, QStringLiteral("  Identificativo (K1) già in uso da:"));
+    EXPECT_EQ(didascalia, QStringLiteral("  Il server non è raggiungibile"));
+    ASSERT_EQ(righe.size(), 2) << righe.join(u'|').toStdString();
+    EXPECT_EQ(righe[0], posizione);
+    EXPECT_TRUE(righe[1].startsWith(QString(MotivoInterruzione()).replace(QStringLiteral(": "), QStringLiteral("="))))
+        << righe[1].toStdString();
+    EXPECT_EQ(nota, QStringLiteral("L'archivio dei lock delle postazioni non risponde: l'attesa continua finché il "
+                                   "server risponde, oppure finché si interrompe l'operazione."));
+    EXPECT_FALSE(dettagli.isEmpty());
+    EXPECT_FALSE(righe.join(u'\n').contains(dettagli.trimmed())) << dettagli.toStdString();
+    EXPECT_EQ(ListaAttuale().ReadString(QStringLiteral("KEY_K1"), QStringLiteral("NomeUtente")), Io.Utente);
 }
 
 TEST_P(TestLocksInterruzione, ChiudereDopoUnInterruzioneDiceUnaVoltaQualiLockNonSonoStatiRilasciati) {
@@ -767,6 +913,37 @@ TEST(TestLockForm, WindowStartsItsTimerOnceShownAndShowsTheWaitAsItGoes) {
     EXPECT_TRUE(f.isVisible());
     EXPECT_TRUE(f.TimerAttivo());
     f.hide();
+}
+
+// The engine's own words about what holds up the wait are behind "Dettagli", there only while
+// the wait has some.
+TEST(TestLockForm, TheEnginesWordsAreShownOnlyWhenAskedFor) {
+    TTentativiLock attesa(1000, true);
+    attesa.Didascalia = QStringLiteral("  Il server non è raggiungibile");
+    attesa.Dettagli = QStringLiteral("connection to server on socket failed");
+    attesa.CallBackLock = [](TTentativiLock& t) {
+        t.Dettagli.clear();
+        return false;
+    };
+    const std::unique_ptr<QDialog> d = attesa.CreaFinestra();
+    d->show();
+    auto* pulsante = d->findChild<QPushButton*>(QStringLiteral("ButtonDettagli"));
+    auto* memo = d->findChild<QPlainTextEdit*>(QStringLiteral("MemoDettagli"));
+    ASSERT_NE(pulsante, nullptr);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_TRUE(pulsante->isVisible());
+    EXPECT_FALSE(memo->isVisible());
+    QTest::mouseClick(pulsante, Qt::LeftButton);
+    EXPECT_TRUE(memo->isVisible());
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("connection to server on socket failed"));
+    QTest::mouseClick(pulsante, Qt::LeftButton);
+    EXPECT_FALSE(memo->isVisible());
+    // Enter does not open them: the button is nobody's default.
+    QTest::keyClick(d.get(), Qt::Key_Return);
+    EXPECT_FALSE(memo->isVisible());
+    attesa.EseguiTentativo();
+    EXPECT_FALSE(pulsante->isVisible());
+    d->hide();
 }
 
 TEST(TestLockForm, ShownModallyItRetriesOnItsTimerAndClosesWithTheOkResultOnSuccess) {
