@@ -4,6 +4,7 @@
 
 #include <QByteArrayList>
 #include <QCoreApplication>
+#include <QUuid>
 #include <QFile>
 #include <cerrno>
 #include <csignal>
@@ -62,12 +63,14 @@ std::optional<quint64> AvvioProcesso(qint64 Pid) {
 QString ImprontaProcesso() {
     if (ImprontaFissa)
         return *ImprontaFissa;
-    static const QString Impronta = [] {
+    static const QString Impronta = []() -> QString {
         const qint64 Pid = QCoreApplication::applicationPid();
         const QString Macchina = IdentitaMacchina();
         const std::optional<quint64> Avvio = AvvioProcesso(Pid);
-        return Macchina.isEmpty() || !Avvio ? QString()
-                                            : QString::number(Pid) + u'.' + QString::number(*Avvio) + u'@' + Macchina;
+        // Where the system does not say, a mark of this process alone, which names no process.
+        if (Macchina.isEmpty() || !Avvio)
+            return QStringLiteral("?") + QUuid::createUuid().toString(QUuid::Id128);
+        return QString::number(Pid) + u'.' + QString::number(*Avvio) + u'@' + Macchina;
     }();
     return Impronta;
 }

@@ -20,7 +20,8 @@ std::optional<quint64> AvvioProcesso(qint64 Pid);
 
 // This process as any process of the machine can tell it later, even once its id is another's:
 // "<pid>.<start>@<machine>" (AvvioProcesso, IdentitaMacchina). Read once, at the first call: a
-// process keeps it for its life. Empty where the system does not say.
+// process keeps it for its life. Where the system does not say, a random mark of this process
+// alone, which no process can judge.
 QString ImprontaProcesso();
 // Whether the process of such a print has ended: its id is free, or another process's now.
 // False when it cannot be told: the print is another machine's, or none.

@@ -7,6 +7,7 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
+#include "platform/Processi.h"
 #include "platform/Risponditore.h"
 
 #include <QCoreApplication>
@@ -133,6 +134,23 @@ QString Titolare(const TIniFile& Lista, const QString& Sez) {
     return Lista.ReadString(Sez, QStringLiteral("NomeUtente")) + QStringLiteral(" sul computer ") +
            Lista.ReadString(Sez, QStringLiteral("Computer")) + QStringLiteral(" (") +
            Lista.ReadString(Sez, QStringLiteral("Applicazione")) + u')';
+}
+
+// The process that wrote an entry (ImprontaProcesso): once it has ended, whoever finds the entry
+// on the same machine frees it.
+const QString ChiaveProcesso = QStringLiteral("Processo");
+
+// What keeps a lock of the kind from being taken over the list: lrFullOccupato, lrAltriLock,
+// lrOccupato, or lrPreso when nothing does.
+int Blocco(const TIniFile& Lista, TLockType Tipo, const QString& Sez) {
+    if (Tipo == ltFull) {
+        if (Lista.Sezioni().empty())
+            return lrPreso;
+        return Lista.SectionExists(SezioneFull) ? lrFullOccupato : lrAltriLock;
+    }
+    if (Lista.SectionExists(SezioneFull) && !StessoTitolare(Lista, SezioneFull))
+        return lrFullOccupato;
+    return Lista.SectionExists(Sez) && Occupato(Lista, Sez, Tipo) ? lrOccupato : lrPreso;
 }
 
 // Throws so that the report carries the failure as the exception being handled.
@@ -670,6 +688,18 @@ void TLocks::ScriviSezione(const QString& Sez, const QString& Info, bool Condivi
     FFileLocks.WriteString(Sez, QStringLiteral("Info"), Riga(Info));
     if (Condiviso)
         FFileLocks.WriteString(Sez, QStringLiteral("Shared"), QStringLiteral("1"));
+    FFileLocks.WriteString(Sez, ChiaveProcesso, ImprontaProcesso());
+}
+
+bool TLocks::LiberaLockDiProcessiTerminati() {
+    bool cambiata = false;
+    for (const QString& sez : FFileLocks.ReadSections()) {
+        if (ProcessoTerminato(FFileLocks.ReadString(sez, ChiaveProcesso))) {
+            FFileLocks.EraseSection(sez);
+            cambiata = true;
+        }
+    }
+    return cambiata;
 }
 
 bool TLocks::SottoSemaforo(const QString& NomeMetodo, const QStringList& Dettaglio, const std::function<bool()>& Passo) {
@@ -716,25 +746,19 @@ int TLocks::StartLockSezione(TLockType Tipo, const QString& Item, const QString&
         return lrSemaforo;
     int Result = lrSemaforo;
     const bool Concluso = SottoSemaforo(QLatin1String(NomeMetodo), DettaglioLock(Tipo, Item), [&] {
-        if (LeggiTabellaLocks()) {
-            const QString sez = Sezione(Tipo, Item);
-            if (Tipo == ltFull) {
-                if (FFileLocks.Sezioni().empty()) {
-                    ScriviSezione(sez, Info, false);
-                    Result = ScriviTabellaLocks() ? lrPreso : lrSemaforo;
-                } else {
-                    Result = FFileLocks.SectionExists(SezioneFull) ? lrFullOccupato : lrAltriLock;
-                }
-            } else if (FFileLocks.SectionExists(SezioneFull) && !StessoTitolare(FFileLocks, SezioneFull)) {
-                Result = lrFullOccupato;
-            } else {
-                if (FFileLocks.SectionExists(sez) && Occupato(FFileLocks, sez, Tipo)) {
-                    Result = lrOccupato;
-                } else {
-                    ScriviSezione(sez, Info, Tipo == ltShareKey);
-                    Result = ScriviTabellaLocks() ? lrPreso : lrSemaforo;
-                }
-            }
+        if (!LeggiTabellaLocks())
+            return false;
+        const QString sez = Sezione(Tipo, Item);
+        int blocco = Blocco(FFileLocks, Tipo, sez);
+        // A holder that was a process of this machine and has ended holds nothing any more.
+        const bool liberati = blocco != lrPreso && LiberaLockDiProcessiTerminati();
+        if (liberati)
+            blocco = Blocco(FFileLocks, Tipo, sez);
+        if (blocco == lrPreso) {
+            ScriviSezione(sez, Info, Tipo == ltShareKey);
+            Result = ScriviTabellaLocks() ? lrPreso : lrSemaforo;
+        } else {
+            Result = !liberati || ScriviTabellaLocks() ? blocco : lrSemaforo;
         }
         return Result != lrSemaforo;
     });
@@ -859,7 +883,7 @@ bool TLocks::RimuoviUser(int TimeOut) {
     const bool Rimossi = SottoSemaforo(QStringLiteral("RimuoviUser"), {}, [&] {
         if (!LeggiTabellaLocks())
             return false;
-        bool cambiata = false;
+        bool cambiata = LiberaLockDiProcessiTerminati();
         for (const QString& sez : FFileLocks.ReadSections()) {
             if (StessoTitolare(FFileLocks, sez)) {
                 FFileLocks.EraseSection(sez);

@@ -118,6 +118,10 @@ private:
     // an abort also lets it go, and goes on.
     bool SottoSemaforo(const QString& NomeMetodo, const QStringList& Dettaglio, const std::function<bool()>& Passo);
     void ScriviSezione(const QString& Sezione, const QString& Info, bool Condiviso);
+    // Under the semaphore, after the read: removes the entries that a process of this machine
+    // wrote and that ended without giving them back, as its own restart would have. Another
+    // machine's are left alone. True when the list changed.
+    bool LiberaLockDiProcessiTerminati();
     bool RicreaTabellaLocks();
     QString StatementCreaTabellaLocks() const;
     // The read of the list that every hold of the semaphore starts with.
@@ -148,8 +152,8 @@ private:
 extern TLocks* Locks;
 
 // Creates the lock manager for the database, its table, and removes this workstation's stale
-// entries (left by a crash). False without a database session or when a step failed; the lock
-// manager stays in place in any case.
+// entries (left by a crash), and those of ended processes of this machine. False without a
+// database session or when a step failed; the lock manager stays in place in any case.
 bool InitLocks(const QString& NomeDatabase);
 // Removes this workstation's entries and frees the lock manager.
 void DoneLocks();

@@ -6,14 +6,17 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
+#include "platform/Processi.h"
 #include "shell/LibSemaforo.h"
 #include "tests/support/DatabaseTest.h"
 #include "tests/support/FileSystemPiccolo.h"
 #include "tests/support/LockPeerClient.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UtenteNobody.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -29,6 +32,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 // Every test here runs once on SQLite and once on PostgreSQL (when the environment names a
 // server), with this process as one workstation and, where two are needed, LockPeer as the other.
@@ -49,6 +53,9 @@ void ImpostaIdentita(const TIdentita& Chi) {
 
 const TIdentita Io{QStringLiteral("utenteB"), QStringLiteral("pcB"), QStringLiteral("ZOV")};
 const TIdentita Peer{QStringLiteral("utenteA"), QStringLiteral("pcA"), QStringLiteral("ZOV")};
+// A peer that stands for a workstation of another machine: its entries name a process this one
+// cannot see.
+const QStringList AltraMacchina{QStringLiteral("macchina=altra-macchina")};
 
 class TestLocks : public DatabaseTest {
 protected:
@@ -72,10 +79,13 @@ protected:
         InterfacciaPronta = false;
     }
 
-    std::unique_ptr<TLockPeer> AvviaPeer(const TIdentita& Chi = Peer) {
+    // Another workstation, started and connected (its options: LockPeer.cpp); AltroUtente: as the
+    // system's user "nobody" where it can (TLockPeer).
+    std::unique_ptr<TLockPeer> AvviaPeer(const TIdentita& Chi = Peer, const QStringList& Opzioni = {},
+                                         bool AltroUtente = false) {
         auto p = std::make_unique<TLockPeer>(
             QStringList{Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
-            Chi.Utente, Chi.Computer, PrgConf.FileSemaforo.NomeFile);
+            Chi.Utente, Chi.Computer, PrgConf.FileSemaforo.NomeFile, Opzioni, AltroUtente);
         EXPECT_EQ(p->Comando(QStringLiteral("init")), 1);
         return p;
     }
@@ -86,6 +96,23 @@ protected:
             if (nome.startsWith(QLatin1String("locks_")) && QSqlDatabase::database(nome, false).isOpen())
                 return QSqlDatabase::database(nome, false);
         return {};
+    }
+
+    // On SQLite, the server folder shared by the users of the machine, as an office shares its
+    // data folder: every user may read and write its files. True when the system's user "nobody"
+    // can then work there; without that user, or where the folder's parents keep it out, false
+    // (the other user is then played by this one).
+    bool CondividiCartellaServer() const {
+        const QString cartella = Parametri().Server;
+        QFile::setPermissions(cartella, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+        QDirIterator it(cartella, QDir::Files | QDir::Hidden);
+        while (it.hasNext())
+            QFile::setPermissions(it.next(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                 QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                                 QFileDevice::WriteOther);
+        return ::geteuid() == 0 && RaggiungibileDaNobody(cartella, R_OK | W_OK | X_OK);
     }
 
     // The lock list as it stands in the table now.
@@ -141,7 +168,8 @@ TEST_P(TestLocks, KeyHeldByAnotherProcessWaitsShowsHolderAndIsTakenOnTheFirstTry
 }
 
 TEST_P(TestLocks, KilledProcessFreesSemaphoreAndFileAtOnceAndItsEntriesGoWhenItsWorkstationStartsAgain) {
-    auto a = AvviaPeer();
+    // A workstation of another machine: whether its process still runs cannot be told from here.
+    auto a = AvviaPeer(Peer, AltraMacchina);
     ASSERT_EQ(a->Comando(QStringLiteral("start key K1 Modifica")), lrPreso);
     ASSERT_EQ(a->Comando(QStringLiteral("start tbl TABELLA_A Ristrutturazione tabella")), lrPreso);
     ASSERT_EQ(a->Comando(QStringLiteral("sem")), 1);
@@ -155,9 +183,13 @@ TEST_P(TestLocks, KilledProcessFreesSemaphoreAndFileAtOnceAndItsEntriesGoWhenIts
     EXPECT_TRUE(Locks->CreaSemaforo(1000));
     EXPECT_TRUE(Locks->EliminaSemaforo(3000));
 
-    // Until A's workstation comes back its entries stand: nobody else may clear them.
+    // Until A's workstation comes back its entries stand: nobody else may clear them, nor does
+    // this workstation's own restart.
     EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 1000), lrOccupato);
-    auto ancoraA = AvviaPeer();
+    DoneLocks();
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 1000), lrOccupato);
+    auto ancoraA = AvviaPeer(Peer, AltraMacchina);
     EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 1000), lrPreso);
     EXPECT_EQ(Locks->StartLockTabella(QStringLiteral("TABELLA_A"), {}, 1000), lrPreso);
 }
@@ -547,6 +579,68 @@ TEST_P(TestLocks, StartLockTabelleStopsAtTheFirstRefusalKeepingThoseTakenBefore)
     EXPECT_TRUE(StartLockTabelle({}, {}, true));
 }
 
+// Two users of one machine on one data folder: the copy of the program of one is killed while it
+// holds a taxpayer. The wait of the other takes the taxpayer at once, and a start on that machine
+// frees whatever else the dead copy held; a copy that still runs keeps its lock.
+TEST_P(TestLocks, ALockOfAProcessOfThisMachineThatEndedIsFreedByTheWaitAndByTheNextStart) {
+    // On SQLite the other user works in the same folder; on a server the user does not matter.
+    const bool altroUtente = !IsPostgreSQL() && CondividiCartellaServer();
+    auto a = AvviaPeer(Peer, {}, altroUtente);
+    ASSERT_EQ(a->AltroUtente(), altroUtente);
+    ASSERT_EQ(a->Comando(QStringLiteral("start key K1 Modifica")), lrPreso);
+    // While it runs, its lock stands: the wait (given up at once here) names it.
+    QString didascalia;
+    RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
+        t.EseguiTentativo();
+        didascalia = t.Didascalia;
+    });
+    EXPECT_FALSE(StartLock(QStringLiteral("K1"), ltKey, {}, true));
+    EXPECT_EQ(didascalia, QStringLiteral("  Identificativo (K1) già in uso da:"));
+
+    a->Uccidi();
+    RisponditoreTest().Azzera();
+    EXPECT_TRUE(StartLock(QStringLiteral("K1"), ltKey, QStringLiteral("Apertura"), true));
+    EXPECT_TRUE(RisponditoreTest().FinestreMostrate().isEmpty()) << RisponditoreTest().FinestreMostrate().join(u',').toStdString();
+    EXPECT_EQ(ListaAttuale().ReadString(QStringLiteral("KEY_K1"), QStringLiteral("NomeUtente")), Io.Utente);
+
+    // Killed while this workstation was closed: the next start frees what it held.
+    DoneLocks();
+    auto b = AvviaPeer(Peer, {}, altroUtente);
+    ASSERT_EQ(b->Comando(QStringLiteral("start tbl T1 Ristrutturazione tabella")), lrPreso);
+    ASSERT_EQ(b->Comando(QStringLiteral("start full - x")), lrAltriLock);
+    b->Uccidi();
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    EXPECT_TRUE(ListaAttuale().Sezioni().empty()) << ListaAttuale().ReadSections().join(u',').toStdString();
+}
+
+// Only a process known to have ended loses its entries: one whose id another process has now,
+// that started at another time, yes; a running one never, whatever its names.
+TEST_P(TestLocks, AnEntryIsFreedOnlyWhenItsProcessIsKnownToHaveEnded) {
+    const QString questo = ImprontaProcesso();
+    ASSERT_FALSE(questo.isEmpty());
+    const QString pid = questo.section(u'.', 0, 0);
+    const quint64 avvio = questo.section(u'.', 1).section(u'@', 0, 0).toULongLong();
+    const QString macchina = questo.section(u'@', 1);
+    struct TCaso {
+        const char* Descrizione;
+        QString Impronta;
+        int Atteso;
+    };
+    const TCaso casi[] = {
+        {"its id is now this running process's, which started after it",
+         pid + u'.' + QString::number(avvio - 1) + u'@' + macchina, lrPreso},
+        {"its id and start are this running process's", questo, lrOccupato},
+    };
+    int n = 0;
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(c.Descrizione);
+        const QString item = QStringLiteral("K") + QString::number(++n);
+        auto p = AvviaPeer(Peer, {QStringLiteral("impronta=") + c.Impronta});
+        ASSERT_EQ(p->Comando(QStringLiteral("start key ") + item + QStringLiteral(" x")), lrPreso);
+        EXPECT_EQ(Locks->StartLockKey(item, {}, 1000), c.Atteso);
+    }
+}
+
 // A write the lock store refuses (a full disk under the data folder, a store that takes only
 // reads) is said with its cause, never as another workstation's lock. Nothing is lost: the wait
 // outlasts the refusal, the lock is taken once the store writes again, the other entries stay.
@@ -788,7 +882,8 @@ TEST_P(TestLocksInterruzione, ChiudereDopoUnInterruzioneDiceUnaVoltaQualiLockNon
 }
 
 TEST_P(TestLocksInterruzione, UnRiavvioDelServerTogliLeVociEIlProssimoAvvioNonNeTrova) {
-    auto a = AvviaPeer();
+    // A workstation of another machine, whose ended process nothing here can see.
+    auto a = AvviaPeer(Peer, AltraMacchina);
     ASSERT_EQ(a->Comando(QStringLiteral("start key K1 Modifica")), lrPreso);
     ASSERT_EQ(a->Comando(QStringLiteral("start tbl T1 Ristrutturazione tabella")), lrPreso);
     a->Uccidi();
