@@ -6,6 +6,7 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
+#include "platform/Ambiente.h"
 #include "platform/Processi.h"
 #include "shell/LibSemaforo.h"
 #include "tests/support/DatabaseTest.h"
@@ -56,6 +57,14 @@ const TIdentita Peer{QStringLiteral("utenteA"), QStringLiteral("pcA"), QStringLi
 // A peer that stands for a workstation of another machine: its entries name a process this one
 // cannot see.
 const QStringList AltraMacchina{QStringLiteral("macchina=altra-macchina")};
+
+// The boot of the machine as this process reads it, for one test.
+class TAvvioFisso {
+public:
+    explicit TAvvioFisso(const QString& Avvio) { FissaAvvioSistema(Avvio); }
+    ~TAvvioFisso() { FissaAvvioSistema(std::nullopt); }
+    void Cambia(const QString& Avvio) { FissaAvvioSistema(Avvio); }
+};
 
 class TestLocks : public DatabaseTest {
 protected:
@@ -739,6 +748,31 @@ TEST_P(TestLocks, AWriteTheStoreRefusesIsSaidWithItsCauseAndTheLockIsTakenOnceIt
     EXPECT_FALSE(dettaglio.contains(QStringLiteral("semaforo"))) << dettaglio.toStdString();
     EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
     EXPECT_EQ(ListaAttuale().ReadSections(), QStringList{QStringLiteral("KEY_K1")});
+}
+
+// The SQLite store lives as long as the machine's boot: a start in the same boot keeps the list
+// (a running workstation's lock stands), a start in another boot finds it empty, since that boot
+// began after every process that wrote it had ended.
+TEST_P(TestLocks, TheSQLiteStoreKeepsItsListWithinABootAndEmptiesItInTheNext) {
+    if (IsPostgreSQL())
+        GTEST_SKIP() << "l'archivio di PostgreSQL vive quanto il server: lo prova il riavvio del server";
+    TAvvioFisso avvio(QStringLiteral("avvio-1"));
+    DoneLocks();
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    auto a = AvviaPeer(Peer, {QStringLiteral("avvio=avvio-1")});
+    ASSERT_EQ(a->Comando(QStringLiteral("start key K1 Modifica")), lrPreso);
+
+    DoneLocks();
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    EXPECT_EQ(ListaAttuale().ReadSections(), QStringList{QStringLiteral("KEY_K1")});
+    EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 1000), lrOccupato);
+
+    a->Uccidi();
+    DoneLocks();
+    avvio.Cambia(QStringLiteral("avvio-2"));
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    EXPECT_TRUE(ListaAttuale().Sezioni().empty()) << ListaAttuale().ReadSections().join(u',').toStdString();
+    EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 1000), lrPreso);
 }
 
 // ---------------------------------------------------------------------------------------------
