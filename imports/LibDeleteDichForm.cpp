@@ -10,6 +10,7 @@
 #include "framework/LibUtilsMessaggi.h"
 #include "platform/Risponditore.h"
 #include "program/Y317Prg.h"
+#include "shell/LibRecenti.h"
 #include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibManutenzioneCodFisc.h"
 
@@ -160,6 +161,9 @@ bool TCancellazioneDichiaranti::Passo() {
         Elenco.Seleziona(i, false);
     } else {
         ++FEliminati;
+        // Only that return went ("<code>_<n>" is another one); a registry card leaves its returns.
+        if (FTipo == TTipoCancellazione::Dichiarazioni)
+            RimuoviDichiaranteRecente(CodFisc, false);
     }
     return true;
 }

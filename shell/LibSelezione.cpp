@@ -826,6 +826,9 @@ bool TSelezioneSQ::SelezionaRecente(const QString& Key1Recente) {
 }
 
 void TSelezioneSQ::ApriDichiarantiRecenti() {
+    // A return renamed or deleted by another workstation is not offered: picking it would start a
+    // new, empty return under its old code.
+    FRecenti.RimuoviScomparsi();
     QList<QStringList> righe;
     for (const TDichiaranteRecente& r : FRecenti.Ordinati())
         righe << QStringList{r.Key1, r.Cognome, r.Nome, FormatoDataOra(r.LastAccess)};

@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 
 class QSqlQuery;
@@ -82,6 +83,9 @@ struct TFattiMotore {
 
     // A column of any type ("%1") read as text that compares ignoring case, for LIKE.
     QString ColonnaComeTesto;
+    // The programs that use the server outlive its restart (a server on a machine of its own);
+    // false where the server's life is their machine's, so that a restart ends them all.
+    bool ProgrammiOltreIlRiavvio = false;
     // The statements of the server information window, by subject; empty where the dialect's
     // code answers (InfoServer) or the session builds the answer from the dialect's other parts.
     std::array<QString, isNumeroInfo> SelectInfoServer;
@@ -140,6 +144,16 @@ struct TConfermaLocks {
     int Righe = 0;
     QString ErroreConferma;
     QString CodiceErrore; // the engine's code of the failure, of either
+};
+
+// A look at whether a server takes connections, made without ever waiting: each question goes on
+// from where the last one left it.
+class TSondaServer {
+public:
+    virtual ~TSondaServer() = default;
+    // True once the server took the connection, false once it refused it or gave no answer within
+    // a bound; nullopt while the answer has not come yet.
+    virtual std::optional<bool> Esito() = 0;
 };
 
 class TDialettoDB {
@@ -331,9 +345,29 @@ public:
     // when the transaction ends or when the holder's connection dies.
     virtual bool ProvaSemaforoLocks(QSqlDatabase& Db, const QString& Nome) const = 0;
     // What tells the server's present life from its earlier ones (it changes when the server
-    // starts again): entries of the lock list written in an earlier life belong to connections
-    // that ended with it. Throws EUniError.
+    // starts again, and reads the same on every connection): entries of the lock list written in
+    // an earlier life were written by connections that ended with it. Throws EUniError.
     virtual QString AvvioServerLocks(QSqlDatabase& Db) const = 0;
+    // How many seconds ago the server's present life began, by the server's own clock. Where the
+    // programs end with the server (ProgrammiOltreIlRiavvio false) nobody is waited for after a
+    // restart: the life has always been long enough. Throws EUniError.
+    virtual double SecondiDallAvvioLocks(QSqlDatabase& Db) const {
+        Q_UNUSED(Db);
+        return std::numeric_limits<double>::infinity();
+    }
+    // Whether the server has ended the lock manager's connection (it stopped, or restarted), as far
+    // as the connection tells without sending anything: nothing waits on a network that went
+    // silent.
+    virtual bool ConnessioneLocksTerminata(QSqlDatabase& Db) const {
+        Q_UNUSED(Db);
+        return false;
+    }
+    // Starts a look, with a connection of its own set up as Db, at whether the server takes
+    // connections again; nullptr where the engine has no server of its own to look at.
+    virtual std::unique_ptr<TSondaServer> SondaServerLocks(const QSqlDatabase& Db) const {
+        Q_UNUSED(Db);
+        return nullptr;
+    }
     // Where every exchange with the store is a round trip: takes the semaphore as
     // ProvaSemaforoLocks, then sets the savepoint and runs the read, all in one exchange. Nullopt
     // where the engine does not, or when this way did not answer (nothing then left open): the

@@ -44,6 +44,9 @@ public:
     void PreparaConnessioneLocks(QSqlDatabase&) const override {}
     bool ProvaSemaforoLocks(QSqlDatabase& Db, const QString& Nome) const override;
     QString AvvioServerLocks(QSqlDatabase& Db) const override;
+    double SecondiDallAvvioLocks(QSqlDatabase& Db) const override;
+    bool ConnessioneLocksTerminata(QSqlDatabase& Db) const override;
+    std::unique_ptr<TSondaServer> SondaServerLocks(const QSqlDatabase& Db) const override;
     std::optional<TPresaLocks> ProvaSemaforoELeggiLocks(QSqlDatabase& Db, const QString& Nome, const QString& Savepoint,
                                                         const QString& Lettura) const override;
     std::optional<TConfermaLocks> EseguiEConfermaLocks(QSqlDatabase& Db, const QString& SQL,

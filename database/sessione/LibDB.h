@@ -44,6 +44,7 @@ enum TTipoErroreDB {
     teTimeoutLock,       // the engine's lock time-out (SQLite busy, PostgreSQL lock_timeout 55P03)
     teConnessionePersa,  // the server ended the connection
     teTestoSQLNonValido, // refused before sending: unbalanced quote, ";" or comment
+    teRecordCambiato,    // the row written or deleted is no longer as it was read
 };
 
 // Raised by the data-access layer (connection, commands, datasets); the session's methods catch

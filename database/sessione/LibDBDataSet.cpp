@@ -1208,7 +1208,8 @@ QVariant TDataSet::IdRiga(int Riga) {
     if (r.Righe.isEmpty())
         throw EUniError(QStringLiteral("Record non trovato: modificato o eliminato da un altro "
                                        "utente (tabella ") +
-                        NomeTabellaAggiornamento() + u')');
+                        NomeTabellaAggiornamento() + u')',
+                        teRecordCambiato);
     FRighe->ImpostaId(Riga, r.Righe.front().value(0));
     return FRighe->Id(Riga);
 }
@@ -1250,7 +1251,8 @@ void TDataSet::ScriviModifica(int Riga, const QVector<QVariant>& Nuova) {
     if (Righe == 0 || (!d.IdDaLastInsert() && NuovoId.isNull()))
         throw EUniError(QStringLiteral("Record non trovato: modificato o eliminato da un altro "
                                        "utente (tabella ") +
-                        NomeTabellaAggiornamento() + u')');
+                        NomeTabellaAggiornamento() + u')',
+                        teRecordCambiato);
     const QVariant Id = d.IdDaLastInsert() ? FRighe->Id(Riga) : NuovoId;
     QVector<QVariant> Riletta = FRileggiScritte ? RileggiRiga(Id) : QVector<QVariant>();
     FRighe->Imposta(Riga, Riletta.isEmpty() ? Nuova : Riletta, Id);
@@ -1295,7 +1297,8 @@ void TDataSet::ScriviCancellazione(int Riga) {
     if (FConnessione->EseguiPreparato(t) == 0)
         throw EUniError(QStringLiteral("Record non trovato: modificato o eliminato da un altro "
                                        "utente (tabella ") +
-                        NomeTabellaAggiornamento() + u')');
+                        NomeTabellaAggiornamento() + u')',
+                        teRecordCambiato);
 }
 
 // ---------------------------------------------------------------------------------------------
