@@ -10,6 +10,7 @@
 #include "framework/LibUtils.h"
 #include "masks/LibFinestraDistinte.h"
 #include "masks/LibMaskFormCampi.h"
+#include "masks/LibMaskObjs.h"
 #include "platform/Ambiente.h"
 #include "platform/Risponditore.h"
 
@@ -46,6 +47,12 @@ QString CondizioneCorrente(int IdRes, const QString& IdRigo, int IdMaskKey42, co
     return CondizioneDistinta(IdRigo, key42);
 }
 
+// Where the total goes, as the user reads the field's name.
+QString CampoDelTotale(int IdMask) {
+    const TMaskObj* campo = GetMaskObj(IdMask, false);
+    return campo ? QStringLiteral("nel campo ") + campo->DescrizioneCampo() : QStringLiteral("nel campo");
+}
+
 QString TabellaDefinita(int IdRes) {
     const QString tabella = GetNomeTabellaDaIdRes(IdRes);
     if (tabella.isEmpty())
@@ -59,21 +66,18 @@ QString TestoImportoDistinta(double Importo) {
     return FormatThousands(QString::number(Importo, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
 }
 
+QString DidascaliaTotaleDistinta(const QString& Dove) {
+    return QStringLiteral("Totale arrotondato all'unità di euro, riportato ") + Dove;
+}
+
 bool ImportoDigitato(const QString& Testo, int Riga, const QString& Colonna, double& Importo) {
-    if (Testo.trimmed().isEmpty()) {
-        Importo = 0;
+    if (LeggiImportoDigitato(Testo, Importo))
         return true;
-    }
-    bool ok = false;
-    const double letto = StrToFloatDef(QString(Testo).remove(QLatin1Char('.')), 0, &ok);
-    if (!ok) {
-        ViewMessaggioStr(QStringLiteral("Riga ") + QString::number(Riga + 1) + QStringLiteral(", colonna \"") + Colonna +
-                             QStringLiteral("\": \"") + Testo + QStringLiteral("\" non è un importo. La riga resta com'era."),
-                         {}, mtWarning);
-        return false;
-    }
-    Importo = letto;
-    return true;
+    ViewMessaggio({QStringLiteral("Riga ") + QString::number(Riga + 1) + QStringLiteral(", colonna \"") + Colonna +
+                       QStringLiteral("\": \"") + Testo + QStringLiteral("\" non è un importo. La riga resta com'era."),
+                   FormaImportoDigitato()},
+                  {}, mtWarning);
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -217,6 +221,7 @@ void ApriDistinta(int IdMask, const QString& IdRigo, int IdMaskKey42) {
 TDistinteForm::TDistinteForm(int AIdMask, const QString& AIdRigo, int AIdMaskKey42, const QString& AKey42)
     : IdRigo(AIdRigo), Key42(AKey42), IdMask(AIdMask), IdMaskKey42(AIdMaskKey42),
       Caption(QStringLiteral("Distinta - ") + PrgConf.CurrDich.CodFiscReale + QStringLiteral(" - ") + AIdRigo),
+      DidascaliaTotale(DidascaliaTotaleDistinta(CampoDelTotale(AIdMask))),
       FLunghezzaDescrizione(ReadIntegerRes(IdResDistinte, QStringLiteral("descriz"), QStringLiteral("LenCampo"), 100)) {}
 
 QString TDistinteForm::Condizione() const {
@@ -298,6 +303,8 @@ bool TDistinteForm::ImpostaImporto(int Voce, const QString& Testo) {
 }
 
 void TDistinteForm::Nuova() {
+    if (!FVista->PostaCella())
+        return;
     FVoci << TVoceDistinta{};
     FVista->VociCambiate();
     FVista->VoceCorrente(int(FVoci.size()) - 1);

@@ -143,6 +143,7 @@ struct TConfermaLocks {
     QString ErroreIstruzione;
     int Righe = 0;
     QString ErroreConferma;
+    QString CodiceErrore; // the engine's code of the failure, of either
 };
 
 // A look at whether a server takes connections, made without ever waiting: each question goes on
@@ -183,6 +184,9 @@ public:
     // The engine's code of an error (EUniError::CodiceErrore) says that the database's data are
     // damaged, not that a statement or the connection failed.
     virtual bool DatabaseDanneggiato(const QString& CodiceErrore) const = 0;
+    // The engine's code of an error says that the database refuses to be written (its disk is
+    // full, it is read-only): the cause in the user's words; empty for any other error.
+    virtual QString CausaScritturaRifiutata(const QString& CodiceErrore) const = 0;
     // Where the database lives, as the user finds it: its file, or its name on the server.
     virtual QString PosizioneDatabase(const QString& Server, const QString& Nome) const = 0;
     const QString& InizioTransazione() const { return FFatti.InizioTransazione; }

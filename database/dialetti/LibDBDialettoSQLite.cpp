@@ -675,6 +675,19 @@ bool TDialettoSQLite::DatabaseDanneggiato(const QString& CodiceErrore) const {
     return Codice == SQLITE_CORRUPT || Codice == SQLITE_NOTADB;
 }
 
+QString TDialettoSQLite::CausaScritturaRifiutata(const QString& CodiceErrore) const {
+    switch (CodiceErrore.toInt() & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("il disco è pieno");
+    case SQLITE_READONLY:
+        return QStringLiteral("il file è in sola lettura");
+    case SQLITE_IOERR:
+        return QStringLiteral("errore di scrittura sul disco");
+    default:
+        return {};
+    }
+}
+
 QString TDialettoSQLite::PosizioneDatabase(const QString& Server, const QString& Nome) const {
     return QStringLiteral("File: ") + FileDatabase(Server, Nome);
 }

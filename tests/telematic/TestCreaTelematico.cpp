@@ -370,8 +370,9 @@ TEST_P(TestCreaTelematico, TabellaSenzaRigheChiestaUnaVolta) {
     const QString& Ultima = Previste.back();
     for (const bool ConRighe : {false, true}) {
         SCOPED_TRACE(ConRighe ? "with rows" : "without rows");
-        if (ConRighe)
+        if (ConRighe) {
             ASSERT_NO_FATAL_FAILURE(Inserisci(TabellaRC, {{"key1", Ultima}, {"key2", "1"}, {"rc001001", "1"}}));
+        }
         MakeZOV_2025 w(Risultato, STAMPA);
         w.PrevediDichiarazioni(Previste);
         TRegistroSQL Registro;

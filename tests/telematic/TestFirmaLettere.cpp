@@ -351,8 +351,9 @@ TEST_P(TestFirmaLettere, LettereSenzaNomeEDichiarazioniCancellate) {
         RisponditoreTest().Azzera();
         Lettere.clear();
         SpuntaEdElabora(c.Spuntate, [&c] {
-            if (!c.Cancellata.isEmpty())
+            if (!c.Cancellata.isEmpty()) {
                 EXPECT_EQ(EliminaDichiarazione(c.Cancellata, TabelleDichiarazione()), std::nullopt);
+            }
         });
         EseguiComandoMenuComune(9710);
         EXPECT_EQ(Lettere.size(), c.Spuntate.size() - (c.Cancellata.isEmpty() ? 0 : 1));
