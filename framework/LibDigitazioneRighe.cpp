@@ -16,8 +16,10 @@ bool TastoAvanti(const QKeyEvent& Tasto) {
     return Tasto.key() == Qt::Key_Tab || Tasto.key() == Qt::Key_Return || Tasto.key() == Qt::Key_Enter;
 }
 
+// Shift+Tab, which some keyboards send as Tab with Shift held.
 bool TastoIndietro(const QKeyEvent& Tasto) {
-    return Tasto.key() == Qt::Key_Backtab;
+    return Tasto.key() == Qt::Key_Backtab ||
+           (Tasto.key() == Qt::Key_Tab && (Tasto.modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier);
 }
 
 } // namespace
@@ -35,9 +37,15 @@ void TDigitazioneRighe::ImpostaLunghezza(int Colonna, int Lunghezza) {
     FLunghezze.insert(Colonna, Lunghezza);
 }
 
+void TDigitazioneRighe::ImpostaEditore(int Colonna, TEditore Editore) {
+    FEditori.insert(Colonna, std::move(Editore));
+}
+
 QWidget* TDigitazioneRighe::createEditor(QWidget* Parent, const QStyleOptionViewItem& Opzioni,
                                          const QModelIndex& Indice) const {
-    QWidget* editor = QStyledItemDelegate::createEditor(Parent, Opzioni, Indice);
+    const auto proprio = FEditori.constFind(Indice.column());
+    QWidget* editor = proprio != FEditori.cend() ? (*proprio)(Parent)
+                                                 : QStyledItemDelegate::createEditor(Parent, Opzioni, Indice);
     if (auto* riga = qobject_cast<QLineEdit*>(editor); riga && FLunghezze.contains(Indice.column()))
         riga->setMaxLength(FLunghezze.value(Indice.column()));
     FEditor = editor;

@@ -29,12 +29,16 @@ public:
     using TCellaDigitata = std::function<bool(int Riga, int Colonna, const QString& Testo)>;
     // Adds a row after the last one.
     using TNuovaRiga = std::function<void()>;
+    // A column's own editor (a pick list, a box with a hint), made under Parent.
+    using TEditore = std::function<QWidget*(QWidget* Parent)>;
 
     // Set on Vista as its delegate.
     TDigitazioneRighe(QAbstractItemView* Vista, TCellaDigitata Cella, TNuovaRiga Nuova);
 
     // The longest text a column's cells take (none when not set).
     void ImpostaLunghezza(int Colonna, int Lunghezza);
+    // The editor of a column's cells (the default one when not set).
+    void ImpostaEditore(int Colonna, TEditore Editore);
     // Typing goes into Cella: it becomes current, in sight, with its editor open.
     void VaiACella(const QModelIndex& Cella);
     // The cell being typed goes into the list now (before a save, a deletion, a close): false when
@@ -63,6 +67,7 @@ private:
     TCellaDigitata FCella;
     TNuovaRiga FNuova;
     QHash<int, int> FLunghezze;
+    QHash<int, TEditore> FEditori;
     mutable QPointer<QWidget> FEditor;
     mutable QPersistentModelIndex FCellaInModifica;
     mutable bool FRifiutata = false;

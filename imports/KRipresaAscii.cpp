@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QMap>
 #include <QSet>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <QFile>
 #include <QFileInfo>
@@ -68,12 +69,12 @@ QString ValoreDellaRiga(const TRigaAscii& Riga) {
     return ValoreRigaCampo(Riga.Testo).trimmed().toUpper();
 }
 
-// The value as its column keeps it; a refusal names the field as the user knows it and its line.
-QVariant ConvertiCampo(const TTabellaImportazione& T, int Colonna, const TRigaAscii& Riga) {
+// The value (as ValoreDellaRiga gives it) as its column keeps it; a refusal names the field as the
+// user knows it and its line.
+QVariant ConvertiCampo(const TTabellaImportazione& T, int Colonna, const QString& Valore, const TRigaAscii& Riga) {
     const TCampoDef& c = T.Colonne[Colonna];
     try {
-        return TScrittoreImportazione::Converti(c, ValoreDellaRiga(Riga),
-                                                [&] { return NomeCampoQuadro(T.IdRes, c.Nome); });
+        return TScrittoreImportazione::Converti(c, Valore, [&] { return NomeCampoQuadro(T.IdRes, c.Nome); });
     } catch (const ECausaNota& e) {
         RifiutaRiga(Riga, e.Righe().join(u' '));
     }
@@ -102,10 +103,12 @@ struct TRipresaAscii::TElementoPronto {
     int IdRes = 0;
     int Riga = 0;
     QString Key1;
+    QVariant Chiave1; // key1 as its column keeps it
     QString Key2;
     QVariant Chiave2; // key2 as its column keeps it; null without one
-    // The values the element gives, by column in the table's order: username and key3 are the
-    // run's own, an empty value leaves its column as it is.
+    // What the element writes into its row when the row is there, by column in the table's order:
+    // the values it gives (an empty value leaves its column as it is) and the run's username; not
+    // the keys, which find the row, nor key3, which the file never sets.
     TValoriRiga Valori;
 };
 
@@ -266,26 +269,28 @@ TRipresaAscii::TElementoPronto TRipresaAscii::LeggiElemento(TScrittoreImportazio
         }
     }();
     // The first line of a column wins.
-    QSet<int> Lette;
+    QVarLengthArray<int, 64> Lette;
+    e.Valori.reserve(Elemento.Campi.size() + 1);
     for (const TRigaAscii& r : Elemento.Campi) {
         const int i = ColonnaDellaRiga(T, r);
-        if (Lette.contains(i))
+        if (std::find(Lette.cbegin(), Lette.cend(), i) != Lette.cend())
             continue;
-        Lette << i;
-        if (i == T.Key1) {
-            e.Key1 = ValoreDellaRiga(r);
-        } else if (i == T.Key2) {
-            e.Key2 = ValoreDellaRiga(r);
-            if (!e.Key2.isEmpty())
-                e.Chiave2 = ConvertiCampo(T, i, r);
+        Lette.append(i);
+        if (i == T.Username || i == T.Key3)
             continue;
+        const QString Valore = ValoreDellaRiga(r);
+        if (i == T.Key1 || i == T.Key2) {
+            (i == T.Key1 ? e.Key1 : e.Key2) = Valore;
+            if (!Valore.isEmpty())
+                (i == T.Key1 ? e.Chiave1 : e.Chiave2) = ConvertiCampo(T, i, Valore, r);
+        } else if (!Valore.isEmpty()) {
+            e.Valori.append({i, ConvertiCampo(T, i, Valore, r)});
         }
-        if (i == T.Username || i == T.Key3 || ValoreDellaRiga(r).isEmpty())
-            continue;
-        e.Valori.append({i, ConvertiCampo(T, i, r)});
     }
     if (e.Key1.isEmpty())
         throw ERifiuto({QStringLiteral("La riga del quadro non ha il campo key1")});
+    if (T.Username >= 0)
+        e.Valori.append({T.Username, UsernameImportazione()});
     std::sort(e.Valori.begin(), e.Valori.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return e;
 }
@@ -296,24 +301,17 @@ QString TRipresaAscii::ScriviElemento(TScrittoreImportazione& S, const TElemento
     const TTabellaImportazione& T = S.Tabella(Elemento.IdRes);
     const QString& Key1 = Elemento.Key1;
     S.Blocca(T);
-    // The values the element writes into its row when the row is there (Trovata), or into a new one,
-    // in the table's order.
-    const auto ValoriElemento = [&](bool Trovata) {
-        TValoriRiga Valori;
-        Valori.reserve(Elemento.Valori.size() + 4);
-        for (const auto& v : Elemento.Valori)
-            // The keys found the row.
-            if (!Trovata || v.first != T.Key1)
-                Valori.append(v);
-        if (!Trovata && T.Key2 >= 0)
-            // A new row of a repeated section without key2 is its first.
-            Valori.append({T.Key2, Elemento.Key2.isEmpty() ? TScrittoreImportazione::Converti(T.Colonne[T.Key2],
-                                                                                             QStringLiteral("1"))
-                                                           : Elemento.Chiave2});
-        if (T.Username >= 0)
-            Valori.append({T.Username, UsernameImportazione()});
+    // The values of a new row: the element's with its keys, key2 "1" for a repeated section's row
+    // the file gives none, and the frontispiece's number.
+    const auto ValoriNuovaRiga = [&] {
+        TValoriRiga Valori = Elemento.Valori;
+        Valori.append({T.Key1, Elemento.Chiave1});
+        if (T.Key2 >= 0)
+            Valori.append({T.Key2, Elemento.Key2.isEmpty()
+                                       ? TScrittoreImportazione::Converti(T.Colonne[T.Key2], QStringLiteral("1"))
+                                       : Elemento.Chiave2});
         // key3 numbers the taxpayer's returns: the file never sets it.
-        if (T.Key3 >= 0 && !Trovata) {
+        if (T.Key3 >= 0) {
             QVariant Key3;
             if (Elemento.IdRes == 3)
                 FKey3.insert(Key1, Key3 = S.NuovoKey3(T));
@@ -331,18 +329,17 @@ QString TRipresaAscii::ScriviElemento(TScrittoreImportazione& S, const TElemento
     // a look-up before each write cost a statement per element. A repeated section's element
     // without key2 writes the taxpayer's first row, which is looked up.
     if (!T.HaKey2() || !Elemento.Key2.isEmpty()) {
-        const TValoriRiga Valori = ValoriElemento(true);
-        const bool Scritta = Valori.isEmpty() ? S.TrovaRiga(T, Key1, Elemento.Key2).has_value()
-                                              : S.Aggiorna(T, Key1, Elemento.Chiave2, Valori) > 0;
+        const bool Scritta = Elemento.Valori.isEmpty() ? S.TrovaRiga(T, Key1, Elemento.Key2).has_value()
+                                                       : S.Aggiorna(T, Key1, Elemento.Chiave2, Elemento.Valori) > 0;
         if (!Scritta)
-            S.Inserisci(T, ValoriElemento(false));
+            S.Inserisci(T, ValoriNuovaRiga());
         return Key1;
     }
     const std::optional<QVariant> Trovata = S.TrovaRiga(T, Key1, Elemento.Key2);
     if (Trovata)
-        S.Aggiorna(T, Key1, *Trovata, ValoriElemento(true));
+        S.Aggiorna(T, Key1, *Trovata, Elemento.Valori);
     else
-        S.Inserisci(T, ValoriElemento(false));
+        S.Inserisci(T, ValoriNuovaRiga());
     return Key1;
 }
 
@@ -383,7 +380,7 @@ bool TRipresaAscii::ScriviSezioneRegistro(TScrittoreImportazione& S, const TElem
             throw ERifiuto({QStringLiteral("Nessuna dichiarazione di questo codice fiscale è stata importata")});
         for (const TRigaAscii& r : Sezione.Campi)
             if (const int i = T.Indice(NomeRigaCampo(r.Testo).trimmed()); i >= 0)
-                PerColonna.insert(i, ConvertiCampo(T, i, r));
+                PerColonna.insert(i, ConvertiCampo(T, i, ValoreDellaRiga(r), r));
     } catch (const ERifiuto& e) {
         Rifiuta(e.Righe());
         return false;

@@ -76,7 +76,8 @@ bool TastoAccettato(TTastiCampo Tasti, QChar Carattere) {
     const bool cifra = c >= '0' && c <= '9';
     switch (Tasti) {
     case ttImporto:
-        return cifra || c == ',' || c == '-';
+        // The thousands' "." too: dropping it made "0.76" into 76; the save refuses it instead.
+        return cifra || c == ',' || c == '-' || c == '.';
     case ttCifre:
         return cifra;
     case ttData:

@@ -29,7 +29,7 @@ enum TPaginaAliquoteImu { paComune, paAliquota, paDetrazione, paDocumento };
 enum TTastiCampo {
     ttTutti,         // any key
     ttCodiceComune,  // backspace and Enter only: the code comes from the picker
-    ttImporto,       // backspace, Enter, "," "-" and the digits
+    ttImporto,       // backspace, Enter, "," "." "-" and the digits
     ttCifre,         // backspace, Enter and the digits
     ttData,          // backspace, Enter, "/" and the digits
 };

@@ -26,21 +26,34 @@ QMessageBox::Icon IconaQt(TIconaDialogo Icona) {
     return QMessageBox::NoIcon;
 }
 
-// "Testo|*.txt|Tutti|*.*" becomes "Testo (*.txt);;Tutti (*.*)".
+
+} // namespace
+
 QString FiltroQt(const QString& Filtro) {
     const QStringList parti = Filtro.split(QLatin1Char('|'));
     QStringList r;
-    for (qsizetype i = 0; i + 1 < parti.size(); i += 2)
-        r << parti[i] + QLatin1String(" (") + QString(parti[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
-                 QLatin1Char(')');
+    for (qsizetype i = 0; i + 1 < parti.size(); i += 2) {
+        const QString Modelli = QLatin1Char('(') + QString(parti[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
+                                QLatin1Char(')');
+        // A description that already names its patterns is not given them twice.
+        r << (parti[i].trimmed().endsWith(Modelli) ? parti[i] : parti[i] + QLatin1Char(' ') + Modelli);
+    }
     return r.join(QLatin1String(";;"));
 }
+
+QWidget* FinestraPadreDialoghi() {
+    if (QWidget* Modale = QApplication::activeModalWidget())
+        return Modale;
+    return QApplication::activeWindow();
+}
+
+namespace {
 
 class TRisponditoreQt : public TRisponditore {
 public:
     TRispostaDialogo Dialogo(const TRichiestaDialogo& r) override {
         QMessageBox box(IconaQt(r.Icona), r.Titolo, QString(), QMessageBox::NoButton,
-                        r.TaskDialog ? QApplication::activeWindow() : nullptr);
+                        r.TaskDialog ? FinestraPadreDialoghi() : nullptr);
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
         if (r.TaskDialog && !r.Intestazione.isEmpty()) {
             box.setText(QLatin1String("<b>") + r.Intestazione.toHtmlEscaped() + QLatin1String("</b>"));
@@ -75,7 +88,7 @@ public:
 
     std::optional<QString> Input(const TRichiestaInput& r) override {
         bool ok = false;
-        const QString v = QInputDialog::getText(QApplication::activeWindow(), r.Titolo, r.Domanda,
+        const QString v = QInputDialog::getText(FinestraPadreDialoghi(), r.Titolo, r.Domanda,
                                                 r.Password ? QLineEdit::Password : QLineEdit::Normal, r.Valore, &ok);
         return ok ? std::optional<QString>(v) : std::nullopt;
     }
@@ -84,15 +97,22 @@ public:
         QString iniziale = r.Cartella;
         if (!r.NomeFile.isEmpty())
             iniziale = iniziale.isEmpty() ? r.NomeFile : iniziale + QLatin1Char('/') + r.NomeFile;
-        return r.Salva ? QFileDialog::getSaveFileName(QApplication::activeWindow(), r.Titolo, iniziale, FiltroQt(r.Filtro))
-                       : QFileDialog::getOpenFileName(QApplication::activeWindow(), r.Titolo, iniziale, FiltroQt(r.Filtro));
+        return r.Salva ? QFileDialog::getSaveFileName(FinestraPadreDialoghi(), r.Titolo, iniziale, FiltroQt(r.Filtro))
+                       : QFileDialog::getOpenFileName(FinestraPadreDialoghi(), r.Titolo, iniziale, FiltroQt(r.Filtro));
     }
 
     QString SceltaCartella(const QString& Titolo, const QString& Cartella) override {
-        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), Titolo, Cartella);
+        return QFileDialog::getExistingDirectory(FinestraPadreDialoghi(), Titolo, Cartella);
     }
 
-    int EseguiFinestra(QDialog& Finestra) override { return Finestra.exec(); }
+    // A window made without a parent (an exception report, say) is kept in front of the window on
+    // top, as every other dialog is.
+    int EseguiFinestra(QDialog& Finestra) override {
+        QWidget* Padre = FinestraPadreDialoghi();
+        if (!Finestra.parentWidget() && Padre && Padre != &Finestra)
+            Finestra.setParent(Padre, Finestra.windowFlags() | Qt::Dialog);
+        return Finestra.exec();
+    }
 
     bool Interattivo() const override { return true; }
 };

@@ -1211,8 +1211,10 @@ std::function<void()> TPannelloSQ::RicordaFocus() {
     };
 }
 
+// The box itself: the panel is only greyed while a mask is open, and what the mask saves (a name
+// corrected in the registry card) must still reach the lookup and the name under the box.
 bool TPannelloSQ::DichiaranteModificabile() const {
-    return W.EditDich->isEnabled();
+    return W.PanelSQ ? W.EditDich->isEnabledTo(W.PanelSQ) : W.EditDich->isEnabled();
 }
 
 void TPannelloSQ::FiltraLookup(const QString& Testo) {

@@ -80,6 +80,9 @@ struct TFattiMotore {
     // Empties the current database's write-ahead log into it; empty where the log is not the
     // database's own.
     QString SvuotaLog;
+    // The files the engine keeps beside a database file while it writes it (journal, log), as
+    // endings of the file's name; none where a database is not a file of this machine.
+    QStringList FileAccessori;
 
     // A column of any type ("%1") read as text that compares ignoring case, for LIKE.
     QString ColonnaComeTesto;
@@ -187,6 +190,14 @@ public:
     // The engine's code of an error says that the database refuses to be written (its disk is
     // full, it is read-only): the cause in the user's words; empty for any other error.
     virtual QString CausaScritturaRifiutata(const QString& CodiceErrore) const = 0;
+
+    // The engine's own quick check of the current database, where it has one that reads the
+    // database once without writing: throws EUniError with a code DatabaseDanneggiato knows when
+    // the data are damaged. Nothing where the engine has no such check.
+    virtual void VerificaDatabase(QSqlDatabase& Db) const { Q_UNUSED(Db); }
+    // From now on the connection writes nothing into its database, not even what the engine
+    // writes on its own when the connection closes: a damaged database stays as it was found.
+    virtual void ProteggiDatabase(QSqlDatabase& Db) const = 0;
     // Where the database lives, as the user finds it: its file, or its name on the server.
     virtual QString PosizioneDatabase(const QString& Server, const QString& Nome) const = 0;
     const QString& InizioTransazione() const { return FFatti.InizioTransazione; }
@@ -325,9 +336,10 @@ public:
     // Puts the prepared copy in the database's place (nobody connected to it); on failure the old
     // database stays. A process stopped at any point leaves the old database or the new one under
     // the name, never none (CompletaSostituzioni finishes what the engine cannot do in one
-    // step). Throws EUniError.
+    // step). An old database found Danneggiato is not worked on: where it is a file it is kept
+    // as found, with its log, beside the new one. Throws EUniError.
     virtual void SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
-                                     const QString& Stampo, bool Esiste) const = 0;
+                                     const QString& Stampo, bool Esiste, bool Danneggiato) const = 0;
     virtual void ScartaRipristino(TUniDB& Sessione, const QString& Copia) const = 0;
     // At connection to a server: finishes or undoes the swaps a stopped process left half done.
     // Throws EUniError.

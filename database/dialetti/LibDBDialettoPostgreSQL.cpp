@@ -265,6 +265,10 @@ QString TDialettoPostgreSQL::CausaScritturaRifiutata(const QString& CodiceErrore
     return {};
 }
 
+void TDialettoPostgreSQL::ProteggiDatabase(QSqlDatabase& Db) const {
+    EseguiPostgreSQL(Db, QStringLiteral("set session characteristics as transaction read only"));
+}
+
 QString TDialettoPostgreSQL::PosizioneDatabase(const QString& Server, const QString& Nome) const {
     return QStringLiteral("Database ") + Nome.toLower() + QStringLiteral(" sul server ") + Server;
 }

@@ -65,6 +65,10 @@ TEST_P(TestDeleteDich, EliminazioneDiUnaDichiarazione) {
     RisponditoreTest().AccodaRisultato(RispostaSi);
     ASSERT_TRUE(c.Avvia());
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("codici fiscali selezionati?")));
+    // The person's further return stays without its card: the question says so first.
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Hanno una dichiarazione, che resterà senza scheda anagrafica (1):\r\n") +
+                                CFCanc))
+        << TestiDialoghi().join(u'\n').toStdString();
     while (c.Passo()) {
     }
     EXPECT_FALSE(c.Termina());

@@ -87,7 +87,7 @@ TEST(AliquoteImuForm, KeyFiltersLetThroughOnlyTheirCharacters) {
         const char* Rifiutati;
     } casi[] = {
         {ttCodiceComune, "\b\r", "aZ0/,.-"},
-        {ttImporto, "\b\r0123456789,-", ".a/+ "},
+        {ttImporto, "\b\r0123456789,-.", "a/+ "},
         {ttCifre, "\b\r0123456789", ",-./a"},
         {ttData, "\b\r0123456789/", ",-.a"},
         {ttTutti, "aZ0/,.- '\"", ""},
@@ -720,8 +720,9 @@ TEST_P(TestAliquoteImuForm, TheWindowOpensOnlyOnTheTableAndFiltersItsKeys) {
 
         auto* aliquota = qobject_cast<QLineEdit*>(f.Controllo(caAliquotaAliquota));
         aliquota->clear();
+        // Typed whole, as it is refused at the save, never as 125.
         QTest::keyClicks(aliquota, QStringLiteral("12.5"));
-        EXPECT_EQ(aliquota->text(), QStringLiteral("125"));
+        EXPECT_EQ(aliquota->text(), QStringLiteral("12.5"));
         aliquota->clear();
         QTest::keyClicks(aliquota, QStringLiteral("12,5"));
         // A character above code 255 (QTest types ASCII only).

@@ -174,6 +174,8 @@ TEST_P(TestDistinte, UnImportoRifiutatoRestaNellaCellaComunqueLaSiLasci) {
         {"Nuova", [](TFinestraDistinte& f) { QTest::mouseClick(f.ButtonNuova, Qt::LeftButton); }},
         {"un'altra cella", [](TFinestraDistinte& f) { Clicca(f, 0, 0); }},
         {"Su", [](TFinestraDistinte&) { PremiNelFocus(Qt::Key_Up); }},
+        {"Maiusc+Tab", [](TFinestraDistinte&) { PremiNelFocus(Qt::Key_Backtab, Qt::ShiftModifier); }},
+        {"Tab con Maiusc", [](TFinestraDistinte&) { PremiNelFocus(Qt::Key_Tab, Qt::ShiftModifier); }},
         {"chiusura", [](TFinestraDistinte& f) { f.close(); }},
     };
     Apri(14, [&](TMaskForm&, TVistaMaskFormTest&) {

@@ -429,6 +429,11 @@ TEST_P(TestManutenzioneCodFisc, LeFinestre) {
     {
         TCloneDichForm f;
         EXPECT_EQ(f.windowTitle(), QStringLiteral("Duplica dichiarante"));
+        QStringList Etichette;
+        for (const QLabel* l : f.findChildren<QLabel*>())
+            Etichette << l->text();
+        EXPECT_TRUE(Etichette.contains(QStringLiteral("Codice fiscale origine:"))) << Etichette.join(u'|').toStdString();
+        EXPECT_EQ(f.EditPrimo->actions().first()->toolTip(), QStringLiteral("Elenco anagrafiche"));
         f.EditPrimo->setText(N);
         f.ButtonElabora->click();
         EXPECT_TRUE(DialogoMostrato(QStringLiteral("Campo destinazione codice fiscale non assegnato")));
