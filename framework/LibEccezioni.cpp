@@ -288,6 +288,10 @@ void SegnalaEccezioneParametri(const QString& NomeFunzione, const QStringList& R
     }
     if (!ecc.Presente || ecc.Abort)
         return;
+    if (SegnalazioneTrattenuta && SegnalazioneTrattenuta(NomeFunzione)) {
+        DettaglioEccezione(false, NomeFunzione, Righe, ecc.Suggerimenti, ecc.ErrorCode);
+        return;
+    }
 
     if (ecc.Nota) {
         // The cause is known and said in the user's words: a message, not a report.

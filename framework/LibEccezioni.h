@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <functional>
 #include <memory>
 
 // Root of the program's exceptions. ClassName() is the type name written in reports.
@@ -96,6 +97,10 @@ public:
 // Reports the exception being handled under the routine's name (dialog, report, log). Outside an
 // exception handler, and for EAbort, it does nothing.
 void SegnalaEccezione(const QString& NomeFunzione, const QString& Testo = {});
+// While set, a failure it answers true for is written to the exception log only, not shown: the
+// program closing with its server out of reach tells that once, at its end. It is asked inside the
+// handler, with the reporting routine's name, so that it may look at the exception.
+inline std::function<bool(const QString& NomeFunzione)> SegnalazioneTrattenuta;
 void SegnalaEccezioneParametri(const QString& NomeFunzione, const QStringList& Righe);
 
 // Builds the report of the exception being handled, shows it in the memo window when asked and

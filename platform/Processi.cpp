@@ -2,6 +2,9 @@
 
 #include "platform/Ambiente.h"
 
+#include <QByteArrayList>
+#include <QCoreApplication>
+#include <QUuid>
 #include <QFile>
 #include <cerrno>
 #include <csignal>
@@ -11,19 +14,27 @@
 
 namespace {
 
+std::optional<QString> ImprontaFissa;
+
 QByteArray CartellaProcesso(qint64 Pid) {
     return "/proc/" + QByteArray::number(Pid);
 }
 
-// The state letter of /proc/<pid>/stat (after the parenthesised name, which may itself hold
-// parentheses); 0 when it cannot be read.
-char StatoProcesso(qint64 Pid) {
+// The fields of /proc/<pid>/stat that follow the parenthesised name (which may itself hold
+// parentheses and blanks), from the state on; empty when it cannot be read.
+QByteArrayList CampiStatoProcesso(qint64 Pid) {
     QFile f(QString::fromLatin1(CartellaProcesso(Pid) + "/stat"));
     if (!f.open(QIODevice::ReadOnly))
-        return 0;
+        return {};
     const QByteArray s = f.readAll();
     const qsizetype p = s.lastIndexOf(')');
-    return p >= 0 && p + 2 < s.size() ? s[p + 2] : 0;
+    return p < 0 ? QByteArrayList() : s.mid(p + 1).simplified().split(' ');
+}
+
+// The state letter; 0 when it cannot be read.
+char StatoProcesso(qint64 Pid) {
+    const QByteArrayList Campi = CampiStatoProcesso(Pid);
+    return Campi.isEmpty() || Campi[0].isEmpty() ? 0 : Campi[0][0];
 }
 
 } // namespace
@@ -36,6 +47,54 @@ bool ProcessoVivo(qint64 Pid) {
         return false;
     const char Stato = StatoProcesso(Pid);
     return Stato != 'Z' && Stato != 'X';
+}
+
+std::optional<quint64> AvvioProcesso(qint64 Pid) {
+    if (Pid <= 0)
+        return std::nullopt;
+    // The start time is the 22nd field of the line, the state its 3rd.
+    constexpr int CampoAvvio = 22 - 3;
+    const QByteArrayList Campi = CampiStatoProcesso(Pid);
+    bool Ok = false;
+    const quint64 Avvio = Campi.value(CampoAvvio).toULongLong(&Ok);
+    return Ok ? std::optional<quint64>(Avvio) : std::nullopt;
+}
+
+QString ImprontaProcesso() {
+    if (ImprontaFissa)
+        return *ImprontaFissa;
+    static const QString Impronta = []() -> QString {
+        const qint64 Pid = QCoreApplication::applicationPid();
+        const QString Macchina = IdentitaMacchina();
+        const std::optional<quint64> Avvio = AvvioProcesso(Pid);
+        // Where the system does not say, a mark of this process alone, which names no process.
+        if (Macchina.isEmpty() || !Avvio)
+            return QStringLiteral("?") + QUuid::createUuid().toString(QUuid::Id128);
+        return QString::number(Pid) + u'.' + QString::number(*Avvio) + u'@' + Macchina;
+    }();
+    return Impronta;
+}
+
+bool ProcessoTerminato(const QString& Impronta) {
+    const qsizetype Chiocciola = Impronta.indexOf(u'@');
+    const QString Macchina = IdentitaMacchina();
+    if (Chiocciola < 0 || Macchina.isEmpty() || Impronta.mid(Chiocciola + 1) != Macchina)
+        return false;
+    const QStringList Parti = Impronta.left(Chiocciola).split(u'.');
+    bool PidLetto = false, AvvioLetto = false;
+    const qint64 Pid = Parti.value(0).toLongLong(&PidLetto);
+    const quint64 Avvio = Parti.value(1).toULongLong(&AvvioLetto);
+    if (Parti.size() != 2 || !PidLetto || !AvvioLetto)
+        return false;
+    if (!ProcessoVivo(Pid))
+        return true;
+    // A process the system hides from this user cannot be told from the one that ended.
+    const std::optional<quint64> AvvioOra = AvvioProcesso(Pid);
+    return AvvioOra && *AvvioOra != Avvio;
+}
+
+void FissaImprontaProcesso(std::optional<QString> Valore) {
+    ImprontaFissa = std::move(Valore);
 }
 
 bool GetUtenteProcesso(qint64 Pid, QString& NomeUtente, QString& Dominio) {

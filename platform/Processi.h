@@ -3,6 +3,7 @@
 // Processes of this machine: whether one still runs and whose it is.
 
 #include <QString>
+#include <optional>
 
 // Whether the process still runs. A zombie counts as ended: it has run its last instruction,
 // its files are closed and its locks released, and only its exit status waits for its parent.
@@ -11,6 +12,23 @@
 // that may never collect it. A process of another user, which this one may not signal, counts
 // as running. Pid 0 and negative pids (process groups) are never a process.
 bool ProcessoVivo(qint64 Pid);
+
+// When the process started, in the system's clock ticks since the machine's boot: with the boot,
+// it tells the process from a later one that was given the same id. Nullopt when it cannot be
+// read (no such process, or one the system hides from this user).
+std::optional<quint64> AvvioProcesso(qint64 Pid);
+
+// This process as any process of the machine can tell it later, even once its id is another's:
+// "<pid>.<start>@<machine>" (AvvioProcesso, IdentitaMacchina). Read once, at the first call: a
+// process keeps it for its life. Where the system does not say, a random mark of this process
+// alone, which no process can judge.
+QString ImprontaProcesso();
+// Whether the process of such a print has ended: its id is free, or another process's now.
+// False when it cannot be told: the print is another machine's, or none.
+bool ProcessoTerminato(const QString& Impronta);
+// For tests: the print this process gives (as a process of another machine would, or one whose
+// id is now another's); an empty optional restores the real one.
+void FissaImprontaProcesso(std::optional<QString> Valore);
 
 // The account that owns the process; the domain is the computer's name. False, with both texts
 // empty, when there is no such process.

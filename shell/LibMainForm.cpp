@@ -2,6 +2,7 @@
 
 #include "database/amministrazione/LibListEditDBGridForm.h"
 #include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDB.h"
 #include "framework/LibCartelle.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
@@ -523,6 +524,9 @@ void TMainForm::showEvent(QShowEvent* Event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* Event) {
+    // From here on the program closes: a server out of reach is told once, at the end.
+    if (UniDB)
+        UniDB->IniziaChiusura();
     ChiudiPannelloSQ();
     PrgConf.Impostazioni.ApplicazioneUtente.UltimoCF = EditDich->currentText().trimmed();
     if (PrgConf.SelGruppo.Visibile)

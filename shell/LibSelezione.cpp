@@ -247,7 +247,10 @@ bool TSelezioneSQ::ConvalidaDichiarante(bool Silenzioso, bool ChiediCreazione) {
     AggiornaLabelDichiarante();
     if (!VerificaTipoDichiarante(PrgConf.SelDich.FiltroCF, testo, Silenzioso))
         return false;
-    if (testo.compare(PrgConf.CurrDich.CodFiscEsteso, Qt::CaseInsensitive) == 0)
+    // The same taxpayer again is nothing to do, unless another workstation took its lock: selecting
+    // it is how this one asks for it back.
+    if (testo.compare(PrgConf.CurrDich.CodFiscEsteso, Qt::CaseInsensitive) == 0 &&
+        LockChiavePerso(PrgConf.CurrDich.CodFiscReale).isEmpty())
         return true;
 
     ChiudiDichiarante();

@@ -255,6 +255,16 @@ bool TDialettoPostgreSQL::DatabaseDanneggiato(const QString& CodiceErrore) const
     return CodiceErrore == QLatin1String("XX001") || CodiceErrore == QLatin1String("XX002");
 }
 
+QString TDialettoPostgreSQL::CausaScritturaRifiutata(const QString& CodiceErrore) const {
+    if (CodiceErrore == QLatin1String("53100"))
+        return QStringLiteral("il disco del server è pieno");
+    if (CodiceErrore == QLatin1String("25006"))
+        return QStringLiteral("il server accetta solo letture (sola lettura)");
+    if (CodiceErrore == QLatin1String("58030"))
+        return QStringLiteral("errore di scrittura sul disco del server");
+    return {};
+}
+
 void TDialettoPostgreSQL::ProteggiDatabase(QSqlDatabase& Db) const {
     EseguiPostgreSQL(Db, QStringLiteral("set session characteristics as transaction read only"));
 }
@@ -903,6 +913,12 @@ std::optional<bool> ProvaSemaforoInUnoScambio(PGconn* c, const QString& Nome) {
     return RispostaSemaforo(r.get()) ? std::optional<bool>(false) : std::nullopt;
 }
 
+// The SQLSTATE of a failed result; empty without one.
+QString CodiceDi(const PGresult* r) {
+    const char* Codice = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return Codice ? QString::fromLatin1(Codice) : QString();
+}
+
 QString ErroreDi(PGconn* c, const PGresult* r) {
     const QString Errore = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
     return Errore.isEmpty() ? QStringLiteral("Errore del server") : Errore;
@@ -1073,13 +1089,16 @@ std::optional<TConfermaLocks> TDialettoPostgreSQL::EseguiEConfermaLocks(QSqlData
         for (int Parte = 0; Parte < 2; ++Parte) {
             const TRisultatoPG r(PQgetResult(c), PQclear);
             const ExecStatusType Stato = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-            if (Parte == 0 && Stato == PGRES_COMMAND_OK)
+            if (Parte == 0 && Stato == PGRES_COMMAND_OK) {
                 Esito.Righe = QByteArray(PQcmdTuples(r.get())).toInt();
-            else if (Parte == 0)
+            } else if (Parte == 0) {
                 Esito.ErroreIstruzione = ErroreDi(c, r.get());
-            else if (Esito.ErroreIstruzione.isEmpty() &&
-                     (Stato != PGRES_COMMAND_OK || qstrcmp(PQcmdStatus(r.get()), "COMMIT") != 0))
+                Esito.CodiceErrore = CodiceDi(r.get());
+            } else if (Esito.ErroreIstruzione.isEmpty() &&
+                       (Stato != PGRES_COMMAND_OK || qstrcmp(PQcmdStatus(r.get()), "COMMIT") != 0)) {
                 Esito.ErroreConferma = ErroreDi(c, r.get());
+                Esito.CodiceErrore = CodiceDi(r.get());
+            }
             if (r)
                 while (PGresult* Vuoto = PQgetResult(c))
                     PQclear(Vuoto);

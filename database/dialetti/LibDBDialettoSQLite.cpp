@@ -676,6 +676,19 @@ bool TDialettoSQLite::DatabaseDanneggiato(const QString& CodiceErrore) const {
     return Codice == SQLITE_CORRUPT || Codice == SQLITE_NOTADB;
 }
 
+QString TDialettoSQLite::CausaScritturaRifiutata(const QString& CodiceErrore) const {
+    switch (CodiceErrore.toInt() & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("il disco è pieno");
+    case SQLITE_READONLY:
+        return QStringLiteral("il file è in sola lettura");
+    case SQLITE_IOERR:
+        return QStringLiteral("errore di scrittura sul disco");
+    default:
+        return {};
+    }
+}
+
 // The quick check reads every page of the file once and matches every row with its table, but not
 // the indexes with their rows: what a damaged page gives. It stops at the first fault.
 void TDialettoSQLite::VerificaDatabase(QSqlDatabase& Db) const {

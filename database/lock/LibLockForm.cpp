@@ -7,16 +7,20 @@
 #include "platform/Risponditore.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
 
-// The lock-wait window: the holder in a two-column list.
+// The lock-wait window: the holder in a two-column list, a word under it, and the engine's own
+// words behind "Dettagli".
 class TLockForm : public TTentativiForm {
 public:
     TLockForm(TTentativiLock& Attesa)
-        : TTentativiForm(Attesa), FAttesa(Attesa), FLockList(new QTreeWidget(this)), FLabelNota(new QLabel(this)) {
+        : TTentativiForm(Attesa), FAttesa(Attesa), FLockList(new QTreeWidget(this)), FLabelNota(new QLabel(this)),
+          FButtonDettagli(new QPushButton(QStringLiteral("Dettagli"), this)), FMemoDettagli(new QPlainTextEdit(this)) {
         FLockList->setColumnCount(2);
         FLockList->setHeaderLabels({QStringLiteral("Descrizione"), QStringLiteral("Valore")});
         FLockList->setRootIsDecorated(false);
@@ -24,6 +28,16 @@ public:
         FLabelNota->setObjectName(QStringLiteral("LabelNota"));
         FLabelNota->setWordWrap(true);
         Corpo()->addWidget(FLabelNota);
+        FButtonDettagli->setObjectName(QStringLiteral("ButtonDettagli"));
+        FButtonDettagli->setCheckable(true);
+        // Enter must not open the details: the window has no default button.
+        FButtonDettagli->setAutoDefault(false);
+        Corpo()->addWidget(FButtonDettagli, 0, Qt::AlignLeft);
+        FMemoDettagli->setObjectName(QStringLiteral("MemoDettagli"));
+        FMemoDettagli->setReadOnly(true);
+        FMemoDettagli->setVisible(false);
+        Corpo()->addWidget(FMemoDettagli);
+        connect(FButtonDettagli, &QPushButton::toggled, FMemoDettagli, &QWidget::setVisible);
         // Without the abort button only the system-menu icon is left on the border.
         if (!Attesa.MostraAbort)
             setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -39,12 +53,22 @@ protected:
             new QTreeWidgetItem(FLockList, {descrizione, valore});
         FLabelNota->setText(FAttesa.Nota);
         FLabelNota->setVisible(!FAttesa.Nota.isEmpty());
+        if (FDettagliMostrati != FAttesa.Dettagli) {
+            FDettagliMostrati = FAttesa.Dettagli;
+            FMemoDettagli->setPlainText(FDettagliMostrati);
+        }
+        FButtonDettagli->setVisible(!FAttesa.Dettagli.isEmpty());
+        if (FAttesa.Dettagli.isEmpty())
+            FButtonDettagli->setChecked(false);
     }
 
 private:
     TTentativiLock& FAttesa;
     QTreeWidget* FLockList;
     QLabel* FLabelNota;
+    QPushButton* FButtonDettagli;
+    QPlainTextEdit* FMemoDettagli;
+    QString FDettagliMostrati;
 };
 
 } // namespace
@@ -93,7 +117,7 @@ bool TTentativiLock::ConsentiChiusura(int) {
 }
 
 bool ExecuteLockForm(const QString& Item, const QString& Info, TLockType LockType, int IntervalloMs,
-                     bool ShowAbort, TCallBackLock CallBack) {
+                     bool ShowAbort, TCallBackLock CallBack, const std::function<void(TTentativiLock&)>& Prepara) {
     if (!CallBack)
         return false;
     try {
@@ -102,6 +126,8 @@ bool ExecuteLockForm(const QString& Item, const QString& Info, TLockType LockTyp
         attesa.Info = Info;
         attesa.LockType = LockType;
         attesa.CallBackLock = std::move(CallBack);
+        if (Prepara)
+            Prepara(attesa);
         const bool ottenuto = Risponditore().EseguiAttesa(attesa) == TTentativi::RisultatoOttenuto;
         if (attesa.Arresto())
             std::rethrow_exception(attesa.Arresto());

@@ -28,6 +28,8 @@ public:
 
     // A word under the holder: what may keep the lock and what frees it.
     QString Nota;
+    // The engine's own words about what holds up the wait, shown only when asked for.
+    QString Dettagli;
 
     void PulisciLista() { FRighe.clear(); }
     void AggiungiRiga(const QString& Descrizione, const QString& Valore) {
@@ -47,6 +49,8 @@ private:
     QList<QPair<QString, QString>> FRighe;
 };
 
-// Runs the wait until the retry succeeds (true) or the user gives up (false).
+// Runs the wait until the retry succeeds (true) or the user gives up (false). Prepara, when given,
+// fills the wait before it is shown with why the first attempt failed.
 bool ExecuteLockForm(const QString& Item, const QString& Info, TLockType LockType, int IntervalloMs,
-                     bool ShowAbort, TCallBackLock CallBack);
+                     bool ShowAbort, TCallBackLock CallBack,
+                     const std::function<void(TTentativiLock&)>& Prepara = {});

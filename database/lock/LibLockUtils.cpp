@@ -7,6 +7,7 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
+#include "platform/Processi.h"
 #include "platform/Risponditore.h"
 
 #include <QCoreApplication>
@@ -72,15 +73,12 @@ QString ItemNormalizzato(const QString& Item, TLockType Tipo) {
 const QString ChiaveProcesso = QStringLiteral("Processo");
 const QString ChiaveRiavvio = QStringLiteral("Riavvio");
 
-// This process among the holders of the list, drawn once: another program of the same user on the
-// same computer, or this program started again, holds its own entries, never this process's.
-const QString& IdProcesso() {
-    static const QString Id = QUuid::createUuid().toString(QUuid::Id128).left(16);
-    return Id;
-}
-
+// An entry names this process by its print (ImprontaProcesso): another program of the same user
+// on the same computer, or this program started again, holds its own entries, never this
+// process's; and once the process has ended, whoever meets its entries on the same machine frees
+// them (LiberaLockDiProcessiTerminati).
 bool Propria(const TIniFile& Lista, const QString& Sez) {
-    return Lista.ReadString(Sez, ChiaveProcesso) == IdProcesso();
+    return Lista.ReadString(Sez, ChiaveProcesso) == ImprontaProcesso();
 }
 
 // Holder values compare exactly, case included.
@@ -153,6 +151,19 @@ QString Titolare(const TIniFile& Lista, const QString& Sez) {
            Lista.ReadString(Sez, QStringLiteral("Applicazione")) + u')';
 }
 
+// What keeps a lock of the kind from being taken over the list: lrFullOccupato, lrAltriLock,
+// lrOccupato, or lrPreso when nothing does.
+int Blocco(const TIniFile& Lista, TLockType Tipo, const QString& Sez) {
+    if (Tipo == ltFull) {
+        if (Lista.Sezioni().empty())
+            return lrPreso;
+        return Lista.SectionExists(SezioneFull) ? lrFullOccupato : lrAltriLock;
+    }
+    if (Lista.SectionExists(SezioneFull) && !StessoTitolare(Lista, SezioneFull))
+        return lrFullOccupato;
+    return Lista.SectionExists(Sez) && Occupato(Lista, Sez, Tipo) ? lrOccupato : lrPreso;
+}
+
 // Throws so that the report carries the failure as the exception being handled.
 void SegnalaFallimento(const QString& NomeFunzione, const QString& Messaggio) {
     try {
@@ -215,10 +226,10 @@ public:
             } else {
                 FTenuto = FDialetto->ProvaSemaforoLocks(db, FNomeSemaforo);
             }
-            FErrore.clear();
+            AzzeraRifiuto();
         } catch (const EUniError& e) {
             FTenuto = false;
-            FErrore = Rifiuto(e);
+            Rifiuta(e);
         }
         // A refused attempt may have opened the connection again, which ends its statements.
         if (!FTenuto)
@@ -226,6 +237,9 @@ public:
         return FTenuto;
     }
     const QString& Errore() const { return FErrore; }
+    // The cause, in the user's words, when the refusal of Errore() is a write the store refused
+    // (its disk is full, it is read-only); empty while it works or when it cannot be reached.
+    const QString& CausaRifiuto() const { return FCausaRifiuto; }
 
     // Opens the connection again as it was set up, after the server ended it or the store refused:
     // false, with the refusal in Errore(), while the server or the store cannot be reached.
@@ -240,11 +254,11 @@ public:
             if (!db.open())
                 throw EUniError(db.lastError().text(), teGenerico, db.lastError().nativeErrorCode());
             FDialetto->PreparaConnessioneLocks(db);
-            FErrore.clear();
+            AzzeraRifiuto();
             return true;
         } catch (const EUniError& e) {
             db.close();
-            FErrore = Rifiuto(e);
+            Rifiuta(e);
             return false;
         }
     }
@@ -273,8 +287,10 @@ public:
         if (!FTenuto)
             return true;
         QSqlQuery q(Db());
-        if (!q.exec(QStringLiteral("COMMIT")))
+        if (!q.exec(QStringLiteral("COMMIT"))) {
+            NotaScritturaRifiutata(q.lastError());
             return false;
+        }
         FTenuto = false;
         return true;
     }
@@ -323,7 +339,7 @@ public:
                 p = std::make_unique<QSqlQuery>(Db());
                 p->setForwardOnly(true);
                 if (!p->prepare(SQL)) {
-                    const QString errore = p->lastError().text();
+                    const QSqlError errore = p->lastError();
                     FPreparate.erase(SQL);
                     return Fallito(errore, savepoint);
                 }
@@ -335,7 +351,7 @@ public:
         }
         QSqlQuery& q = *pq;
         if (!eseguito) {
-            const QString errore = q.lastError().text();
+            const QSqlError errore = q.lastError();
             q.finish();
             // A statement that failed is prepared again next time.
             if (pq != &semplice)
@@ -361,10 +377,12 @@ public:
             QSqlDatabase db = Db();
             if (std::optional<TConfermaLocks> Esito = FDialetto->EseguiEConfermaLocks(db, SQL, Valori)) {
                 if (!Esito->ErroreIstruzione.isEmpty())
-                    return Fallito(Esito->ErroreIstruzione, true);
+                    return Fallito(Esito->ErroreIstruzione, true, Esito->CodiceErrore);
                 FTenuto = false;
                 if (Righe)
                     *Righe = Esito->Righe;
+                if (!Esito->ErroreConferma.isEmpty())
+                    NotaScritturaRifiutata(Esito->ErroreConferma, Esito->CodiceErrore);
                 return Esito->ErroreConferma;
             }
         }
@@ -385,8 +403,10 @@ private:
         if (!FTenuto || FSavepoint)
             return {};
         QSqlQuery s(Db());
-        if (!s.exec(QStringLiteral("SAVEPOINT ") + SavepointPasso))
+        if (!s.exec(QStringLiteral("SAVEPOINT ") + SavepointPasso)) {
+            NotaScritturaRifiutata(s.lastError());
             return s.lastError().text();
+        }
         FSavepoint = true;
         return {};
     }
@@ -396,10 +416,36 @@ private:
         q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + SavepointPasso);
     }
 
-    QString Fallito(const QString& Errore, bool Savepoint) {
+    QString Fallito(const QString& Errore, bool Savepoint, const QString& Codice = {}) {
+        NotaScritturaRifiutata(Errore, Codice);
         if (Savepoint)
             TornaAlSavepoint();
         return Errore.isEmpty() ? QStringLiteral("Errore SQL") : Errore;
+    }
+    QString Fallito(const QSqlError& Errore, bool Savepoint) {
+        return Fallito(Errore.text(), Savepoint, Errore.nativeErrorCode());
+    }
+
+    void Rifiuta(const EUniError& e) {
+        FErrore = Rifiuto(e);
+        FCausaRifiuto = FDialetto->CausaScritturaRifiutata(e.CodiceErrore());
+    }
+    void AzzeraRifiuto() {
+        FErrore.clear();
+        FCausaRifiuto.clear();
+    }
+    // A write the store refused (its disk is full, it is read-only) is a refusal of the store, as
+    // one that cannot be reached: trying again at once will not mend it, and it is nobody's lock
+    // to wait for. Any other failure of a statement is not.
+    void NotaScritturaRifiutata(const QString& Errore, const QString& Codice) {
+        const QString Causa = FDialetto->CausaScritturaRifiutata(Codice);
+        if (Causa.isEmpty())
+            return;
+        FErrore = Errore.trimmed().isEmpty() ? Causa : Errore.trimmed();
+        FCausaRifiuto = Causa;
+    }
+    void NotaScritturaRifiutata(const QSqlError& Errore) {
+        NotaScritturaRifiutata(Errore.text(), Errore.nativeErrorCode());
     }
 
     // One of the dialect's own reads, as Esegui runs a statement: under the savepoint, and back to
@@ -429,6 +475,7 @@ private:
     std::optional<TPresaLocks> FAnticipata;
     QString FLetturaAnticipata;
     QString FErrore;
+    QString FCausaRifiuto;
 };
 
 namespace {
@@ -558,6 +605,10 @@ bool TLocks::PrendiSemaforo(int TimeOut) {
     return false;
 }
 
+QString TLocks::CausaScritturaRifiutata() const {
+    return FConnessione ? FConnessione->CausaRifiuto() : QString();
+}
+
 QString TLocks::ErroreStore() const {
     if (FConnessione && !FConnessione->Errore().isEmpty())
         return FConnessione->Errore();
@@ -570,7 +621,7 @@ bool TLocks::EliminaSemaforo(int TimeOut) {
     if (!FConnessione)
         return true;
     const int tentativi = std::max(TimeOut, PausaSemaforoMs) / PausaSemaforoMs;
-    for (int i = 0; i < tentativi; ++i) {
+    for (int i = 0; i < tentativi && FConnessione->CausaRifiuto().isEmpty(); ++i) {
         if (FConnessione->Conferma())
             return true;
         if (i + 1 < tentativi)
@@ -589,7 +640,7 @@ bool TLocks::CreaTabellaLocks() {
         errore = FConnessione->Esegui(StatementCreaTabellaLocks());
     const bool creata = EliminaSemaforo(TimeOutRilascio) && errore.isEmpty();
     if (!errore.isEmpty())
-        SegnalaFallimento(QStringLiteral("CreaTabellaLocks"), errore);
+        Segnala(QStringLiteral("CreaTabellaLocks"), errore);
     return creata;
 }
 
@@ -661,6 +712,9 @@ bool TLocks::ScriviTabellaLocks() {
     }
     if (errore.isEmpty())
         return true;
+    // A store that refuses to write keeps the list as it was: nothing to make again.
+    if (!FConnessione->CausaRifiuto().isEmpty())
+        return false;
     // Without the semaphore the table is not ours to touch: the hold ended without the change.
     if (FConnessione->SemaforoTenuto())
         RicreaTabellaLocks();
@@ -675,10 +729,21 @@ void TLocks::ScriviSezione(const QString& Sez, const QString& Info, bool Condivi
     FFileLocks.WriteString(Sez, QStringLiteral("Applicazione"), Riga(PrgConf.AppInfo.Titolo));
     FFileLocks.WriteString(Sez, QStringLiteral("Anno"), Anno);
     FFileLocks.WriteString(Sez, QStringLiteral("Info"), Riga(Info));
-    FFileLocks.WriteString(Sez, ChiaveProcesso, IdProcesso());
+    FFileLocks.WriteString(Sez, ChiaveProcesso, ImprontaProcesso());
     FFileLocks.DeleteKey(Sez, ChiaveRiavvio);
     if (Condiviso)
         FFileLocks.WriteString(Sez, QStringLiteral("Shared"), QStringLiteral("1"));
+}
+
+bool TLocks::LiberaLockDiProcessiTerminati() {
+    bool cambiata = false;
+    for (const QString& sez : FFileLocks.ReadSections()) {
+        if (ProcessoTerminato(FFileLocks.ReadString(sez, ChiaveProcesso))) {
+            FFileLocks.EraseSection(sez);
+            cambiata = true;
+        }
+    }
+    return cambiata;
 }
 
 bool TLocks::SottoSemaforo(const QString& NomeMetodo, const QStringList& Dettaglio, const std::function<bool()>& Passo) {
@@ -727,25 +792,19 @@ int TLocks::StartLockSezione(TLockType Tipo, const QString& Item, const QString&
         return lrSemaforo;
     int Result = lrSemaforo;
     const bool Concluso = SottoSemaforo(QLatin1String(NomeMetodo), DettaglioLock(Tipo, Item), [&] {
-        if (LeggiTabellaLocks()) {
-            const QString sez = Sezione(Tipo, Item);
-            if (Tipo == ltFull) {
-                if (FFileLocks.Sezioni().empty()) {
-                    ScriviSezione(sez, Info, false);
-                    Result = ScriviTabellaLocks() ? lrPreso : lrSemaforo;
-                } else {
-                    Result = FFileLocks.SectionExists(SezioneFull) ? lrFullOccupato : lrAltriLock;
-                }
-            } else if (FFileLocks.SectionExists(SezioneFull) && !StessoTitolare(FFileLocks, SezioneFull)) {
-                Result = lrFullOccupato;
-            } else {
-                if (FFileLocks.SectionExists(sez) && Occupato(FFileLocks, sez, Tipo)) {
-                    Result = lrOccupato;
-                } else {
-                    ScriviSezione(sez, Info, Tipo == ltShareKey);
-                    Result = ScriviTabellaLocks() ? lrPreso : lrSemaforo;
-                }
-            }
+        if (!LeggiTabellaLocks())
+            return false;
+        const QString sez = Sezione(Tipo, Item);
+        int blocco = Blocco(FFileLocks, Tipo, sez);
+        // A holder that was a process of this machine and has ended holds nothing any more.
+        const bool liberati = blocco != lrPreso && LiberaLockDiProcessiTerminati();
+        if (liberati)
+            blocco = Blocco(FFileLocks, Tipo, sez);
+        if (blocco == lrPreso) {
+            ScriviSezione(sez, Info, Tipo == ltShareKey);
+            Result = ScriviTabellaLocks() ? lrPreso : lrSemaforo;
+        } else {
+            Result = !liberati || ScriviTabellaLocks() ? blocco : lrSemaforo;
         }
         return Result != lrSemaforo;
     });
@@ -872,7 +931,7 @@ bool TLocks::RimuoviUser(int TimeOut) {
     const bool Rimossi = SottoSemaforo(QStringLiteral("RimuoviUser"), {}, [&] {
         if (!LeggiTabellaLocks())
             return false;
-        bool cambiata = false;
+        bool cambiata = LiberaLockDiProcessiTerminati();
         for (const QString& sez : FFileLocks.ReadSections()) {
             if (StessoTitolare(FFileLocks, sez)) {
                 FFileLocks.EraseSection(sez);
@@ -1090,7 +1149,7 @@ void TLocks::Mantieni() {
 }
 
 void TLocks::Segnala(const QString& NomeFunzione, const QString& Messaggio) const {
-    if (!FSilenzioso)
+    if (!FSilenzioso && CausaScritturaRifiutata().isEmpty())
         SegnalaFallimento(NomeFunzione, Messaggio);
 }
 
@@ -1110,13 +1169,83 @@ QString DettaglioAttesa(const TLocks& L) {
            QStringLiteral(" Attesa lettura tabella: ") + L.NomeTabellaLocks();
 }
 
+// The server and the store as the messages about the store name them.
+QString ServerSessione() {
+    return UniDB && UniDB->Connessione() ? UniDB->Connessione()->Server() : QString();
+}
+
+QString PosizioneStore() {
+    const TUniConnection* sessione = UniDB ? UniDB->Connessione() : nullptr;
+    return sessione ? sessione->Dialetto().PosizioneDatabase(sessione->Server(), NomeStoreLocks) : QString();
+}
+
+// Why the store refused, in the user's words where the program knows them.
+QString MotivoStore(const TLocks& L) {
+    const QString causa = L.CausaScritturaRifiutata();
+    return causa.isEmpty() ? MotivoConnessioneRifiutata(ServerSessione(), L.ErroreStore()) : causa;
+}
+
+// A wait that the lock store itself holds up, as the wait windows say it: the server cannot be
+// reached, or the store refuses to write. That is nobody's lock, and the words never say it is.
+struct TStatoStore {
+    QString Didascalia; // empty while the store works
+    QList<QPair<QString, QString>> Righe;
+    QString Nota;
+    QString Dettagli; // the engine's own words
+};
+
+TStatoStore StatoStore(const TLocks& L) {
+    TStatoStore r;
+    r.Dettagli = L.ErroreStore();
+    if (r.Dettagli.isEmpty())
+        return r;
+    r.Righe.append({QStringLiteral("Archivio dei lock"), PosizioneStore()});
+    if (const QString causa = L.CausaScritturaRifiutata(); !causa.isEmpty()) {
+        r.Didascalia = QStringLiteral("  L'archivio dei lock non può essere scritto: ") + causa;
+        r.Nota = QStringLiteral("Non è il lock di un'altra postazione: l'archivio dei lock delle postazioni rifiuta la "
+                                "scrittura. L'attesa continua finché la scrittura riesce, oppure finché si "
+                                "interrompe l'operazione.");
+        return r;
+    }
+    r.Didascalia = QStringLiteral("  Il server non è raggiungibile");
+    // The engine's own words stay under the details.
+    if (const QString motivo = MotivoStore(L); motivo != r.Dettagli.trimmed())
+        r.Righe.append({QStringLiteral("Motivo"), motivo});
+    r.Nota = QStringLiteral("L'archivio dei lock delle postazioni non risponde: l'attesa continua finché il server "
+                            "risponde, oppure finché si interrompe l'operazione.");
+    return r;
+}
+
+// The unlock wait's words as the store now stands: header and detail. Descrizione names the lock
+// given back (none for all of this workstation's).
+std::pair<QString, QString> ParoleRilascio(const TLocks& L, const QString& Descrizione) {
+    const QString inizio = Descrizione.isEmpty() ? QString() : Descrizione + CRLF;
+    const TStatoStore stato = StatoStore(L);
+    if (stato.Didascalia.isEmpty())
+        return {QStringLiteral("Attendere completamento operazione"), inizio + DettaglioAttesa(L)};
+    QStringList righe;
+    for (const auto& [descrizione, valore] : stato.Righe)
+        righe << descrizione + QStringLiteral(": ") + valore;
+    righe << QString() << stato.Nota << QString() << QStringLiteral("Dettagli: ") + stato.Dettagli;
+    return {stato.Didascalia.trimmed(), inizio + righe.join(CRLF)};
+}
+
 // The unlock-wait window for a release that could not be done at once; giving up there may
 // leave an entry behind, so the user is offered to close the program.
-bool AttendiRilascio(const QString& Item, const QString& Dettaglio, TLockType Tipo,
+bool AttendiRilascio(const QString& Item, const QString& Descrizione, TLockType Tipo,
                      std::function<bool()> Rilascia) {
+    const auto [intestazione, dettaglio] = ParoleRilascio(*Locks, Descrizione);
     const bool ok = ExecuteUnlockForm(
-        Item, QStringLiteral("Attendere completamento operazione"), Dettaglio, 250, true,
-        [&](TTentativiUnlock&) { return Rilascia(); }, Tipo);
+        Item, intestazione, dettaglio, 250, true,
+        [&](TTentativiUnlock& Attesa) {
+            if (Rilascia())
+                return true;
+            const auto [i, d] = ParoleRilascio(*Locks, Descrizione);
+            Attesa.Didascalia = QStringLiteral("  ") + i;
+            Attesa.Dettaglio = d;
+            return false;
+        },
+        Tipo);
     if (!ok)
         TerminaApplicazione(true, QStringLiteral("Chiudere l'applicazione?"));
     if (InterfacciaPronta)
@@ -1134,7 +1263,7 @@ bool TLocks::RimuoviUserLocks() {
     // A store that refuses holds nothing of ours to wait for.
     if (!ErroreStore().isEmpty())
         return false;
-    return AttendiRilascio({}, DettaglioAttesa(*this), ltKey, [this] { return RimuoviUser(0); });
+    return AttendiRilascio({}, {}, ltKey, [this] { return RimuoviUser(0); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1195,19 +1324,28 @@ void AggiungiTitolare(TTentativiLock& Attesa, const TIniFile& Lista, const QStri
     Attesa.AggiungiRiga(QStringLiteral("Anno"), Lista.ReadString(Sez, QStringLiteral("Anno")));
 }
 
-// Fills the lock wait with what keeps the lock from being taken.
+// Fills the lock wait with what keeps the lock from being taken: the store itself, the semaphore
+// another workstation holds, or the lock's holder.
 void MostraOccupante(TTentativiLock& Attesa, int Risultato, TLockType Tipo, const QString& Item) {
     Attesa.PulisciLista();
     Attesa.Nota.clear();
+    Attesa.Dettagli.clear();
     if (Risultato == lrPreso)
         return;
-    if (Risultato == lrSemaforo) {
+    if (Risultato == lrSemaforo || !Locks->CreaSemaforo(TimeOutRilascio)) {
+        const TStatoStore stato = StatoStore(*Locks);
+        if (!stato.Didascalia.isEmpty()) {
+            Attesa.Didascalia = stato.Didascalia;
+            for (const auto& [descrizione, valore] : stato.Righe)
+                Attesa.AggiungiRiga(descrizione, valore);
+            Attesa.Nota = stato.Nota;
+            Attesa.Dettagli = stato.Dettagli;
+            return;
+        }
         Attesa.Didascalia = QStringLiteral("  Attesa sincronizzazione semaforo");
         Attesa.AggiungiRiga(QStringLiteral("Nome tabella"), Locks->NomeTabellaSemaforo());
         return;
     }
-    if (!Locks->CreaSemaforo(TimeOutRilascio))
-        return;
     Locks->LeggiTabellaLocks();
     Locks->EliminaSemaforo(TimeOutRilascio);
     Attesa.Nota = QStringLiteral("Il lock può essere di una postazione in cui il programma si è fermato senza "
@@ -1248,22 +1386,12 @@ void MostraOccupante(TTentativiLock& Attesa, int Risultato, TLockType Tipo, cons
 // Without a user to answer, "Riprova" is answered by itself: the attempts end after these many.
 constexpr int TentativiSenzaUtente = 5;
 
-// The server and the store as the messages about the store name them.
-QString ServerSessione() {
-    return UniDB && UniDB->Connessione() ? UniDB->Connessione()->Server() : QString();
-}
-
-QString PosizioneStore() {
-    const TUniConnection* sessione = UniDB ? UniDB->Connessione() : nullptr;
-    return sessione ? sessione->Dialetto().PosizioneDatabase(sessione->Server(), NomeStoreLocks) : QString();
-}
-
 // The lock store cannot be reached even on a connection opened again (the server is down, the
 // store refuses): waiting would only look like another user's lock. As for the session's own
 // connection, the user is asked whether to try again: true for "Riprova". The attempts nobody
 // answered end in a report under NomeFunzione.
 bool RiprovaArchivio(const QString& NomeFunzione, TLockType Tipo, const QString& Item, int& Tentativi) {
-    const QString motivo = MotivoConnessioneRifiutata(ServerSessione(), Locks->ErroreStore());
+    const QString motivo = MotivoStore(*Locks);
     if (++Tentativi > TentativiSenzaUtente && !Risponditore().Interattivo()) {
         SegnalaFallimento(NomeFunzione, QStringLiteral("Archivio dei lock non accessibile: ") + motivo + CRLF +
                                             DescrizioneItem(Tipo, Item));
@@ -1278,58 +1406,91 @@ bool RiprovaArchivio(const QString& NomeFunzione, TLockType Tipo, const QString&
 
 // The first attempt at a lock's start or release, made again while the lock store cannot be
 // reached and the user answers "Riprova" (asked only when Chiedi): true when it succeeded, false
-// when it was given up, nullopt when the store answered and another holds the lock (the wait
-// follows).
+// when it was given up, nullopt when the wait follows: the store answered and another holds the
+// lock, or (when Chiedi) the store refuses to write, which the wait says and outlasts.
 std::optional<bool> PrimoTentativo(const QString& NomeFunzione, TLockType Tipo, const QString& Item, bool Chiedi,
                                    const std::function<bool()>& Tentativo) {
     for (int tentativi = 0;;) {
         if (Tentativo())
             return true;
-        if (Locks->ErroreStore().isEmpty())
+        if (Locks->ErroreStore().isEmpty() || (Chiedi && !Locks->CausaScritturaRifiutata().isEmpty()))
             return std::nullopt;
         if (!Chiedi || !RiprovaArchivio(NomeFunzione, Tipo, Item, tentativi))
             return false;
     }
 }
 
+// Whether the program is closing: a store or a server out of reach is asked about no more.
+bool InChiusura() {
+    return UniDB && UniDB->InChiusura();
+}
+
 // The first attempt, then the lock wait while another holds the lock.
 bool PrendiLock(const QString& Item, TLockType Tipo, const QString& Info, bool ShowAbort) {
-    if (const std::optional<bool> esito = PrimoTentativo(QStringLiteral("StartLock"), Tipo, Item, true, [&] {
-            return StartSecondoTipo(Tipo, Item, Info, 1000) == lrPreso;
-        }))
+    int primo = lrSemaforo;
+    if (const std::optional<bool> esito = PrimoTentativo(QStringLiteral("StartLock"), Tipo, Item, !InChiusura(), [&] {
+            primo = StartSecondoTipo(Tipo, Item, Info, 1000);
+            return primo == lrPreso;
+        })) {
+        // Closing, what the lock was to guard is not written: the closing's last message says so.
+        if (!*esito && InChiusura())
+            UniDB->AnnotaErroreChiusura(DescrizioneItem(Tipo, Item) + QStringLiteral(": ") + Locks->ErroreStore());
         return *esito;
-    const bool ottenuto = ExecuteLockForm(Item, Info, Tipo, 1000, ShowAbort, [&](TTentativiLock& Attesa) {
-        const int r = StartSecondoTipo(Tipo, Item, Info, 0);
-        MostraOccupante(Attesa, r, Tipo, Item);
-        return r == lrPreso;
-    });
+    }
+    const bool ottenuto = ExecuteLockForm(
+        Item, Info, Tipo, 1000, ShowAbort,
+        [&](TTentativiLock& Attesa) {
+            const int r = StartSecondoTipo(Tipo, Item, Info, 0);
+            MostraOccupante(Attesa, r, Tipo, Item);
+            return r == lrPreso;
+        },
+        [&](TTentativiLock& Attesa) { MostraOccupante(Attesa, primo, Tipo, Item); });
     QCoreApplication::processEvents();
     return ottenuto;
 }
 
-// Said once, at the end, when the store could not be reached to give back this workstation's
-// locks: which they are and what frees them.
-void SegnalaLockNonRilasciati() {
-    const QStringList tenuti = Locks->DescrizioneLockTenuti();
-    if (tenuti.isEmpty())
+// Said once, at the end of a closing that could not reach the lock store, to give back this
+// workstation's locks (Tenuti: those left), or the server, to write what was left: which locks
+// stay, what frees them, with the engines' own words only under the details.
+void SegnalaChiusuraSenzaServer(const QStringList& Tenuti) {
+    const QStringList errori = InChiusura() ? UniDB->ErroriChiusura() : QStringList();
+    if (Tenuti.isEmpty() && errori.isEmpty())
         return;
-    QStringList righe{QStringLiteral("Alla chiusura non è stato possibile rilasciare i lock di questa postazione: "
-                                     "l'archivio dei lock non è raggiungibile."),
-                      PosizioneStore(),
-                      QStringLiteral("Motivo: ") + MotivoConnessioneRifiutata(ServerSessione(), Locks->ErroreStore()),
-                      QString()};
-    righe << tenuti << QString()
-          << QStringLiteral("Li libera il prossimo avvio del programma su questa postazione, oppure un riavvio "
-                            "del server.");
-    ViewMessaggio(righe, {}, mtWarning);
+    QStringList dettagli = errori;
+    if (!Locks->ErroreStore().isEmpty())
+        dettagli.prepend(Locks->ErroreStore());
+    dettagli.removeDuplicates();
+    // The cause in the user's words: a write the store refused, or the first of the engine's texts
+    // that tells one.
+    QString motivo = Locks->CausaScritturaRifiutata();
+    for (const QString& errore : std::as_const(dettagli))
+        if (motivo.isEmpty())
+            motivo = CausaConnessioneRifiutata(ServerSessione(), errore).Testo;
+    QStringList righe;
+    if (!errori.isEmpty())
+        righe << QStringLiteral("Alla chiusura non è stato possibile salvare quello che andava ancora scritto nel "
+                                "database.");
+    if (!Tenuti.isEmpty())
+        righe << QStringLiteral("Alla chiusura non è stato possibile rilasciare i lock di questa postazione: ") +
+                     (Locks->CausaScritturaRifiutata().isEmpty()
+                          ? QStringLiteral("l'archivio dei lock non è raggiungibile.")
+                          : QStringLiteral("l'archivio dei lock non può essere scritto."));
+    righe << (Tenuti.isEmpty() ? ServerSessione() : PosizioneStore())
+          << QStringLiteral("Motivo: ") + (motivo.isEmpty() ? QStringLiteral("il server non risponde") : motivo);
+    if (!Tenuti.isEmpty())
+        righe << QString() << Tenuti << QString()
+              << QStringLiteral("Li libera il prossimo avvio del programma su questa postazione, oppure un riavvio "
+                                "del server.");
+    ViewMessaggioDettagli(righe, dettagli.join(QLatin1String(CRLF)), mtWarning);
 }
 
-// The start cannot go on without the lock store: the message names it and the engine's reason.
+// The start cannot go on without the lock store: the message names it, the cause of a write it
+// refused and the engine's reason.
 void SegnalaStoreNonAccessibile(const QString& Errore) {
-    const TUniConnection* sessione = UniDB ? UniDB->Connessione() : nullptr;
-    QStringList righe{QStringLiteral("L'archivio dei lock delle postazioni non può essere aperto o scritto:")};
-    if (sessione)
-        righe << sessione->Dialetto().PosizioneDatabase(sessione->Server(), NomeStoreLocks);
+    QStringList righe{QStringLiteral("L'archivio dei lock delle postazioni non può essere aperto o scritto:"),
+                      PosizioneStore()};
+    if (const QString causa = Locks ? Locks->CausaScritturaRifiutata() : QString(); !causa.isEmpty())
+        righe << QStringLiteral("Motivo: ") + causa;
     righe << QString() << QStringLiteral("Il programma non può proseguire.");
     ViewMessaggioDettagli(righe, Errore, mtError);
 }
@@ -1370,8 +1531,9 @@ void DoneLocks() {
     if (EsisteSessioneDB() && InterfacciaPronta) {
         // The list stays, even empty: no count of the server's sessions proves that no other
         // workstation is about to use it (right after a restart none is counted yet).
-        if (!Locks->RimuoviUserLocks() && !Locks->ErroreStore().isEmpty())
-            SegnalaLockNonRilasciati();
+        const bool rilasciati = Locks->RimuoviUserLocks();
+        SegnalaChiusuraSenzaServer(rilasciati || Locks->ErroreStore().isEmpty() ? QStringList()
+                                                                                : Locks->DescrizioneLockTenuti());
         Locks->ChiudiTabellaLocks();
     }
     if (GestoreLockTabelle() == &GestoreTabelle)
@@ -1400,11 +1562,11 @@ bool EndLock(const QString& Item, TLockType Tipo) {
     const QString item = ItemNormalizzato(Item, Tipo);
     // While the program closes nobody is asked: the lock is given back once the store can be
     // reached, and what could not be is told once, at the end (DoneLocks).
-    if (const std::optional<bool> esito = PrimoTentativo(QStringLiteral("EndLock"), Tipo, item, !CicloMessaggiTerminato,
+    if (const std::optional<bool> esito = PrimoTentativo(QStringLiteral("EndLock"), Tipo, item,
+                                                         !CicloMessaggiTerminato && !InChiusura(),
                                                          [&] { return EndSecondoTipo(Tipo, item, 1000); }))
         return *esito;
-    return AttendiRilascio(item, DescrizioneItem(Tipo, item) + CRLF + DettaglioAttesa(*Locks), Tipo,
-                           [&] { return EndSecondoTipo(Tipo, item, 0); });
+    return AttendiRilascio(item, DescrizioneItem(Tipo, item), Tipo, [&] { return EndSecondoTipo(Tipo, item, 0); });
 }
 
 std::optional<QString> TitolareLockChiave(const QString& Item) {

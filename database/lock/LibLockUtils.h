@@ -73,6 +73,9 @@ public:
     // Why the lock store refused the last attempt (it cannot be opened or written); empty while it
     // works. Such a refusal is an error to report, never a holder to wait for.
     QString ErroreStore() const;
+    // When that refusal is a write the store refused (its disk is full, it is read-only): the
+    // cause in the user's words. Empty while the store works, and when it cannot be reached.
+    QString CausaScritturaRifiutata() const;
     // In one hold of the semaphore: marks the entries of a list written in an earlier life of the
     // server as their holders' to take back (where the programs end with the server, they are
     // gone), takes again this process's locks that the list lost or marked and gives back those
@@ -142,7 +145,8 @@ private:
     // brought in line where needed.
     bool LeggiListaCorrente();
     // Reports a failure under NomeFunzione, unless Mantieni runs (then the next operation does it
-    // again and says it).
+    // again and says it), or the store refused a write (whoever waits for the store says it,
+    // with its cause).
     void Segnala(const QString& NomeFunzione, const QString& Messaggio) const;
 
     bool EndLockSezione(TLockType Tipo, const QString& Item, int TimeOut, const char* NomeMetodo);
@@ -152,6 +156,10 @@ private:
     // an abort also lets it go, and goes on.
     bool SottoSemaforo(const QString& NomeMetodo, const QStringList& Dettaglio, const std::function<bool()>& Passo);
     void ScriviSezione(const QString& Sezione, const QString& Info, bool Condiviso);
+    // Under the semaphore, after the read: removes the entries that a process of this machine
+    // wrote and that ended without giving them back, as its own restart would have. Another
+    // machine's are left alone. True when the list changed.
+    bool LiberaLockDiProcessiTerminati();
     bool RicreaTabellaLocks();
     QString StatementCreaTabellaLocks() const;
     // The read of the list that every hold of the semaphore starts with.
@@ -191,8 +199,8 @@ private:
 extern TLocks* Locks;
 
 // Creates the lock manager for the database, its table, and removes this workstation's stale
-// entries (left by a crash). False without a database session or when a step failed; the lock
-// manager stays in place in any case.
+// entries (left by a crash), and those of ended processes of this machine. False without a
+// database session or when a step failed; the lock manager stays in place in any case.
 bool InitLocks(const QString& NomeDatabase);
 // Removes this workstation's entries and frees the lock manager.
 void DoneLocks();

@@ -15,14 +15,28 @@ namespace {
 class TUnlockForm : public TTentativiForm {
 public:
     explicit TUnlockForm(TTentativiUnlock& Attesa)
-        : TTentativiForm(Attesa), FMemoLock(new QPlainTextEdit(this)) {
+        : TTentativiForm(Attesa), FAttesa(Attesa), FMemoLock(new QPlainTextEdit(this)),
+          FMostrato(Attesa.Dettaglio) {
         FMemoLock->setReadOnly(true);
-        FMemoLock->setPlainText(Attesa.Dettaglio);
+        FMemoLock->setPlainText(FMostrato);
         Corpo()->addWidget(FMemoLock);
     }
 
+protected:
+    // An attempt may change what the release waits for (the store stops answering); the memo is
+    // written again only then, so that a reader's place in it is kept.
+    void Aggiorna() override {
+        TTentativiForm::Aggiorna();
+        if (FMostrato == FAttesa.Dettaglio)
+            return;
+        FMostrato = FAttesa.Dettaglio;
+        FMemoLock->setPlainText(FMostrato);
+    }
+
 private:
+    TTentativiUnlock& FAttesa;
     QPlainTextEdit* FMemoLock;
+    QString FMostrato;
 };
 
 } // namespace

@@ -639,6 +639,17 @@ public:
     // The question asked when the server ends the connection; true = "Riprova". Errore, the
     // engine's refusal of a new connection, is told by its cause.
     bool ConnectionLost(const QString& NomeComponente, int ConnLostCause, const QString& Errore = {});
+    // The program closes (from its main window's close on): a server that cannot be reached is
+    // neither asked about again nor waited for. Each step that meets it fails at once and its report
+    // goes to the exception log only; the closing's last message (DoneLocks) tells it once. For as
+    // long as this session lives.
+    void IniziaChiusura();
+    bool InChiusura() const { return FInChiusura; }
+    // The failures the closing met because the server could not be reached, in the engine's words
+    // (a step's own failure with the step's name first); empty when none.
+    const QStringList& ErroriChiusura() const { return FErroriChiusura; }
+    // Adds one, told once however often it comes.
+    void AnnotaErroreChiusura(const QString& Errore);
 
     // Statements and datasets (sessione/LibDBComandi.cpp)
     bool EseguiSQL(const QString& SQL, const QStringList& NomeTabelleLock, int& RowsAffected,
@@ -874,6 +885,8 @@ private:
     bool FConnesso = false;
     std::vector<std::unique_ptr<TElemento>> FListaElementi;
     bool FSQLDebug = false;
+    bool FInChiusura = false;
+    QStringList FErroriChiusura;
 };
 
 // The one session; nullptr before the start-up connection and after shutdown.

@@ -63,6 +63,31 @@ TUniDB::TUniDB() : FNomeProvider(CreaDialettoPerServer({})->Fatti().NomeProdotto
 TUniDB::~TUniDB() {
     SvuotaListaItem();
     DisconnettiServer();
+    if (FInChiusura)
+        SegnalazioneTrattenuta = nullptr;
+}
+
+void TUniDB::AnnotaErroreChiusura(const QString& Errore) {
+    if (!FErroriChiusura.contains(Errore))
+        FErroriChiusura << Errore;
+}
+
+void TUniDB::IniziaChiusura() {
+    FInChiusura = true;
+    // A failure of the lost server, once asked about no more, is one more step that could not be
+    // done: told at the end with the others.
+    SegnalazioneTrattenuta = [this](const QString& NomeFunzione) {
+        try {
+            throw;
+        } catch (const EUniError& e) {
+            if (e.Tipo() != teConnessionePersa)
+                return false;
+            AnnotaErroreChiusura(NomeFunzione + QStringLiteral(": ") + e.Messaggio());
+            return true;
+        } catch (...) {
+            return false;
+        }
+    };
 }
 
 TDialettoDB* TUniDB::Dialetto() const {
@@ -180,6 +205,12 @@ bool TUniDB::ConnectionLost(const QString& NomeComponente, int ConnLostCause, co
     QString Database;
     if (FConnessione)
         Database = FConnessione->Database().isEmpty() ? QStringLiteral("master") : FConnessione->Database();
+    // Closing, nobody is asked: the engine's refusal is kept for the closing's last message.
+    if (FInChiusura) {
+        if (!Errore.isEmpty())
+            AnnotaErroreChiusura(Errore);
+        return false;
+    }
     QStringList Righe{QStringLiteral("Impossibile connettersi al server."), QString(),
                       QStringLiteral("Nome server: ") + FServer, QStringLiteral("Nome database: ") + Database,
                       QStringLiteral("Nome componente: ") + NomeComponente,

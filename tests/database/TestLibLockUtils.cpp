@@ -6,16 +6,23 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
+#include "platform/Ambiente.h"
+#include "platform/Processi.h"
 #include "shell/LibSemaforo.h"
 #include "tests/support/DatabaseTest.h"
+#include "tests/support/DiscoPienoTest.h"
 #include "tests/support/LockPeerClient.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UtenteNobody.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -23,10 +30,12 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 // Every test here runs once on SQLite and once on PostgreSQL (when the environment names a
 // server), with this process as one workstation and, where two are needed, LockPeer as the other.
@@ -47,6 +56,17 @@ void ImpostaIdentita(const TIdentita& Chi) {
 
 const TIdentita Io{QStringLiteral("utenteB"), QStringLiteral("pcB"), QStringLiteral("ZOV")};
 const TIdentita Peer{QStringLiteral("utenteA"), QStringLiteral("pcA"), QStringLiteral("ZOV")};
+// A peer that stands for a workstation of another machine: its entries name a process this one
+// cannot see.
+const QStringList AltraMacchina{QStringLiteral("macchina=altra-macchina")};
+
+// The boot of the machine as this process reads it, for one test.
+class TAvvioFisso {
+public:
+    explicit TAvvioFisso(const QString& Avvio) { FissaAvvioSistema(Avvio); }
+    ~TAvvioFisso() { FissaAvvioSistema(std::nullopt); }
+    void Cambia(const QString& Avvio) { FissaAvvioSistema(Avvio); }
+};
 
 class TestLocks : public DatabaseTest {
 protected:
@@ -99,12 +119,40 @@ protected:
         return testo;
     }
 
-    std::unique_ptr<TLockPeer> AvviaPeer(const TIdentita& Chi = Peer) {
+    // Another workstation, started and connected (its options: LockPeer.cpp); AltroUtente: as the
+    // system's user "nobody" where it can (TLockPeer).
+    std::unique_ptr<TLockPeer> AvviaPeer(const TIdentita& Chi = Peer, const QStringList& Opzioni = {},
+                                         bool AltroUtente = false) {
         auto p = std::make_unique<TLockPeer>(
             QStringList{Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
-            Chi.Utente, Chi.Computer, PrgConf.FileSemaforo.NomeFile);
+            Chi.Utente, Chi.Computer, PrgConf.FileSemaforo.NomeFile, Opzioni, AltroUtente);
         EXPECT_EQ(p->Comando(QStringLiteral("init")), 1);
         return p;
+    }
+
+    // The lock manager's own connection to its store.
+    static QSqlDatabase ConnessioneStore() {
+        for (const QString& nome : QSqlDatabase::connectionNames())
+            if (nome.startsWith(QLatin1String("locks_")) && QSqlDatabase::database(nome, false).isOpen())
+                return QSqlDatabase::database(nome, false);
+        return {};
+    }
+
+    // On SQLite, the server folder shared by the users of the machine, as an office shares its
+    // data folder: every user may read and write its files. True when the system's user "nobody"
+    // can then work there; without that user, or where the folder's parents keep it out, false
+    // (the other user is then played by this one).
+    bool CondividiCartellaServer() const {
+        const QString cartella = Parametri().Server;
+        QFile::setPermissions(cartella, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+        QDirIterator it(cartella, QDir::Files | QDir::Hidden);
+        while (it.hasNext())
+            QFile::setPermissions(it.next(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                 QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                                 QFileDevice::WriteOther);
+        return ::geteuid() == 0 && RaggiungibileDaNobody(cartella, R_OK | W_OK | X_OK);
     }
 
     // The lock list as it stands in the table now.
@@ -162,7 +210,8 @@ TEST_P(TestLocks, KeyHeldByAnotherProcessWaitsShowsHolderAndIsTakenOnTheFirstTry
 }
 
 TEST_P(TestLocks, KilledProcessFreesSemaphoreAndFileAtOnceAndItsEntriesGoWhenItsWorkstationStartsAgain) {
-    auto a = AvviaPeer();
+    // A workstation of another machine: whether its process still runs cannot be told from here.
+    auto a = AvviaPeer(Peer, AltraMacchina);
     ASSERT_EQ(a->Comando(QStringLiteral("start key K1 Modifica")), lrPreso);
     ASSERT_EQ(a->Comando(QStringLiteral("start tbl TABELLA_A Ristrutturazione tabella")), lrPreso);
     ASSERT_EQ(a->Comando(QStringLiteral("sem")), 1);
@@ -176,9 +225,13 @@ TEST_P(TestLocks, KilledProcessFreesSemaphoreAndFileAtOnceAndItsEntriesGoWhenIts
     EXPECT_TRUE(Locks->CreaSemaforo(1000));
     EXPECT_TRUE(Locks->EliminaSemaforo(3000));
 
-    // Until A's workstation comes back its entries stand: nobody else may clear them.
+    // Until A's workstation comes back its entries stand: nobody else may clear them, nor does
+    // this workstation's own restart.
     EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 1000), lrOccupato);
-    auto ancoraA = AvviaPeer();
+    DoneLocks();
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 1000), lrOccupato);
+    auto ancoraA = AvviaPeer(Peer, AltraMacchina);
     EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 1000), lrPreso);
     EXPECT_EQ(Locks->StartLockTabella(QStringLiteral("TABELLA_A"), {}, 1000), lrPreso);
 }
@@ -487,10 +540,7 @@ TEST_P(TestLocks, ALockTableGoneUnderTheSemaphoreIsMadeAgainAndTheNextLockIsTake
     ASSERT_EQ(Locks->StartLockKey(QStringLiteral("K0"), {}, 1000), lrPreso);
     ASSERT_TRUE(Locks->EndLockKey(QStringLiteral("K0"), 1000));
     {
-        QSqlDatabase db;
-        for (const QString& nome : QSqlDatabase::connectionNames())
-            if (nome.startsWith(QLatin1String("locks_")) && QSqlDatabase::database(nome, false).isOpen())
-                db = QSqlDatabase::database(nome, false);
+        QSqlDatabase db = ConnessioneStore();
         ASSERT_TRUE(db.isOpen());
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec(QStringLiteral("drop table locks_") + NomeDatabase())) << q.lastError().text().toStdString();
@@ -509,10 +559,7 @@ TEST_P(TestLocks, AListRefusedAtTheCommitLeavesTheLockNotTakenAndTheSemaphoreFre
     if (!IsPostgreSQL())
         GTEST_SKIP() << "solo un server può rifiutare la conferma di una scrittura riuscita";
     ASSERT_EQ(Locks->StartLockKey(QStringLiteral("K0"), {}, 1000), lrPreso);
-    QSqlDatabase db;
-    for (const QString& nome : QSqlDatabase::connectionNames())
-        if (nome.startsWith(QLatin1String("locks_")) && QSqlDatabase::database(nome, false).isOpen())
-            db = QSqlDatabase::database(nome, false);
+    QSqlDatabase db = ConnessioneStore();
     ASSERT_TRUE(db.isOpen());
     const QString Tabella = QStringLiteral("locks_") + NomeDatabase();
     const QString Funzione = QStringLiteral("rifiuta_") + NomeDatabase();
@@ -572,6 +619,200 @@ TEST_P(TestLocks, StartLockTabelleStopsAtTheFirstRefusalKeepingThoseTakenBefore)
     EXPECT_TRUE(lista.SectionExists(QStringLiteral("TBL_T1")));
     EXPECT_FALSE(lista.SectionExists(QStringLiteral("TBL_T3")));
     EXPECT_TRUE(StartLockTabelle({}, {}, true));
+}
+
+// Two users of one machine on one data folder: the copy of the program of one is killed while it
+// holds a taxpayer. The wait of the other takes the taxpayer at once, and a start on that machine
+// frees whatever else the dead copy held; a copy that still runs keeps its lock.
+TEST_P(TestLocks, ALockOfAProcessOfThisMachineThatEndedIsFreedByTheWaitAndByTheNextStart) {
+    // On SQLite the other user works in the same folder; on a server the user does not matter.
+    const bool altroUtente = !IsPostgreSQL() && CondividiCartellaServer();
+    auto a = AvviaPeer(Peer, {}, altroUtente);
+    ASSERT_EQ(a->AltroUtente(), altroUtente);
+    ASSERT_EQ(a->Comando(QStringLiteral("start key K1 Modifica")), lrPreso);
+    // While it runs, its lock stands: the wait (given up at once here) names it.
+    QString didascalia;
+    RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
+        t.EseguiTentativo();
+        didascalia = t.Didascalia;
+    });
+    EXPECT_FALSE(StartLock(QStringLiteral("K1"), ltKey, {}, true));
+    EXPECT_EQ(didascalia, QStringLiteral("  Identificativo (K1) già in uso da:"));
+
+    a->Uccidi();
+    RisponditoreTest().Azzera();
+    EXPECT_TRUE(StartLock(QStringLiteral("K1"), ltKey, QStringLiteral("Apertura"), true));
+    EXPECT_TRUE(RisponditoreTest().FinestreMostrate().isEmpty()) << RisponditoreTest().FinestreMostrate().join(u',').toStdString();
+    EXPECT_EQ(ListaAttuale().ReadString(QStringLiteral("KEY_K1"), QStringLiteral("NomeUtente")), Io.Utente);
+
+    // Killed while this workstation was closed: the next start frees what it held.
+    DoneLocks();
+    auto b = AvviaPeer(Peer, {}, altroUtente);
+    ASSERT_EQ(b->Comando(QStringLiteral("start tbl T1 Ristrutturazione tabella")), lrPreso);
+    ASSERT_EQ(b->Comando(QStringLiteral("start full - x")), lrAltriLock);
+    b->Uccidi();
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    EXPECT_TRUE(ListaAttuale().Sezioni().empty()) << ListaAttuale().ReadSections().join(u',').toStdString();
+}
+
+// Only a process known to have ended loses its entries: one whose id another process has now,
+// that started at another time, yes; a running one never, whatever its names.
+TEST_P(TestLocks, AnEntryIsFreedOnlyWhenItsProcessIsKnownToHaveEnded) {
+    const QString questo = ImprontaProcesso();
+    ASSERT_FALSE(questo.isEmpty());
+    const QString pid = questo.section(u'.', 0, 0);
+    const quint64 avvio = questo.section(u'.', 1).section(u'@', 0, 0).toULongLong();
+    const QString macchina = questo.section(u'@', 1);
+    struct TCaso {
+        const char* Descrizione;
+        QString Impronta;
+        int Atteso;
+    };
+    const TCaso casi[] = {
+        {"its id is now this running process's, which started after it",
+         pid + u'.' + QString::number(avvio - 1) + u'@' + macchina, lrPreso},
+        {"its id and start are this running process's", questo, lrOccupato},
+    };
+    int n = 0;
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(c.Descrizione);
+        const QString item = QStringLiteral("K") + QString::number(++n);
+        auto p = AvviaPeer(Peer, {QStringLiteral("impronta=") + c.Impronta});
+        ASSERT_EQ(p->Comando(QStringLiteral("start key ") + item + QStringLiteral(" x")), lrPreso);
+        EXPECT_EQ(Locks->StartLockKey(item, {}, 1000), c.Atteso);
+    }
+}
+
+// A write the lock store refuses (a full disk under the data folder, a store that takes only
+// reads) is said with its cause, never as another workstation's lock. Nothing is lost: the wait
+// outlasts the refusal, the lock is taken once the store writes again, the other entries stay.
+TEST_P(TestLocks, AWriteTheStoreRefusesIsSaidWithItsCauseAndTheLockIsTakenOnceItWritesAgain) {
+    std::unique_ptr<TDiscoPieno> disco;
+    // The test's own session, while another one works on the small disk.
+    TUniDB* sessioneProva = nullptr;
+    const auto ritorno = qScopeGuard([&] {
+        if (!sessioneProva)
+            return;
+        DoneLocks();
+        FreeConnessioneSQLServer(UniDB);
+        UniDB = sessioneProva;
+        InitLocks(NomeDatabase());
+    });
+    std::function<void()> guasta, ripara;
+    QString causa;
+    if (IsPostgreSQL()) {
+        // Only this workstation's connection to the store takes reads alone.
+        const auto leggeSoltanto = [](bool Si) {
+            QSqlQuery q(ConnessioneStore());
+            EXPECT_TRUE(q.exec(QStringLiteral("set default_transaction_read_only = ") +
+                               (Si ? QStringLiteral("on") : QStringLiteral("off"))))
+                << q.lastError().text().toStdString();
+        };
+        guasta = [=] { leggeSoltanto(true); };
+        ripara = [=] { leggeSoltanto(false); };
+        causa = QStringLiteral("il server accetta solo letture (sola lettura)");
+    } else {
+        // The whole data folder on a small disk of its own, with room until the test fills it.
+        const QString cartella = QDir(Parametri().Server).filePath(QStringLiteral("disco"));
+        disco = std::make_unique<TDiscoPieno>(cartella, 4 * 1024 * 1024);
+        if (!disco->Pronto())
+            GTEST_SKIP() << disco->Motivo().toStdString();
+        disco->Libera();
+        DoneLocks();
+        sessioneProva = std::exchange(UniDB, nullptr);
+        TDBParams parametri = Parametri();
+        parametri.Server = cartella;
+        UniDB = CreaConnessioneSQLServer(parametri);
+        ASSERT_NE(UniDB, nullptr);
+        ASSERT_TRUE(CreaDatabase(NomeDatabase()) && ConnettiDatabase(NomeDatabase()));
+        ASSERT_TRUE(InitLocks(NomeDatabase()));
+        guasta = [&] {
+            disco->Riempi();
+            ASSERT_TRUE(disco->Pronto()) << disco->Motivo().toStdString();
+        };
+        ripara = [&] { disco->Libera(); };
+        causa = QStringLiteral("il disco è pieno");
+    }
+    const QString posizione = QStringLiteral("Archivio dei lock=") +
+                              UniDB->Connessione()->Dialetto().PosizioneDatabase(UniDB->Connessione()->Server(),
+                                                                                 QStringLiteral("tempdb"));
+    const QString didascalia = QStringLiteral("  L'archivio dei lock non può essere scritto: ") + causa;
+    ASSERT_TRUE(StartLock(QStringLiteral("K0"), ltKey, QStringLiteral("Stato quadri"), false));
+    ASSERT_NO_FATAL_FAILURE(guasta());
+
+    // Taking: the wait says the cause from the start, and goes on until the store writes.
+    QString primaDidascalia, nota, dettagli;
+    QStringList righe;
+    RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
+        primaDidascalia = t.Didascalia;
+        t.EseguiTentativo();
+        EXPECT_FALSE(t.Esito());
+        EXPECT_EQ(t.Didascalia, didascalia);
+        righe = t.Righe();
+        nota = t.Nota;
+        dettagli = t.Dettagli;
+        ripara();
+        t.EseguiTentativo();
+        EXPECT_TRUE(t.Ottenuto());
+    });
+    EXPECT_TRUE(StartLock(QStringLiteral("K1"), ltKey, QStringLiteral("Salvataggio"), true));
+    EXPECT_EQ(primaDidascalia, didascalia);
+    EXPECT_EQ(righe, QStringList{posizione});
+    EXPECT_EQ(nota, QStringLiteral("Non è il lock di un'altra postazione: l'archivio dei lock delle postazioni "
+                                   "rifiuta la scrittura. L'attesa continua finché la scrittura riesce, oppure "
+                                   "finché si interrompe l'operazione."));
+    // The engine's own words only under the details.
+    EXPECT_FALSE(dettagli.isEmpty());
+    EXPECT_EQ(RisponditoreTest().FinestreMostrate(), QStringList{QStringLiteral("LockForm")});
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
+    TIniFile lista = ListaAttuale();
+    EXPECT_EQ(lista.ReadSections(), (QStringList{QStringLiteral("KEY_K0"), QStringLiteral("KEY_K1")}));
+    EXPECT_EQ(lista.ReadString(QStringLiteral("KEY_K0"), QStringLiteral("Info")), QStringLiteral("Stato quadri"));
+
+    // Giving back: the same in the release's wait.
+    ASSERT_NO_FATAL_FAILURE(guasta());
+    QString intestazione, dettaglio;
+    RisponditoreTest().AccodaAttesa<TTentativiUnlock>([&](TTentativiUnlock& t) {
+        intestazione = t.Didascalia;
+        dettaglio = t.Dettaglio;
+        ripara();
+        t.EseguiTentativo();
+        EXPECT_TRUE(t.Ottenuto());
+    });
+    EXPECT_TRUE(EndLock(QStringLiteral("K0"), ltKey));
+    EXPECT_EQ(intestazione, didascalia);
+    EXPECT_TRUE(dettaglio.startsWith(QStringLiteral("Identificativo: K0\r\n") + QString(posizione).replace(u'=', QStringLiteral(": "))))
+        << dettaglio.toStdString();
+    EXPECT_FALSE(dettaglio.contains(QStringLiteral("semaforo"))) << dettaglio.toStdString();
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_EQ(ListaAttuale().ReadSections(), QStringList{QStringLiteral("KEY_K1")});
+}
+
+// The SQLite store lives as long as the machine's boot: a start in the same boot keeps the list
+// (a running workstation's lock stands), a start in another boot finds it empty, since that boot
+// began after every process that wrote it had ended.
+TEST_P(TestLocks, TheSQLiteStoreKeepsItsListWithinABootAndEmptiesItInTheNext) {
+    if (IsPostgreSQL())
+        GTEST_SKIP() << "l'archivio di PostgreSQL vive quanto il server: lo prova il riavvio del server";
+    TAvvioFisso avvio(QStringLiteral("avvio-1"));
+    DoneLocks();
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    auto a = AvviaPeer(Peer, {QStringLiteral("avvio=avvio-1")});
+    ASSERT_EQ(a->Comando(QStringLiteral("start key K1 Modifica")), lrPreso);
+
+    DoneLocks();
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    EXPECT_EQ(ListaAttuale().ReadSections(), QStringList{QStringLiteral("KEY_K1")});
+    EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 1000), lrOccupato);
+
+    // The machine starts again: every process of the earlier boot has ended, and nothing of this
+    // one can tell what became of them but the store's life.
+    a->Uccidi();
+    avvio.Cambia(QStringLiteral("avvio-2"));
+    DoneLocks();
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    EXPECT_TRUE(ListaAttuale().Sezioni().empty()) << ListaAttuale().ReadSections().join(u',').toStdString();
+    EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 1000), lrPreso);
 }
 
 // What a save asks before it writes: this process's own entry holds the key, not any entry of its
@@ -684,6 +925,46 @@ TEST_P(TestLocksInterruzione, UnLockPresoDaAltriDuranteLInterruzioneDiceQualeECh
     EXPECT_EQ(ListaAttuale().ReadString(QStringLiteral("KEY_K1"), QStringLiteral("NomeUtente")), Peer.Utente);
 }
 
+// The wait for another workstation's lock when the lock store stops answering: it says that the
+// server cannot be reached and that the wait goes on until it answers, with the engine's own words
+// only under the details; once the server answers, the wait goes on to the lock.
+TEST_P(TestLocksInterruzione, LAttesaDiUnLockDuranteLInterruzioneDiceCheIlServerNonRispondeEProsegue) {
+    auto a = AvviaPeer();
+    ASSERT_EQ(a->Comando(QStringLiteral("start key K1 Modifica")), lrPreso);
+    const QString posizione = QStringLiteral("Archivio dei lock=") +
+                              UniDB->Connessione()->Dialetto().PosizioneDatabase(Parametri().Server,
+                                                                                 QStringLiteral("tempdb"));
+    QString primaDidascalia, didascalia, nota, dettagli;
+    QStringList righe;
+    RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
+        primaDidascalia = t.Didascalia;
+        ASSERT_NO_FATAL_FAILURE(InterrompiServer());
+        t.EseguiTentativo();
+        EXPECT_FALSE(t.Esito());
+        didascalia = t.Didascalia;
+        righe = t.Righe();
+        nota = t.Nota;
+        dettagli = t.Dettagli;
+        ASSERT_NO_FATAL_FAILURE(RiprendiServer());
+        EXPECT_EQ(a->Comando(QStringLiteral("end key K1")), 1);
+        for (int i = 0; i < 5 && !t.Esito(); ++i)
+            t.EseguiTentativo();
+        EXPECT_TRUE(t.Ottenuto());
+    });
+    EXPECT_TRUE(StartLock(QStringLiteral("K1"), ltKey, QStringLiteral("Apertura"), true));
+    EXPECT_EQ(primaDidascalia, QStringLiteral("  Identificativo (K1) già in uso da:"));
+    EXPECT_EQ(didascalia, QStringLiteral("  Il server non è raggiungibile"));
+    ASSERT_EQ(righe.size(), 2) << righe.join(u'|').toStdString();
+    EXPECT_EQ(righe[0], posizione);
+    EXPECT_TRUE(righe[1].startsWith(QString(MotivoInterruzione()).replace(QStringLiteral(": "), QStringLiteral("="))))
+        << righe[1].toStdString();
+    EXPECT_EQ(nota, QStringLiteral("L'archivio dei lock delle postazioni non risponde: l'attesa continua finché il "
+                                   "server risponde, oppure finché si interrompe l'operazione."));
+    EXPECT_FALSE(dettagli.isEmpty());
+    EXPECT_FALSE(righe.join(u'\n').contains(dettagli.trimmed())) << dettagli.toStdString();
+    EXPECT_EQ(ListaAttuale().ReadString(QStringLiteral("KEY_K1"), QStringLiteral("NomeUtente")), Io.Utente);
+}
+
 TEST_P(TestLocksInterruzione, ChiudereDopoUnInterruzioneDiceUnaVoltaQualiLockNonSonoStatiRilasciati) {
     ASSERT_TRUE(StartLock(Contribuente, ltShareKey, QStringLiteral("Stato quadri"), false));
     ASSERT_TRUE(StartLockNomeTabella(QStringLiteral("T1"), {}, false));
@@ -706,11 +987,48 @@ TEST_P(TestLocksInterruzione, ChiudereDopoUnInterruzioneDiceUnaVoltaQualiLockNon
                                            "riavvio del server."));
 }
 
+// The program closes while its server is out of reach: the closing's steps that need the server or
+// the lock store ask nothing and report nothing on their own; one message at the end says, in
+// Italian, that the server cannot be reached and which locks stay, the engine's words only under
+// its details, with nothing to press but the button that ends.
+TEST_P(TestLocksInterruzione, ChiudereDuranteUnInterruzioneLoDiceInUnSoloMessaggio) {
+    ASSERT_TRUE(StartLock(Contribuente, ltShareKey, QStringLiteral("Stato quadri"), false));
+    ASSERT_NO_FATAL_FAILURE(InterrompiServer());
+    UniDB->IniziaChiusura();
+    // The steps of a close: the taxpayer's notes under their table's lock, the taxpayer let go, the
+    // settings' table looked for.
+    EXPECT_FALSE(StartLockNomeTabella(QStringLiteral("appunti"), QStringLiteral("Salvataggio appunti"), false));
+    EXPECT_FALSE(EndLock(Contribuente, ltShareKey));
+    UniDB->EsisteTabella(QStringLiteral("tbl_impostazioni_2025"), false);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << TestiDialoghi().join(u'\n').toStdString();
+    DoneLocks();
+    EXPECT_TRUE(RisponditoreTest().FinestreMostrate().isEmpty())
+        << RisponditoreTest().FinestreMostrate().join(u' ').toStdString();
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << TestiDialoghi().join(u'\n').toStdString();
+    const TRichiestaDialogo& d = RisponditoreTest().Dialoghi()[0];
+    const QStringList righe = d.Testo.split(QStringLiteral("\r\n"));
+    const QStringList attese{
+        QStringLiteral("Alla chiusura non è stato possibile salvare quello che andava ancora scritto nel database."),
+        QStringLiteral("Alla chiusura non è stato possibile rilasciare i lock di questa postazione: "
+                       "l'archivio dei lock non è raggiungibile.")};
+    EXPECT_EQ(righe.mid(0, attese.size()), attese) << d.Testo.toStdString();
+    EXPECT_TRUE(std::any_of(righe.begin(), righe.end(),
+                            [&](const QString& r) { return r.startsWith(MotivoInterruzione()); }))
+        << d.Testo.toStdString();
+    EXPECT_TRUE(righe.contains(QStringLiteral("Identificativo condiviso: ") + Contribuente)) << d.Testo.toStdString();
+    // The engine's words, English, only under the details.
+    EXPECT_FALSE(d.Dettagli.isEmpty());
+    EXPECT_FALSE(d.Testo.contains(d.Dettagli.section(QStringLiteral("\r\n"), 0, 0))) << d.Testo.toStdString();
+    EXPECT_TRUE(d.Pulsanti.isEmpty()) << d.Pulsanti.join(u' ').toStdString();
+    EXPECT_TRUE(d.PulsanteOk);
+}
+
 // A workstation stopped before the restart does not come back for its entries: on a server whose
 // programs outlive it they are its own for the time a running one has to take them back, then they
 // go; where the restart ends every program (SQLite, the machine's) they go at once.
 TEST_P(TestLocksInterruzione, UnRiavvioDelServerLiberaLeVociDiUnaPostazioneFermataEIlProssimoAvvioNonNeTrova) {
-    auto a = AvviaPeer();
+    // A workstation of another machine, whose ended process nothing here can see.
+    auto a = AvviaPeer(Peer, AltraMacchina);
     ASSERT_EQ(a->Comando(QStringLiteral("start key K1 Modifica")), lrPreso);
     ASSERT_EQ(a->Comando(QStringLiteral("start tbl T1 Ristrutturazione tabella")), lrPreso);
     a->Uccidi();
@@ -955,6 +1273,37 @@ TEST(TestLockForm, WindowStartsItsTimerOnceShownAndShowsTheWaitAsItGoes) {
     EXPECT_TRUE(f.isVisible());
     EXPECT_TRUE(f.TimerAttivo());
     f.hide();
+}
+
+// The engine's own words about what holds up the wait are behind "Dettagli", there only while
+// the wait has some.
+TEST(TestLockForm, TheEnginesWordsAreShownOnlyWhenAskedFor) {
+    TTentativiLock attesa(1000, true);
+    attesa.Didascalia = QStringLiteral("  Il server non è raggiungibile");
+    attesa.Dettagli = QStringLiteral("connection to server on socket failed");
+    attesa.CallBackLock = [](TTentativiLock& t) {
+        t.Dettagli.clear();
+        return false;
+    };
+    const std::unique_ptr<QDialog> d = attesa.CreaFinestra();
+    d->show();
+    auto* pulsante = d->findChild<QPushButton*>(QStringLiteral("ButtonDettagli"));
+    auto* memo = d->findChild<QPlainTextEdit*>(QStringLiteral("MemoDettagli"));
+    ASSERT_NE(pulsante, nullptr);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_TRUE(pulsante->isVisible());
+    EXPECT_FALSE(memo->isVisible());
+    QTest::mouseClick(pulsante, Qt::LeftButton);
+    EXPECT_TRUE(memo->isVisible());
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("connection to server on socket failed"));
+    QTest::mouseClick(pulsante, Qt::LeftButton);
+    EXPECT_FALSE(memo->isVisible());
+    // Enter does not open them: the button is nobody's default.
+    QTest::keyClick(d.get(), Qt::Key_Return);
+    EXPECT_FALSE(memo->isVisible());
+    attesa.EseguiTentativo();
+    EXPECT_FALSE(pulsante->isVisible());
+    d->hide();
 }
 
 TEST(TestLockForm, ShownModallyItRetriesOnItsTimerAndClosesWithTheOkResultOnSuccess) {

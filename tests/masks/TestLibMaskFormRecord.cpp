@@ -44,7 +44,16 @@ protected:
         EXPECT_EQ(b->Comando(QStringLiteral("indice MASCHERE-TEST.INF")), 1);
         return b;
     }
-    // The section's row as the office had it: an income not typed yet, a withholding of 6000.
+    // Opens the window of the section, types the value into the field and saves: whether it saved.
+    bool DigitaESalva(int IdRes, int IdMask, const QString& Valore) {
+        bool salvato = false;
+        EXPECT_TRUE(Apri(IdRes, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+            ASSERT_TRUE(V.Digita(IdMask, Valore));
+            salvato = F.SalvaMaschera(false, true);
+        })) << MessaggiMostrati();
+        return salvato;
+    }
+    // The section's row as an office has it: an income not typed yet, a withholding of 6000.
     static void RigaDiPartenza() {
         ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + Tabella(14)));
         Riga(14, {QStringLiteral("importo"), QStringLiteral("numero")}, {100, 6000});
@@ -354,12 +363,7 @@ TEST_P(TestMaskFormRecordInterruzione, UnaDichiarazionePresaDaUnAltraPostazioneD
         ASSERT_EQ(b->Comando(QStringLiteral("end share ") + CodFisc), 1);
         EXPECT_TRUE(EndLock(CodFisc, ltShareKey));
         ASSERT_TRUE(StartLock(CodFisc, ltShareKey, QStringLiteral("Stato quadri"), false));
-        bool salvatoDopo = false;
-        ASSERT_TRUE(Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
-            ASSERT_TRUE(V.Digita(102, QStringLiteral("31500")));
-            salvatoDopo = F.SalvaMaschera(false, true);
-        })) << MessaggiMostrati();
-        EXPECT_TRUE(salvatoDopo) << MessaggiMostrati();
+        EXPECT_TRUE(DigitaESalva(14, 102, QStringLiteral("31500"))) << MessaggiMostrati();
         EXPECT_EQ(Righe(14, QStringLiteral("numero, username")), QStringList{QStringLiteral("7000|rossi")});
         EXPECT_TRUE(EndLock(CodFisc, ltShareKey));
     }
@@ -383,12 +387,7 @@ TEST_P(TestMaskFormRecordInterruzione, UnAltraPostazioneCheHaPersoLaDichiarazion
         const auto salvaB = [&] { EXPECT_EQ(b->Comando(QStringLiteral("salva 14 107 7000")), 0); };
         if (!questaPrima)
             salvaB();
-        bool salvato = false;
-        ASSERT_TRUE(Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
-            ASSERT_TRUE(V.Digita(102, QStringLiteral("31000")));
-            salvato = F.SalvaMaschera(false, true);
-        })) << MessaggiMostrati();
-        EXPECT_TRUE(salvato) << MessaggiMostrati();
+        EXPECT_TRUE(DigitaESalva(14, 102, QStringLiteral("31000"))) << MessaggiMostrati();
         if (questaPrima)
             salvaB();
         EXPECT_EQ(Righe(14, QStringLiteral("importo, numero, username")),
@@ -413,12 +412,7 @@ TEST_P(TestMaskFormRecordInterruzione, DopoUnRiavvioLaPostazioneCheGiraTieneLaDi
             EXPECT_EQ(b->Comando(QStringLiteral("seleziona ") + CodFisc), lrOccupato);
         }
         RisponditoreTest().Azzera();
-        bool salvato = false;
-        ASSERT_TRUE(Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
-            ASSERT_TRUE(V.Digita(102, QStringLiteral("31000")));
-            salvato = F.SalvaMaschera(false, true);
-        })) << MessaggiMostrati();
-        EXPECT_TRUE(salvato);
+        EXPECT_TRUE(DigitaESalva(14, 102, QStringLiteral("31000")));
         EXPECT_TRUE(TestiDialoghi().isEmpty()) << MessaggiMostrati();
         EXPECT_EQ(b->Comando(QStringLiteral("seleziona ") + CodFisc), lrOccupato);
         EXPECT_EQ(Righe(14, QStringLiteral("importo, numero")), QStringList{QStringLiteral("31000|6000")});
@@ -439,12 +433,7 @@ TEST_P(TestMaskFormRecordInterruzione, DopoUnRiavvioLaChiusuraDiUnAltraPostazion
     ASSERT_TRUE(EndLock(CodFisc, ltShareKey));
     ASSERT_TRUE(StartLock(Altro, ltShareKey, QStringLiteral("Stato quadri"), false));
     PrgConf.CurrDich.CodFiscReale = PrgConf.CurrDich.CodFiscEsteso = Altro;
-    bool salvato = false;
-    ASSERT_TRUE(Apri(19, [&](TMaskForm& F, TVistaMaskFormTest& V) {
-        ASSERT_TRUE(V.Digita(101, QStringLiteral("1500")));
-        salvato = F.SalvaMaschera(false, true);
-    })) << MessaggiMostrati();
-    EXPECT_TRUE(salvato);
+    EXPECT_TRUE(DigitaESalva(19, 101, QStringLiteral("1500")));
     EXPECT_TRUE(EndLock(Altro, ltShareKey));
     DoneLocks();
     EXPECT_TRUE(TestiDialoghi().isEmpty()) << MessaggiMostrati();

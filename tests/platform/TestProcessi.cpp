@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,22 @@ pid_t AvviaFiglio() {
             ::pause();
     }
     return Pid;
+}
+
+// A child, named Nome, that waits until it is killed.
+pid_t AvviaFiglioDiNome(const char* Nome) {
+    const pid_t Pid = ::fork();
+    if (Pid == 0) {
+        ::prctl(PR_SET_NAME, Nome);
+        for (;;)
+            ::pause();
+    }
+    return Pid;
+}
+
+void Termina(pid_t Pid) {
+    ::kill(Pid, SIGKILL);
+    ::waitpid(Pid, nullptr, 0);
 }
 
 // The state letter the kernel shows for the process.
@@ -67,6 +84,68 @@ TEST(Processi, UtenteDelProcesso) {
     EXPECT_FALSE(GetUtenteProcesso(-5, Utente, Dominio));
     EXPECT_TRUE(Utente.isEmpty());
     EXPECT_TRUE(Dominio.isEmpty());
+}
+
+// The start of a process lies between its parent's and now, whatever its name holds (the fields
+// follow a name that may have parentheses and blanks of its own); an ended one has none.
+TEST(Processi, AvvioDiUnProcesso) {
+    const std::optional<quint64> Questo = AvvioProcesso(::getpid());
+    ASSERT_TRUE(Questo);
+    EXPECT_EQ(AvvioProcesso(::getpid()), Questo);
+    const pid_t Figlio = AvviaFiglioDiNome("a) b (c) d");
+    ASSERT_GT(Figlio, 0);
+    const auto Nome = [Figlio] {
+        QFile f(QStringLiteral("/proc/%1/comm").arg(Figlio));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+    };
+    for (int i = 0; i < 500 && Nome() != "a) b (c) d"; ++i)
+        QThread::msleep(2);
+    ASSERT_EQ(Nome(), "a) b (c) d");
+    QFile Uptime(QStringLiteral("/proc/uptime"));
+    ASSERT_TRUE(Uptime.open(QIODevice::ReadOnly));
+    const quint64 Ora = quint64(Uptime.readAll().split(' ').value(0).toDouble() * double(::sysconf(_SC_CLK_TCK))) + 1;
+    const std::optional<quint64> Avvio = AvvioProcesso(Figlio);
+    ASSERT_TRUE(Avvio);
+    EXPECT_GE(*Avvio, *Questo);
+    EXPECT_LE(*Avvio, Ora);
+    Termina(Figlio);
+    EXPECT_FALSE(AvvioProcesso(Figlio));
+    EXPECT_FALSE(AvvioProcesso(0));
+}
+
+// A process's print names it for good: it has ended when its id is free or another process's,
+// and nothing can be said of another machine's (another boot is another machine) or of a text
+// that is no print.
+TEST(Processi, UnProcessoESoltantoQuandoSiSaCheEFinito) {
+    const QString Questo = ImprontaProcesso();
+    ASSERT_FALSE(Questo.isEmpty());
+    const QString Macchina = Questo.section(u'@', 1);
+    EXPECT_EQ(Macchina, IdentitaMacchina());
+    const quint64 Avvio = Questo.section(u'.', 1).section(u'@', 0, 0).toULongLong();
+    const pid_t Figlio = AvviaFiglio();
+    ASSERT_GT(Figlio, 0);
+    const QString DelFiglio =
+        QString::number(Figlio) + u'.' + QString::number(AvvioProcesso(Figlio).value_or(0)) + u'@' + Macchina;
+    EXPECT_FALSE(ProcessoTerminato(Questo));
+    EXPECT_FALSE(ProcessoTerminato(DelFiglio));
+    Termina(Figlio);
+    EXPECT_TRUE(ProcessoTerminato(DelFiglio));
+    // This process's id, given earlier to one that started before it.
+    EXPECT_TRUE(ProcessoTerminato(QString::number(::getpid()) + u'.' + QString::number(Avvio - 1) + u'@' + Macchina));
+    const QStringList Ignoti{DelFiglio.section(u'@', 0, 0) + QStringLiteral("@altra"),
+                             QString(),
+                             QStringLiteral("abc"),
+                             DelFiglio.section(u'@', 0, 0),
+                             QStringLiteral("x.y@") + Macchina,
+                             QStringLiteral("12@") + Macchina};
+    for (const QString& Ignoto : Ignoti) {
+        SCOPED_TRACE(Ignoto.toStdString());
+        EXPECT_FALSE(ProcessoTerminato(Ignoto));
+    }
+    FissaAvvioSistema(QStringLiteral("un altro avvio"));
+    EXPECT_NE(IdentitaMacchina(), Macchina);
+    EXPECT_FALSE(ProcessoTerminato(DelFiglio));
+    FissaAvvioSistema(std::nullopt);
 }
 
 } // namespace

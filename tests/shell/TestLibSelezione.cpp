@@ -546,6 +546,31 @@ TEST_P(TestSelezione, SecondWorkstationWaitsForTheTaxpayerAndGetsItWhenTheFirstL
     EXPECT_EQ(peer->Comando(QStringLiteral("end share ") + Verdi), 1);
 }
 
+// The selected taxpayer's lock taken by another program (here one of the same user on this computer,
+// who may take a plain key over): selecting the taxpayer again asks for its lock back, waiting
+// while the other holds it, instead of keeping a selection that holds nothing.
+TEST_P(TestSelezione, SelectingAgainATaxpayerWhoseLockWasTakenAsksForItBack) {
+    ASSERT_TRUE(Seleziona(Rossi));
+    TLockPeer stesso({Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
+                     PrgConf.AppInfo.UserName, PrgConf.AppInfo.NomeComputer, Cartella.Percorso(QStringLiteral("semaforo.txt")));
+    ASSERT_EQ(stesso.Comando(QStringLiteral("init")), 1);
+    ASSERT_EQ(stesso.Comando(QStringLiteral("start key ") + Rossi + QStringLiteral(" Altra finestra")), lrPreso);
+    ASSERT_NE(TitolareLockChiave(Rossi).value_or(QString()), QString());
+    bool attesoIlRilascio = false;
+    RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
+        t.EseguiTentativo();
+        attesoIlRilascio = !t.Ottenuto();
+        EXPECT_EQ(stesso.Comando(QStringLiteral("end key ") + Rossi), 1);
+        for (int i = 0; i < 5 && !t.Ottenuto(); ++i)
+            t.EseguiTentativo();
+    });
+    ASSERT_TRUE(Seleziona(Rossi));
+    EXPECT_TRUE(attesoIlRilascio);
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Rossi);
+    EXPECT_EQ(LockChiavePerso(Rossi), QString());
+    EXPECT_EQ(TitolareLockChiave(Rossi), QString());
+}
+
 // Giving up the wait for a taxpayer another workstation holds: the panel shows no taxpayer (code,
 // name and header cleared together); the windows that come and go as the wait closes start no
 // second wait, and the taxpayer is not taken later when the other workstation lets it go.

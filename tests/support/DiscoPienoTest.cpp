@@ -23,7 +23,11 @@ TDiscoPieno::TDiscoPieno(const QString& Cartella, qint64 Byte)
         return;
     }
     FMontato = true;
-    const int f = ::open(QFile::encodeName(FRiempimento).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    Riempi();
+}
+
+void TDiscoPieno::Riempi() {
+    const int f = ::open(QFile::encodeName(FRiempimento).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     const QByteArray Zeri(64 * 1024, '\0');
     ssize_t n = 0;
     while (f >= 0 && (n = ::write(f, Zeri.constData(), size_t(Zeri.size()))) > 0) {

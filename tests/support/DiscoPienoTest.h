@@ -20,6 +20,8 @@ public:
     const QString& Motivo() const { return FMotivo; }
     // Space for the files the test writes next: the filler goes.
     void Libera();
+    // Full again, as made: the filler takes what room is left.
+    void Riempi();
 
 private:
     QString FCartella, FRiempimento, FMotivo;

@@ -3,7 +3,11 @@
 // tells it to. It reads one command per line on standard input and answers each with one line
 // "= <result>" on standard output.
 //
-// Arguments: server user password database user-name computer-name semaphore-file
+// Arguments: server user password database user-name computer-name semaphore-file [option...]
+// Options, each "name=value", fix what the peer reads of its machine before anything else:
+//   avvio=<text>              the machine's boot (the life of an SQLite lock store)
+//   macchina=<text>           the machine of its print in the lock list, as another machine's
+//   impronta=<text>           its whole print in the lock list (a process whose id is another's)
 // Commands:
 //   init                      the start's steps: the database made when missing, connected, and
 //                             InitLocks on it                      -> 1 / 0
@@ -35,6 +39,7 @@
 #include "shell/LibSelezione.h"
 #include "shell/LibSemaforo.h"
 #include "platform/Ambiente.h"
+#include "platform/Processi.h"
 #include "platform/Risponditore.h"
 
 #include <QApplication>
@@ -137,6 +142,15 @@ int main(int argc, char** argv) {
     PrgConf.AppInfo.Titolo = QStringLiteral("Persone Fisiche - 2025");
     PrgConf.FileSemaforo.NomeFile = a[7];
     InterfacciaPronta = true;
+    for (const QString& opzione : a.mid(8)) {
+        const QString nome = opzione.section(u'=', 0, 0), valore = opzione.section(u'=', 1);
+        if (nome == QLatin1String("avvio"))
+            FissaAvvioSistema(valore);
+        else if (nome == QLatin1String("macchina"))
+            FissaImprontaProcesso(ImprontaProcesso().section(u'@', 0, 0) + u'@' + valore);
+        else if (nome == QLatin1String("impronta"))
+            FissaImprontaProcesso(valore);
+    }
 
     TDBParams parametri;
     parametri.Server = a[1];

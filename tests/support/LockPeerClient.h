@@ -3,21 +3,35 @@
 // Drives the second workstation of the lock tests (LockPeer) from a test: one command, one
 // answer, each answer awaited with a generous bound so that a slow machine never fails a test.
 
-#include <QProcess>
 #include "tests/support/PercorsiBuild.h"
+#include "tests/support/UtenteNobody.h"
+
+#include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 class TLockPeer {
 public:
     // Server, login and database of the test's session; the peer's user and computer names; the
-    // semaphore file it uses.
+    // semaphore file it uses; its options (LockPeer.cpp). AltroUtente: where the test runs as root,
+    // the peer runs as the system's user "nobody" when that user can run it (AltroUtente() says
+    // whether it does); the folders it works in must let that user in.
     TLockPeer(const QStringList& Sessione, const QString& NomeUtente, const QString& Computer,
-              const QString& FileSemaforo) {
+              const QString& FileSemaforo, const QStringList& Opzioni = {}, bool AltroUtente = false) {
         FProcesso.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (AltroUtente && ::geteuid() == 0 && UtenteNobody() && RaggiungibileDaNobody(EseguibileLockPeer(), X_OK)) {
+            const TUtenteNobody u = *UtenteNobody();
+            FProcesso.setChildProcessModifier([u] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(u.Gruppo) != 0 || ::setuid(u.Utente) != 0)
+                    ::_exit(127);
+            });
+            FAltroUtente = true;
+        }
         FProcesso.start(EseguibileLockPeer(),
-                        Sessione + QStringList{NomeUtente, Computer, FileSemaforo});
+                        Sessione + QStringList{NomeUtente, Computer, FileSemaforo} + Opzioni);
         FAvviato = FProcesso.waitForStarted(20000);
     }
     ~TLockPeer() {
@@ -58,7 +72,10 @@ public:
         FProcesso.waitForFinished(10000);
     }
 
+    bool AltroUtente() const { return FAltroUtente; }
+
 private:
     QProcess FProcesso;
     bool FAvviato = false;
+    bool FAltroUtente = false;
 };
