@@ -71,6 +71,9 @@ TTaskDialogForm::TTaskDialogForm(const TRichiestaDialogo& r, QWidget* Parent)
 
     FEspandi = new QPushButton(PiuInformazioni, this);
     FEspandi->setFlat(true);
+    // The first button in the focus chain: as a dialog's button it would take Enter while it has
+    // the focus, and Enter is the default button's.
+    FEspandi->setAutoDefault(false);
     FEspandi->setVisible(!FTestoEspandibile.isEmpty());
     FDettaglio = new QPlainTextEdit(FTestoEspandibile, this);
     FDettaglio->setReadOnly(true);

@@ -537,6 +537,10 @@ int GetIdResDaNomeTabella(const QString& NomeTabella) {
     return -1;
 }
 
+QString TitoloTabella(const QString& NomeTabella) {
+    return ReadStringRes(GetIdResDaNomeTabella(NomeTabella), GLOBALE, QStringLiteral("Titolo"), {});
+}
+
 bool IsQuadroAdElementi(int IdRes) {
     if (!EsisteIdRes(IdRes))
         return false;

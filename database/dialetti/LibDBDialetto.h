@@ -169,6 +169,9 @@ public:
     // The engine's code of an error (EUniError::CodiceErrore) says that the database's data are
     // damaged, not that a statement or the connection failed.
     virtual bool DatabaseDanneggiato(const QString& CodiceErrore) const = 0;
+    // Why the engine refused a write, read from its code of the error; crSconosciuta when the
+    // code names no refusal the user can be told of.
+    virtual TCausaRifiuto CausaRifiuto(const QString& CodiceErrore) const = 0;
     // Where the database lives, as the user finds it: its file, or its name on the server.
     virtual QString PosizioneDatabase(const QString& Server, const QString& Nome) const = 0;
     const QString& InizioTransazione() const { return FFatti.InizioTransazione; }

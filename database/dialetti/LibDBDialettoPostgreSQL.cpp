@@ -252,6 +252,20 @@ bool TDialettoPostgreSQL::DatabaseDanneggiato(const QString& CodiceErrore) const
     return CodiceErrore == QLatin1String("XX001") || CodiceErrore == QLatin1String("XX002");
 }
 
+TCausaRifiuto TDialettoPostgreSQL::CausaRifiuto(const QString& CodiceErrore) const {
+    // The server's SQLSTATE. A check refuses a text longer than its column's domain (the tables'
+    // checks are this dialect's own); the rest of class 22 are values their column cannot hold.
+    static const QHash<QString, TCausaRifiuto> Cause = {
+        {QStringLiteral("23505"), crChiaveDuplicata}, {QStringLiteral("23502"), crValoreMancante},
+        {QStringLiteral("23514"), crFuoriIntervallo}, {QStringLiteral("22001"), crFuoriIntervallo},
+        {QStringLiteral("22003"), crFuoriIntervallo}, {QStringLiteral("22008"), crFuoriIntervallo},
+        {QStringLiteral("22P02"), crFuoriIntervallo}, {QStringLiteral("23503"), crVincolo},
+        {QStringLiteral("23000"), crVincolo},         {QStringLiteral("P0001"), crVincolo},
+        {QStringLiteral("53100"), crDiscoPieno},      {QStringLiteral("42501"), crPermesso},
+        {QStringLiteral("25006"), crPermesso}};
+    return Cause.value(CodiceErrore, crSconosciuta);
+}
+
 QString TDialettoPostgreSQL::PosizioneDatabase(const QString& Server, const QString& Nome) const {
     return QStringLiteral("Database ") + Nome.toLower() + QStringLiteral(" sul server ") + Server;
 }

@@ -36,6 +36,7 @@ public:
     TCausaConnessione CausaConnessioneRifiutata(const QString& Errore) const override;
     QString UtenteLoginPredefinito() const override;
     bool DatabaseDanneggiato(const QString& CodiceErrore) const override;
+    TCausaRifiuto CausaRifiuto(const QString& CodiceErrore) const override;
     QString PosizioneDatabase(const QString& Server, const QString& Nome) const override;
     bool EsisteDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const override;
     void CreaDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const override;
