@@ -23,6 +23,7 @@
 #include "shell/LibStatoQuadri.h"
 #include "tests/support/FixtureShell.h"
 #include "tests/support/LockPeerClient.h"
+#include "tests/support/Tastiera.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -661,9 +662,7 @@ TEST_P(TestSelezione, ClickInTheBoxSelectsTheCodeAndAKeyPastItsLengthIsToldOf) {
     Pannello->Selezione().ImpostaTestoDich(Verdi);
     testo->setCursorPosition(int(Verdi.size()));
     testo->deselect();
-    QPoint mezzo(0, testo->height() / 2);
-    while (mezzo.x() < testo->width() && testo->cursorPositionAt(mezzo) < 8)
-        mezzo.rx()++;
+    const QPoint mezzo = PuntoDelCarattere(*testo, 8);
     ASSERT_EQ(testo->cursorPositionAt(mezzo), 8);
 
     QTest::mouseClick(testo, Qt::LeftButton, {}, mezzo);
