@@ -8,6 +8,8 @@
 #include <vector>
 
 class QDialog;
+class QMessageBox;
+class QWidget;
 class TTentativi;
 
 // Every modal interaction of the program (messages, questions, input boxes, file and folder
@@ -82,6 +84,9 @@ std::unique_ptr<TRisponditore> ImpostaRisponditore(std::unique_ptr<TRisponditore
 
 // Shows real Qt dialogs.
 std::unique_ptr<TRisponditore> CreaRisponditoreQt();
+// The message box in which that answerer shows a request (plain boxes, and every message when the
+// program has no task-dialog window): its buttons carry the result numbers of TRispostaDialogo.
+std::unique_ptr<QMessageBox> CreaMessageBox(const TRichiestaDialogo& Richiesta, QWidget* Parent = nullptr);
 
 // Answers from queues; with an empty queue it takes the default (the default button, else OK,
 // else 0; the initial input value; no file; the window's handler or Rejected; a wait given up

@@ -486,10 +486,10 @@ bool CheckConnessioneAlServer() {
                 Righe << QString() << Causa.Testo;
             Righe << QString();
             if (Causa.Accesso)
-                Righe << QStringLiteral(
-                             "Indicare l'utente e la password del server nella finestra \"Selezione del "
-                             "server\" (Strumenti › Impostazioni › Connessione database), oppure "
-                             "nel file delle impostazioni: ") +
+                Righe << QStringLiteral("Indicare l'utente e la password del server nella finestra \"Selezione del "
+                                        "server\" (") +
+                             PaginaImpostazioni(QStringLiteral("Connessione database")) +
+                             QStringLiteral("), oppure nel file delle impostazioni: ") +
                              PrgConf.Impostazioni.NomeFileSuDisco;
             else
                 Righe << QStringLiteral("Indicare il server nel file delle impostazioni: ") +

@@ -265,9 +265,9 @@ bool TSelezioneSQ::ConvalidaDichiarante(bool Silenzioso, bool ChiediCreazione) {
     if (!*inAnagrafica) {
         const QStringList righe{
             PrgConf.SelDich.LabelCaption + QStringLiteral(" ") + testo +
-                QStringLiteral(" non trovato in \"Anagrafica Unica\""),
+                QStringLiteral(" non trovato in \"Anagrafica centrale\""),
             QString(),
-            QStringLiteral("Per procedere è necessario compilare i dati della scheda \"Anagrafica unica\"."),
+            QStringLiteral("Per procedere è necessario compilare i dati della scheda \"Anagrafica centrale\"."),
             QString(), QStringLiteral("Continuare con la compilazione?")};
         if (ViewQueryMessaggioRighe(righe, {}, mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes)
             return false;

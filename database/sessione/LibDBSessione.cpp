@@ -164,9 +164,10 @@ bool SegnalaSeDanneggiato(const TUniConnection* Connessione, const QString& Cart
     QStringList Righe{QStringLiteral("Il database ") + NomeDatabase +
                           QStringLiteral(" è danneggiato e non può essere aperto."),
                       Connessione->Dialetto().PosizioneDatabase(Connessione->Server(), NomeDatabase), QString(),
-                      QStringLiteral("Ripristinarlo da un backup con \"Restore database\" in Strumenti › "
-                                     "Impostazioni › Backup/Restore. Se il programma non si avvia, spostare "
-                                     "prima il database danneggiato: il programma ne crea uno vuoto.")};
+                      QStringLiteral("Ripristinarlo da un backup con \"Restore database\" in ") +
+                          PaginaImpostazioni(QStringLiteral("Backup/Restore")) +
+                          QStringLiteral(". Se il programma non si avvia, spostare prima il database danneggiato: il "
+                                         "programma ne crea uno vuoto.")};
     TInfoBackup Info;
     const QString Backup = BackupPiuRecente(CartellaBackup, NomeDatabase, Info);
     if (!Backup.isEmpty())

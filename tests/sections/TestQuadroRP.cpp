@@ -839,6 +839,27 @@ TEST_P(TestDistintaMutui, TheListsTakeWhatIsTypedCellByCell) {
     EXPECT_EQ(Letto(InteressiDistinta), 1651);
 }
 
+// Each list's window is titled by the field it stands behind, as the mask describes it, never by
+// the row's internal identifier.
+TEST_P(TestDistintaMutui, TheListsAreTitledByTheirField) {
+    QStringList titoli;
+    for (int n = 0; n < 2; ++n)
+        RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+            titoli << d.windowTitle();
+            return int(QDialog::Rejected);
+        });
+    InMaschera([&](TMaskForm& F, TVistaMaskFormTest& V) {
+        for (const int campo : {SpeseFranchigia2, InteressiDistinta}) {
+            TMaskObj* c = F.TrovaMaskObj(campo);
+            ASSERT_TRUE(V.ImpostaFocus(cmCampo, c));
+            c->HandleOnEditButtonClick(GetMaskEditButtonIndex(campo, QStringLiteral("Distinta")));
+        }
+    });
+    EXPECT_EQ(titoli, (QStringList{QStringLiteral("Distinta - ") + Reale + QStringLiteral(" - RP1 col. 2 - Spese sanitarie (totale)"),
+                                   QStringLiteral("Distinta Mutui - ") + Reale +
+                                       QStringLiteral(" - RP7 - Interessi mutui (distinta mutui)")}));
+}
+
 // The list's "Excel" writes a workbook that reads back with the rows.
 TEST_P(TestDistintaMutui, TheListExportsToAWorkbook) {
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResDistinteMutui, Estesa, {{"key2", "E7"}, {"key42", Chiave}, {"descriz", "Casa al mare"},
