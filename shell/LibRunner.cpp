@@ -14,6 +14,7 @@
 #include "framework/LibCodiceFiscale.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
+#include "framework/LibSchermo.h"
 #include "framework/LibSplashForm.h"
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
@@ -577,6 +578,8 @@ bool InitApplication() {
         const bool batch = IsModalitaBatch(Argomenti());
         CheckSchermo();
         TraduciResourceString();
+        // Every dialog, the start's first message included, is as wide as its own title needs.
+        InstallaTitoliInteri();
         InterfacciaPronta = true;
         CicloMessaggiTerminato = false;
         ImpostaCopyright();
