@@ -113,7 +113,9 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
     }
     a.FileAscii = Cartella().filePath(QStringLiteral("dati%1.zov").arg(int(Motore)));
     QFile f(a.FileAscii);
-    if (!f.open(QIODevice::WriteOnly) || f.write(CodificaCp1252(Righe.join(QStringLiteral("\r\n")))) < 0)
+    // Every line ends with its line break: a last line without one is a file cut short.
+    const QByteArray Testo = CodificaCp1252(Righe.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    if (!f.open(QIODevice::WriteOnly) || f.write(Testo) < 0)
         return QStringLiteral("file non scritto");
     f.close();
     TRipresaAscii r;

@@ -590,7 +590,7 @@ void FaseFinaleIsa(benchmark::State& State) {
     for (auto _ : State) {
         if (State.range(1)) {
             CopiaDiretta({Lavoro, NomeFileISA()}, Finale);
-        } else if (!generazionetelematico(Lavoro, Finale, Lista)) {
+        } else if (!generazionetelematico(Lavoro, Finale, Lista, TFileIntero::Sostituisce)) {
             State.SkipWithError("fase finale");
             break;
         }

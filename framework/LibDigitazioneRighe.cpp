@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaProperty>
+#include <QMouseEvent>
 
 namespace {
 
@@ -15,20 +16,36 @@ bool TastoAvanti(const QKeyEvent& Tasto) {
     return Tasto.key() == Qt::Key_Tab || Tasto.key() == Qt::Key_Return || Tasto.key() == Qt::Key_Enter;
 }
 
+// Shift+Tab, which some keyboards send as Tab with Shift held.
+bool TastoIndietro(const QKeyEvent& Tasto) {
+    return Tasto.key() == Qt::Key_Backtab ||
+           (Tasto.key() == Qt::Key_Tab && (Tasto.modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier);
+}
+
 } // namespace
 
 TDigitazioneRighe::TDigitazioneRighe(QAbstractItemView* Vista, TCellaDigitata Cella, TNuovaRiga Nuova)
     : QStyledItemDelegate(Vista), FVista(Vista), FCella(std::move(Cella)), FNuova(std::move(Nuova)) {
     Vista->setItemDelegate(this);
+    Vista->setSelectionBehavior(QAbstractItemView::SelectItems);
+    // The clicks on the cells and the keys the editor passes on reach the list through these.
+    Vista->installEventFilter(this);
+    Vista->viewport()->installEventFilter(this);
 }
 
 void TDigitazioneRighe::ImpostaLunghezza(int Colonna, int Lunghezza) {
     FLunghezze.insert(Colonna, Lunghezza);
 }
 
+void TDigitazioneRighe::ImpostaEditore(int Colonna, TEditore Editore) {
+    FEditori.insert(Colonna, std::move(Editore));
+}
+
 QWidget* TDigitazioneRighe::createEditor(QWidget* Parent, const QStyleOptionViewItem& Opzioni,
                                          const QModelIndex& Indice) const {
-    QWidget* editor = QStyledItemDelegate::createEditor(Parent, Opzioni, Indice);
+    const auto proprio = FEditori.constFind(Indice.column());
+    QWidget* editor = proprio != FEditori.cend() ? (*proprio)(Parent)
+                                                 : QStyledItemDelegate::createEditor(Parent, Opzioni, Indice);
     if (auto* riga = qobject_cast<QLineEdit*>(editor); riga && FLunghezze.contains(Indice.column()))
         riga->setMaxLength(FLunghezze.value(Indice.column()));
     FEditor = editor;
@@ -47,22 +64,32 @@ void TDigitazioneRighe::destroyEditor(QWidget* Editor, const QModelIndex& Indice
     QStyledItemDelegate::destroyEditor(Editor, Indice);
 }
 
-bool TDigitazioneRighe::Chiudi(QWidget* Editor) {
+bool TDigitazioneRighe::Chiudi(QWidget* Editor, EndEditHint Suggerimento) {
     FRifiutata = false;
-    FInConferma = true;
     Q_EMIT commitData(Editor);
-    FInConferma = false;
-    Q_EMIT closeEditor(Editor, QAbstractItemDelegate::NoHint);
-    return !FRifiutata;
+    if (FRifiutata) {
+        // The message took the focus: it goes back where the text is to be mended, all of it
+        // selected so that what is typed next replaces it.
+        FVista->setCurrentIndex(FCellaInModifica);
+        Editor->setFocus();
+        if (auto* riga = qobject_cast<QLineEdit*>(Editor))
+            riga->selectAll();
+        return false;
+    }
+    Q_EMIT closeEditor(Editor, Suggerimento);
+    return true;
 }
 
 void TDigitazioneRighe::VaiACella(const QModelIndex& Cella) {
-    FVista->setFocus();
     FVista->setCurrentIndex(Cella);
     FVista->scrollTo(Cella);
     // A view that edits the cell it moves to has opened it already (a new row may have, too).
     if (!(FEditor && FCellaInModifica == Cella))
         FVista->edit(Cella);
+    if (FEditor)
+        FEditor->setFocus();
+    else
+        FVista->setFocus();
 }
 
 bool TDigitazioneRighe::ConfermaCella() {
@@ -88,23 +115,52 @@ QModelIndex TDigitazioneRighe::CellaSeguente(const QModelIndex& Cella) {
     return PrimaModificabile(riga + 1, 0);
 }
 
-bool TDigitazioneRighe::eventFilter(QObject* Oggetto, QEvent* Evento) {
-    // A refusal's message takes the focus while the cell is being taken: that is no leaving of it.
-    if (FInConferma && Evento->type() == QEvent::FocusOut)
-        return true;
-    auto* editor = qobject_cast<QWidget*>(Oggetto);
-    if (editor && Evento->type() == QEvent::KeyPress && TastoAvanti(*static_cast<QKeyEvent*>(Evento))) {
-        const int riga = FCellaInModifica.row(), colonna = FCellaInModifica.column();
-        if (!Chiudi(editor)) {
-            // The cell stays where typing goes.
-            FVista->setCurrentIndex(FVista->model()->index(riga, colonna));
-            FVista->setFocus();
+bool TDigitazioneRighe::LasciareLaCellaRifiutato(QObject* Oggetto, QEvent* Evento) {
+    if (!FEditor)
+        return false;
+    switch (Evento->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (Oggetto != FVista->viewport())
+            return false;
+        // A click on the cell being typed goes back into its editor; anywhere else in the list
+        // leaves it.
+        if (FVista->indexAt(static_cast<QMouseEvent*>(Evento)->position().toPoint()) == FCellaInModifica) {
+            FEditor->setFocus(Qt::MouseFocusReason);
             return true;
         }
-        const QModelIndex dopo = CellaSeguente(FVista->model()->index(riga, colonna));
-        if (dopo.isValid())
-            VaiACella(dopo);
-        return true;
+        return !ConfermaCella();
+    case QEvent::KeyPress:
+        // A key the editor did not take moves through the list.
+        return Oggetto == FVista && !ConfermaCella();
+    default:
+        return false;
+    }
+}
+
+bool TDigitazioneRighe::eventFilter(QObject* Oggetto, QEvent* Evento) {
+    if (Oggetto == FVista || Oggetto == FVista->viewport())
+        return LasciareLaCellaRifiutato(Oggetto, Evento);
+    // The focus going elsewhere is no leaving of the cell: the editor keeps what was typed until
+    // the list or a command takes it, and no message comes in the middle of a click.
+    if (Evento->type() == QEvent::FocusOut)
+        return false;
+    auto* editor = qobject_cast<QWidget*>(Oggetto);
+    if (editor && Evento->type() == QEvent::KeyPress) {
+        const auto& tasto = *static_cast<QKeyEvent*>(Evento);
+        if (TastoIndietro(tasto)) {
+            Chiudi(editor, EditPreviousItem);
+            return true;
+        }
+        if (TastoAvanti(tasto)) {
+            const QModelIndex cella = FCellaInModifica;
+            if (Chiudi(editor)) {
+                const QModelIndex dopo = CellaSeguente(cella);
+                if (dopo.isValid())
+                    VaiACella(dopo);
+            }
+            return true;
+        }
     }
     return QStyledItemDelegate::eventFilter(Oggetto, Evento);
 }

@@ -3,6 +3,8 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibUtils.h"
 
+#include <QVarLengthArray>
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -102,6 +104,83 @@ double RoundAmount(unsigned char Modo, double Valore) {
     if (risultato == 0)
         return 0;
     return Valore < 0 ? -risultato : risultato;
+}
+
+bool LeggiImportoDigitato(QStringView Testo, double& Valore, bool Decimali) {
+    const QStringView t = Testo.trimmed();
+    if (t.isEmpty()) {
+        Valore = 0;
+        return true;
+    }
+    // Up to 15 digits make an integer below 2^53 whose quotient by a power of ten is the one
+    // rounding of the decimal number, made at once: every amount the mask writes is read through
+    // here. More digits are read by from_chars.
+    constexpr int MaxCifreIntere = 15;
+    constexpr double Potenze[MaxCifreIntere + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::int64_t cifre = 0;
+    int quante = 0, decimali = 0;
+    const auto cifra = [&](QChar c) {
+        if (++quante <= MaxCifreIntere)
+            cifre = cifre * 10 + (c.unicode() - u'0');
+    };
+    const bool negativo = t.front() == u'-';
+    qsizetype i = negativo ? 1 : 0;
+    const qsizetype inizio = i;
+    qsizetype gruppo = 0; // digits since the start or the last "."
+    bool separatori = false;
+    for (; i < t.size() && t[i] != u','; ++i) {
+        if (t[i] == u'.') {
+            // A first group of one to three digits, not a lone 0 ("0.500" is no thousand), then
+            // groups of three.
+            if (separatori ? gruppo != 3 : gruppo == 0 || gruppo > 3 || t[inizio] == u'0')
+                return false;
+            separatori = true;
+            gruppo = 0;
+        } else if (IsDigitChar(t[i])) {
+            cifra(t[i]);
+            ++gruppo;
+        } else {
+            return false;
+        }
+    }
+    if (separatori && gruppo != 3)
+        return false;
+    if (i < t.size()) {
+        if (!Decimali)
+            return false;
+        for (++i; i < t.size(); ++i) {
+            if (!IsDigitChar(t[i]))
+                return false;
+            cifra(t[i]);
+            ++decimali;
+        }
+    }
+    if (quante == 0)
+        return false;
+    double v = 0;
+    if (quante <= MaxCifreIntere) {
+        v = double(cifre) / Potenze[decimali];
+        v = negativo ? -v : v;
+    } else {
+        // The text as from_chars reads it: without the thousands' dots, a "." for the comma.
+        QVarLengthArray<char, 64> testo;
+        for (const QChar c : t)
+            if (c != u'.')
+                testo.append(c == u',' ? '.' : char(c.unicode()));
+        const std::from_chars_result letto = std::from_chars(testo.data(), testo.data() + testo.size(), v);
+        if (letto.ec != std::errc() || !std::isfinite(v))
+            return false;
+    }
+    Valore = v == 0 ? 0 : v;
+    return true;
+}
+
+QString FormaImportoDigitato(bool Decimali) {
+    return Decimali ? QStringLiteral("Un importo si scrive con la virgola prima dei decimali e, se si vuole, con il "
+                                     "punto prima di ogni gruppo di tre cifre: 1234,56 oppure 1.234,56.")
+                    : QStringLiteral("Un numero intero si scrive in cifre e, se si vuole, con il punto prima di ogni "
+                                     "gruppo di tre cifre: 1234 oppure 1.234.");
 }
 
 QString FormattaDueDecimali(const QString& Testo) {

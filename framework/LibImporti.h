@@ -16,6 +16,18 @@ double RoundAmount(unsigned char Modo, double Valore);
 // "12,50"; a text with no digit or with two or more after the comma is returned as it is.
 QString FormattaDueDecimali(const QString& Testo);
 
+// An amount as an Italian user types it: an optional leading "-", the units in plain digits
+// ("1234") or with a "." before each group of three ("1.234.567", never after a leading 0), then
+// optionally the decimal "," and its digits ("1234,56", "1.234,5", ",5"); blanks at the ends are
+// passed over and a blank text is 0. Without Decimali a "," is refused too. Any other text is
+// none: a "." as a decimal point or out of its place ("2.50", "1.5", "1234.567"), two commas,
+// blanks inside, an exponent, a "+"; false then, and Valore keeps what it held. The value is the
+// double nearest the decimal number typed, never -0.
+bool LeggiImportoDigitato(QStringView Testo, double& Valore, bool Decimali = true);
+// How an amount (a whole number without Decimali) is written, said beside every refusal of
+// LeggiImportoDigitato.
+QString FormaImportoDigitato(bool Decimali = true);
+
 // An amount as a print shows it: the text when it reads as a number other than 0 (decimal ","),
 // else empty, so that a zero amount prints as a blank. An empty text stays empty; any other text
 // that is not a number raises EConvertError: a value of the wrong kind must not vanish from a

@@ -170,7 +170,7 @@ public:
     TRispostaDialogo Dialogo(const TRichiestaDialogo& r) override {
         if (!r.TaskDialog)
             return FQt->Dialogo(r);
-        TTaskDialogForm f(r, QApplication::activeWindow());
+        TTaskDialogForm f(r, FinestraPadreDialoghi());
         TRispostaDialogo risposta;
         risposta.Risultato = f.exec();
         risposta.CasellaSpuntata = f.CasellaSpuntata();

@@ -27,10 +27,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <optional>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -294,12 +297,84 @@ void CreaCartellaSeManca(const QString& Cartella) {
 
 namespace {
 
-// Plain files of the folder; links are listed as themselves (never followed).
-QStringList FileSemplici(const QString& Cartella) {
-    QStringList r;
-    for (const QFileInfo& fi : QDir(Cartella).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort))
-        r << fi.filePath();
-    return r;
+// The first thing of a tree that could not be removed, and why.
+struct TRimozioneFallita {
+    QString Percorso;
+    int Errore = 0;
+};
+
+// Removes everything the folder open as Fd holds, depth first. Each sub-folder is opened through
+// its parent without following a link (O_NOFOLLOW), so a link is removed as itself and nothing
+// outside the tree is reached, even if the tree changes meanwhile; a file system mounted inside is
+// not entered. A sub-folder of the owner without the rights to empty it gets them first: a killed
+// run may have left one so. The first failure ends the walk.
+std::optional<TRimozioneFallita> SvuotaAlbero(int Fd, const QString& Percorso) {
+    struct stat Proprio {};
+    if (::fstat(Fd, &Proprio) != 0)
+        return TRimozioneFallita{Percorso, errno};
+    const int Copia = ::dup(Fd);
+    DIR* Cartella = Copia >= 0 ? ::fdopendir(Copia) : nullptr;
+    if (!Cartella) {
+        const int Errore = errno;
+        if (Copia >= 0)
+            ::close(Copia);
+        return TRimozioneFallita{Percorso, Errore};
+    }
+    std::optional<TRimozioneFallita> Esito;
+    while (!Esito) {
+        errno = 0;
+        const dirent* Voce = ::readdir(Cartella);
+        if (!Voce) {
+            if (errno != 0)
+                Esito = TRimozioneFallita{Percorso, errno};
+            break;
+        }
+        const char* Nome = Voce->d_name;
+        if (std::strcmp(Nome, ".") == 0 || std::strcmp(Nome, "..") == 0)
+            continue;
+        const QString Figlio = Percorso + QFile::decodeName(Nome);
+        struct stat st {};
+        if (::fstatat(Fd, Nome, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            Esito = TRimozioneFallita{Figlio, errno};
+        } else if (!S_ISDIR(st.st_mode)) {
+            if (::unlinkat(Fd, Nome, 0) != 0)
+                Esito = TRimozioneFallita{Figlio, errno};
+        } else if (st.st_dev != Proprio.st_dev) {
+            Esito = TRimozioneFallita{Figlio, EXDEV};
+        } else if (const int Sotto = ::openat(Fd, Nome, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                   Sotto < 0) {
+            Esito = TRimozioneFallita{Figlio, errno};
+        } else {
+            if (st.st_uid == ::geteuid() && (st.st_mode & S_IRWXU) != S_IRWXU)
+                ::fchmod(Sotto, (st.st_mode & 07777) | S_IRWXU);
+            Esito = SvuotaAlbero(Sotto, Figlio + QLatin1Char('/'));
+            ::close(Sotto);
+            if (!Esito && ::unlinkat(Fd, Nome, AT_REMOVEDIR) != 0)
+                Esito = TRimozioneFallita{Figlio, errno};
+        }
+    }
+    ::closedir(Cartella);
+    return Esito;
+}
+
+// Removes the folder with everything in it; a link in its place is removed as itself.
+std::optional<TRimozioneFallita> RimuoviAlbero(const QString& Cartella) {
+    const QString cartella = ConSeparatore(Cartella);
+    const QByteArray Nome = QFile::encodeName(QDir::cleanPath(Cartella));
+    const int Fd = ::open(Nome.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (Fd < 0) {
+        const int Errore = errno;
+        if (Errore == ENOENT)
+            return std::nullopt;
+        if ((Errore == ELOOP || Errore == ENOTDIR) && ::unlink(Nome.constData()) == 0)
+            return std::nullopt;
+        return TRimozioneFallita{cartella, Errore};
+    }
+    std::optional<TRimozioneFallita> Esito = SvuotaAlbero(Fd, cartella);
+    ::close(Fd);
+    if (!Esito && ::rmdir(Nome.constData()) != 0)
+        Esito = TRimozioneFallita{cartella, errno};
+    return Esito;
 }
 
 } // namespace
@@ -307,23 +382,19 @@ QStringList FileSemplici(const QString& Cartella) {
 void SafeRemoveDir(const QString& Cartella) {
     const QString cartella = ConSeparatore(Cartella);
     try {
-        for (const QString& f : FileSemplici(cartella)) {
-            VerificaFileInUsoForm(f);
-            SafeDeleteFile(f);
-        }
-        if (::rmdir(QFile::encodeName(cartella).constData()) != 0)
-            RaiseErroreSistemaRighe(
-                errno, {QStringLiteral("SafeRemoveDir"), QStringLiteral("Directory: ") + cartella});
+        if (const auto Fallita = RimuoviAlbero(cartella))
+            throw ECausaNota({QStringLiteral("La cartella ") + cartella +
+                                  QStringLiteral(" non può essere svuotata del tutto."),
+                              QStringLiteral("Non rimosso: ") + Fallita->Percorso + QStringLiteral(": ") +
+                                  DescrizioneErroreSistema(Fallita->Errore) + u'.'},
+                             DettaglioErroreSistema(Fallita->Errore));
     } catch (...) {
         SegnalaEccezione(QStringLiteral("SafeRemoveDir"), QStringLiteral("Directory: ") + cartella);
     }
 }
 
 void CancellaCartella(const QString& Cartella) {
-    const QString cartella = ConSeparatore(Cartella);
-    for (const QString& f : FileSemplici(cartella))
-        ::unlink(QFile::encodeName(f).constData());
-    ::rmdir(QFile::encodeName(cartella).constData());
+    RimuoviAlbero(Cartella);
 }
 
 // ---------------------------------------------------------------------------------------------

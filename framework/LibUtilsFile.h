@@ -48,8 +48,9 @@ void SafeDeleteFile(const QString& NomeFile);
 // Attribute bits as the program stores them: 1 = read-only; the other bits are ignored here.
 void SafeSetFileAttributes(const QString& NomeFile, quint32 Attributi);
 void CreaCartellaSeManca(const QString& Cartella);
-// Deletes the folder's plain files (links themselves, never what they point to) and removes the
-// folder; sub-folders are not descended, so they make the removal fail. Reports, never raises.
+// Removes the folder with everything in it, sub-folders included: a link is removed as itself,
+// never followed, and a file system mounted inside is not entered. The first thing that cannot be
+// removed is reported, in the user's words with the system's reason; never raises.
 void SafeRemoveDir(const QString& Cartella);
 // The same, silently.
 void CancellaCartella(const QString& Cartella);

@@ -59,7 +59,8 @@ void TFileNonImportati::MettiDaParte(const QString& NomeFile, const QStringList&
     const QString Destinazione = Cartella + u'/' + fi.fileName();
     const bool Spostato = QDir().mkpath(Cartella) && (!QFile::exists(Destinazione) || QFile::remove(Destinazione)) &&
                           QFile::rename(NomeFile, Destinazione);
-    FRighe << NomeFile;
+    // Named where the user finds it now.
+    FRighe << (Spostato ? Destinazione : NomeFile);
     for (const QString& r : Causa)
         FRighe << QStringLiteral("    ") + r;
     if (!Spostato)

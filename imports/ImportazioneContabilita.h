@@ -16,7 +16,8 @@ QStringList FileDaImportare(const QString& Cartella, const QString& Estensione);
 class TFileNonImportati {
 public:
     // Moves the file into "<its folder>/Non importati/" (replacing an older copy there) and lists
-    // it with the lines of its cause; a file that cannot be moved stays where it is.
+    // it where it now is with the lines of its cause; a file that cannot be moved stays where it
+    // is, and is listed there.
     void MettiDaParte(const QString& NomeFile, const QStringList& Causa);
     // Deletes a file that was imported or is to be left alone; one that cannot be deleted is listed.
     void Elimina(const QString& NomeFile);

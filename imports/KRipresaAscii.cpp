@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QMap>
 #include <QSet>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <QFile>
 #include <QFileInfo>
@@ -21,42 +22,95 @@ namespace {
 // The last IdRes whose rows an exchange file carries; sections above it are never read.
 constexpr int UltimoQuadroAscii = 100;
 const QString NessunCodice = QStringLiteral("00000000000");
+// How much of a line a message shows: a note may hold a megabyte.
+constexpr int LunghezzaRigaMostrata = 80;
 
 QString UsernameImportazione() {
     return QStringLiteral("vlr-imp-ascii-") + PrgConf.AppInfo.Sigla;
 }
 
-// A field of an element: its value, upper case and trimmed as it is written, and its line.
-struct TCampoAscii {
-    QString Valore;
-    int Riga = 0;
+// A taxpayer's (or card's) own lines or values that cannot be taken: it is refused, the run goes on.
+class ERifiuto : public ECausaNota {
+public:
+    using ECausaNota::ECausaNota;
 };
 
-// The fields of an element by lower-case name, the first line of a name winning.
-QHash<QString, TCampoAscii> CampiElemento(const TElementoAscii& Elemento) {
-    QHash<QString, TCampoAscii> Campi;
-    for (const TRigaAscii& r : Elemento.Campi) {
-        const QString Nome = NomeRigaCampo(r.Testo).trimmed().toLower();
-        if (!Campi.contains(Nome))
-            Campi.insert(Nome, {ValoreRigaCampo(r.Testo).trimmed().toUpper(), r.Numero});
-    }
-    return Campi;
+[[noreturn]] void RifiutaRiga(const TRigaAscii& Riga, const QString& Causa) {
+    QString Testo = Riga.Testo;
+    if (Testo.size() > LunghezzaRigaMostrata)
+        Testo = Testo.left(LunghezzaRigaMostrata) + QStringLiteral("…");
+    throw ERifiuto({QStringLiteral("Riga ") + QString::number(Riga.Numero) + QStringLiteral(": \"") + Testo + u'"',
+                    Causa});
 }
 
-// The value as its column keeps it; a refusal names the field's line of the file too.
-QVariant ConvertiCampo(const TCampoDef& Colonna, const QString& Valore, int Riga) {
+// The file's last line without its line break: the file was cut short there.
+void VerificaNonTroncata(const TRigaAscii& Riga) {
+    if (Riga.Troncata)
+        RifiutaRiga(Riga, QStringLiteral("Il file finisce a metà di questa riga, senza andare a capo: è incompleto"));
+}
+
+// The column a field line names: a line cut short, without "=" or with a name that is no column
+// of the section's table cannot be read.
+int ColonnaDellaRiga(const TTabellaImportazione& T, const TRigaAscii& Riga) {
+    VerificaNonTroncata(Riga);
+    if (!Riga.Testo.contains(u'='))
+        RifiutaRiga(Riga, QStringLiteral("Manca il segno \"=\" fra il nome del campo e il valore"));
+    const QString Nome = NomeRigaCampo(Riga.Testo).trimmed();
+    if (Nome.isEmpty())
+        RifiutaRiga(Riga, QStringLiteral("Manca il nome del campo prima del segno \"=\""));
+    const int i = T.Indice(Nome);
+    if (i < 0)
+        RifiutaRiga(Riga, QStringLiteral("Il campo \"") + Nome + QStringLiteral("\" non esiste nel quadro"));
+    return i;
+}
+
+// A field line's value, upper case and trimmed as it is written.
+QString ValoreDellaRiga(const TRigaAscii& Riga) {
+    return ValoreRigaCampo(Riga.Testo).trimmed().toUpper();
+}
+
+// The value (as ValoreDellaRiga gives it) as its column keeps it; a refusal names the field as the
+// user knows it and its line.
+QVariant ConvertiCampo(const TTabellaImportazione& T, int Colonna, const QString& Valore, const TRigaAscii& Riga) {
+    const TCampoDef& c = T.Colonne[Colonna];
     try {
-        return TScrittoreImportazione::Converti(Colonna, Valore);
+        return TScrittoreImportazione::Converti(c, Valore, [&] { return NomeCampoQuadro(T.IdRes, c.Nome); });
     } catch (const ECausaNota& e) {
-        throw ECausaNota(QStringList{QStringLiteral("Riga: ") + QString::number(Riga)} + e.Righe(), e.Dettagli());
+        RifiutaRiga(Riga, e.Righe().join(u' '));
     }
 }
 
 QString Intestazione(int IdRes, int Riga) {
-    return QStringLiteral("[") + QString::number(IdRes) + QStringLiteral("] (riga ") + QString::number(Riga) + u')';
+    return TitoloQuadro(IdRes) + QStringLiteral(" ([") + QString::number(IdRes) + QStringLiteral("] alla riga ") +
+           QString::number(Riga) + u')';
 }
 
+// The words of a run's counts, as the units of its file are named.
+struct TParole {
+    const char* Importati;
+    const char* Rifiutati;
+    const char* NonElaborati;
+};
+constexpr TParole ParoleDichiaranti = {"Dichiaranti importati: ", "Dichiaranti rifiutati: ",
+                                       "Dichiaranti non elaborati: "};
+constexpr TParole ParoleAnagrafiche = {"Anagrafiche importate: ", "Anagrafiche rifiutate: ",
+                                       "Anagrafiche non elaborate: "};
+
 } // namespace
+
+// A row of the file read and checked, ready to be written: its keys and its values by column.
+struct TRipresaAscii::TElementoPronto {
+    int IdRes = 0;
+    int Riga = 0;
+    QString Key1;
+    QVariant Chiave1; // key1 as its column keeps it
+    QString Key2;
+    QVariant Chiave2; // key2 as its column keeps it; null without one
+    // What the element writes into its row when the row is there, by column in the table's order:
+    // the values it gives (an empty value leaves its column as it is) and the run's username; not
+    // the keys, which find the row, nor key3, which the file never sets.
+    TValoriRiga Valori;
+};
 
 QString FileCompagno(const QString& NomeFileAscii, const QString& Estensione) {
     const QFileInfo fi(NomeFileAscii);
@@ -80,62 +134,95 @@ void TRipresaAscii::Avanza(int Totale, int Fatti) {
         Avanzamento(PercentualeSuTotale(Totale, Fatti));
 }
 
-bool TRipresaAscii::Esegui(const QString& NomeFile, const std::function<void()>& Corpo) {
+void TRipresaAscii::Rifiuta(const QStringList& Causa) {
+    ++FRifiutati;
+    if (!FRifiuti.isEmpty())
+        FRifiuti << QString();
+    if (!FDichiarante.isEmpty())
+        FRifiuti << QStringLiteral("Dichiarante: ") + FDichiarante;
+    if (!FQuadro.isEmpty())
+        FRifiuti << FQuadro;
+    FRifiuti += Causa;
+}
+
+bool TRipresaAscii::Esegui(const QString& NomeFile, bool Anagrafiche, const std::function<void()>& Corpo) {
+    const TParole& Parole = Anagrafiche ? ParoleAnagrafiche : ParoleDichiaranti;
     FErrore.clear();
+    FConteggi.clear();
+    FRifiuti.clear();
     FDichiarante.clear();
     FQuadro.clear();
+    FTotale = FImportati = FRifiutati = 0;
     const std::optional<QStringList> Causa = CausaFallimento(Corpo, FDettagli);
-    if (!Causa)
-        return true;
-    FErrore << QStringLiteral("File: ") + NomeFile;
-    if (!FDichiarante.isEmpty())
-        FErrore << QStringLiteral("Dichiarante: ") + FDichiarante;
-    if (!FQuadro.isEmpty())
-        FErrore << QStringLiteral("Quadro: ") + FQuadro;
-    FErrore += *Causa;
-    return false;
+    FFermata = Causa.has_value();
+    FConteggi << QLatin1String(Parole.Importati) + QString::number(FImportati);
+    if (FRifiutati > 0)
+        FConteggi << QLatin1String(Parole.Rifiutati) + QString::number(FRifiutati);
+    if (const int Restanti = FTotale - FImportati - FRifiutati; FFermata && Restanti > 0)
+        FConteggi << QLatin1String(Parole.NonElaborati) + QString::number(Restanti);
+    FErrore << QStringLiteral("File: ") + NomeFile << FConteggi;
+    if (!FRifiuti.isEmpty())
+        FErrore << QString() << FRifiuti;
+    if (Causa) {
+        FErrore << QString() << QStringLiteral("L'importazione si è fermata qui:");
+        if (!FDichiarante.isEmpty())
+            FErrore << QStringLiteral("Dichiarante: ") + FDichiarante;
+        if (!FQuadro.isEmpty())
+            FErrore << FQuadro;
+        FErrore += *Causa;
+    }
+    return !Causa && FRifiutati == 0;
 }
 
 bool TRipresaAscii::RipresaDaAscii(const QString& NomefileAscii, int Tipo) {
-    return Esegui(NomefileAscii, [&] {
+    FCodiciImportati.clear();
+    FCodiciRifiutati.clear();
+    return Esegui(NomefileAscii, false, [&] {
         const QList<TBloccoDichiarante> Blocchi = BlocchiDichiaranti(LeggiFileAscii(NomefileAscii));
+        FTotale = int(Blocchi.size());
         // The tables' locks stay taken until the file is done, given back however it ends.
         TScrittoreImportazione S(QString::fromLatin1(InfoLockRipresaAscii));
         for (qsizetype i = 0; i < Blocchi.size(); ++i) {
             if (Tipo == 1)
                 Avanza(int(Blocchi.size()), int(i));
-            ScriviDichiarante(S, Blocchi[i]);
+            const QString Reale = EstraiCodFiscReale(Blocchi[i].CodFisc);
+            if (ScriviDichiarante(S, Blocchi[i])) {
+                ++FImportati;
+                FCodiciImportati << Reale;
+            } else {
+                FCodiciRifiutati << Reale;
+            }
         }
+        if (Tipo == 1)
+            Avanza(1, 1);
         FDichiarante.clear();
         FQuadro.clear();
-        if (Tipo == 2)
+        if (Tipo == 2 && FRifiutati == 0)
             ModificaAscii(NomefileAscii);
     });
 }
 
-void TRipresaAscii::ScriviDichiarante(TScrittoreImportazione& S, const TBloccoDichiarante& Blocco) {
+bool TRipresaAscii::ScriviDichiarante(TScrittoreImportazione& S, const TBloccoDichiarante& Blocco) {
     FDichiarante = Blocco.CodFisc;
     FQuadro = Intestazione(3, Blocco.Riga);
-    if (Blocco.CodFisc.isEmpty())
-        throw ECausaNota({QStringLiteral("Manca il codice fiscale del dichiarante dopo l'intestazione [3]")});
+    QList<TElementoPronto> Elementi;
+    try {
+        Elementi = LeggiDichiarante(S, Blocco);
+    } catch (const ERifiuto& e) {
+        Rifiuta(e.Righe());
+        return false;
+    }
     FKey3.clear();
-    // The tables in ascending IdRes, whatever their order in the file.
-    QSet<int> Presenti;
-    for (const TRigaAscii& r : Blocco.Righe)
-        if (const int n = IdResIntestazione(r.Testo); n >= 3 && n <= UltimoQuadroAscii)
-            Presenti << n;
-    QList<int> Ordinati(Presenti.cbegin(), Presenti.cend());
-    std::sort(Ordinati.begin(), Ordinati.end());
     // The compilation status is written with the rows, each section's for the return of its last
     // row: both are there, or neither.
     const bool Salvato = UniDB->InTransazione([&] {
         QMap<QString, QList<int>> Stati;
-        for (const int n : std::as_const(Ordinati)) {
-            QString Key1;
-            for (const TElementoAscii& e : ElementiTabella(Blocco.Righe, n))
-                Key1 = ScriviElemento(S, e);
-            Stati[Key1] << n;
+        for (qsizetype i = 0; i < Elementi.size(); ++i) {
+            const QString Key1 = ScriviElemento(S, Elementi[i]);
+            if (i + 1 == Elementi.size() || Elementi[i + 1].IdRes != Elementi[i].IdRes)
+                Stati[Key1] << Elementi[i].IdRes;
         }
+        FQuadro.clear();
         // The texts are written under the frontispiece's lock the run holds till its end.
         S.Blocca(S.Tabella(IdResFrontespizio));
         for (auto i = Stati.cbegin(); i != Stati.cend(); ++i)
@@ -145,44 +232,86 @@ void TRipresaAscii::ScriviDichiarante(TScrittoreImportazione& S, const TBloccoDi
     });
     if (!Salvato)
         throw ECausaNota({QStringLiteral("Salvataggio dei dati del dichiarante non riuscito")});
+    return true;
 }
 
-QString TRipresaAscii::ScriviElemento(TScrittoreImportazione& S, const TElementoAscii& Elemento) {
+QList<TRipresaAscii::TElementoPronto> TRipresaAscii::LeggiDichiarante(TScrittoreImportazione& S,
+                                                                      const TBloccoDichiarante& Blocco) {
+    if (Blocco.CodFisc.isEmpty())
+        throw ERifiuto({QStringLiteral("Manca il codice fiscale del dichiarante dopo l'intestazione [3]")});
+    // The tables in ascending IdRes, whatever their order in the file.
+    QSet<int> Presenti;
+    for (const TRigaAscii& r : Blocco.Righe)
+        if (const int n = IdResIntestazione(r.Testo); n >= 3 && n <= UltimoQuadroAscii)
+            Presenti << n;
+    QList<int> Ordinati(Presenti.cbegin(), Presenti.cend());
+    std::sort(Ordinati.begin(), Ordinati.end());
+    QList<TElementoPronto> Elementi;
+    for (const int n : std::as_const(Ordinati))
+        for (const TElementoAscii& e : ElementiTabella(Blocco.Righe, n))
+            Elementi << LeggiElemento(S, e);
+    // A file cut short: its last taxpayer is not whole, whichever line the cut fell in.
+    FQuadro.clear();
+    VerificaNonTroncata(Blocco.Righe.back());
+    return Elementi;
+}
+
+TRipresaAscii::TElementoPronto TRipresaAscii::LeggiElemento(TScrittoreImportazione& S, const TElementoAscii& Elemento) {
     FQuadro = Intestazione(Elemento.IdRes, Elemento.Riga);
-    const TTabellaImportazione& T = S.Tabella(Elemento.IdRes);
-    const QHash<QString, TCampoAscii> Campi = CampiElemento(Elemento);
-    const QString Key1 = Campi.value(QStringLiteral("key1")).Valore;
-    if (Key1.isEmpty())
-        throw ECausaNota({QStringLiteral("La riga del quadro non ha il campo key1")});
-    const TCampoAscii CampoKey2 = Campi.value(QStringLiteral("key2"));
-    const QString& Key2 = CampoKey2.Valore;
-    S.Blocca(T);
-    // The values the element writes into its row when the row is there (Trovata), or into a new one,
-    // in the table's order.
-    const auto ValoriElemento = [&](bool Trovata) {
-        QList<std::pair<int, const TCampoAscii*>> Testi;
-        Testi.reserve(Campi.size() + 1);
-        for (auto c = Campi.cbegin(); c != Campi.cend(); ++c) {
-            const int i = T.Indice(c.key());
-            // username and key3 are the run's own; the keys found the row.
-            if (i < 0 || c->Valore.isEmpty() || i == T.Username || i == T.Key3 ||
-                (Trovata && (i == T.Key1 || i == T.Key2)))
-                continue;
-            Testi.append({i, &*c});
+    TElementoPronto e;
+    e.IdRes = Elemento.IdRes;
+    e.Riga = Elemento.Riga;
+    const TTabellaImportazione& T = [&]() -> const TTabellaImportazione& {
+        try {
+            return S.Tabella(Elemento.IdRes);
+        } catch (const ECausaNota& c) {
+            throw ERifiuto(c.Righe(), c.Dettagli());
         }
-        // A new row of a repeated section without key2 is its first.
-        static const TCampoAscii Primo{QStringLiteral("1"), 0};
-        if (!Trovata && T.Key2 >= 0 && Key2.isEmpty())
-            Testi.append({T.Key2, &Primo});
-        std::sort(Testi.begin(), Testi.end());
-        TValoriRiga Valori;
-        Valori.reserve(Testi.size() + 2);
-        for (const auto& [i, Campo] : std::as_const(Testi))
-            Valori.append({i, ConvertiCampo(T.Colonne[i], Campo->Valore, Campo->Riga)});
-        if (T.Username >= 0)
-            Valori.append({T.Username, UsernameImportazione()});
+    }();
+    // The first line of a column wins.
+    QVarLengthArray<int, 64> Lette;
+    e.Valori.reserve(Elemento.Campi.size() + 1);
+    for (const TRigaAscii& r : Elemento.Campi) {
+        const int i = ColonnaDellaRiga(T, r);
+        if (std::find(Lette.cbegin(), Lette.cend(), i) != Lette.cend())
+            continue;
+        Lette.append(i);
+        if (i == T.Username || i == T.Key3)
+            continue;
+        const QString Valore = ValoreDellaRiga(r);
+        if (i == T.Key1 || i == T.Key2) {
+            (i == T.Key1 ? e.Key1 : e.Key2) = Valore;
+            if (!Valore.isEmpty())
+                (i == T.Key1 ? e.Chiave1 : e.Chiave2) = ConvertiCampo(T, i, Valore, r);
+        } else if (!Valore.isEmpty()) {
+            e.Valori.append({i, ConvertiCampo(T, i, Valore, r)});
+        }
+    }
+    if (e.Key1.isEmpty())
+        throw ERifiuto({QStringLiteral("La riga del quadro non ha il campo key1")});
+    if (T.Username >= 0)
+        e.Valori.append({T.Username, UsernameImportazione()});
+    std::sort(e.Valori.begin(), e.Valori.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return e;
+}
+
+QString TRipresaAscii::ScriviElemento(TScrittoreImportazione& S, const TElementoPronto& Elemento) {
+    FQuadro = Intestazione(Elemento.IdRes, Elemento.Riga);
+    // Looked up again, not kept from the reading: the run's tables move as it learns new ones.
+    const TTabellaImportazione& T = S.Tabella(Elemento.IdRes);
+    const QString& Key1 = Elemento.Key1;
+    S.Blocca(T);
+    // The values of a new row: the element's with its keys, key2 "1" for a repeated section's row
+    // the file gives none, and the frontispiece's number.
+    const auto ValoriNuovaRiga = [&] {
+        TValoriRiga Valori = Elemento.Valori;
+        Valori.append({T.Key1, Elemento.Chiave1});
+        if (T.Key2 >= 0)
+            Valori.append({T.Key2, Elemento.Key2.isEmpty()
+                                       ? TScrittoreImportazione::Converti(T.Colonne[T.Key2], QStringLiteral("1"))
+                                       : Elemento.Chiave2});
         // key3 numbers the taxpayer's returns: the file never sets it.
-        if (T.Key3 >= 0 && !Trovata) {
+        if (T.Key3 >= 0) {
             QVariant Key3;
             if (Elemento.IdRes == 3)
                 FKey3.insert(Key1, Key3 = S.NuovoKey3(T));
@@ -199,58 +328,69 @@ QString TRipresaAscii::ScriviElemento(TScrittoreImportazione& S, const TElemento
     // A row named by all its keys is written by an update, and added when the update finds none:
     // a look-up before each write cost a statement per element. A repeated section's element
     // without key2 writes the taxpayer's first row, which is looked up.
-    if (!T.HaKey2() || !Key2.isEmpty()) {
-        const QVariant Chiave2 = T.HaKey2() ? ConvertiCampo(T.Colonne[T.Key2], Key2, CampoKey2.Riga) : QVariant();
-        const TValoriRiga Valori = ValoriElemento(true);
-        const bool Scritta = Valori.isEmpty() ? S.TrovaRiga(T, Key1, Key2).has_value() : S.Aggiorna(T, Key1, Chiave2, Valori) > 0;
+    if (!T.HaKey2() || !Elemento.Key2.isEmpty()) {
+        const bool Scritta = Elemento.Valori.isEmpty() ? S.TrovaRiga(T, Key1, Elemento.Key2).has_value()
+                                                       : S.Aggiorna(T, Key1, Elemento.Chiave2, Elemento.Valori) > 0;
         if (!Scritta)
-            S.Inserisci(T, ValoriElemento(false));
+            S.Inserisci(T, ValoriNuovaRiga());
         return Key1;
     }
-    const std::optional<QVariant> Trovata = S.TrovaRiga(T, Key1, Key2);
+    const std::optional<QVariant> Trovata = S.TrovaRiga(T, Key1, Elemento.Key2);
     if (Trovata)
-        S.Aggiorna(T, Key1, *Trovata, ValoriElemento(true));
+        S.Aggiorna(T, Key1, *Trovata, Elemento.Valori);
     else
-        S.Inserisci(T, ValoriElemento(false));
+        S.Inserisci(T, ValoriNuovaRiga());
     return Key1;
 }
 
 bool TRipresaAscii::RipresaDaAsciiPerAU(const QString& FileName, int IdRes) {
-    return Esegui(FileName, [&] {
+    return Esegui(FileName, true, [&] {
         const TRigheAscii Righe = LeggiFileAscii(FileName);
         int Intestazioni = 0;
         for (const TRigaAscii& r : Righe)
             Intestazioni += IdResIntestazione(r.Testo) >= 0;
         const QList<TElementoAscii> Sezioni = SezioniRegistro(Righe, IdRes);
+        FTotale = int(Sezioni.size());
         TScrittoreImportazione S(QString::fromLatin1(InfoLockRipresaAscii));
         for (qsizetype k = 0; k < Sezioni.size(); ++k) {
             Avanza(Intestazioni, int(k));
-            ScriviSezioneRegistro(S, Sezioni[k]);
+            if (ScriviSezioneRegistro(S, Sezioni[k]))
+                ++FImportati;
         }
         FDichiarante.clear();
         FQuadro.clear();
     });
 }
 
-void TRipresaAscii::ScriviSezioneRegistro(TScrittoreImportazione& S, const TElementoAscii& Sezione) {
+bool TRipresaAscii::ScriviSezioneRegistro(TScrittoreImportazione& S, const TElementoAscii& Sezione) {
     FQuadro = Intestazione(Sezione.IdRes, Sezione.Riga);
     const TTabellaImportazione& T = S.Tabella(Sezione.IdRes);
     const QString Key1 = ValoreCampoAscii(Sezione.Campi, QStringLiteral("key1")).trimmed();
     FDichiarante = Key1;
+    // Every line names a column; a later line of the same column wins, and an empty value empties
+    // it. A name that is no column is passed over: the registry's layouts differ between programs.
     if (Key1.isEmpty())
-        return;
+        return false;
+    QMap<int, QVariant> PerColonna;
+    try {
+        if (!Sezione.Campi.isEmpty())
+            VerificaNonTroncata(Sezione.Campi.back());
+        // The card of a person whose returns were all refused would stand for no return.
+        if (FCodiciRifiutati.contains(Key1) && !FCodiciImportati.contains(Key1))
+            throw ERifiuto({QStringLiteral("Nessuna dichiarazione di questo codice fiscale è stata importata")});
+        for (const TRigaAscii& r : Sezione.Campi)
+            if (const int i = T.Indice(NomeRigaCampo(r.Testo).trimmed()); i >= 0)
+                PerColonna.insert(i, ConvertiCampo(T, i, ValoreDellaRiga(r), r));
+    } catch (const ERifiuto& e) {
+        Rifiuta(e.Righe());
+        return false;
+    }
     S.Blocca(T);
     const std::optional<QVariant> Trovata = S.TrovaRiga(T, Key1);
     if (!Trovata && Key1 == NessunCodice)
-        return;
-    // Every line names a column; a later line of the same column wins, and an empty value empties it.
-    QMap<int, QVariant> PerColonna;
-    for (const TRigaAscii& r : Sezione.Campi) {
-        const int i = T.Indice(NomeRigaCampo(r.Testo).trimmed());
-        if (i < 0 || (Trovata && i == T.Key1))
-            continue;
-        PerColonna.insert(i, ConvertiCampo(T.Colonne[i], ValoreRigaCampo(r.Testo).trimmed().toUpper(), r.Numero));
-    }
+        return false;
+    if (Trovata)
+        PerColonna.remove(T.Key1);
     if (const int u = T.Username; u >= 0)
         PerColonna.insert(u, UsernameImportazione());
     TValoriRiga Valori;
@@ -260,6 +400,7 @@ void TRipresaAscii::ScriviSezioneRegistro(TScrittoreImportazione& S, const TElem
         S.Aggiorna(T, Key1, *Trovata, Valori);
     else
         S.Inserisci(T, Valori);
+    return true;
 }
 
 bool TRipresaAscii::Importa(const QString& NomeFile) {
@@ -276,24 +417,35 @@ bool TRipresaAscii::Importa(const QString& NomeFile) {
         if (Fase)
             Fase(Testo);
     };
+    // Each phase's counts, or its whole account when something of it was not imported.
+    QStringList Resoconto;
+    QString Dettagli;
+    bool Ok = true;
+    const auto Fatto = [&](bool Riuscita) {
+        if (!Resoconto.isEmpty())
+            Resoconto << QString();
+        Resoconto += Riuscita ? FConteggi : FErrore;
+        if (!Riuscita && Dettagli.isEmpty())
+            Dettagli = FDettagli;
+        Ok = Ok && Riuscita;
+        return !Fermata();
+    };
     MostraFase(QStringLiteral(" Elaborazione in corso: quadri               "));
-    bool Ok = RipresaDaAscii(NomeFile, 1);
-    if (Ok) {
-        MostraFase(QStringLiteral(" Elaborazione in corso: anagrafica centrale  "));
-        const QString Aun = FileCompagno(NomeFile, QStringLiteral("aun"));
-        Ok = Aun.isEmpty() || RipresaDaAsciiPerAU(Aun, 0);
-    }
-    if (Ok) {
-        MostraFase(QStringLiteral(" Elaborazione in corso: altri dati anagrafici"));
-        const QString Au2 = FileCompagno(NomeFile, QStringLiteral("au2"));
-        Ok = Au2.isEmpty() || RipresaDaAsciiPerAU(Au2, 500);
+    bool Avanti = Fatto(RipresaDaAscii(NomeFile, 1));
+    for (const auto& [Testo, Estensione, IdRes] :
+         {std::tuple{" Elaborazione in corso: anagrafica centrale  ", "aun", 0},
+          std::tuple{" Elaborazione in corso: altri dati anagrafici", "au2", 500}}) {
+        if (!Avanti)
+            break;
+        MostraFase(QString::fromUtf8(Testo));
+        const QString Compagno = FileCompagno(NomeFile, QLatin1String(Estensione));
+        if (!Compagno.isEmpty())
+            Avanti = Fatto(RipresaDaAsciiPerAU(Compagno, IdRes));
     }
     MostraFase({});
-    if (Avanzamento)
-        Avanzamento(0);
     if (Ok)
-        ViewMessaggio({QStringLiteral("Elaborazione terminata")}, {}, mtInformation);
+        ViewMessaggio(QStringList{QStringLiteral("Elaborazione terminata")} + Resoconto, {}, mtInformation);
     else
-        ViewMessaggioDettagli(QStringList{QStringLiteral("Importazione non completata")} + FErrore, FDettagli);
+        ViewMessaggioDettagli(QStringList{QStringLiteral("Importazione non completata")} + Resoconto, Dettagli);
     return Ok;
 }

@@ -5,12 +5,17 @@
 // written carries "vlr-imp-ascii-" and the model code in username, so that an import's rows can be
 // told apart.
 //
-// Each taxpayer of a file is written in one transaction: a failure leaves that taxpayer as it was
-// and ends the run, the taxpayers before it stay imported, and the routine answers false with the
-// cause (file, taxpayer, section, line, column and value) in Errore(). Nothing here shows a
-// message except Importa, the click of the import window.
+// Each taxpayer of a file (each card of a companion) is read whole before anything of it is
+// written, then written in one transaction. A taxpayer with a line that cannot be read (a name
+// that is no column of its section, a line without "=", the file's last line cut short without
+// its line break) or a value its column cannot take is refused: nothing of it is written and the
+// run goes on with the next. A failure of the database or of a lock ends the run, the taxpayers
+// before it staying imported. The routines answer true only when everything was imported; the
+// counts and the causes (file, taxpayer, section, line, field and value) are in Errore(). Nothing
+// here shows a message except Importa, the click of the import window.
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -42,30 +47,53 @@ public:
     // (ModificaAscii) once every taxpayer is written. True when the whole file was imported.
     bool RipresaDaAscii(const QString& NomefileAscii, int Tipo);
     // A ".aun" (IdRes 0) or ".au2" (IdRes 500) file: each section updates its card or adds one;
-    // a section without key1, or with key1 "00000000000" that is no card, is passed over.
+    // a section without key1, or with key1 "00000000000" that is no card, is passed over, and so
+    // is the card of a person whose every return the last RipresaDaAscii refused.
     bool RipresaDaAsciiPerAU(const QString& FileName, int IdRes);
     // The click of "&Importa" on the file named: its checks, the three phases, and the outcome
-    // said as it is ("Elaborazione terminata" only when everything was imported).
+    // said as it is ("Elaborazione terminata" only when everything was imported), with the counts.
     bool Importa(const QString& NomeFile);
 
-    // Why the last routine stopped: the lines of its message, and the engine's or system's words.
+    // What the last routine did: "File: " and the file, the counts, then the cause of each refusal
+    // and of the stop; the engine's or system's words of the stop in DettagliErrore().
     const QStringList& Errore() const { return FErrore; }
     const QString& DettagliErrore() const { return FDettagli; }
+    // The counts alone: what was imported, refused and, after a stop, left.
+    const QStringList& Conteggi() const { return FConteggi; }
+    // Whether the last routine stopped before the end of its file.
+    bool Fermata() const { return FFermata; }
 
 private:
-    void ScriviDichiarante(TScrittoreImportazione& S, const TBloccoDichiarante& Blocco);
+    struct TElementoPronto;
+    // The taxpayer's rows read and checked (raising the refusal), then written; false when refused.
+    bool ScriviDichiarante(TScrittoreImportazione& S, const TBloccoDichiarante& Blocco);
+    QList<TElementoPronto> LeggiDichiarante(TScrittoreImportazione& S, const TBloccoDichiarante& Blocco);
+    TElementoPronto LeggiElemento(TScrittoreImportazione& S, const TElementoAscii& Elemento);
     // Writes one row; gives its key1.
-    QString ScriviElemento(TScrittoreImportazione& S, const TElementoAscii& Elemento);
-    void ScriviSezioneRegistro(TScrittoreImportazione& S, const TElementoAscii& Sezione);
-    // Runs Corpo and turns its failure into Errore(), with the place reached.
-    bool Esegui(const QString& NomeFile, const std::function<void()>& Corpo);
+    QString ScriviElemento(TScrittoreImportazione& S, const TElementoPronto& Elemento);
+    // One card, written or refused as a taxpayer is; false when refused.
+    bool ScriviSezioneRegistro(TScrittoreImportazione& S, const TElementoAscii& Sezione);
+    // Runs Corpo over the file's units (taxpayers, or the cards of a companion), counting them; its
+    // stop and the refusals become Errore().
+    bool Esegui(const QString& NomeFile, bool Anagrafiche, const std::function<void()>& Corpo);
+    // A refusal of the unit at hand: its place and cause kept for Errore().
+    void Rifiuta(const QStringList& Causa);
     void Avanza(int Totale, int Fatti);
 
     QStringList FErrore;
+    QStringList FConteggi;
     QString FDettagli;
-    // Where the run is, for the message of a failure.
+    bool FFermata = false;
+    int FTotale = 0;
+    int FImportati = 0;
+    int FRifiutati = 0;
+    QStringList FRifiuti;
+    // Where the run is, for the message of a refusal or a stop.
     QString FDichiarante;
     QString FQuadro;
     // The frontispiece number of each return of the taxpayer at hand.
     QHash<QString, QVariant> FKey3;
+    // The real codes of the returns the last RipresaDaAscii wrote and refused.
+    QSet<QString> FCodiciImportati;
+    QSet<QString> FCodiciRifiutati;
 };

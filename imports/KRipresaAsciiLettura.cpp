@@ -71,6 +71,9 @@ TRigheAscii RigheAscii(const QByteArray& Dati, const QString& NomeFile) {
         if (!Riga.isEmpty())
             Righe.append({Numero, Riga.toString()});
     }
+    // Text after the last line feed is a line the file did not finish.
+    if (!Righe.isEmpty() && !Testo.endsWith(QLatin1Char('\n')) && Righe.back().Numero == Numero)
+        Righe.back().Troncata = true;
     return Righe;
 }
 

@@ -18,14 +18,17 @@
 
 class QByteArray;
 
-// A non-empty line of the file and its number (from 1).
+// A non-empty line of the file and its number (from 1). Troncata: the file's last line, with no
+// line break after it, as a file cut short in the middle of a line ends.
 struct TRigaAscii {
     int Numero = 0;
     QString Testo;
+    bool Troncata = false;
 };
 using TRigheAscii = QList<TRigaAscii>;
 
-// The lines of the bytes: Windows-1252, CR LF or LF, empty lines left out. Raises ECausaNota
+// The lines of the bytes: Windows-1252, CR LF or LF, empty lines left out (a last line without
+// its line break marked Troncata). Raises ECausaNota
 // naming the file for bytes that are no such text (a NUL byte, or UTF-8 with accented letters,
 // which would be stored garbled).
 TRigheAscii RigheAscii(const QByteArray& Dati, const QString& NomeFile);

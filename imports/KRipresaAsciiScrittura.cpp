@@ -188,10 +188,12 @@ QVariant TScrittoreImportazione::Key3Frontespizio(const QString& Key1) {
     return Righe.isEmpty() ? QVariant() : Righe.front().value(0);
 }
 
-QVariant TScrittoreImportazione::Converti(const TCampoDef& Colonna, const QString& Testo) {
+QVariant TScrittoreImportazione::Converti(const TCampoDef& Colonna, const QString& Testo,
+                                          const std::function<QString()>& NomeMostrato) {
     const auto Rifiuta = [&](const QString& Motivo) {
-        return ECausaNota({QStringLiteral("Valore non valido per il campo ") + Colonna.Nome + QStringLiteral(": \"") +
-                           Testo + QStringLiteral("\" (") + Motivo + u')'});
+        return ECausaNota({QStringLiteral("Valore non valido per il campo ") +
+                           (NomeMostrato ? NomeMostrato() : Colonna.Nome) + QStringLiteral(": \"") + Testo +
+                           QStringLiteral("\" (") + Motivo + u')'});
     };
     switch (Colonna.Tipo) {
     case tcText:
@@ -231,6 +233,16 @@ QVariant TScrittoreImportazione::Converti(const TCampoDef& Colonna, const QStrin
     default:
         return Testo;
     }
+}
+
+QString TitoloQuadro(int IdRes) {
+    const QString Titolo = ReadStringRes(IdRes, QStringLiteral("globale"), QStringLiteral("Titolo"), {}).trimmed();
+    return Titolo.isEmpty() ? QStringLiteral("Quadro [") + QString::number(IdRes) + u']' : Titolo;
+}
+
+QString NomeCampoQuadro(int IdRes, const QString& Colonna) {
+    const QString Descrizione = ReadStringRes(IdRes, Colonna, QStringLiteral("Descrizione"), {}).trimmed();
+    return Descrizione.isEmpty() ? Colonna : Descrizione + QStringLiteral(" (") + Colonna + u')';
 }
 
 std::optional<QStringList> CausaFallimento(const std::function<void()>& Corpo, QString& Dettagli) {

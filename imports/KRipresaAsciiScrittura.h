@@ -75,8 +75,10 @@ public:
 
     // The text as its column keeps it: a number with decimal comma (dots only between
     // groups of three digits of the whole part),
-    // a date "dd/mm/yyyy", a text within its length. Raises naming the column and the value.
-    static QVariant Converti(const TCampoDef& Colonna, const QString& Testo);
+    // a date "dd/mm/yyyy", a text within its length. Raises naming the column (as NomeMostrato
+    // gives it, when given: asked only for a refusal) and the value.
+    static QVariant Converti(const TCampoDef& Colonna, const QString& Testo,
+                             const std::function<QString()>& NomeMostrato = {});
 
 private:
     TTestoSQL TestoLegato(const QString& SQL, const QVariantList& Valori);
@@ -89,6 +91,12 @@ private:
     QStringList FBloccate;
     QHash<QString, TTestoSQL> FTesti;
 };
+
+// A section and a field as the user knows them: the section's title ("Quadro RC - Redditi di
+// lavoro dipendente e assimilati"), the field's description with its column ("RC1 - Reddito
+// (rc001003)"); the bare IdRes ("[7]") or column where the definitions give none.
+QString TitoloQuadro(int IdRes);
+QString NomeCampoQuadro(int IdRes, const QString& Colonna);
 
 // Runs Corpo; when it fails, the lines of the cause (the engine's or the system's own words in
 // Dettagli). Nothing on success.

@@ -10,6 +10,7 @@
 #include "framework/LibUtilsMessaggi.h"
 #include "platform/Risponditore.h"
 #include "program/Y317Prg.h"
+#include "shell/LibRecenti.h"
 #include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibManutenzioneCodFisc.h"
 
@@ -128,19 +129,57 @@ bool TCancellazioneDichiaranti::BuildForm() {
     return true;
 }
 
+namespace {
+
+// The checked registry cards whose person still has a return (the return's own code or a further
+// one, "<code>_<n>"); nothing when the returns cannot be read.
+std::optional<QStringList> SchedeConDichiarazione(const QList<TVoceElenco>& Voci) {
+    const QString Tabella = GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes);
+    if (Tabella.isEmpty())
+        return QStringList();
+    const TQueryAperta Q(EseguiQuery(QStringLiteral("select key1 from ") + Tabella));
+    if (!Q)
+        return std::nullopt;
+    QSet<QString> Persone;
+    for (Q->First(); !Q->Eof(); Q->Next())
+        Persone.insert(EstraiCodFiscReale(GetValoreCampo(Q, QStringLiteral("key1"), QString()).toString()).toUpper());
+    QStringList Codici;
+    for (const TVoceElenco& v : Voci)
+        if (v.Selezionato && Persone.contains(v.CodFisc.toUpper()))
+            Codici << v.CodFisc;
+    return Codici;
+}
+
+} // namespace
+
 bool TCancellazioneDichiaranti::Avvia() {
     if (Elenco.Selezionati() == 0) {
         ViewMessaggio({QStringLiteral("Nessun dichiarante selezionato!")}, {}, mtInformation);
         return false;
     }
-    const QString Oggetto = FTipo == TTipoCancellazione::Dichiarazioni ? QStringLiteral("dichiaranti selezionati?")
-                                                                       : QStringLiteral("codici fiscali selezionati?");
-    if (ViewQueryMessaggioRighe({QStringLiteral("ATTENZIONE: Si vuole procedere con la cancellazione dei"), Oggetto},
-                                {}, mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
+    const bool Dichiarazioni = FTipo == TTipoCancellazione::Dichiarazioni;
+    QStringList Domanda{QStringLiteral("ATTENZIONE: Si vuole procedere con la cancellazione dei"),
+                        Dichiarazioni ? QStringLiteral("dichiaranti selezionati?")
+                                      : QStringLiteral("codici fiscali selezionati?")};
+    if (!Dichiarazioni) {
+        // A card goes, its returns stay: they are named before, not found without a card later.
+        const std::optional<QStringList> ConDichiarazione = SchedeConDichiarazione(Elenco.Voci());
+        if (!ConDichiarazione) {
+            ViewMessaggio({QStringLiteral("Impossibile leggere le dichiarazioni: nessuna scheda eliminata")}, {},
+                          mtError);
+            return false;
+        }
+        if (!ConDichiarazione->isEmpty())
+            Domanda << QString()
+                    << QStringLiteral("Hanno una dichiarazione, che resterà senza scheda anagrafica (%1):")
+                           .arg(ConDichiarazione->size())
+                    << ConDichiarazione->join(QStringLiteral(", "));
+    }
+    if (ViewQueryMessaggioRighe(Domanda, {}, mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
         return false;
     FEliminati = 0;
     FFalliti.clear();
-    if (FTipo == TTipoCancellazione::Dichiarazioni)
+    if (Dichiarazioni)
         FTabelle = TabelleDichiarazione();
     Elenco.Avvia();
     return true;
@@ -160,6 +199,9 @@ bool TCancellazioneDichiaranti::Passo() {
         Elenco.Seleziona(i, false);
     } else {
         ++FEliminati;
+        // Only that return went ("<code>_<n>" is another one); a registry card leaves its returns.
+        if (FTipo == TTipoCancellazione::Dichiarazioni)
+            RimuoviDichiaranteRecente(CodFisc, false);
     }
     return true;
 }

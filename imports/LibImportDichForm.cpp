@@ -12,6 +12,7 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtilsMessaggi.h"
+#include "imports/KRipresaAsciiScrittura.h"
 #include "imports/LibDeleteDichForm.h"
 #include "imports/Trasco.h"
 #include "platform/Risponditore.h"
@@ -194,7 +195,17 @@ std::optional<QStringList> TImportazioneDichiaranti::CaricaTabelleXml(const QStr
             }
             if (Pannello)
                 Pannello(3, QStringLiteral("File: ") + QFileInfo(File).fileName());
-            VerificaSenzaDichiarazioneTipo(File);
+            // A file refused for what it holds is said once, in the user's words, as the ASCII
+            // import says it: no report of the routine, no English of the reader.
+            const auto Rifiuta = [&](const QStringList& Causa, const QString& Dettagli) {
+                Fine();
+                EliminaTabelleImportate(Caricate);
+                FErroreFile = QStringList{QStringLiteral("File: ") + File} + Causa;
+                FDettagliErroreFile = Dettagli;
+                return std::nullopt;
+            };
+            if (!SenzaDichiarazioneTipo(File))
+                return Rifiuta({QStringLiteral("Il file dichiara un tipo di documento o delle entità: non viene letto")}, {});
             const QString Temporanea = PrefissoTemporaneo + Tabella;
             // Dropped first, so that a failed load leaves nothing to drop.
             if (!UniDB->EliminaTabella(Temporanea))
@@ -205,22 +216,21 @@ std::optional<QStringList> TImportazioneDichiaranti::CaricaTabelleXml(const QStr
                         Avanzamento(Posizione, Massimo);
                     return 0;
                 })) {
-                if (rifiuto.Riga == 0)
-                    RaiseEccezione(QStringLiteral("File xml non caricato nella tabella temporanea: ") + Temporanea);
-                // A value the file's column does not take: one message naming where, as the
-                // ASCII import names it.
-                Fine();
-                EliminaTabelleImportate(Caricate);
                 const int IdRes = GetIdResDaNomeTabella(Tabella);
-                const QString quadro =
-                    IdRes >= 0 ? ReadStringRes(IdRes, QStringLiteral("globale"), QStringLiteral("Titolo"), Tabella) : Tabella;
-                ViewMessaggio({QStringLiteral("Importazione non completata"), QStringLiteral("File: ") + File,
-                               QStringLiteral("Quadro: ") + quadro,
-                               QStringLiteral("Riga: ") + QString::number(rifiuto.Riga),
-                               QStringLiteral("Valore non valido per il campo ") + rifiuto.Campo + QStringLiteral(": \"") +
-                                   rifiuto.Valore + u'"'},
-                              {}, mtError);
-                return std::nullopt;
+                if (rifiuto.Riga > 0)
+                    return Rifiuta({IdRes >= 0 ? TitoloQuadro(IdRes) : Tabella,
+                                    QStringLiteral("Riga: ") + QString::number(rifiuto.Riga),
+                                    QStringLiteral("Valore non valido per il campo ") +
+                                        (IdRes >= 0 ? NomeCampoQuadro(IdRes, rifiuto.Campo) : rifiuto.Campo) +
+                                        QStringLiteral(": \"") + rifiuto.Valore + u'"'},
+                                   {});
+                if (!rifiuto.Motivo.isEmpty())
+                    return Rifiuta((rifiuto.RigaFile > 0 ? QStringList{QStringLiteral("Riga del file: ") +
+                                                                       QString::number(rifiuto.RigaFile)}
+                                                         : QStringList()) +
+                                       QStringList{rifiuto.Motivo},
+                                   rifiuto.Dettagli);
+                RaiseEccezione(QStringLiteral("File xml non caricato nella tabella temporanea: ") + Temporanea);
             }
             // Every taxpayer's rows are looked up by code: without an index each look-up reads the
             // whole file's rows.
@@ -477,9 +487,10 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
     if (TabellaAnagrafica().isEmpty() || TabellaAnagraficaAltro().isEmpty())
         return false;
     FInterrompi = false;
+    FErroreFile.clear();
+    FDettagliErroreFile.clear();
     std::optional<QStringList> Tabelle = CaricaTabelleXml(FCartella);
-    if (!Tabelle)
-        FInterrompi = true;
+    bool Fallita = !Tabelle;
     // Which tables exist and how each is made is read once for the whole run.
     FCorsa = std::make_unique<TCorsa>();
     struct TFineCorsa {
@@ -521,8 +532,10 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
             }
             SostituisciTutti = r == mrYesToAll;
         }
-        if (!ImportaDichiarante(CodFisc, *Nuovo, *Tabelle))
-            FInterrompi = true;
+        if (!ImportaDichiarante(CodFisc, *Nuovo, *Tabelle)) {
+            Fallita = true;
+            break;
+        }
     }
     const bool Interrotto = FInterrompi || Elenco.InterrompiOperazione();
     Elenco.Termina();
@@ -530,11 +543,18 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
         EliminaTabelleImportate(*Tabelle);
     ScriviTraceLog(QStringLiteral("ImportaDich_") + FormattaDataOraCompatta(false, QDateTime::currentDateTime()),
                    PrgConf.AppInfo.Sigla + u'_' + PrgConf.AppInfo.UserName + u'_' + PrgConf.AppInfo.NomeComputer);
-    QStringList Righe{Interrotto ? QStringLiteral("Operazione interrotta") : QStringLiteral("Operazione completata")};
-    Righe << FScartate;
-    ViewMessaggio(Righe, {}, mtInformation);
+    // "Interrotta" only when the user stopped it; a failure is said as one, with the file it
+    // stopped on when a file was refused.
+    if (Fallita)
+        ViewMessaggioDettagli(QStringList{QStringLiteral("Importazione non completata")} + FErroreFile + FScartate,
+                              FDettagliErroreFile);
+    else
+        ViewMessaggio(QStringList{Interrotto ? QStringLiteral("Operazione interrotta")
+                                             : QStringLiteral("Operazione completata")} +
+                          FScartate,
+                      {}, mtInformation);
     FInterrompi = false;
-    return !Interrotto;
+    return !Interrotto && !Fallita;
 }
 
 void TImportazioneDichiaranti::EliminaTabelleImportate(QStringList& Tabelle) {

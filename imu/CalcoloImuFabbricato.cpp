@@ -254,14 +254,18 @@ TRisultatoImuFabbricato CalcoloImuFabbricato(const TDatiImuFabbricato& Dati, con
         r.Imponibile = MoltiplicatoreGruppo(d.Gruppo) * ImportoPositivo(d.Rendita) * 1.05;
     if (UnoDi(riduzione, {"1", "5", "6"}))
         r.Imponibile /= 2;
+    // Base, taxes, deduction and first instalments are taken to the cent where they are made; the
+    // balances are what is left of them, so that the instalments add up to the year's tax.
+    r.Imponibile = RoundAmount(1, r.Imponibile);
     const double possesso = std::clamp(ImportoFinito(d.Possesso), 0.0, 100.0) / 100;
     const double periodo = mesi / 12.0;
     if (NormalizzaCategoriaCatastale(d.Categoria).startsWith(u'D'))
-        r.ImpostaStato = ImportoPositivo(d.AliquotaBase) / 100 * r.Imponibile * possesso * periodo;
+        r.ImpostaStato = RoundAmount(1, ImportoPositivo(d.AliquotaBase) / 100 * r.Imponibile * possesso * periodo);
     r.ImpostaComune =
         std::max(ImportoPositivo(d.Aliquota) / 100 * r.Imponibile * possesso * periodo - r.ImpostaStato, 0.0);
     if (UnoDi(riduzione, {"4", "6"}))
         r.ImpostaComune -= r.ImpostaComune * 0.25;
+    r.ImpostaComune = RoundAmount(1, r.ImpostaComune);
 
     // The first half's share of the year's tax and deduction.
     const double quotaAcconto = double(primo) / mesi;
@@ -271,7 +275,7 @@ TRisultatoImuFabbricato CalcoloImuFabbricato(const TDatiImuFabbricato& Dati, con
     if (conDetrazione) {
         double dovuta =
             ImportoPositivo(d.PercDetrazione.value_or(0)) / 100 * Contesto.Detrazione * d.MesiDetrazione.trimmed().toInt() / 12;
-        dovuta = ImportoPositivo(dovuta);
+        dovuta = RoundAmount(1, ImportoPositivo(dovuta));
         if (tipo == QLatin1String("8"))
             r.Detrazione = dovuta;
         double spettante = Contesto.DetrazioneQuote + (tipo == QLatin1String("1") ? dovuta : 0);
@@ -282,12 +286,13 @@ TRisultatoImuFabbricato CalcoloImuFabbricato(const TDatiImuFabbricato& Dati, con
             if (Contesto.DetrazioneFinoAImposta)
                 r.Detrazione = r.ImpostaComune;
         }
-        detrazioneAcconto = dueRate ? r.Detrazione * quotaAcconto : 0;
+        r.Detrazione = RoundAmount(1, r.Detrazione);
+        detrazioneAcconto = dueRate ? RoundAmount(1, r.Detrazione * quotaAcconto) : 0;
     }
-    const double accontoStato = r.ImpostaStato * quotaAcconto;
-    double accontoComune = dueRate && !esente ? r.ImpostaComune * quotaAcconto : 0;
+    const double accontoStato = RoundAmount(1, r.ImpostaStato * quotaAcconto);
+    double accontoComune = dueRate && !esente ? RoundAmount(1, r.ImpostaComune * quotaAcconto) : 0;
     detrazioneAcconto = std::min(detrazioneAcconto, accontoComune);
-    accontoComune -= detrazioneAcconto;
+    accontoComune = RoundAmount(1, accontoComune - detrazioneAcconto);
     if (!HaTesto(d.AccontoManuale) && !HaTesto(d.RipresaAcconto)) {
         r.AccontoDetrazione = primo == 0 ? 0 : detrazioneAcconto;
         r.AccontoComune = primo == 0 ? 0 : accontoComune;
@@ -313,8 +318,10 @@ TRisultatoImuFabbricato CalcoloImuFabbricato(const TDatiImuFabbricato& Dati, con
     }
     if (!manuale9x)
         r.Detrazione = r.AccontoDetrazione + r.SaldoDetrazione;
-    for (double* v : {&r.SaldoDetrazione, &r.SaldoStato, &r.TerzaRataStato, &r.SaldoComune, &r.TerzaRataComune})
-        *v = std::max(*v, 0.0);
+    // Differences of amounts in cents, as the binary sums leave them a trifle off.
+    for (double* v : {&r.Detrazione, &r.SaldoDetrazione, &r.SaldoStato, &r.TerzaRataStato, &r.SaldoComune,
+                      &r.TerzaRataComune})
+        *v = RoundAmount(1, std::max(*v, 0.0));
     if (esente)
         r.ImpostaStato = r.ImpostaComune = r.Detrazione = r.AccontoDetrazione = r.SaldoDetrazione = r.AccontoStato =
             r.AccontoComune = r.SaldoStato = r.TerzaRataStato = r.SaldoComune = r.TerzaRataComune = 0;

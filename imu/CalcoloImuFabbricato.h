@@ -124,8 +124,9 @@ bool IsPertinenzaDiLusso(const QString& Categoria, const QString& Tipo, bool Abi
 bool IsCategoriaDiLusso(const QString& Categoria);
 
 // The IMU 2025 of one building: the defaults, then base, State and municipal tax, the deduction,
-// the instalments. Amounts are not rounded. The first instalment is the tax of the first
-// half-year (art. 1 c. 762 L. 160/2019), the balance the rest.
+// the instalments, every amount in cents. The first instalment is the tax of the first half-year
+// (art. 1 c. 762 L. 160/2019) rounded to the cent, the balance the rest, so that the two add up
+// to the year's tax.
 struct TRisultatoImuFabbricato {
     TDatiImuFabbricato Dati; // with its defaults
     double Imponibile = 0;        // 142

@@ -57,6 +57,26 @@ bool AliquotaStandard(const QString& Codice) {
     return ok && n < 11;
 }
 
+// Why the rates cannot be asked for, and where the office sets what is missing: the program holds
+// no address or account of its own.
+QStringList ServizioNonConfigurato(const TImpostazioniAliquoteImu& Impostazioni) {
+    QStringList Mancano;
+    if (Impostazioni.Indirizzo.isEmpty())
+        Mancano << QStringLiteral("l'indirizzo");
+    if (Impostazioni.Utente.isEmpty())
+        Mancano << QStringLiteral("l'utente");
+    if (Impostazioni.Password.isEmpty())
+        Mancano << QStringLiteral("la password");
+    const QString Elenco = Mancano.size() == 1 ? Mancano.front()
+                                               : Mancano.mid(0, Mancano.size() - 1).join(QStringLiteral(", ")) +
+                                                     QStringLiteral(" e ") + Mancano.back();
+    return {QStringLiteral("Le aliquote IMU non possono essere scaricate: ") +
+                (Mancano.size() == 1 ? QStringLiteral("manca ") : QStringLiteral("mancano ")) + Elenco +
+                QStringLiteral(" del servizio delle aliquote."),
+            QStringLiteral("Si impostano nella finestra \"Impostazioni\", pagina \"Servizi online\", riquadro "
+                           "\"Servizio aliquote IMU\" (la password è di ciascun utente).")};
+}
+
 QString Flag(const QString& Valore) { return UgualeTesto(Valore.trimmed(), QStringLiteral("S")) ? QStringLiteral("X") : QString(); }
 
 QString Testo(TDataSet* D, const QString& Campo) { return D->FieldByName(Campo)->AsString(); }
@@ -459,7 +479,7 @@ TEsitoSoap TWebServiceAliquote::EstrattoCompletoAliquoteImu(const QString& Usern
 bool ScaricaFileXML(const QString& FileName, const TImpostazioniAliquoteImu& Impostazioni, const QString& Anno,
                     const QString& Province, const QString& Comuni, TWaitForm* WaitForm) {
     if (!Impostazioni.Configurato()) {
-        ViewMessaggioStr(QStringLiteral("Servizio aliquote IMU non configurato"), {}, mtInformation);
+        ViewMessaggio(ServizioNonConfigurato(Impostazioni), {}, mtWarning);
         return false;
     }
     const auto svuota = qScopeGuard([WaitForm] { SetTextWaitForm(WaitForm, 7, {}); });

@@ -3,6 +3,7 @@
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
+#include "framework/LibImporti.h"
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
 #include "framework/LibUtilsMessaggi.h"
@@ -75,7 +76,8 @@ bool TastoAccettato(TTastiCampo Tasti, QChar Carattere) {
     const bool cifra = c >= '0' && c <= '9';
     switch (Tasti) {
     case ttImporto:
-        return cifra || c == ',' || c == '-';
+        // The thousands' "." too: dropping it made "0.76" into 76; the save refuses it instead.
+        return cifra || c == ',' || c == '-' || c == '.';
     case ttCifre:
         return cifra;
     case ttData:
@@ -86,13 +88,8 @@ bool TastoAccettato(TTastiCampo Tasti, QChar Carattere) {
 }
 
 QString NormalizzaImporto(const QString& Testo) {
-    QString t;
-    for (const QChar c : Testo.trimmed())
-        if ((c >= u'0' && c <= u'9') || c == u'+' || c == u',' || c == u'-')
-            t += c;
-    bool ok = false;
-    const double v = StrToFloatDef(t, 0, &ok);
-    return FloatToStr(ok ? v : 0);
+    double v = 0;
+    return FloatToStr(LeggiImportoDigitato(Testo, v) ? v : 0);
 }
 
 TUscitaData UscitaData(const QString& Testo) {
@@ -501,6 +498,21 @@ void TAliquoteImu::EsciDaData(TCampoAliquoteImu Campo) {
 // ---------------------------------------------------------------------------------------------
 // Saves
 
+bool TAliquoteImu::ImportiLeggibili(std::initializer_list<TCampoAliquoteImu> Campi) {
+    double v = 0;
+    for (const TCampoAliquoteImu c : Campi)
+        if (!LeggiImportoDigitato(FValori[c], v)) {
+            ViewMessaggio({QStringLiteral("Importo non valido nel campo \"") +
+                               QString::fromUtf8(DefCampo(c).Etichetta).chopped(1) + QStringLiteral("\": \"") +
+                               FValori[c] + QStringLiteral("\"."),
+                           FormaImportoDigitato(), QStringLiteral("Nulla è stato salvato.")},
+                          PrgConf.AppInfo.Titolo, mtWarning);
+            FVista->FocusCampo(c);
+            return false;
+        }
+    return true;
+}
+
 bool TAliquoteImu::Messaggio(const QString& Testo, TCampoAliquoteImu Campo) {
     ViewMessaggio({Testo}, PrgConf.AppInfo.Titolo, mtInformation);
     if (Campo != caNumeroCampi)
@@ -580,6 +592,8 @@ void TAliquoteImu::SalvaComune() {
         Messaggio(QStringLiteral("Codice non inserito"), caComuneCodice);
         return;
     }
+    if (!ImportiLeggibili({caComuneImportoMinimo}))
+        return;
     try {
         const TTabellaAperta t = ApriTabella(codice);
         if (!t)
@@ -640,6 +654,8 @@ void TAliquoteImu::SalvaAliquota() {
         Messaggio(QStringLiteral("Codice aliquota non inserita"), caAliquotaCodice);
         return;
     }
+    if (!ImportiLeggibili({caAliquotaAliquota, caAliquotaAssimilatoImporto}))
+        return;
     const QString s = CodiceATre(FValori[caAliquotaSubCodice]);
     try {
         const TTabellaAperta t = ApriTabella(codice);
@@ -689,6 +705,8 @@ void TAliquoteImu::SalvaDetrazione() {
         return;
     }
     const QString s = CodiceATre(FValori[caDetrazSubCodiceAliquota]);
+    if (!ImportiLeggibili({caDetrazDetrazione}))
+        return;
     try {
         const TTabellaAperta t = ApriTabella(codice);
         if (!t)

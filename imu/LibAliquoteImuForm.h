@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <initializer_list>
 
 // The four lists, by the place they hold in the window.
 enum TListaAliquoteImu { laComuni, laAliquote, laDetrazioni, laDocumenti, laNessuna };
@@ -28,7 +29,7 @@ enum TPaginaAliquoteImu { paComune, paAliquota, paDetrazione, paDocumento };
 enum TTastiCampo {
     ttTutti,         // any key
     ttCodiceComune,  // backspace and Enter only: the code comes from the picker
-    ttImporto,       // backspace, Enter, "," "-" and the digits
+    ttImporto,       // backspace, Enter, "," "." "-" and the digits
     ttCifre,         // backspace, Enter and the digits
     ttData,          // backspace, Enter, "/" and the digits
 };
@@ -36,8 +37,8 @@ enum TTastiCampo {
 // Whether an edit of that kind accepts the character typed.
 bool TastoAccettato(TTastiCampo Tasti, QChar Carattere);
 
-// An amount as the program writes it: only "+", ",", "-" and the digits are kept, the rest read
-// with decimal ","; a text that does not read as a number gives "0".
+// An amount typed as LeggiImportoDigitato takes it, as the program writes it ("1.060,50" gives
+// "1060,5"); a text that is no amount gives "0" (a save refuses it first).
 QString NormalizzaImporto(const QString& Testo);
 
 // What leaving a document date leaves in the edit: the date written "dd/mm/yyyy" (or nothing),
@@ -223,6 +224,9 @@ private:
     // Saves: the table opened under its lock on the municipality's rows; the row found by its
     // key columns (or appended with them); its values checked and written.
     bool Messaggio(const QString& Testo, TCampoAliquoteImu Campo = caNumeroCampi);
+    // Whether the amounts typed into Campi read as amounts; else the first that does not is named,
+    // with what was typed, and takes the focus.
+    bool ImportiLeggibili(std::initializer_list<TCampoAliquoteImu> Campi);
     TTabellaAperta ApriTabella(const QString& Codice);
     static bool TrovaRiga(TDataSet* Tabella, const QList<TCondizione>& Condizioni);
     bool ScriviRiga(TDataSet* Tabella, const QList<TCondizione>& Chiavi, const QStringList& CampiNuovi,

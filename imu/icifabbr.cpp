@@ -557,10 +557,13 @@ void RipresaEncImu(const TTabellaImmobili& T, const TCampiRateImu& C) {
     double stato = 0;
     if (!RipresaImu(T, ChiaveDichiarazione(), GetMaskString(C.Identificativo).trimmed(), true, false, comune, stato))
         return;
-    SetMaskFloat(C.AccontoStato, stato / 2);
-    SetMaskFloat(C.AccontoComune, comune / 2);
-    SetMaskFloat(C.SaldoStato, stato / 2);
-    SetMaskFloat(C.SaldoComune, comune / 2);
+    // Half of each total in cents, the balance the rest of it: the two add up to the total.
+    const double accontoStato = RoundAmount(1, stato / 2);
+    const double accontoComune = RoundAmount(1, comune / 2);
+    SetMaskFloat(C.AccontoStato, accontoStato);
+    SetMaskFloat(C.AccontoComune, accontoComune);
+    SetMaskFloat(C.SaldoStato, RoundAmount(1, stato - accontoStato));
+    SetMaskFloat(C.SaldoComune, RoundAmount(1, comune - accontoComune));
 }
 
 bool SelezionaImmobilePrincipale(const TTabellaImmobili& T, QString& ValoreIngresso) {

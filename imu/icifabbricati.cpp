@@ -745,11 +745,17 @@ constexpr TRoutineCampiImmobile RoutineCampi = {IngressoCampo, UscitaCampo, Bott
 
 // ---- Save check ----
 
+// Whether a contract field holds something typed. The year is a number column, which a row
+// saved without one holds as 0: only a year counts.
+bool DatoContrattoPresente(int IdMask) {
+    return IdMask == AnnoContratto ? GetMaskInteger(AnnoContratto) != 0 : HaTesto(S(IdMask));
+}
+
 // Contract data kept for a building that needs none: offered to be emptied.
 void VerificaDatiLocazioneNonRichiesti() {
     if (!Irpef() || S(Utilizzo) == QLatin1String("14"))
         return;
-    if (std::none_of(DatiContratto.begin(), DatiContratto.end(), [](int IdMask) { return HaTesto(S(IdMask)); }))
+    if (std::none_of(DatiContratto.begin(), DatiContratto.end(), DatoContrattoPresente))
         return;
     if (ViewQueryMessaggio(QStringLiteral("Presenza dei \"Dati relativi ai contratti di locazione\"\n\ranche se non "
                                           "richiesti per l'utilizzo del fabbricato.\n\rCancellare i dati della "

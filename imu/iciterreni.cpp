@@ -453,6 +453,14 @@ int ControlliTerreni() {
         if (TotaleGiorniPossessoTerreno() > 365)
             t.Errore(QStringLiteral("Il totale dei giorni di possesso ai fini IRPEF è maggiore di 365."));
     }
+    // The kind of parcel makes the IMU base: a parcel without one would owe no tax unseen.
+    if (HaTesto(S(SoggettoImu))) {
+        const QString tipo = S(TipoTerreno);
+        if (tipo.isEmpty())
+            t.Errore(QStringLiteral("Indicare il \"Tipo terreno\" ai fini IMU."));
+        else if (!UnoDi(tipo, {"0", "1", "2"}))
+            t.Errore(QStringLiteral("\"Tipo terreno\" non valido ai fini IMU: ") + tipo + u'.');
+    }
     return t.Mostra();
 }
 
@@ -538,19 +546,22 @@ TImuTerreno CalcoloImuTerreno(TImuTerreno I) {
     const QString tipo = I.TipoTerreno.trimmed();
     const double valore = ImportoPositivo(I.Valore);
     if (tipo == QLatin1String("0"))
-        I.Imponibile = valore * 1.25 * 135;
+        I.Imponibile = RoundAmount(1, valore * 1.25 * 135);
     else if (tipo == QLatin1String("1"))
-        I.Imponibile = valore * 1.25 * 75;
+        I.Imponibile = RoundAmount(1, valore * 1.25 * 75);
     else if (tipo == QLatin1String("2"))
-        I.Imponibile = valore;
+        I.Imponibile = RoundAmount(1, valore);
     else
         I.Imponibile = 0;
     const double possesso = std::clamp(ImportoFinito(I.Possesso), 0.0, 100.0);
     I.Aliquota = ImportoPositivo(I.Aliquota);
     I.ImpostaStato = 0;
-    I.ImpostaComune = std::max(I.Aliquota / 100 * (possesso / 100 * I.Imponibile) * mesi / 12 - I.ImpostaStato, 0.0);
-    double accontoStato = I.ImpostaStato / 2;
-    double accontoComune = I.ImpostaComune * primo / mesi;
+    // The year's tax and its first instalment are paid in cents, the balance is what is left of
+    // the tax: the two instalments always add up to it.
+    I.ImpostaComune =
+        RoundAmount(1, std::max(I.Aliquota / 100 * (possesso / 100 * I.Imponibile) * mesi / 12 - I.ImpostaStato, 0.0));
+    double accontoStato = RoundAmount(1, I.ImpostaStato / 2);
+    double accontoComune = RoundAmount(1, I.ImpostaComune * primo / mesi);
     if (I.Versamento.trimmed() == QLatin1String("4"))
         accontoStato = accontoComune = 0;
     if (!HaTesto(I.AccontoManuale) && !HaTesto(I.RipresaAcconto)) {
@@ -563,9 +574,10 @@ TImuTerreno CalcoloImuTerreno(TImuTerreno I) {
     }
     if (I.TipoDichiarazione == QLatin1String("ENC") && !HaTesto(I.TerzaRataManuale))
         I.TerzaRataComune = I.ImpostaComune - I.AccontoComune - I.SaldoComune;
-    I.SaldoStato = ImportoPositivo(I.SaldoStato);
-    I.SaldoComune = ImportoPositivo(I.SaldoComune);
-    I.TerzaRataComune = ImportoPositivo(I.TerzaRataComune);
+    // Differences of amounts in cents, as the binary sums leave them a trifle off.
+    I.SaldoStato = RoundAmount(1, ImportoPositivo(I.SaldoStato));
+    I.SaldoComune = RoundAmount(1, ImportoPositivo(I.SaldoComune));
+    I.TerzaRataComune = RoundAmount(1, ImportoPositivo(I.TerzaRataComune));
     if (IsTerrenoEsenteComune(I.CodiceComune, tipo) || tipo == QLatin1String("1") ||
         I.Esenzione.trimmed() == QLatin1String("1")) {
         I.AliquotaBase = I.Aliquota = I.ImpostaStato = I.ImpostaComune = 0;

@@ -81,8 +81,9 @@ struct TRedditiTerreno {
 TRedditiTerreno RivalutaRedditiTerreno(TRedditiTerreno R);
 
 // The IMU 2025 of a parcel: what the computation reads and, from the months on, what it writes.
-// Amounts are not rounded. The first instalment is the tax of the first half-year (art. 1 c. 762
-// L. 160/2019), the balance the rest.
+// Base, tax and instalments are in cents. The first instalment is the tax of the first half-year
+// (art. 1 c. 762 L. 160/2019) rounded to the cent, the balance the rest, so that the two add up
+// to the year's tax.
 struct TImuTerreno {
     QString CodiceComune;
     QString SoggettoImu;

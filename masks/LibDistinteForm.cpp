@@ -47,6 +47,12 @@ QString CondizioneCorrente(int IdRes, const QString& IdRigo, int IdMaskKey42, co
     return CondizioneDistinta(IdRigo, key42);
 }
 
+// Where the total goes, as the user reads the field's name.
+QString CampoDelTotale(int IdMask) {
+    const TMaskObj* campo = GetMaskObj(IdMask, false);
+    return campo ? QStringLiteral("nel campo ") + campo->DescrizioneCampo() : QStringLiteral("nel campo");
+}
+
 QString TabellaDefinita(int IdRes) {
     const QString tabella = GetNomeTabellaDaIdRes(IdRes);
     if (tabella.isEmpty())
@@ -60,33 +66,30 @@ QString TestoImportoDistinta(double Importo) {
     return FormatThousands(QString::number(Importo, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
 }
 
+QString DidascaliaTotaleDistinta(const QString& Dove) {
+    return QStringLiteral("Totale arrotondato all'unità di euro, riportato ") + Dove;
+}
+
 bool ImportoDigitato(const QString& Testo, int Riga, const QString& Colonna, double& Importo) {
-    if (Testo.trimmed().isEmpty()) {
-        Importo = 0;
+    if (LeggiImportoDigitato(Testo, Importo))
         return true;
-    }
-    bool ok = false;
-    const double letto = StrToFloatDef(QString(Testo).remove(QLatin1Char('.')), 0, &ok);
-    if (!ok) {
-        ViewMessaggioStr(QStringLiteral("Riga ") + QString::number(Riga + 1) + QStringLiteral(", colonna \"") + Colonna +
-                             QStringLiteral("\": \"") + Testo + QStringLiteral("\" non è un importo. La riga resta com'era."),
-                         {}, mtWarning);
-        return false;
-    }
-    Importo = letto;
-    return true;
+    ViewMessaggio({QStringLiteral("Riga ") + QString::number(Riga + 1) + QStringLiteral(", colonna \"") + Colonna +
+                       QStringLiteral("\": \"") + Testo + QStringLiteral("\" non è un importo. La riga resta com'era."),
+                   FormaImportoDigitato()},
+                  {}, mtWarning);
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
 // What every list of the same keys shares
 
-// The rows of one list: the three keys, each a literal of the program's text.
 QString CaptionDistinta(const QString& Titolo, int IdMask, const QString& IdRigo) {
     const TMaskObj* Campo = GetMaskObj(IdMask, false);
     return Titolo + QStringLiteral(" - ") + PrgConf.CurrDich.CodFiscReale + QStringLiteral(" - ") +
            (Campo ? Campo->DescrizioneCampo() : IdRigo);
 }
 
+// The rows of one list: the three keys, each a literal of the program's text.
 QString CondizioneDistinta(const QString& IdRigo, const QString& Key42) {
     return QStringLiteral("key1 = ") + Letterale(ChiaveDichiarazione()) + QStringLiteral(" and key2 = ") +
            Letterale(IdRigo) + QStringLiteral(" and key42 = ") + Letterale(Key42);
@@ -224,6 +227,7 @@ void ApriDistinta(int IdMask, const QString& IdRigo, int IdMaskKey42) {
 TDistinteForm::TDistinteForm(int AIdMask, const QString& AIdRigo, int AIdMaskKey42, const QString& AKey42)
     : IdRigo(AIdRigo), Key42(AKey42), IdMask(AIdMask), IdMaskKey42(AIdMaskKey42),
       Caption(CaptionDistinta(QStringLiteral("Distinta"), AIdMask, AIdRigo)),
+      DidascaliaTotale(DidascaliaTotaleDistinta(CampoDelTotale(AIdMask))),
       FLunghezzaDescrizione(ReadIntegerRes(IdResDistinte, QStringLiteral("descriz"), QStringLiteral("LenCampo"), 100)) {}
 
 QString TDistinteForm::Condizione() const {
@@ -305,6 +309,8 @@ bool TDistinteForm::ImpostaImporto(int Voce, const QString& Testo) {
 }
 
 void TDistinteForm::Nuova() {
+    if (!FVista->PostaCella())
+        return;
     FVoci << TVoceDistinta{};
     FVista->VociCambiate();
     FVista->VoceCorrente(int(FVoci.size()) - 1);

@@ -99,6 +99,8 @@ public:
     bool Modificato = false;
     // "Distinta - " + tax code + " - " + IdRigo: the caption and the header.
     const QString Caption;
+    // What the total shown is: rounded to whole euro and carried into the field, which it names.
+    const QString DidascaliaTotale;
 
     const QList<TVoceDistinta>& Voci() const { return FVoci; }
     // The total shown (EditTotale), in whole euro.
@@ -116,7 +118,7 @@ public:
     // message, when the amount is refused and the item keeps its own.
     void ImpostaDescrizione(int Voce, const QString& Testo);
     bool ImpostaImporto(int Voce, const QString& Testo);
-    // "Nuova": an empty item at the end, focused.
+    // "Nuova": an empty item at the end, focused, once the cell being typed is taken.
     void Nuova();
     // "Elimina" on the item, "Elimina tutte": each asks first, and saves.
     void Elimina(int Voce);
@@ -139,7 +141,10 @@ private:
 
 // An amount as the list shows it: two decimals after ",", thousands with ".".
 QString TestoImportoDistinta(double Importo);
-// An amount typed into column Colonna of row Riga (from 0) of a list: "." separates thousands,
-// "," the decimals, an empty cell is 0. Any other text is refused with a message that names the
-// row, the column and the text, and Importo is left as it was.
+// The words beside a list's total (in the window and in the print): the items' sum rounded to
+// whole euro, carried Dove ("nel rigo RP7").
+QString DidascaliaTotaleDistinta(const QString& Dove);
+// An amount typed into column Colonna of row Riga (from 0) of a list, as LeggiImportoDigitato takes
+// it (an empty cell is 0). Any other text is refused with a message that names the row, the
+// column and the text, and Importo is left as it was.
 bool ImportoDigitato(const QString& Testo, int Riga, const QString& Colonna, double& Importo);

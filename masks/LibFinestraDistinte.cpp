@@ -14,6 +14,16 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+QBoxLayout* RigaDelTotale(QWidget* Finestra, QLineEdit* Totale, QLabel* Didascalia) {
+    auto* riga = new QHBoxLayout;
+    riga->addWidget(new QLabel(QStringLiteral("Totale:"), Finestra));
+    riga->addWidget(Totale);
+    Didascalia->setObjectName(QStringLiteral("DidascaliaTotale"));
+    Didascalia->setWordWrap(true);
+    riga->addWidget(Didascalia, 1);
+    return riga;
+}
+
 TFinestraDistinte::TFinestraDistinte(TDistinteForm& Form, QWidget* Parent) : QDialog(Parent), FForm(Form) {
     setObjectName(QStringLiteral("DistinteForm"));
     setWindowTitle(Form.Caption);
@@ -50,14 +60,11 @@ TFinestraDistinte::TFinestraDistinte(TDistinteForm& Form, QWidget* Parent) : QDi
     // The description's editor keeps to the table's length.
     FDigitazione->ImpostaLunghezza(0, Form.LunghezzaDescrizione());
     layout->addWidget(TreeListDistinte, 1);
-    auto* totale = new QHBoxLayout;
-    totale->addStretch();
-    totale->addWidget(new QLabel(QStringLiteral("Totale:"), this));
     EditTotale = new QLineEdit(this);
     EditTotale->setReadOnly(true);
     EditTotale->setAlignment(Qt::AlignRight);
-    totale->addWidget(EditTotale);
-    layout->addLayout(totale);
+    LabelDidascaliaTotale = new QLabel(Form.DidascaliaTotale, this);
+    layout->addLayout(RigaDelTotale(this, EditTotale, LabelDidascaliaTotale));
 
     connect(ButtonSalva, &QPushButton::clicked, this, [this] { FForm.SalvaDistinte(); });
     connect(ButtonSalvaEdEsci, &QPushButton::clicked, this, [this] { FForm.SalvaEdEsci(); });
@@ -65,7 +72,10 @@ TFinestraDistinte::TFinestraDistinte(TDistinteForm& Form, QWidget* Parent) : QDi
     connect(ButtonElimina, &QPushButton::clicked, this,
             [this] { FForm.Elimina(TreeListDistinte->indexOfTopLevelItem(TreeListDistinte->currentItem())); });
     connect(ButtonEliminaTutte, &QPushButton::clicked, this, [this] { FForm.EliminaTutte(); });
-    connect(ButtonExcel, &QPushButton::clicked, this, [this] { EsprtaInXLS(TreeListDistinte); });
+    connect(ButtonExcel, &QPushButton::clicked, this, [this] {
+        if (PostaCella())
+            EsprtaInXLS(TreeListDistinte);
+    });
 
     Form.ImpostaVista(this);
     VociCambiate();

@@ -15,6 +15,11 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+class QBoxLayout;
+
+// The line under a list: "Totale:", the total, and beside it the words that say what it is.
+QBoxLayout* RigaDelTotale(QWidget* Finestra, QLineEdit* Totale, QLabel* Didascalia);
+
 class TFinestraDistinte : public QDialog, public TVistaDistinteForm {
     Q_OBJECT
 public:
@@ -32,6 +37,8 @@ public:
     QLabel* LabelHeader;
     QTreeWidget* TreeListDistinte; // "Elementi", "Importo"
     QLineEdit* EditTotale;
+    // Beside the total: it is rounded to whole euro and carried into the field.
+    QLabel* LabelDidascaliaTotale;
 
     // TVistaDistinteForm
     void VociCambiate() override;

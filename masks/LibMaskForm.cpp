@@ -421,6 +421,9 @@ bool TMaskForm::FormCloseQuery() {
     // A save that runs finishes first: the window is not taken from under it.
     if (FInSalva)
         return false;
+    // A window that may save no more can only drop what it holds.
+    if (!FSalvataggioNegato.isEmpty())
+        return ConfermaAbbandonoValori();
     if (!FQuadroModificato || !PrgConf.Impostazioni.ApplicazioneUtente.ChiediConfermaExitMaskForm)
         return true;
     // Saving is the answer that loses nothing.
@@ -543,6 +546,17 @@ void TMaskForm::Start(const QString& ValoreSelezione, bool QuadroDiSolaConsultaz
             ViewMessaggio({QStringLiteral("Quadro di sola consultazione"), QString(),
                            QStringLiteral("Per riattivare il quadro agire sul flag di Verificata")},
                           {}, mtInformation);
+        // A return another workstation took from this one is shown, never written, until the
+        // taxpayer is selected again.
+        if (const QString titolare = FRicalcolo || solaLettura ? QString() : LockChiavePerso(ChiaveLockRecord());
+            !titolare.isEmpty()) {
+            solaLettura = true;
+            ViewMessaggio({QStringLiteral("Quadro di sola consultazione"), QString(),
+                           QStringLiteral("La dichiarazione ") + CurrKey1 + QStringLiteral(" è ora in uso da ") +
+                               titolare + u'.',
+                           QStringLiteral("Per riprendere il lavoro selezionare di nuovo il contribuente.")},
+                          {}, mtInformation);
+        }
     }
     SetQuadroSolaConsultazione(solaLettura);
     if (!FRicalcolo)

@@ -28,6 +28,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TProgressForm;
@@ -430,6 +431,23 @@ private:
     TEsitoSalva ScriviQuadro(bool InTransazione);
 
     void AssegnaValoriDefaultCampi();
+    // The key lock that guards the mask's row: the return's real code, or outside the return the
+    // code shown; empty for another person's registry card, which no return of this workstation is.
+    QString ChiaveLockRecord() const;
+    // Whether this workstation still holds what the mask writes; a lock another workstation took
+    // refuses the save for good (NegaSalvataggio). False also when the check was given up.
+    bool VerificaPossesso();
+    // Keeps the row just read (nullptr: the table has none) for the save to compare with.
+    void MemorizzaRigaLetta(const TDataSet* Riga);
+    // What another workstation did to the row since this mask read it, as the refusal says it;
+    // empty when nothing, or when only this program's own session may have changed it.
+    QStringList ModificaDiAltri(const TDataSet* Attuale) const;
+    // Refuses every save from now on, saying why: the window keeps what was typed, read-only, to be
+    // copied until it is closed.
+    void NegaSalvataggio(const QStringList& Motivo);
+    // Whether values typed and never saved may be left (the user is asked while a refused
+    // window holds some).
+    bool ConfermaAbbandonoValori();
     bool LeggiRecord();
     void CaricaCampi(TDataSet* DataSet);
     template <typename F> void PerOgniColonna(TDataSet* DataSet, F&& Copia) const;
@@ -507,6 +525,16 @@ private:
     TTabellaAperta FRigaRicalcolo;
     // The session's count of statements on rows when that row was read.
     quint64 FScrittureAllaLettura = 0;
+    // The row as this mask last read it, for the key FChiaveLetta: its columns' values, empty when
+    // the table had none. Nullopt before a read.
+    std::optional<QVariantList> FRigaLetta;
+    QString FChiaveLetta;
+    // Why the save under way is refused (another workstation changed the row), said once the
+    // save's transaction is over; and, once said, why this window saves no more.
+    QStringList FRifiuto;
+    QStringList FSalvataggioNegato;
+    // A recalculation checks the return's lock once for its run.
+    bool FPossessoVerificato = false;
 };
 
 // The innermost mask: the one the field routines act on; nullptr when none is open.

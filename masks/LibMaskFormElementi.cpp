@@ -134,12 +134,22 @@ bool TMaskForm::ConvalidaSelezione() {
                 FVista->FocusSuccessivo();
             return true;
         }
+        if (!ConfermaAbbandonoValori()) {
+            EditSelezione.Testo = QString::number(CurrKey2);
+            Aggiorna();
+            return false;
+        }
         CurrKey2 = n;
         return CaricaQuadro(true);
     }
     const QString codice = EditSelezione.Testo;
     if (codice == CurrKey1 && !CurrKey1.isEmpty())
         return true;
+    if (!ConfermaAbbandonoValori()) {
+        EditSelezione.Testo = CurrKey1;
+        Aggiorna();
+        return false;
+    }
     if (codice.isEmpty()) {
         SbloccaCodice();
     } else if (!BloccaCodice(codice, QStringLiteral("Lettura elemento: ") + CurrKey1)) {

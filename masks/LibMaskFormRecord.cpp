@@ -1,5 +1,6 @@
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibStruttura.h"
+#include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibDesktop.h"
@@ -37,6 +38,30 @@ QString UltimaModifica(const QString& Utente, const QString& Data) {
         return {};
     return Utente.toLower() + QStringLiteral(" il: ") + Data.mid(6, 2) + u'/' + Data.mid(4, 2) + u'/' +
            Data.left(4) + u' ' + Data.mid(8, 2) + u':' + Data.mid(10, 2);
+}
+
+// The current row's values, column by column; none without a row.
+QVariantList ValoriRiga(const TDataSet* Riga) {
+    QVariantList valori;
+    if (!Riga || Riga->IsEmpty())
+        return valori;
+    for (int i = 0; i < Riga->FieldCount(); ++i)
+        valori << Riga->Fields(i)->Value();
+    return valori;
+}
+
+// What another workstation did to the row (Attuale: as the table holds it now, nullptr when it could
+// not be read again), as a refusal says it, naming who saved it last where the row says so.
+QStringList RifiutoModifica(const TDataSet* Attuale) {
+    if (Attuale && Attuale->IsEmpty())
+        return {QStringLiteral("Dopo la lettura di questo quadro, un'altra postazione lo ha eliminato.")};
+    const TCampo* utente = Attuale ? Attuale->FindField(CampoUserName) : nullptr;
+    const TCampo* data = Attuale ? Attuale->FindField(CampoUltModDate) : nullptr;
+    const QString chi = utente && data ? UltimaModifica(utente->AsString().trimmed(), data->AsString().trimmed())
+                                       : QString();
+    return {QStringLiteral("Dopo la lettura di questo quadro, un'altra postazione lo ha modificato") +
+            (chi.isEmpty() ? QStringLiteral(".") : QStringLiteral(" (") + chi + QStringLiteral(").")),
+            QStringLiteral("Salvarlo ora cancellerebbe quello che ha scritto.")};
 }
 
 } // namespace
@@ -128,6 +153,7 @@ bool TMaskForm::LeggiRecord() {
     const QString chiave = ChiaveRecord();
     if (FTipoQuadro == tqFuoriSQ && chiave.trimmed().isEmpty()) {
         SetEditMode(emInserimento);
+        FRigaLetta.reset();
         return true;
     }
     if (FTipoQuadro == tqElementi) {
@@ -148,6 +174,7 @@ bool TMaskForm::LeggiRecord() {
             CurrKey2 = MaxInputElemento;
             SetEditMode(emInserimento);
             SetCalcoloManuale(false);
+            MemorizzaRigaLetta(nullptr);
             return true;
         }
     }
@@ -179,16 +206,43 @@ bool TMaskForm::LeggiRecord() {
         // A row that does not exist yet has no status of its own.
         if (FTipoQuadro != tqFuoriSQ)
             SetCalcoloManuale(false);
+        MemorizzaRigaLetta(nullptr);
         return true;
     }
     SetEditMode(emModifica);
     q->First();
     CaricaCampi(q);
-    if (FRicalcolo) {
+    MemorizzaRigaLetta(q);
+    if (FRicalcolo)
         FRigaRicalcolo = std::move(tabella);
-        FScrittureAllaLettura = UniDB->Connessione()->NumeroScritture();
-    }
     return true;
+}
+
+void TMaskForm::MemorizzaRigaLetta(const TDataSet* Riga) {
+    FRigaLetta = ValoriRiga(Riga);
+    FChiaveLetta = SQLRecord(ChiaveRecord());
+    FScrittureAllaLettura = UniDB->Connessione()->NumeroScritture();
+}
+
+QStringList TMaskForm::ModificaDiAltri(const TDataSet* Attuale) const {
+    if (!FRigaLetta || FChiaveLetta != SQLRecord(ChiaveRecord()))
+        return {};
+    if (ValoriRiga(Attuale) == *FRigaLetta)
+        return {};
+    if (UniDB->Connessione()->NumeroScritture() != FScrittureAllaLettura) {
+        // This program's session wrote meanwhile too (a section's own statements, another of its
+        // masks): only a save stamped anew by another user is surely another workstation's.
+        const TCampo* utente = Attuale && !Attuale->IsEmpty() ? Attuale->FindField(CampoUserName) : nullptr;
+        const TCampo* data = Attuale && !Attuale->IsEmpty() ? Attuale->FindField(CampoUltModDate) : nullptr;
+        if (!utente || !data || FRigaLetta->isEmpty())
+            return {};
+        const bool stessoTimbro = FRigaLetta->value(utente->Indice()) == utente->Value() &&
+                                  FRigaLetta->value(data->Indice()) == data->Value();
+        if (stessoTimbro ||
+            utente->AsString().trimmed().compare(PrgConf.AppInfo.UserName, Qt::CaseInsensitive) == 0)
+            return {};
+    }
+    return RifiutoModifica(Attuale);
 }
 
 void TMaskForm::CaricaCampi(TDataSet* DataSet) {
@@ -272,11 +326,82 @@ bool TMaskForm::ControllaCampiObbligatori() {
 // Save
 // ---------------------------------------------------------------------------------------------
 
+QString TMaskForm::ChiaveLockRecord() const {
+    if (FTipoQuadro == tqFuoriSQ)
+        return CurrKey1.trimmed();
+    const QString reale = EstraiCodFiscReale(CurrKey1);
+    if (IsIdResAnagraficaUnica(CurrIdRes) && reale.compare(PrgConf.CurrDich.CodFiscReale, Qt::CaseInsensitive) != 0)
+        return {};
+    return reale;
+}
+
+bool TMaskForm::VerificaPossesso() {
+    if (FPossessoVerificato)
+        return true;
+    const QString chiave = ChiaveLockRecord();
+    if (chiave.isEmpty())
+        return true;
+    const bool giaPerso = !LockChiavePerso(chiave).isEmpty();
+    const std::optional<QString> titolare = TitolareLockChiave(chiave);
+    if (!titolare)
+        return false;
+    if (titolare->isEmpty()) {
+        FPossessoVerificato = FRicalcolo;
+        return true;
+    }
+    // A recalculation says it when it finds it: the sections after it find it known, and fail with
+    // no further word (the run's summary lists them).
+    if (!FRicalcolo || !giaPerso)
+        NegaSalvataggio({(FTipoQuadro == tqFuoriSQ ? QStringLiteral("Il codice ") + chiave
+                                                   : QStringLiteral("La dichiarazione ") + CurrKey1) +
+                             QStringLiteral(" è ora in uso da ") + *titolare + u'.',
+                         QStringLiteral("Questa postazione non ne ha più il lock e non può scriverla.")});
+    return false;
+}
+
+void TMaskForm::NegaSalvataggio(const QStringList& Motivo) {
+    if (FRicalcolo) {
+        ViewMessaggio(QStringList{QStringLiteral("Il ricalcolo del quadro non è stato salvato.")} + Motivo, {},
+                      mtWarning);
+        return;
+    }
+    FSalvataggioNegato = QStringList{QStringLiteral("Il quadro non è stato salvato.")} + Motivo;
+    FSalvataggioNegato << QString()
+                       << QStringLiteral("I valori digitati restano nella finestra, ora di sola consultazione: si "
+                                         "possono copiare, per digitarli di nuovo ") +
+                              (FTipoQuadro == tqFuoriSQ
+                                   ? QStringLiteral("dopo aver aperto di nuovo il quadro.")
+                                   : QStringLiteral("dopo aver selezionato di nuovo il contribuente."));
+    ViewMessaggio(FSalvataggioNegato, {}, mtWarning);
+    // Read-only, with the fields left enabled: what they show can still be selected and copied.
+    FQuadroSolaConsultazione = true;
+    for (const auto& c : FMaskObjList)
+        if (c->TipoInput != 0)
+            c->SetReadOnly(true);
+    CheckBoxDaRivedere.Abilitata = false;
+    CheckBoxDisabilitaControlli.Abilitata = false;
+    ImpostaBottoni();
+    MostraSolaConsultazione();
+}
+
+bool TMaskForm::ConfermaAbbandonoValori() {
+    if (FSalvataggioNegato.isEmpty() || !FQuadroModificato)
+        return true;
+    return ViewQueryMessaggioRighe({QStringLiteral("I valori digitati in questo quadro non sono stati salvati e "
+                                                   "andranno persi."),
+                                    QStringLiteral("Procedere comunque?")},
+                                   {}, mtWarning, {mbYes, mbNo}, mbNo) == mrYes;
+}
+
 bool TMaskForm::SalvaMaschera(bool Esci, bool Ricalcola) {
     if (FInSalva)
         return true;
     FInSalva = true;
     const auto fine = qScopeGuard([this] { FInSalva = false; });
+    if (!FSalvataggioNegato.isEmpty()) {
+        ViewMessaggio(FSalvataggioNegato, {}, mtWarning);
+        return false;
+    }
     if (FQuadroSolaConsultazione || !Bottoni[bmSalva].Abilitato)
         return true;
     if (!ControllaCampiObbligatori() || !SalvaQuadro())
@@ -336,6 +461,9 @@ TMaskForm::TEsitoSalva TMaskForm::SalvaQuadroEsito() {
         if (r == 0 || r == 2)
             return esRifiutato;
     }
+    // A recalculation that may not write the return has failed; a window's save was refused.
+    if (!VerificaPossesso())
+        return FRicalcolo ? esErrore : esRifiutato;
     // A transaction already open (the caller's) is used as it is, and left to its owner.
     bool transazione = false;
     if (!FRicalcolo && DoHandleEvent(MSG_ON_SAVE_DB_INIT_TRANSACTION) == 1 && !UniDB->Connessione()->InTransaction()) {
@@ -352,6 +480,7 @@ TMaskForm::TEsitoSalva TMaskForm::SalvaQuadroEsito() {
     } catch (const EAbort&) {
         if (transazione)
             FineTransazione();
+        FRifiuto.clear();
         SetQuadroModificato(modificato);
         throw;
     } catch (...) {
@@ -360,6 +489,12 @@ TMaskForm::TEsitoSalva TMaskForm::SalvaQuadroEsito() {
     }
     if (transazione)
         FineTransazione();
+    // Said once the transaction is over: nothing stays held while the user reads.
+    if (!FRifiuto.isEmpty()) {
+        NegaSalvataggio(std::exchange(FRifiuto, {}));
+        if (FRicalcolo)
+            esito = esErrore;
+    }
     if (esito != esSalvato) {
         SetQuadroModificato(modificato);
         return esito;
@@ -374,7 +509,7 @@ TMaskForm::TEsitoSalva TMaskForm::SalvaQuadroEsito() {
 
 TMaskForm::TEsitoSalva TMaskForm::ScriviQuadro(bool InTransazione) {
     if (!ScriviRecord())
-        return esErrore;
+        return FRifiuto.isEmpty() ? esErrore : esRifiutato;
     if (FTipoQuadro != tqFuoriSQ) {
         if (!ScriviAnagrUnica())
             return esErrore;
@@ -422,6 +557,12 @@ bool TMaskForm::ScriviRecord() {
                       {}, mtInformation);
         return false;
     }
+    if (!q->IsEmpty())
+        q->First();
+    // Never over what another workstation saved after this mask read the row.
+    FRifiuto = ModificaDiAltri(q);
+    if (!FRifiuto.isEmpty())
+        return false;
     if (q->IsEmpty()) {
         // A recalculation only runs on rows that exist: one gone meanwhile is not made again.
         if (FRicalcolo) {
@@ -430,11 +571,19 @@ bool TMaskForm::ScriviRecord() {
         }
         q->Append();
     } else {
-        q->First();
         q->Edit();
     }
-    if (!ScriviCampiEStato(q))
+    try {
+        if (!ScriviCampiEStato(q))
+            return false;
+    } catch (const EUniError& e) {
+        // The row changed between its read and its write: the write found it no more.
+        if (e.Tipo() != teRecordCambiato)
+            throw;
+        const TTabellaAperta ora = RigaAttuale(chiave);
+        FRifiuto = RifiutoModifica(ora.get());
         return false;
+    }
     SetQuadroModificato(false);
     return true;
 }

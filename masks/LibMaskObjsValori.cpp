@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <string_view>
 
 // The value of a field: how each input type writes, reads, types, enters, leaves and checks it.
@@ -31,12 +32,6 @@ bool SoloCifre(const QString& Testo, int Quante) {
 
 const TCharSet& CaratteriImporto() {
     static const TCharSet s(u"+,-0123456789");
-    return s;
-}
-// What the text of an amount may hold: digits, the sign, the decimal comma, the thousands' dots
-// of a formatted amount, blanks and the percent sign of a percentage.
-const TCharSet& CaratteriImportoDigitato() {
-    static const TCharSet s(u" %+,-.0123456789");
     return s;
 }
 const TCharSet& CaratteriIntero() {
@@ -147,6 +142,19 @@ int TestoInIntero(const QString& Testo) {
     bool ok = false;
     const int v = Testo.toInt(&ok);
     return ok ? v : 0;
+}
+
+// The number of a field's text without what only goes with it: the "%" a percentage may end in.
+QStringView TestoDelNumero(QStringView Testo, int TipoInput) {
+    if (TipoInput == TIPO_INPUT_DECIMAL_0_100 && Testo.endsWith(u'%'))
+        return Testo.chopped(1).trimmed();
+    return Testo;
+}
+
+// A number as an integer field's value: one beyond an int's range stays beyond the field's limits.
+int InteroSaturato(double Valore) {
+    return int(std::clamp(std::trunc(Valore), double(std::numeric_limits<int>::min()),
+                          double(std::numeric_limits<int>::max())));
 }
 
 } // namespace
@@ -332,16 +340,17 @@ void TMaskObj::SetAsInteger(int Valore) {
 // Reading
 // ---------------------------------------------------------------------------------------------
 
-// The text of an amount as a number: thousands separators (and the per cent sign) away.
+// The text of an amount as a number: as a user types it, and so as the mask writes it
+// ("1.234,56"), else in the forms with an exponent the program writes ("1E20"). Any other text is
+// 0, never the number some of its characters make ("2.50" is no 250).
 double TMaskObj::NumeroImporto() const {
     const TFormaNumero forma = FormaNumero();
     if (FNumeroLetto.Vale(FTesto, forma))
         return FNumeroLetto.Valore;
     const QString t = TestoControllo();
-    const QChar separatore = TipoInput == TIPO_INPUT_DECIMAL_0_100 ? QLatin1Char('%') : QLatin1Char('.');
     double v = 0;
-    if (!NumeroSemplice(t, QStringView(&separatore, 1), v))
-        v = StrToFloatDef(QString(t).remove(separatore), 0);
+    if (!LeggiImportoDigitato(TestoDelNumero(t, TipoInput), v))
+        v = StrToFloatDef(t, 0);
     FNumeroLetto = {FTesto, forma, v, {}};
     return v;
 }
@@ -350,8 +359,12 @@ QString TMaskObj::AsString() const {
     if (TipoInput == 0)
         return QString();
     const QString t = TestoControllo();
-    if (IsTipoInputImporto(TipoInput))
-        return QString(t).remove(TipoInput == TIPO_INPUT_DECIMAL_0_100 ? QLatin1Char('%') : QLatin1Char('.'));
+    if (IsTipoInputImporto(TipoInput)) {
+        // Without the thousands' dots; a text that is no amount stays as it is, never another number.
+        const QStringView numero = TestoDelNumero(t, TipoInput);
+        double v = 0;
+        return LeggiImportoDigitato(numero, v) ? numero.toString().remove(u'.') : t;
+    }
     if (IsTipoInputData(TipoInput)) {
         const QString d = NormalizzaData(t);
         return IsValidDateStr(d) ? d : QString();
@@ -382,6 +395,11 @@ int TMaskObj::AsInteger() const {
     }
     if (TipoInput == TIPO_INPUT_CHECKBOX)
         return FSpuntato ? 1 : 0;
+    // An integer is typed as an amount without decimals ("1.234").
+    if (IsTipoInputIntero(TipoInput)) {
+        double v = 0;
+        return LeggiImportoDigitato(TestoControllo(), v, false) ? InteroSaturato(v) : 0;
+    }
     return TestoInIntero(TestoControllo());
 }
 
@@ -490,8 +508,8 @@ void TMaskObj::HandleOnChange() {
             FTesto.clear();
     } else if (TipoInput == TIPO_INPUT_DOUBLE_0_MAX_NO_ARR_NO_DEC ||
                TipoInput == TIPO_INPUT_DOUBLE_MIN_MAX_NO_ARR_NO_DEC) {
-        if (!FTesto.isEmpty())
-            FTesto = KeepCharsInSet(FTesto, CaratteriIntero());
+        // The text stays as typed or pasted: leaving the field refuses what is no amount, where
+        // keeping only its digits made "2.50" into 250.
     } else {
         filtrato = false;
     }
@@ -562,6 +580,8 @@ bool TMaskObj::Normalizza() {
             return false;
         SetAsFloat(AsFloat());
     } else if (IsTipoInputIntero(TipoInput)) {
+        if (!RifiutaImportoIllegibile())
+            return false;
         SetAsInteger(AsInteger());
     } else if (TipoInput == TIPO_INPUT_MESI ||
                (IsTipoInputCodificato(TipoInput) && !IsTipoInputAnagrafica(TipoInput))) {
@@ -587,18 +607,20 @@ bool TMaskObj::Normalizza() {
     return true;
 }
 
-// Letters in an amount are no amount: reading them as zero would silently lose what the field
-// held. The field gets back its value from before the edit, and the message names the field and
-// what was typed.
+// A number typed in a form an Italian does not write it in is no number: reading it as another
+// ("2.50" as 250, "1,2,3" as nothing) would store what the user did not mean. The field gets back
+// its value from before the edit, and the message names the field, what was typed and how a
+// number is written. The text the field was entered with is the mask's own, taken as it is.
 bool TMaskObj::RifiutaImportoIllegibile() {
     const QString digitato = TestoControllo();
-    if (KeepCharsInSet(digitato, CaratteriImportoDigitato()).size() == digitato.size())
+    const bool importo = IsTipoInputImporto(TipoInput);
+    double v = 0;
+    if (digitato == FTestoIngresso || LeggiImportoDigitato(TestoDelNumero(digitato, TipoInput), v, importo))
         return true;
     ScriviTestoControllo(FTestoIngresso);
-    ViewMessaggio({QStringLiteral("Importo non valido nel campo ") + DescrizioneCampo() + QStringLiteral(": \"") +
-                       digitato + QStringLiteral("\"."),
-                   QStringLiteral("Sono ammesse solo cifre, il segno e la virgola dei decimali: il campo torna al "
-                                  "valore che aveva.")},
+    ViewMessaggio({(importo ? QStringLiteral("Importo non valido nel campo ") : QStringLiteral("Numero non valido nel campo ")) +
+                       DescrizioneCampo() + QStringLiteral(": \"") + digitato + QStringLiteral("\"."),
+                   FormaImportoDigitato(importo), QStringLiteral("Il campo torna al valore che aveva.")},
                   {}, mtWarning);
     return false;
 }

@@ -83,6 +83,43 @@ std::unique_ptr<TRisponditore> CreaRisponditoreBatch(std::function<void(const QS
     return std::make_unique<TRisponditoreBatch>(std::move(Registro));
 }
 
+class TRaccoltaAvvisi::TRisponditoreRaccolta : public TRisponditore {
+public:
+    TRisponditoreRaccolta(std::function<QString()> Contesto, QList<TAvvisoRaccolto>& Avvisi)
+        : FContesto(std::move(Contesto)), FAvvisi(Avvisi) {}
+
+    std::unique_ptr<TRisponditore> Precedente;
+
+    TRispostaDialogo Dialogo(const TRichiestaDialogo& r) override {
+        if (!r.PulsanteOk || !r.TestoCasella.isEmpty())
+            return Precedente->Dialogo(r);
+        FAvvisi.append({FContesto ? FContesto() : QString(), r});
+        return {1, false};
+    }
+    std::optional<QString> Input(const TRichiestaInput& r) override { return Precedente->Input(r); }
+    QString SceltaFile(const TRichiestaFile& r) override { return Precedente->SceltaFile(r); }
+    QString SceltaCartella(const QString& t, const QString& c) override { return Precedente->SceltaCartella(t, c); }
+    int EseguiFinestra(QDialog& f) override { return Precedente->EseguiFinestra(f); }
+    int EseguiAttesa(TTentativi& a) override { return Precedente->EseguiAttesa(a); }
+    bool Interattivo() const override { return Precedente->Interattivo(); }
+
+private:
+    std::function<QString()> FContesto;
+    QList<TAvvisoRaccolto>& FAvvisi;
+};
+
+TRaccoltaAvvisi::TRaccoltaAvvisi(std::function<QString()> Contesto) {
+    auto r = std::make_unique<TRisponditoreRaccolta>(std::move(Contesto), FAvvisi);
+    FRaccolta = r.get();
+    // The answerer in force is made first when none is yet, so that there is one to go back to.
+    Risponditore();
+    FRaccolta->Precedente = ImpostaRisponditore(std::move(r));
+}
+
+TRaccoltaAvvisi::~TRaccoltaAvvisi() {
+    ImpostaRisponditore(std::move(FRaccolta->Precedente));
+}
+
 TRispostaDialogo TRisponditoreScritto::RispostaPredefinita(const TRichiestaDialogo& r) {
     if (r.PulsantePredefinito >= 0 && r.PulsantePredefinito < r.Pulsanti.size())
         return {100 + r.PulsantePredefinito, false};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -87,6 +88,9 @@ std::unique_ptr<TRisponditore> CreaRisponditoreQt();
 // The message box in which that answerer shows a request (plain boxes, and every message when the
 // program has no task-dialog window): its buttons carry the result numbers of TRispostaDialogo.
 std::unique_ptr<QMessageBox> CreaMessageBox(const TRichiestaDialogo& Richiesta, QWidget* Parent = nullptr);
+// A file chooser's filter as the program writes it ("Testo|*.txt|Tutti|*.*") in Qt's form
+// ("Testo (*.txt);;Tutti (*.*)").
+QString FiltroQt(const QString& Filtro);
 
 // Answers from queues; with an empty queue it takes the default (the default button, else OK,
 // else 0; the initial input value; no file; the window's handler or Rejected; a wait given up
@@ -142,3 +146,33 @@ private:
 
 // Batch mode: writes what it would have asked to the sink and takes the default.
 std::unique_ptr<TRisponditore> CreaRisponditoreBatch(std::function<void(const QString&)> Registro);
+
+// A message taken down instead of shown, with the label of what it was about.
+struct TAvvisoRaccolto {
+    QString Contesto;
+    TRichiestaDialogo Richiesta;
+};
+
+// For the length of a run that must not stop at every message (a batch of returns): a plain
+// message (an OK button and no check box to read back: nothing to choose) is taken down with
+// Contesto's label of that moment and answered OK; every other request (a question, a window, a
+// wait, a choice) goes to the answerer that was in force, which is back when the object goes.
+class TRaccoltaAvvisi {
+public:
+    explicit TRaccoltaAvvisi(std::function<QString()> Contesto);
+    ~TRaccoltaAvvisi();
+    TRaccoltaAvvisi(const TRaccoltaAvvisi&) = delete;
+    TRaccoltaAvvisi& operator=(const TRaccoltaAvvisi&) = delete;
+
+    const QList<TAvvisoRaccolto>& Avvisi() const { return FAvvisi; }
+
+private:
+    class TRisponditoreRaccolta;
+    QList<TAvvisoRaccolto> FAvvisi;
+    TRisponditoreRaccolta* FRaccolta;
+};
+
+// The window a dialog of the answerer belongs to: the modal window on top (a batch run's window,
+// say, while its steps run), else the active one; nullptr when there is neither. A dialog kept to
+// it stays in front of it whatever the window manager raises.
+QWidget* FinestraPadreDialoghi();

@@ -28,16 +28,6 @@ QMessageBox::Icon IconaQt(TIconaDialogo Icona) {
     return QMessageBox::NoIcon;
 }
 
-// "Testo|*.txt|Tutti|*.*" becomes "Testo (*.txt);;Tutti (*.*)".
-QString FiltroQt(const QString& Filtro) {
-    const QStringList parti = Filtro.split(QLatin1Char('|'));
-    QStringList r;
-    for (qsizetype i = 0; i + 1 < parti.size(); i += 2)
-        r << parti[i] + QLatin1String(" (") + QString(parti[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
-                 QLatin1Char(')');
-    return r.join(QLatin1String(";;"));
-}
-
 // The result number a button of a message box answers (TRispostaDialogo::Risultato).
 constexpr const char* ProprietaRisultato = "zov_risultato";
 
@@ -64,10 +54,32 @@ private:
     static constexpr int ColonnaData = 3;
 };
 
-// A chooser of the program: modal over the active window, its list in the program's words.
+} // namespace
+
+QString FiltroQt(const QString& Filtro) {
+    const QStringList parti = Filtro.split(QLatin1Char('|'));
+    QStringList r;
+    for (qsizetype i = 0; i + 1 < parti.size(); i += 2) {
+        const QString Modelli = QLatin1Char('(') + QString(parti[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
+                                QLatin1Char(')');
+        // A description that already names its patterns is not given them twice.
+        r << (parti[i].trimmed().endsWith(Modelli) ? parti[i] : parti[i] + QLatin1Char(' ') + Modelli);
+    }
+    return r.join(QLatin1String(";;"));
+}
+
+QWidget* FinestraPadreDialoghi() {
+    if (QWidget* Modale = QApplication::activeModalWidget())
+        return Modale;
+    return QApplication::activeWindow();
+}
+
+namespace {
+
+// A chooser of the program: modal over the window on top, its list in the program's words.
 QString ScegliNelFileSystem(const QString& Titolo, const QString& Iniziale, const QString& Filtro,
                             QFileDialog::FileMode Modo, QFileDialog::AcceptMode Accettazione) {
-    QFileDialog d(QApplication::activeWindow(), Titolo, Iniziale, Filtro);
+    QFileDialog d(FinestraPadreDialoghi(), Titolo, Iniziale, Filtro);
     d.setFileMode(Modo);
     d.setAcceptMode(Accettazione);
     if (Modo == QFileDialog::Directory)
@@ -81,7 +93,7 @@ QString ScegliNelFileSystem(const QString& Titolo, const QString& Iniziale, cons
 class TRisponditoreQt : public TRisponditore {
 public:
     TRispostaDialogo Dialogo(const TRichiestaDialogo& r) override {
-        const std::unique_ptr<QMessageBox> box = CreaMessageBox(r, r.TaskDialog ? QApplication::activeWindow() : nullptr);
+        const std::unique_ptr<QMessageBox> box = CreaMessageBox(r, r.TaskDialog ? FinestraPadreDialoghi() : nullptr);
         box->exec();
         TRispostaDialogo risposta;
         if (QAbstractButton* premuto = box->clickedButton())
@@ -92,7 +104,7 @@ public:
 
     std::optional<QString> Input(const TRichiestaInput& r) override {
         bool ok = false;
-        const QString v = QInputDialog::getText(QApplication::activeWindow(), r.Titolo, r.Domanda,
+        const QString v = QInputDialog::getText(FinestraPadreDialoghi(), r.Titolo, r.Domanda,
                                                 r.Password ? QLineEdit::Password : QLineEdit::Normal, r.Valore, &ok);
         return ok ? std::optional<QString>(v) : std::nullopt;
     }
@@ -111,7 +123,14 @@ public:
         return ScegliNelFileSystem(Titolo, Cartella, {}, QFileDialog::Directory, QFileDialog::AcceptOpen);
     }
 
-    int EseguiFinestra(QDialog& Finestra) override { return Finestra.exec(); }
+    // A window made without a parent (an exception report, say) is kept in front of the window on
+    // top, as every other dialog is.
+    int EseguiFinestra(QDialog& Finestra) override {
+        QWidget* Padre = FinestraPadreDialoghi();
+        if (!Finestra.parentWidget() && Padre && Padre != &Finestra)
+            Finestra.setParent(Padre, Finestra.windowFlags() | Qt::Dialog);
+        return Finestra.exec();
+    }
 
     bool Interattivo() const override { return true; }
 };

@@ -1,5 +1,7 @@
 #include "platform/Tentativi.h"
 
+#include <QScopeGuard>
+
 TTentativi::TTentativi(QString Nome, QString Titolo, int IntervalloMs, bool MostraAbort)
     : Nome(std::move(Nome)), Titolo(std::move(Titolo)), MostraAbort(MostraAbort), FIntervallo(IntervalloMs) {}
 
@@ -8,10 +10,14 @@ TTentativi::~TTentativi() = default;
 void TTentativi::EseguiTentativo() {
     if (FTentativoInCorso || FEsito)
         return;
-    FTentativoInCorso = true;
-    const bool ottenuto = Riprova();
+    bool ottenuto = false;
+    {
+        // An attempt that raises is over all the same: the next tick makes the next one.
+        FTentativoInCorso = true;
+        const auto fine = qScopeGuard([this] { FTentativoInCorso = false; });
+        ottenuto = Riprova();
+    }
     ++FCount;
-    FTentativoInCorso = false;
     if (ottenuto && !FEsito)
         FEsito = RisultatoOttenuto;
     if (Cambiato)

@@ -10,6 +10,7 @@
 // makes, the scripted one hands the wait to the test, which drives the attempts itself.
 
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,6 +55,10 @@ public:
 
     // Whoever shows the wait hears here that something it shows has changed.
     std::function<void()> Cambiato;
+    // The stop of the program asked for during the wait (TerminaApplicazione, inside an attempt or
+    // while giving up): the wait ended there, and whoever ran it raises it again once its window
+    // is closed, never through the window's own event handling.
+    std::exception_ptr Arresto() const { return FArresto; }
 
     // The window that shows this wait; only an answerer that shows windows makes it.
     virtual std::unique_ptr<QDialog> CreaFinestra() = 0;
@@ -65,11 +70,17 @@ protected:
     virtual bool ConsentiChiusura(int Risultato) = 0;
     // Ends the wait from inside an attempt (an error that retrying will not mend).
     void Concludi(int Risultato) { FEsito = Risultato; }
+    // Ends the wait with the stop being handled (see Arresto).
+    void ConcludiConArresto() {
+        FArresto = std::current_exception();
+        Concludi(RisultatoAnnullato);
+    }
 
 private:
     int FIntervallo;
     int FCount = 0;
     std::optional<int> FEsito;
+    std::exception_ptr FArresto;
     bool FTentativoInCorso = false;
     bool FChiusuraInCorso = false;
 };

@@ -95,16 +95,18 @@ void ElencoImmobiliIrpef(TTipoImmobili Tipo) {
         UniDB->EliminaTabella(tabella);
 }
 
+// Both lists start with the return's code: two people of the same name are two rows that the
+// names alone would not tell apart.
 void RiepilogoSaldiPrincipali() {
-    RiepilogoDebiti(QStringLiteral("A.cognome, A.nome, B.rn, B.rvregional, B.rvcomunale,B.rrsez_1, B.rrsez_2 "),
-                    {"Cognome", "Nome", "Irpef", "Add.Regionale", "Add.Comunale", "Ivs", "Gest.Separata"},
+    RiepilogoDebiti(QStringLiteral("A.key1, A.cognome, A.nome, B.rn, B.rvregional, B.rvcomunale,B.rrsez_1, B.rrsez_2 "),
+                    {"Codice fiscale", "Cognome", "Nome", "Irpef", "Add.Regionale", "Add.Comunale", "Ivs", "Gest.Separata"},
                     QStringLiteral("Riepilogo saldi principali"));
 }
 
 void RiepilogoAcconti() {
-    RiepilogoDebiti(QStringLiteral("A.cognome, A.nome, B.x1irpef, B.x2irpef, B.x1comun, B.x1ivs, B.x2ivs, "
+    RiepilogoDebiti(QStringLiteral("A.key1, A.cognome, A.nome, B.x1irpef, B.x2irpef, B.x1comun, B.x1ivs, B.x2ivs, "
                                    "B.x1_1013per, B.x2_1013per, B.x1_cm, B.x2_cm, B.x1cedol, B.x2cedol"),
-                    {"Cognome", "Nome", "Irpef 1°", "Irpef 2°", "Add.Com.", "Ivs 1°", "Ivs 2°", "Gest. Sep. 1°",
-                     "Gest. Sep. 2°", "LM 1°", "LM 2°", "Cedolare 1°", "Cedolare 2°"},
+                    {"Codice fiscale", "Cognome", "Nome", "Irpef 1°", "Irpef 2°", "Add.Com.", "Ivs 1°", "Ivs 2°",
+                     "Gest. Sep. 1°", "Gest. Sep. 2°", "LM 1°", "LM 2°", "Cedolare 1°", "Cedolare 2°"},
                     QStringLiteral("Riepilogo acconti"));
 }

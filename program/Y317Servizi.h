@@ -119,7 +119,8 @@ struct TServiziProgramma {
     std::function<bool()> ApriStampaModelloQuote;
 
     // The telematic writer in its print target, for the model print: created with the codes of
-    // the chosen sections, run on one return (which leaves the return's scratch files), freed.
+    // the chosen sections, run on one return (which leaves the return's scratch files; false when
+    // the return cannot be printed, its cause said), freed.
     std::function<bool(const QString& StringaElaborazione)> CreaTelematicoStampa;
     std::function<bool(const QString& Key, bool Checked, bool DocuWare)> GeneraTelematicoupf;
     std::function<bool()> DeallocaTelematicoStampa;

@@ -278,10 +278,12 @@ qint32 GeneraStampaZOV2025(const QString& Key, bool Checked, bool DocuWare) {
     const QString CodFisc = PrgConf.CurrDich.CodFiscEsteso;
     QString NomeFile;
     try {
-        // Called as it is: its failure is this return's, reported once below with the key.
         const auto& Scrittore = ServiziProgramma().GeneraTelematicoupf;
-        if (!Scrittore || !Scrittore(Key, false, false))
+        if (!Scrittore)
             throw Exception(QStringLiteral("Generazione dei record della dichiarazione non riuscita"));
+        // A return the writer cannot print has been named with its cause: no document for it.
+        if (!Scrittore(Key, false, false))
+            return 0;
         if (!EseguiServizio(&TServiziProgramma::FastInizializzaPdf, PrgConf.AppInfo.Sigla, CodFisc,
                             QStringLiteral("2025"), Checked, quint8(DocuWare ? 1 : 0), NomeFile))
             return 0;

@@ -3,7 +3,8 @@
 # socket in DIR (no TCP listener) and prints the environment the tests read; with PWFILE (a file
 # holding the password of the user "postgres") the cluster asks for passwords (scram-sha-256),
 # otherwise it trusts its local connections. On a DIR that holds a stopped cluster already, start
-# starts that one. "stop DIR" stops it.
+# starts that one; on a DIR whose cluster is already running, start says so and prints the same
+# environment. "stop DIR" stops it.
 set -euo pipefail
 cmd="$1"; dir="$2"; pwfile="${3:-}"
 bindir="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)"
@@ -24,8 +25,13 @@ case "$cmd" in
       as_pg "$bindir/initdb" -D "$dir/data" -U postgres "${auth[@]}" -E UTF8 --locale=C.UTF-8 >/dev/null
       rm -f "$dir/pwfile"
     fi
-    as_pg "$bindir/pg_ctl" -D "$dir/data" -l "$dir/log" -w \
-      -o "-k $dir -c listen_addresses='' -c max_connections=200 -c fsync=off" start >/dev/null
+    # pg_ctl status: 0 running, 3 stopped; anything else is left to start to report.
+    if as_pg "$bindir/pg_ctl" -D "$dir/data" status >/dev/null 2>&1; then
+      echo "Il cluster in $dir è già avviato." >&2
+    else
+      as_pg "$bindir/pg_ctl" -D "$dir/data" -l "$dir/log" -w \
+        -o "-k $dir -c listen_addresses='' -c max_connections=200 -c fsync=off" start >/dev/null
+    fi
     echo "export ZOV_PG_HOST=$dir ZOV_PG_PORT=5432 ZOV_PG_USER=postgres"
     ;;
   stop)

@@ -13,6 +13,7 @@
 #include "framework/LibUtilsFile.h"
 #include "framework/LibUtilsMessaggi.h"
 #include "masks/LibDistinteForm.h"
+#include "masks/LibFinestraDistinte.h"
 #include "masks/LibMaskFormCampi.h"
 #include "platform/Ambiente.h"
 #include "platform/Risponditore.h"
@@ -60,6 +61,18 @@ QString RigoDelQuadro(const QString& IdRigo) {
     static const QRegularExpression RigoE(QStringLiteral("^E(\\d+)$"));
     const QRegularExpressionMatch m = RigoE.match(IdRigo);
     return m.hasMatch() ? QStringLiteral("RP") + m.captured(1) : IdRigo;
+}
+
+// The rows' amounts are in cents; the line takes their sum in whole euro.
+QString DidascaliaTotaleMutui(const QString& IdRigo) {
+    return DidascaliaTotaleDistinta(QStringLiteral("nel rigo ") + RigoDelQuadro(IdRigo));
+}
+
+// A row added and left blank (as the one Enter opens after the last) holds nothing: it is neither
+// stored nor printed.
+bool RigaVuota(const TRigaMutuo& R) {
+    return R.Descrizione.trimmed().isEmpty() && R.CostoImmobile == 0 && R.Interessi == 0 && R.ImportoMutuo == 0 &&
+           R.Possesso == 0;
 }
 
 // The grid's print as the window's printer lays it out: A4 portrait, 12.7 mm margins, the page
@@ -214,15 +227,11 @@ public:
             },
             [this] { FForm.Nuova(); });
         layout->addWidget(Tabella, 1);
-        auto* totale = new QHBoxLayout;
-        totale->addStretch();
-        totale->addWidget(new QLabel(QStringLiteral("Totale:"), this));
         EditTotale = new QLineEdit(this);
         EditTotale->setObjectName(QStringLiteral("EditTotale"));
         EditTotale->setReadOnly(true);
         EditTotale->setAlignment(Qt::AlignRight);
-        totale->addWidget(EditTotale);
-        layout->addLayout(totale);
+        layout->addLayout(RigaDelTotale(this, EditTotale, new QLabel(DidascaliaTotaleMutui(Form.IdRigo), this)));
         layout->addWidget(new QLabel(QStringLiteral("ATTENZIONE: Se il mutuo non eccede il costo sostenuto per "
                                                     "l’acquisto dell’immobile compilare solo gli \"Interessi\" e la "
                                                     "\"% Possesso\""),
@@ -397,11 +406,7 @@ bool TDistinteMutuiForm::SalvaDistinteMutui() {
     try {
         if (!FVista->PostaCella())
             return false;
-        // A row added and left blank (as the one Enter opens after the last) holds nothing.
-        if (FRighe.removeIf([](const TRigaMutuo& r) {
-                return r.Descrizione.trimmed().isEmpty() && r.CostoImmobile == 0 && r.Interessi == 0 &&
-                       r.ImportoMutuo == 0 && r.Possesso == 0;
-            }) > 0)
+        if (FRighe.removeIf(RigaVuota) > 0)
             FVista->RigheCambiate();
         AggiornaInteressi();
         QList<QVariantList> righe;
@@ -433,6 +438,8 @@ bool TDistinteMutuiForm::ImpostaCella(int Riga, TColonnaMutui Colonna, const QSt
 }
 
 void TDistinteMutuiForm::Nuova() {
+    if (!FVista->PostaCella())
+        return;
     FRighe << TRigaMutuo{};
     FVista->RigheCambiate();
     FVista->RigaCorrente(int(FRighe.size()) - 1);
@@ -495,15 +502,14 @@ bool TDistinteMutuiForm::Stampa() {
             titolo += QStringLiteral("   ") + AUdati.Cognome_denominazione + QStringLiteral("   ") + AUdati.Nome;
         QList<QStringList> righe;
         for (TRigaMutuo r : std::as_const(FRighe)) {
+            if (RigaVuota(r))
+                continue;
             QStringList celle = {r.Descrizione};
             for (const TColonnaMutui c : {cmCostoImmobile, cmInteressi, cmImportoMutuo, cmPossesso, cmDeducibile})
                 celle << TestoImportoDistinta(Importo(r, c));
             righe << celle;
         }
-        // The rows' amounts are in cents; the line takes their sum in whole euro.
-        righe << QStringList{QStringLiteral("Totale arrotondato all'unità di euro, riportato nel rigo ") +
-                                 RigoDelQuadro(IdRigo),
-                             {}, {}, {}, {}, TestoImportoDistinta(FTotale)};
+        righe << QStringList{DidascaliaTotaleMutui(IdRigo), {}, {}, {}, {}, TestoImportoDistinta(FTotale)};
         QString errore;
         if (!ScriviStampaDistinta(nome, titolo, banda, IntestazioniMutui(), righe, errore))
             throw ECausaNota({errore});

@@ -76,21 +76,21 @@ QString NomeFileBackupGiornaliero(const QString& Cartella, const QString& Istanz
            (Timbro + QStringLiteral(".bak")).toLower();
 }
 
-QString MotivoFileBackupNonValido(const QString& NomeFile) {
+TFileBackupNonValido MotivoFileBackupNonValido(const QString& NomeFile) {
     const QString Database = GetNomeDatabase();
     // The stamp is the day (daily and exit backups) or the second (backups on demand).
     static const QRegularExpression Coda(QStringLiteral("^(\\d{8}|\\d{14})\\.bak$"));
     const QString Nome = QFileInfo(NomeFile).fileName().toLower();
     const QString Radice = RadiceNomeFile(GetNomeIstanza(), Database);
     if (!Nome.startsWith(Radice) || !Coda.match(Nome.mid(Radice.size())).hasMatch())
-        return QStringLiteral("Il nome non è quello di un backup del database ") + Database +
-               QStringLiteral(": ") + Radice + QStringLiteral("<data>.bak");
+        return {QStringLiteral("Il nome non è quello di un backup del database ") + Database +
+                QStringLiteral(": ") + Radice + QStringLiteral("<data>.bak")};
     TInfoBackup Info;
     QString Errore;
-    if (!LeggiInfoBackup(NomeFile, Info, Errore, false))
-        return Errore;
+    if (!LeggiInfoBackup(NomeFile, Info, Errore, true))
+        return {Errore, true};
     if (Info.Database.compare(Database, Qt::CaseInsensitive) != 0)
-        return QStringLiteral("Il file contiene il backup del database ") + Info.Database;
+        return {QStringLiteral("Il file contiene il backup del database ") + Info.Database};
     return {};
 }
 

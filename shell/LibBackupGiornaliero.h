@@ -15,7 +15,13 @@ bool EseguiBackupGiornaliero(int Modo);
 QString NomeFileBackupGiornaliero(const QString& Cartella, const QString& Istanza, const QString& Database,
                                   const QString& Timbro);
 
-// Why the file cannot be restored into the current database; empty when it can. A file passes
-// when its name is one the backups above give the current database on this server (in any
-// folder) and its header, read whole, says it is a backup of that database.
-QString MotivoFileBackupNonValido(const QString& NomeFile);
+// Why the file cannot be restored into the current database; an empty Motivo when it can. A file
+// passes when its name is one the backups above give the current database on this server (in any
+// folder) and it is a whole backup of that database: its header read, its content of the size and
+// digest the header gives. Illeggibile: the file itself is cut short, damaged or not a backup of
+// the program, rather than named or made for another database.
+struct TFileBackupNonValido {
+    QString Motivo;
+    bool Illeggibile = false;
+};
+TFileBackupNonValido MotivoFileBackupNonValido(const QString& NomeFile);

@@ -504,11 +504,19 @@ void TConfigForm::ButtonRestoreBackupClick() {
     if (NomeFile.isEmpty())
         return;
     const QString Database = GetNomeDatabase();
-    if (const QString Motivo = MotivoFileBackupNonValido(NomeFile); !Motivo.isEmpty()) {
-        ViewMessaggio({QStringLiteral("Nome file di backup non valido."),
-                       QStringLiteral("Nome database: ") + Database,
-                       QStringLiteral("Nome file di backup: ") + NomeFile, Motivo},
-                      {}, mtInformation);
+    if (const TFileBackupNonValido NonValido = MotivoFileBackupNonValido(NomeFile);
+        !NonValido.Motivo.isEmpty()) {
+        // A file cut short or damaged is a fault to be told as one; a name is only the wrong choice.
+        if (NonValido.Illeggibile)
+            ViewMessaggio({QStringLiteral("Il file di backup è incompleto o danneggiato: il database non può "
+                                          "esserne ripristinato."),
+                           QStringLiteral("Nome file di backup: ") + NomeFile, NonValido.Motivo},
+                          {}, mtError);
+        else
+            ViewMessaggio({QStringLiteral("Nome file di backup non valido."),
+                           QStringLiteral("Nome database: ") + Database,
+                           QStringLiteral("Nome file di backup: ") + NomeFile, NonValido.Motivo},
+                          {}, mtInformation);
         return;
     }
     if (ViewQueryMessaggioRighe(
@@ -522,12 +530,11 @@ void TConfigForm::ButtonRestoreBackupClick() {
                               {}, mtConfirmation, {mbYes, mbNo}, mbYes) == mrYes &&
         !EseguiBackupGiornaliero(1))
         return;
+    // The restored database is connected again before the restore returns: its data are in use.
     if (RipristinaDatabase(NomeFile))
-        ViewMessaggio(
-            {QStringLiteral("Restore del database (") + Database + QStringLiteral(") effettuato."),
-             QStringLiteral(
-                 "Per rendere effettive le impostazioni, è necessario uscire e rientrare nel programma")},
-            {}, mtInformation);
+        ViewMessaggio({QStringLiteral("Restore del database (") + Database + QStringLiteral(") effettuato."),
+                       QStringLiteral("I dati ripristinati sono già in uso.")},
+                      {}, mtInformation);
 }
 
 bool TConfigForm::AltreConnessioniEsistenti() {

@@ -12,6 +12,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -24,7 +25,36 @@ QDateTime TestoInDataOra(const QString& Testo) {
     return data.isValid() ? QDateTime(data, ora.isValid() ? ora : QTime(0, 0)) : QDateTime();
 }
 
+// The lists alive in the program (the main window's, and any other), which a change of code in
+// the database reaches.
+QList<TDichiarantiRecenti*>& ListeVive() {
+    static QList<TDichiarantiRecenti*> Liste;
+    return Liste;
+}
+
+// The taxpayer table's keys in upper case; nothing when the table has no name or cannot be read.
+std::optional<QSet<QString>> ChiaviDichiaranti() {
+    const QString tabella = GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes);
+    if (tabella.isEmpty())
+        return std::nullopt;
+    const TQueryAperta q(EseguiQuery(SQLSelect({CampoKey1}) + SQLFrom(tabella)));
+    if (!q)
+        return std::nullopt;
+    QSet<QString> chiavi;
+    for (q->First(); !q->Eof(); q->Next())
+        chiavi.insert(GetValoreCampo(q, CampoKey1, QString()).toString().toUpper());
+    return chiavi;
+}
+
 } // namespace
+
+TDichiarantiRecenti::TDichiarantiRecenti() {
+    ListeVive() << this;
+}
+
+TDichiarantiRecenti::~TDichiarantiRecenti() {
+    ListeVive().removeOne(this);
+}
 
 QString TDichiarantiRecenti::InTesto(const TDichiaranteRecente& Riga) {
     return QStringList{Riga.Key1, Riga.Cognome, Riga.Nome, FormatoDataOra(Riga.LastAccess)}.join(Separatore);
@@ -40,20 +70,12 @@ TDichiaranteRecente TDichiarantiRecenti::DaTesto(const QString& Testo) {
 void TDichiarantiRecenti::InitDichiarantiRecenti() {
     try {
         FRighe.clear();
-        const QString tabella = GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes);
-        if (tabella.isEmpty())
+        const std::optional<QSet<QString>> esistenti = ChiaviDichiaranti();
+        if (!esistenti)
             return;
-        QSet<QString> esistenti;
-        {
-            const TQueryAperta q(EseguiQuery(SQLSelect({CampoKey1}) + SQLFrom(tabella)));
-            if (!q)
-                return;
-            for (q->First(); !q->Eof(); q->Next())
-                esistenti.insert(GetValoreCampo(q, CampoKey1, QString()).toString().toUpper());
-        }
         for (const QString& testo : PrgConf.Impostazioni.ApplicazioneUtente.DocumentiRecenti) {
             const TDichiaranteRecente riga = DaTesto(testo);
-            if (riga.Key1.isEmpty() || !esistenti.contains(riga.Key1.toUpper()))
+            if (riga.Key1.isEmpty() || !esistenti->contains(riga.Key1.toUpper()))
                 continue;
             FRighe << riga;
         }
@@ -98,6 +120,56 @@ void TDichiarantiRecenti::AggiornaDichiarantiRecenti() {
     } catch (...) {
         SegnalaEccezione(QStringLiteral("AggiornaDichiarantiRecenti"));
     }
+}
+
+void TDichiarantiRecenti::RimuoviScomparsi() {
+    try {
+        if (FRighe.isEmpty())
+            return;
+        const std::optional<QSet<QString>> esistenti = ChiaviDichiaranti();
+        if (!esistenti)
+            return;
+        FRighe.removeIf([&](const TDichiaranteRecente& r) { return !esistenti->contains(r.Key1.toUpper()); });
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("RimuoviScomparsi"));
+    }
+}
+
+void TDichiarantiRecenti::CambiaCodice(const QString& Vecchio, const QString& Nuovo, bool ConUlteriori) {
+    if (Vecchio.isEmpty())
+        return;
+    const QString Prefisso = Vecchio + u'_';
+    QList<TDichiaranteRecente> righe;
+    for (TDichiaranteRecente r : std::as_const(FRighe)) {
+        const bool Esatta = r.Key1.compare(Vecchio, Qt::CaseInsensitive) == 0;
+        if (Esatta || (ConUlteriori && r.Key1.startsWith(Prefisso, Qt::CaseInsensitive))) {
+            if (Nuovo.isEmpty())
+                continue;
+            r.Key1 = Nuovo + r.Key1.mid(Vecchio.size());
+        }
+        // A row that already had the new code (a return of that code deleted before) gives way
+        // to the later accessed one.
+        auto doppia = std::find_if(righe.begin(), righe.end(), [&](const TDichiaranteRecente& d) {
+            return d.Key1.compare(r.Key1, Qt::CaseInsensitive) == 0;
+        });
+        if (doppia == righe.end())
+            righe << r;
+        else if (r.LastAccess > doppia->LastAccess)
+            *doppia = r;
+    }
+    FRighe = righe;
+}
+
+void SostituisciDichiaranteRecente(const QString& Vecchio, const QString& Nuovo, bool ConUlteriori) {
+    if (Nuovo.isEmpty())
+        return;
+    for (TDichiarantiRecenti* l : std::as_const(ListeVive()))
+        l->CambiaCodice(Vecchio, Nuovo, ConUlteriori);
+}
+
+void RimuoviDichiaranteRecente(const QString& Codice, bool ConUlteriori) {
+    for (TDichiarantiRecenti* l : std::as_const(ListeVive()))
+        l->CambiaCodice(Codice, {}, ConUlteriori);
 }
 
 QList<TDichiaranteRecente> TDichiarantiRecenti::Ordinati() const {

@@ -3,7 +3,8 @@
 // The recent taxpayers of the main window: every validated taxpayer with the time of its last
 // selection. They live in memory while the program runs and in the user's settings
 // (DocumentiRecenti: key1*cognome*nome*lastaccess) between runs, where at most the most recent
-// MaxDocumentiRecenti are kept.
+// MaxDocumentiRecenti are kept. A code renamed or deleted in the database is followed at once by
+// every list alive in the program, so that none offers a code that names no return any more.
 
 #include <QDateTime>
 #include <QList>
@@ -18,6 +19,11 @@ struct TDichiaranteRecente {
 
 class TDichiarantiRecenti {
 public:
+    TDichiarantiRecenti();
+    ~TDichiarantiRecenti();
+    TDichiarantiRecenti(const TDichiarantiRecenti&) = delete;
+    TDichiarantiRecenti& operator=(const TDichiarantiRecenti&) = delete;
+
     // Loads the stored entries whose taxpayer still exists in the taxpayer table, then refreshes
     // their names from the central registry.
     void InitDichiarantiRecenti();
@@ -28,6 +34,13 @@ public:
     void AggiornaDichiarantiRecenti();
     // Stores the rows in the settings, newest first, and saves them (when the settings table exists).
     void DoneDichiarantiRecenti();
+    // Drops the rows whose taxpayer the taxpayer table no longer holds (another workstation may
+    // have renamed or deleted it); the rows stay as they are when the table cannot be read.
+    void RimuoviScomparsi();
+    // The rows of Vecchio, and with ConUlteriori of its further returns ("<Vecchio>_<n>"), take the
+    // code Nuovo (followed by their own "_<n>"), or go when Nuovo is empty. Two rows left with one
+    // code become the later accessed one.
+    void CambiaCodice(const QString& Vecchio, const QString& Nuovo, bool ConUlteriori);
 
     // The rows, newest first (the order of the "Dichiaranti recenti" list).
     QList<TDichiaranteRecente> Ordinati() const;
@@ -40,3 +53,10 @@ public:
 private:
     QList<TDichiaranteRecente> FRighe;
 };
+
+// A taxpayer's code replaced in the database: the rows of every recent list take the new code,
+// with ConUlteriori also those of its further returns.
+void SostituisciDichiaranteRecente(const QString& Vecchio, const QString& Nuovo, bool ConUlteriori);
+// A return deleted from the database: its rows leave every recent list, with ConUlteriori also
+// those of its further returns.
+void RimuoviDichiaranteRecente(const QString& Codice, bool ConUlteriori);

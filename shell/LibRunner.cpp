@@ -1,6 +1,7 @@
 #include "shell/LibRunner.h"
 
 #include "database/amministrazione/LibServiziAmministrazione.h"
+#include "database/backup/LibBackup.h"
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibTabelleGenerali.h"
@@ -174,10 +175,12 @@ void VerificaSelezione() {
         Errore(QStringLiteral("PrgConf.SelDich.View.Filtro: non assegnato"));
 }
 
-// The daily backup at start-up, after the suggestion to add backup folders.
+// The daily backup at start-up, after the suggestion to add backup folders. What a backup stopped
+// before its end left in the backup folder goes first, whether or not a backup is due today.
 void BackupGiornaliero() {
     Progresso(QStringLiteral("Backup database in corso..."), 75);
     SuggerimentoPercorsiBackup();
+    EliminaCopieBackupInterrotte(GetDirectoryBackup());
     EseguiBackupGiornaliero(0);
 }
 

@@ -826,6 +826,9 @@ bool TSelezioneSQ::SelezionaRecente(const QString& Key1Recente) {
 }
 
 void TSelezioneSQ::ApriDichiarantiRecenti() {
+    // A return renamed or deleted by another workstation is not offered: picking it would start a
+    // new, empty return under its old code.
+    FRecenti.RimuoviScomparsi();
     QList<QStringList> righe;
     for (const TDichiaranteRecente& r : FRecenti.Ordinati())
         righe << QStringList{r.Key1, r.Cognome, r.Nome, FormatoDataOra(r.LastAccess)};
@@ -1205,8 +1208,10 @@ std::function<void()> TPannelloSQ::RicordaFocus() {
     };
 }
 
+// The box itself: the panel is only greyed while a mask is open, and what the mask saves (a name
+// corrected in the registry card) must still reach the lookup and the name under the box.
 bool TPannelloSQ::DichiaranteModificabile() const {
-    return W.EditDich->isEnabled();
+    return W.PanelSQ ? W.EditDich->isEnabledTo(W.PanelSQ) : W.EditDich->isEnabled();
 }
 
 void TPannelloSQ::FiltraLookup(const QString& Testo) {

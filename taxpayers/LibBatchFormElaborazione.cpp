@@ -5,6 +5,7 @@
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBNomiCampi.h"
 #include "framework/LibEccezioni.h"
+#include "framework/LibMsgMemoForm.h"
 #include "framework/LibUtils.h"
 #include "shell/LibServiziEsterni.h"
 #include "shell/LibStatoQuadri.h"
@@ -32,10 +33,35 @@ private:
     int FRecNo;
 };
 
-// The rows in memory with the tick column after their own columns, every tick clear.
-std::unique_ptr<TVirtualTable> RigheInMemoria(TDataSet& Righe) {
+// The columns of the rows in the order they are kept: the first (the key), then the taxpayer's
+// surname and name where the rows have them, then the others as the table has them.
+QList<int> OrdineColonne(const QList<TDefCampo>& Colonne) {
+    QList<int> Ordine;
+    if (Colonne.isEmpty())
+        return Ordine;
+    Ordine << 0;
+    for (const QString& Nome : {PrgConf.CurrDich.NomeCampoCognome, PrgConf.CurrDich.NomeCampoNome})
+        for (int i = 1; i < Colonne.size(); ++i)
+            if (!Nome.isEmpty() && !Ordine.contains(i) && Colonne[i].Nome.compare(Nome, Qt::CaseInsensitive) == 0)
+                Ordine << i;
+    for (int i = 1; i < Colonne.size(); ++i)
+        if (!Ordine.contains(i))
+            Ordine << i;
+    return Ordine;
+}
+
+// The rows in memory with the tick column after their own columns, every tick clear; with
+// NomiDopoChiave the surname and name columns come right after the key.
+std::unique_ptr<TVirtualTable> RigheInMemoria(TDataSet& Righe, bool NomiDopoChiave) {
     auto V = std::make_unique<TVirtualTable>();
-    QList<TDefCampo> Colonne = Righe.DefinizioniCampi();
+    const QList<TDefCampo> Definite = Righe.DefinizioniCampi();
+    QList<int> Ordine = NomiDopoChiave ? OrdineColonne(Definite) : QList<int>();
+    if (!NomiDopoChiave)
+        for (int i = 0; i < Definite.size(); ++i)
+            Ordine << i;
+    QList<TDefCampo> Colonne;
+    for (const int i : Ordine)
+        Colonne << Definite[i];
     const int n = int(Colonne.size());
     Colonne << TDefCampo{QLatin1String(TElaborazioneBatch::CampoSelezione), tdBooleano};
     V->CreaColonne(Colonne);
@@ -43,7 +69,7 @@ std::unique_ptr<TVirtualTable> RigheInMemoria(TDataSet& Righe) {
     for (Righe.First(); !Righe.Eof(); Righe.Next()) {
         V->Append();
         for (int i = 0; i < n; ++i)
-            V->ImpostaValoreCorrente(i, Righe.Fields(i)->Value());
+            V->ImpostaValoreCorrente(i, Righe.Fields(Ordine[i])->Value());
         V->ImpostaValoreCorrente(n, false);
         V->Post();
     }
@@ -237,7 +263,8 @@ bool TElaborazioneBatch::CreateBatchQuery(bool SelezionaTutti) {
             const TQueryAperta q(EseguiQuery(SelectRighe(CondizioneIntervallo(true))));
             if (!q)
                 return false;
-            Nuova = RigheInMemoria(*q);
+            // The callers' captions go by position: their columns stay where the table has them.
+            Nuova = RigheInMemoria(*q, FParametri.NomeColonna.isEmpty());
         }
         // The rows loaded before live until the grid is bound to the new ones.
         std::swap(FTV, Nuova);
@@ -406,6 +433,7 @@ bool TElaborazioneBatch::ElaboraRiga(int Riga) {
         c.Cognome = Testo(c.NomeCampoCognome);
         c.Nome = Testo(c.NomeCampoNome);
     }
+    FRigaCorrente = DescrizioneRiga();
     Q_EMIT RigaInElaborazione(Riga + 1, Chiave);
     FTV->SetRecNo(Riga + 1);
 
@@ -493,38 +521,81 @@ TElaborazioneBatch::TEsito TElaborazioneBatch::Elabora() {
         return esNessunaRiga;
     FElaborati = 0;
     FChiaviEscluse.clear();
+    FAvvisi.clear();
     TEsito Esito = esOk;
     const TPrgConfCurrDich Salvato = PrgConf.CurrDich;
     ImpostaInElaborazione(true);
-    try {
-        const int n = FTV->RecordCount();
-        for (int r = 0; r < n; ++r) {
-            if (FInterrompiElabora) {
-                Esito = esAnnullato;
-                break;
+    {
+        // Nobody need stay at the keyboard for a run over many returns: what the steps say is
+        // listed at its end.
+        const TRaccoltaAvvisi Raccolta([this] { return FRigaCorrente; });
+        try {
+            const int n = FTV->RecordCount();
+            for (int r = 0; r < n; ++r) {
+                if (FInterrompiElabora) {
+                    Esito = esAnnullato;
+                    break;
+                }
+                if (Spuntata(r) && !ElaboraRiga(r)) {
+                    Esito = esAnnullato;
+                    break;
+                }
             }
-            if (Spuntata(r) && !ElaboraRiga(r)) {
-                Esito = esAnnullato;
-                break;
-            }
+        } catch (...) {
+            SegnalaEccezioneParametri(QStringLiteral("BtnElaboraClick"), {});
+            Esito = esAnnullato;
         }
-    } catch (...) {
-        SegnalaEccezioneParametri(QStringLiteral("BtnElaboraClick"), {});
-        Esito = esAnnullato;
+        try {
+            RilasciaBloccoLock();
+        } catch (...) {
+            SegnalaEccezioneParametri(QStringLiteral("BtnElaboraClick"), {});
+            Esito = esAnnullato;
+        }
+        FAvvisi = Raccolta.Avvisi();
     }
-    try {
-        RilasciaBloccoLock();
-    } catch (...) {
-        SegnalaEccezioneParametri(QStringLiteral("BtnElaboraClick"), {});
-        Esito = esAnnullato;
-    }
+    FRigaCorrente.clear();
     PrgConf.CurrDich = Salvato;
     ImpostaInElaborazione(false);
+    MostraAvvisi();
     SegnalaEscluse();
     if (FElaborati > 0)
         return Esito;
     ViewMessaggioStr(QStringLiteral("Nessun identificativo elaborato"), {}, mtInformation);
     return esNessunoElaborato;
+}
+
+QString TElaborazioneBatch::DescrizioneRiga() const {
+    QStringList Parti{FTV->Fields(0)->AsString()};
+    for (const QString& Campo : {PrgConf.CurrDich.NomeCampoCognome, PrgConf.CurrDich.NomeCampoNome})
+        if (const TCampo* f = Campo.isEmpty() ? nullptr : FTV->FindField(Campo))
+            Parti << f->AsString().trimmed();
+    Parti.removeAll(QString());
+    return Parti.size() > 1 ? Parti.first() + QStringLiteral(" - ") + QStringList(Parti.mid(1)).join(u' ')
+                            : Parti.value(0);
+}
+
+void TElaborazioneBatch::MostraAvvisi() const {
+    if (FAvvisi.isEmpty())
+        return;
+    // Each row once, in the order of the run, with each of its messages once (a step may say the
+    // same for every page it prints).
+    QList<std::pair<QString, QStringList>> Righe;
+    for (const TAvvisoRaccolto& a : FAvvisi) {
+        auto r = std::find_if(Righe.begin(), Righe.end(), [&](const auto& g) { return g.first == a.Contesto; });
+        if (r == Righe.end())
+            r = Righe.insert(Righe.end(), {a.Contesto, {}});
+        const QString Testo = a.Richiesta.Testo.trimmed();
+        if (!r->second.contains(Testo))
+            r->second << Testo;
+    }
+    QStringList Testo{QStringLiteral("Identificativi elaborati: %1, con segnalazioni: %2").arg(FElaborati).arg(Righe.size())};
+    for (const auto& [Riga, Messaggi] : std::as_const(Righe)) {
+        Testo << QString() << (Riga.isEmpty() ? QStringLiteral("Elaborazione") : Riga);
+        for (const QString& m : Messaggi)
+            for (const QString& l : m.split(QRegularExpression(QStringLiteral("\\r?\\n"))))
+                Testo << (l.isEmpty() ? l : QStringLiteral("    ") + l);
+    }
+    ViewMsgMemo(Testo, QStringLiteral("Segnalazioni dell'elaborazione"));
 }
 
 void TElaborazioneBatch::SegnalaEscluse() const {

@@ -9,6 +9,7 @@
 // digits only when the range column is numeric.
 
 #include "framework/LibGlobals.h"
+#include "platform/Risponditore.h"
 
 #include <QObject>
 #include <QString>
@@ -59,7 +60,9 @@ public:
     // step runs.
     TVirtualTable* TV() const { return FTV.get(); }
     int NumeroRighe() const;
-    // The fields shown: the first ones of the table, or in taxpayer mode its four columns.
+    // The fields shown: the first ones of the table, or in taxpayer mode its four columns. The
+    // taxpayer's surname and name columns (PrgConf.CurrDich), when the table has them, come right
+    // after the key, so that two returns of people of the same name are told apart.
     int NumeroCampi() const;
     // The caption of each field shown.
     QStringList Didascalie() const;
@@ -110,10 +113,12 @@ public:
 
     // The run. Nothing happens without rows or while a run goes (esNessunaRiga). Otherwise every
     // ticked row in order becomes the current taxpayer and its step runs; a row whose key lock is
-    // refused is left out (not processed) and listed at the end. PrgConf.CurrDich is restored
-    // afterwards whatever happens. The result: esNessunoElaborato when no row was processed
-    // ("Nessun identificativo elaborato" was said), otherwise esOk, or esAnnullato when a step
-    // answered -1 or failed or the user stopped the run.
+    // refused is left out (not processed) and listed at the end. The steps' plain messages do not
+    // stop the run: they are listed together when it ends, each under its row (questions, windows
+    // and waits are shown as they come). PrgConf.CurrDich is restored afterwards whatever happens.
+    // The result: esNessunoElaborato when no row was processed ("Nessun identificativo elaborato"
+    // was said), otherwise esOk, or esAnnullato when a step answered -1 or failed or the user
+    // stopped the run.
     enum TEsito { esNessunaRiga, esNessunoElaborato, esOk, esAnnullato };
     TEsito Elabora();
     // Calls the step; its failure is reported and answers -1.
@@ -126,6 +131,8 @@ public:
     // Rows processed by the last run, and the keys it left out because they were in use.
     int Elaborati() const { return FElaborati; }
     const QStringList& ChiaviEscluse() const { return FChiaviEscluse; }
+    // The plain messages of the last run's steps, each with the row it was about.
+    const QList<TAvvisoRaccolto>& Avvisi() const { return FAvvisi; }
 
 Q_SIGNALS:
     // The rows were loaded again (the grid is bound anew).
@@ -163,6 +170,11 @@ private:
     static constexpr int RighePerBloccoLock = 8;
     void ImpostaInElaborazione(bool Valore);
     void SegnalaEscluse() const;
+    // The row as the end of a run names it: its key, then its taxpayer's surname and name when the
+    // table has them.
+    QString DescrizioneRiga() const;
+    // The run's messages in one list, grouped by row.
+    void MostraAvvisi() const;
 
     TParametriBatch FParametri;
     TParamsEventBatchForm FParamsEvent;
@@ -173,6 +185,9 @@ private:
     bool FInterrompiElabora = false;
     int FElaborati = 0;
     QStringList FChiaviEscluse;
+    QList<TAvvisoRaccolto> FAvvisi;
+    // The row whose step runs, as its messages name it.
+    QString FRigaCorrente;
     // The keys the block holds (as the lock manager names them) and the last row it covers.
     QStringList FLockBlocco;
     int FFineBloccoLock = -1;

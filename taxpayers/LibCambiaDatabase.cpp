@@ -2,6 +2,7 @@
 
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibTabellePartenza.h"
+#include "database/dialetti/LibDBDialetto.h"
 #include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDB.h"
 #include "database/tabelle/LibCopiaTabellaDaDatabase.h"
@@ -107,6 +108,16 @@ void TCambioDatabase::Avvisa() {
         OnListaCambiata();
 }
 
+namespace {
+
+// The creation time as the list shows it: a database whose engine keeps none says so rather than
+// leaving the cell empty.
+QString TestoDataCreazione(const QDateTime& Data) {
+    return Data.isValid() ? FormatoDataOra(Data) : QStringLiteral("non disponibile");
+}
+
+} // namespace
+
 void TCambioDatabase::CaricaListaDatabase() {
     FRighe.clear();
     FFocus = -1;
@@ -117,7 +128,7 @@ void TCambioDatabase::CaricaListaDatabase() {
     for (const TDatabaseProgramma& d : Lista)
         FRighe << TRigaDatabase{d.Nome, Uguali(d.Nome, Predefinito) ? QStringLiteral("Predefinito") : QString(),
                                 Uguali(d.Nome, InUso) ? QStringLiteral("Attivo") : QString(),
-                                d.DataCreazione.isValid() ? FormatoDataOra(d.DataCreazione) : QString()};
+                                TestoDataCreazione(d.DataCreazione)};
     Avvisa();
 }
 
@@ -383,6 +394,11 @@ bool TCambioDatabase::PreparaDatabase(QString& Causa) {
 }
 
 void TCambioDatabase::SwitchRiuscito(const QString& NomeDatabase) {
+    // A database made by this switch was a row of the list alone, without its creation time.
+    const int Riga = IndiceRiga(NomeDatabase);
+    if (Riga >= 0 && UniDB)
+        FRighe[Riga].DataCreazione =
+            TestoDataCreazione(UniDB->Dialetto()->DataCreazioneDatabase(UniDB->Server(), NomeDatabase));
     VisualizzaDatabaseAttivo(NomeDatabase);
     FormattaCaptionMainForm(NomeDatabase);
     WriteStatusBar({}, {});

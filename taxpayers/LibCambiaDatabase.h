@@ -33,7 +33,8 @@ struct TRigaDatabase {
     QString Nome;
     QString Descrizione;   // "Predefinito" for the default
     QString Stato;         // "Attivo" for the database in use
-    QString DataCreazione; // empty where the engine keeps none
+    // "non disponibile" where the engine keeps none; empty for a name not yet made a database
+    QString DataCreazione;
 };
 
 class TCambioDatabase {

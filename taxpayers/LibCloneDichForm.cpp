@@ -11,7 +11,7 @@
 
 TCloneDichForm::TCloneDichForm(QWidget* Parent)
     : TFormDueCodici({QStringLiteral("Duplica dichiarante"), QStringLiteral("CloneDichForm"),
-                      QStringLiteral("Codice fiscale orgine:"), QStringLiteral("Codice fiscale destinazione:"),
+                      QStringLiteral("Codice fiscale origine:"), QStringLiteral("Codice fiscale destinazione:"),
                       QStringLiteral("Crea nuovo codice fiscale"), QStringLiteral("Duplica")},
                      &TManutenzioneCodFisc::Duplica, Parent) {
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, new QLabel(QStringLiteral(" Selezione"), this));

@@ -48,6 +48,8 @@ TCtrlElemForm::TCtrlElemForm(QWidget* Parent) : QDialog(Parent) {
     TreeListDich = CreaLista(this, ColonneDich);
     TreeListElem = CreaLista(this, {QStringLiteral("Controlla"), QStringLiteral("Descrizione quadro"),
                                     QStringLiteral("Nome tabella")});
+    // The table's name is the row's key for the run, not a text for the user.
+    TreeListElem->setColumnHidden(2, true);
     l->addWidget(TreeListDich, 2, 0);
     l->addWidget(TreeListElem, 2, 1);
     StatusBar = new QStatusBar(this);

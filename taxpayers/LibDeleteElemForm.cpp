@@ -44,6 +44,8 @@ TDeleteElemForm::TDeleteElemForm(QWidget* Parent) : QDialog(Parent) {
     l->addWidget(new QLabel(QStringLiteral("Lista elementi"), this), 1, 1);
     cxTreeListQuadri = CreaLista(this, {QStringLiteral("Descrizione quadro"), QStringLiteral("Nome file"),
                                         QStringLiteral("Data ultima modifica")});
+    // The table's name is the row's key for the deletion, not a text for the user.
+    cxTreeListQuadri->setColumnHidden(1, true);
     cxTreeListElem = CreaLista(this, {QStringLiteral("Elimina"), QStringLiteral("Elemento"),
                                       QStringLiteral("Ultima modifica"), QStringLiteral("Modificato da:")});
     l->addWidget(cxTreeListQuadri, 2, 0);

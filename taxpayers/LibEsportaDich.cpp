@@ -78,6 +78,10 @@ bool ScriviScelti(const QString& Tabella, const TListaCampiDef& Campi, const QSt
     return Q->Eof() || DataSetToXML(static_cast<TDataSet*>(Q), NomeFile(Cartella, Tabella), true, PerRiga);
 }
 
+QString DescrizioneTabella(const QString& Tabella) {
+    return QStringLiteral("Tabella: ") + TitoloTabella(Tabella);
+}
+
 bool FermatoEsporta(const TAvanzamentoElementi& Avanzamento) {
     return Avanzamento.Interrotto && Avanzamento.Interrotto();
 }
@@ -263,7 +267,7 @@ TEsportazioneDichiaranti::TEsito TEsportazioneDichiaranti::Esporta(const QString
                 break;
             Tabella = Nome;
             if (Avanzamento.Passo)
-                Avanzamento.Passo(QStringLiteral("Nome tabella: ") + Tabella, PercentualeSuTotale(Tabelle->size(), i));
+                Avanzamento.Passo(DescrizioneTabella(Tabella), PercentualeSuTotale(Tabelle->size(), i));
             // The session's own temporary tables are not the office's data.
             if (Tabella.startsWith(u'#'))
                 continue;
@@ -281,7 +285,7 @@ TEsportazioneDichiaranti::TEsito TEsportazioneDichiaranti::Esporta(const QString
         if (!Interrotto) {
             CreaSelezione(TabellaAU, CodiciAU.Codici);
             if (Avanzamento.Passo)
-                Avanzamento.Passo(QStringLiteral("Nome tabella: ") + NomeTabellaAU, 100);
+                Avanzamento.Passo(DescrizioneTabella(NomeTabellaAU), 100);
             GoEsportaAU(NomeTabellaAU, CartellaLavoro);
             GoEsportaAUAltro(NomeTabellaAUAltro, CartellaLavoro);
             QString Motivo;

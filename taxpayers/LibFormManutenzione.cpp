@@ -130,7 +130,7 @@ QList<QTreeWidgetItem*> RigheSpuntate(const QTreeWidget* Lista) {
 
 TFormDueCodici::TFormDueCodici(const TTesti& Testi, TAzione Azione, QWidget* Parent)
     : TFormManutenzione(Testi.Caption, Testi.Nome, Parent), FManutenzione(Uscita()), FAzione(Azione) {
-    EditPrimo = AggiungiCampoCodice(Testi.EtichettaPrimo, QStringLiteral("Elenco angrafiche"), [this](QLineEdit* e) {
+    EditPrimo = AggiungiCampoCodice(Testi.EtichettaPrimo, QStringLiteral("Elenco anagrafiche"), [this](QLineEdit* e) {
         if (ScegliDaAnagrafica(e))
             AggiornaLabel();
     });

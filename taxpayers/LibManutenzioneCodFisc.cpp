@@ -12,6 +12,7 @@
 #include "framework/LibUtilsMessaggi.h"
 #include "shell/LibAccountLoginForm.h"
 #include "shell/LibAccounts.h"
+#include "shell/LibRecenti.h"
 #include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibSqlManutenzione.h"
 
@@ -278,9 +279,12 @@ bool TManutenzioneCodFisc::LoopRenameCodFisc(const QList<TTabellaCodici>& Tabell
     Intestazione(QStringLiteral("Sostituzione codice fiscale"),
                  {QStringLiteral("Vecchio codice fiscale: ") + Vecchio, QStringLiteral("Nuovo codice fiscale: ") + Nuovo});
     const bool Ulteriori = CodiceReale(Vecchio);
-    return InTransazione(
-        Tabelle, [](int, int, const QString& t) -> QString { return QStringLiteral("Elaborazione tabella: ") + t; },
-        [&](const TTabellaCodici& t) { RenameCodFisc(t, Vecchio, Nuovo, Ulteriori); });
+    if (!InTransazione(
+            Tabelle, [](int, int, const QString& t) -> QString { return QStringLiteral("Elaborazione tabella: ") + t; },
+            [&](const TTabellaCodici& t) { RenameCodFisc(t, Vecchio, Nuovo, Ulteriori); }))
+        return false;
+    SostituisciDichiaranteRecente(Vecchio, Nuovo, Ulteriori);
+    return true;
 }
 
 void TManutenzioneCodFisc::CloneCodFisc(const TTabellaCodici& Tabella, const QString& Origine,
@@ -312,7 +316,7 @@ bool TManutenzioneCodFisc::LoopCloneCodFisc(const QList<TTabellaCodici>& Tabelle
 bool TManutenzioneCodFisc::LoopDeleteCodFisc(const QList<TTabellaCodici>& Tabelle, const QString& Codice,
                                              bool ConUlteriori) {
     Intestazione(QStringLiteral("Elimina codice fiscale"), {QStringLiteral("Codice fiscale da eliminare: ") + Codice});
-    return InTransazione(
+    const bool Eliminato = InTransazione(
         Tabelle, ElaborazioneInCorso,
         [&](const TTabellaCodici& t) {
             // Only a table keyed by text holds returns; the statement's own count says whether
@@ -324,6 +328,9 @@ bool TManutenzioneCodFisc::LoopDeleteCodFisc(const QList<TTabellaCodici>& Tabell
             if (Righe > 0)
                 Memo(QStringLiteral("Tabella: %1 elaborata (%2)").arg(t.Nome).arg(Righe));
         });
+    if (Eliminato)
+        RimuoviDichiaranteRecente(Codice, ConUlteriori);
+    return Eliminato;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -108,9 +108,9 @@ bool TControlloElementi::Elabora(const QStringList& Codici, const QStringList& N
         for (const QString& Tabella : NomiTabelle) {
             if ((Interrotto = Fermato(Avanzamento)))
                 break;
-            Passo(Avanzamento, QStringLiteral("Nome tabella: ") + Tabella, Percentuale);
+            Passo(Avanzamento, QStringLiteral("Quadro: ") + TitoloTabella(Tabella), Percentuale);
             if (!RicompattaElementi(Tabella, Codice))
-                NonRicompattati << Codice + QStringLiteral(" - ") + Tabella;
+                NonRicompattati << Codice + QStringLiteral(" - ") + TitoloTabella(Tabella);
         }
         if (Interrotto)
             break;

@@ -1,5 +1,7 @@
 #include "taxpayers/LibSqlManutenzione.h"
 
+#include "database/definizioni/LibResUtils.h"
+
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 
@@ -84,4 +86,11 @@ QList<TDefCampo> LeggiColonne(const QString& Tabella) {
     TUniQuery Q(Connessione());
     Apri(Q, QStringLiteral("select * from ") + Tabella + QStringLiteral(" where 1=0"));
     return Q.DefinizioniCampi();
+}
+
+QString TitoloTabella(const QString& Tabella) {
+    const int IdRes = GetIdResDaNomeTabella(Tabella);
+    const QString Titolo =
+        IdRes >= 0 ? ReadStringRes(IdRes, QStringLiteral("globale"), QStringLiteral("Titolo"), {}).trimmed() : QString();
+    return Titolo.isEmpty() ? Tabella : Titolo;
 }

@@ -23,3 +23,5 @@ QList<qint64> LeggiConteggi(const QString& SQL);
 QStringList LeggiValori(const QString& SQL);
 // The columns of a table as the engine describes them (name, type, declared size).
 QList<TDefCampo> LeggiColonne(const QString& Tabella);
+// A table as the user knows it: its definition's title, its own name when no definition has it.
+QString TitoloTabella(const QString& Tabella);

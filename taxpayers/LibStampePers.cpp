@@ -440,24 +440,33 @@ bool ScriviXLSX(const TGriglia& g, const QString& NomeFile, bool Formati, const 
     return true;
 }
 
-// The grid from row 1 as a document of one table, for the word-processor, web and PDF formats.
+// The grid as a document for the word-processor, web and PDF formats: the print's title, then one
+// table whose heading, repeated on every page, is the grid's row of captions.
 void RiempiDocumento(const TGriglia& g, QTextDocument& Doc) {
     QTextCursor Cursore(&Doc);
-    const int n = int(g.Righe.size()) - 1;
-    if (n <= 0 || g.Colonne <= 0)
+    QTextCharFormat Titolo;
+    Titolo.setFontWeight(QFont::Bold);
+    Titolo.setProperty(QTextFormat::FontSizeAdjustment, 2);
+    Cursore.insertText(QStringLiteral("Stampe personalizzate"), Titolo);
+    const int n = int(g.Righe.size());
+    if (n <= 1 || g.Colonne <= 0)
         return;
-    QTextTable* t = Cursore.insertTable(n, g.Colonne);
-    for (int r = 1; r <= n; ++r)
+    Cursore.insertBlock();
+    QTextTableFormat Formato;
+    Formato.setHeaderRowCount(1);
+    Formato.setCellPadding(2);
+    QTextTable* t = Cursore.insertTable(n, g.Colonne, Formato);
+    for (int r = 0; r < n; ++r)
         for (int c = 0; c < g.Colonne; ++c) {
             const TCella Cella = g.Righe[r].value(c);
-            QTextCursor Cc = t->cellAt(r - 1, c).firstCursorPosition();
+            QTextCursor Cc = t->cellAt(r, c).firstCursorPosition();
             QTextBlockFormat b;
             b.setAlignment(Cella.Allineamento == alDestra ? Qt::AlignRight
                            : Cella.Allineamento == alCentro ? Qt::AlignHCenter
                                                              : Qt::AlignLeft);
             Cc.setBlockFormat(b);
             QTextCharFormat f;
-            f.setFontWeight(Cella.Grassetto ? QFont::Bold : QFont::Normal);
+            f.setFontWeight(Cella.Grassetto || r == 0 ? QFont::Bold : QFont::Normal);
             Cc.insertText(Cella.Testo, f);
         }
 }
@@ -528,6 +537,9 @@ bool TStampePers::EsportaGriglia(const TGriglia& Griglia, const QString& NomeFil
         } else if (Formato == QLatin1String("odt") || Formato == QLatin1String("html") || Formato == QLatin1String("htm") ||
                    Formato == QLatin1String("pdf")) {
             QTextDocument Doc;
+            // The prints' own font, not the desktop's: the table is laid out alike on every machine.
+            if (Formato == QLatin1String("pdf"))
+                Doc.setDefaultFont(CarattereStampa(TCarattereStampa::Testo, 9, false, Errore));
             RiempiDocumento(Griglia, Doc);
             if (Formato == QLatin1String("odt")) {
                 QTextDocumentWriter w(NomeFile, "odf");
@@ -535,8 +547,6 @@ bool TStampePers::EsportaGriglia(const TGriglia& Griglia, const QString& NomeFil
                 if (!Ok)
                     Errore = QStringLiteral("Impossibile scrivere il file: ") + NomeFile;
             } else if (Formato == QLatin1String("pdf")) {
-                // The prints' own font, not the desktop's: the table is laid out alike on every machine.
-                Doc.setDefaultFont(CarattereStampa(TCarattereStampa::Testo, 9, false, Errore));
                 if (Errore.isEmpty()) {
                     QPdfWriter w(NomeFile);
                     w.setTitle(QStringLiteral("Stampe personalizzate"));
@@ -549,7 +559,9 @@ bool TStampePers::EsportaGriglia(const TGriglia& Griglia, const QString& NomeFil
                 Ok = ScriviTesto(NomeFile, Doc.toHtml().toUtf8(), Errore);
             }
         } else if (Formato == QLatin1String("xml")) {
-            return ScriviXML(Griglia, NomeFile);
+            Ok = ScriviXML(Griglia, NomeFile);
+            if (!Ok)
+                return false;
         } else if (Formato == QLatin1String("txt")) {
             QStringList Linee;
             for (int r = 1; r < Griglia.Righe.size(); ++r) {
@@ -568,7 +580,10 @@ bool TStampePers::EsportaGriglia(const TGriglia& Griglia, const QString& NomeFil
         SegnalaEccezioneParametri(QStringLiteral("EsportaGriglia"), {QStringLiteral("Nome file: ") + NomeFile});
         return false;
     }
-    if (!Ok)
+    if (!Ok) {
         ViewMessaggio({Errore}, {}, mtError);
-    return Ok;
+        return false;
+    }
+    ViewMessaggio({QStringLiteral("Esportazione completata:"), NomeFile}, {}, mtInformation);
+    return true;
 }

@@ -80,8 +80,10 @@ public:
     // "Excel": the grid as the documents folder's "Export.xlsx", opened when written. False when
     // nothing was written (reported) or the export was stopped.
     static bool ButtonExcelClick(const TGriglia& Griglia, const TAvanzamentoElementi& Avanzamento = {});
-    // "Personalizzata": the grid without captions in the format of the file's extension (xlsx,
-    // odt, html, xml, pdf, txt); rtf and dbf are not available. False when nothing was written.
+    // "Personalizzata": the grid in the format of the file's extension (xlsx, odt, html, xml, pdf,
+    // txt); rtf and dbf are not available. The data formats hold the rows without captions; the
+    // documents (odt, html, pdf) have the title and the captions as the table's heading. Says
+    // where the file went, or why nothing was written (false).
     static bool EsportaGriglia(const TGriglia& Griglia, const QString& NomeFile);
 
     // The taxpayers' list: column names and captions, the rows' values, the ticks.

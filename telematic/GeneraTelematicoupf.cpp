@@ -248,22 +248,35 @@ int GeneraDichiarazione(const QString& Key, const QString& Routine, bool SoloRW)
         }
         w->ConcludiDichiarazione();
     } catch (const EValoreTelematico& e) {
-        w->ScartaDichiarazione();
-        ViewMessaggio({QStringLiteral("Dichiarazione ") + Chiave + QStringLiteral(" non inserita nel file telematico:"),
-                       e.Message()},
-                      QStringLiteral("Attenzione"), mtError);
+        w->ScartaDichiarazione(e.Message());
+        // The model print is no supply: it says so in its own words.
+        const QString Esito =
+            w->Target() == STAMPA
+                ? QString(QStringLiteral("Stampa del modello non eseguita per la dichiarazione ") + Chiave +
+                          u':')
+                : QStringLiteral("Dichiarazione ") + Chiave +
+                      QStringLiteral(" non inserita nel file telematico:");
+        ViewMessaggio({Esito, e.Message()}, QStringLiteral("Attenzione"), mtError);
         return 1;
     } catch (const EFornituraTelematica& e) {
-        ViewMessaggio({QStringLiteral("Generazione del file telematico interrotta (dichiarazione ") + Chiave +
-                           QStringLiteral("):"),
-                       e.Message()},
-                      QStringLiteral("Errore"), mtError);
+        const QString Esito = w->Target() == STAMPA
+                                  ? QStringLiteral("Stampa del modello interrotta")
+                                  : QStringLiteral("Generazione del file telematico interrotta");
+        ViewMessaggio(
+            {Esito + QStringLiteral(" (dichiarazione ") + Chiave + QStringLiteral("):"), e.Message()},
+            QStringLiteral("Errore"), mtError);
         return -1;
     } catch (...) {
-        w->ScartaDichiarazione();
+        w->ScartaDichiarazione(GetMessaggioEccezione());
         SegnalaEccezioneParametri(Routine, {Chiave});
         return 1;
     }
+    if (!w->NonStampabili().isEmpty())
+        ViewMessaggio(
+            QStringList{QStringLiteral("Dichiarazione ") + Chiave +
+                        QStringLiteral(": caratteri non stampabili nel modello, stampati come \"?\":")} +
+                w->NonStampabili(),
+            QStringLiteral("Attenzione"), mtWarning);
     return 0;
 }
 

@@ -67,15 +67,11 @@ void EliminaFornitura(const QString& NomeFile) {
         QFile::remove(NomeFile);
 }
 
-// The register row, the file's returns and the control run of a finished supply; false, with no
-// file left, when the file could not be registered (it was said why).
+// The register row and the file's returns, in one transaction, and the control run of a finished
+// supply; false, with no file left, when the file could not be registered (it was said why).
 bool RegistraEControlla(const TEsecuzioneFornitura& f, const QString& NomeFile) {
-    if (!MemorizzaDichiarazioniRegistro(NomeFile, f.Chiavi())) {
-        EliminaFornitura(NomeFile);
-        return false;
-    }
-    if (!MemorizzaRegistroTelematici(NomeFile)) {
-        MemorizzaDichiarazioniRegistro(NomeFile, {});
+    if (!MemorizzaRegistroTelematici(NomeFile,
+                                     [&] { return MemorizzaDichiarazioniRegistro(NomeFile, f.Chiavi()); })) {
         EliminaFornitura(NomeFile);
         // The register's own reason has been shown; the run says what became of the file.
         ErroreComandi({QStringLiteral("Generazione del file telematico non eseguita:"),
@@ -124,14 +120,15 @@ bool ComandoFornitura(bool SoloRW) {
         return true;
     }
     QString NomeFile;
-    NomeFileTelematico(true, QStringLiteral("ZOV"), NomeFile);
+    bool Sostituisci = false;
+    NomeFileTelematico(true, QStringLiteral("ZOV"), NomeFile, Sostituisci);
     if (NomeFile.isEmpty())
         return true;
-    TEsecuzioneFornitura f(NomeFile, SoloRW);
-    if (!f.Inizia(false) || !f.ScriviDichiarazioni(TabellaSelezione) || !f.Concludi()) {
-        EliminaFornitura(NomeFile);
+    // The name is only taken by the whole file: a run that fails never made it.
+    TEsecuzioneFornitura f(NomeFile, SoloRW,
+                           Sostituisci ? TFileIntero::Sostituisce : TFileIntero::SoloSeLibero);
+    if (!f.Inizia(false) || !f.ScriviDichiarazioni(TabellaSelezione) || !f.Concludi())
         return false;
-    }
     if (!RegistraEControlla(f, NomeFile))
         return false;
     FornituraGenerata(NomeFile);
@@ -140,8 +137,8 @@ bool ComandoFornitura(bool SoloRW) {
 
 } // namespace
 
-TEsecuzioneFornitura::TEsecuzioneFornitura(QString NomeFinale, bool SoloRW)
-    : FNomeFinale(std::move(NomeFinale)), FSoloRW(SoloRW),
+TEsecuzioneFornitura::TEsecuzioneFornitura(QString NomeFinale, bool SoloRW, TFileIntero::TNome Modo)
+    : FNomeFinale(std::move(NomeFinale)), FSoloRW(SoloRW), FModo(Modo),
       FCartella(QDir(PrgConf.Dirs.Temp).filePath(QStringLiteral("fornitura-XXXXXX"))) {}
 
 TEsecuzioneFornitura::~TEsecuzioneFornitura() {
@@ -191,7 +188,10 @@ int TEsecuzioneFornitura::Dichiarazione(const QString& Key) {
     if (Esito < 0)
         return -1;
     if (Esito > 0) {
-        FEscluse << Chiave + QStringLiteral(": Dichiarazione non inserita nella fornitura");
+        const QString& Causa = FScrittore->CausaScarto();
+        FEscluse << Chiave + QStringLiteral(": ") +
+                        (Causa.isEmpty() ? QStringLiteral("Dichiarazione non inserita nella fornitura")
+                                         : Causa);
         return 0;
     }
     FPersone.insert(Persona, Chiave);
@@ -257,7 +257,7 @@ bool TEsecuzioneFornitura::Concludi() {
         ErroreComandi({QStringLiteral("Generazione del file telematico non eseguita:"), Causa});
         return false;
     }
-    return generazionetelematico(FCartella.filePath(QStringLiteral("REDTMP")), FNomeFinale, FListaISA);
+    return generazionetelematico(FCartella.filePath(QStringLiteral("REDTMP")), FNomeFinale, FListaISA, FModo);
 }
 
 void TEsecuzioneFornitura::MostraEscluse() const {
@@ -302,7 +302,7 @@ bool createlematicoDV() {
         const QString NomeFile = PrgConf.Dirs.Porting + PrgConf.AppInfo.SiglaTel + QStringLiteral("2025");
         if (SelezionaVerificate() < 0)
             return false;
-        TEsecuzioneFornitura f(NomeFile, false);
+        TEsecuzioneFornitura f(NomeFile, false, TFileIntero::Sostituisce);
         if (!f.Inizia(false) || !f.ScriviDichiarazioni(TabellaVerificate) || !f.Concludi())
             return false;
         f.MostraEscluse();
@@ -313,7 +313,7 @@ bool createlematicoDV() {
 bool verificatramitetelematicoupf() {
     return ConEccezioni(QStringLiteral("verificatramitetelematicoupf"), [] {
         const QString NomeFile = QDir(PrgConf.Dirs.Temp).filePath(QStringLiteral("Test"));
-        TEsecuzioneFornitura f(NomeFile, false);
+        TEsecuzioneFornitura f(NomeFile, false, TFileIntero::Sostituisce);
         if (!f.Inizia(true) || !f.ScriviDichiarazioneCorrente() || !f.Concludi()) {
             EliminaFornitura(NomeFile);
             return false;

@@ -5,10 +5,13 @@
 //
 // A run goes by phases, each answering whether it succeeded, and the next runs only after a
 // success: the returns written into the work supply, the supply finished and sorted, the ISA
-// records merged into the final file, the register row, the control modules. A phase that fails
-// leaves no final file, no register row and no control run, and says why. A supply holds one
+// records merged into the final file (which takes its name only whole, read back as a supply),
+// the register rows in one transaction, the control modules. A phase that fails leaves no final
+// file, no register row and no control run, and says why. A supply holds one
 // return per person: a second return of the same tax code is left out, and so is a return whose
 // values cannot go into the supply; both are listed at the end of the run.
+
+#include "framework/LibFileIntero.h"
 
 #include <QHash>
 #include <QString>
@@ -24,8 +27,9 @@ inline constexpr int IdResRegistroDichiarazioni = 492;
 // One supply run: its folder, its writer, the ISA taxpayers and the returns it left out.
 class TEsecuzioneFornitura {
 public:
-    // NomeFinale: the supply file to produce; SoloRW: the RW-only supply.
-    TEsecuzioneFornitura(QString NomeFinale, bool SoloRW);
+    // NomeFinale: the supply file to produce, which takes its name as Modo allows; SoloRW: the
+    // RW-only supply.
+    TEsecuzioneFornitura(QString NomeFinale, bool SoloRW, TFileIntero::TNome Modo);
     ~TEsecuzioneFornitura();
     TEsecuzioneFornitura(const TEsecuzioneFornitura&) = delete;
     TEsecuzioneFornitura& operator=(const TEsecuzioneFornitura&) = delete;
@@ -56,6 +60,7 @@ public:
 private:
     QString FNomeFinale;
     bool FSoloRW;
+    TFileIntero::TNome FModo;
     QTemporaryDir FCartella;
     std::unique_ptr<MakeZOV_2025> FScrittore;
     QStringList FChiavi, FEscluse, FListaISA;

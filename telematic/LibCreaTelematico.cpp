@@ -2,6 +2,7 @@
 
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBNomiCampi.h"
+#include "framework/LibFileIntero.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtilsMessaggi.h"
 #include "platform/Cp1252.h"
@@ -129,7 +130,46 @@ int IndiceTipo(char Tipo) {
 // beside the copy.
 constexpr qint64 BloccoFile = 512 * LunghezzaRecord;
 
+// The counters of a supply's trailer: the position of each and the type of record it counts.
+constexpr std::pair<int, char> ContatoriRecordZ[] = {{16, 'B'}, {25, 'C'}, {34, 'P'}, {43, 'Q'}, {52, 'R'}};
+
 } // namespace
+
+QString DifettoFornituraScritta(const TFileIntero& File) {
+    const qint64 Record = File.Scritti() / LunghezzaRecord;
+    if (File.Scritti() % LunghezzaRecord != 0 || Record < 2)
+        return QString::number(File.Scritti()) + QStringLiteral(" byte, non un numero intero di record");
+    std::array<qint64, sizeof(TipiRecordContati) - 1> Contati{};
+    QByteArray Blocco(BloccoFile, Qt::Uninitialized);
+    char Z[LunghezzaRecord];
+    for (qint64 Posto = 0; Posto < File.Scritti(); Posto += Blocco.size()) {
+        const qint64 Letti =
+            File.Leggi(Posto, Blocco.data(), std::min<qint64>(Blocco.size(), File.Scritti() - Posto));
+        if (Letti % LunghezzaRecord != 0 || Letti == 0)
+            return QStringLiteral("riletti ") + QString::number(Posto + Letti) + QStringLiteral(" byte su ") +
+                   QString::number(File.Scritti());
+        for (qint64 p = 0; p < Letti; p += LunghezzaRecord) {
+            const char* const r = Blocco.constData() + p;
+            const qint64 Numero = (Posto + p) / LunghezzaRecord + 1;
+            const char Atteso = Numero == 1 ? 'A' : Numero == Record ? 'Z' : 0;
+            if ((Atteso && r[0] != Atteso) || (!Atteso && (r[0] == 'A' || r[0] == 'Z')))
+                return QStringLiteral("il record ") + QString::number(Numero) +
+                       QStringLiteral(" è di tipo \"") + QLatin1Char(r[0]) + QStringLiteral("\"");
+            if (const int t = IndiceTipo(r[0]); t >= 0)
+                ++Contati[size_t(t)];
+            if (Numero == Record)
+                std::memcpy(Z, r, LunghezzaRecord);
+        }
+    }
+    for (const auto& [Pos, Tipo] : ContatoriRecordZ) {
+        const QByteArray Contatore(Z + Pos - 1, 9);
+        if (Contatore != QByteArray::number(Contati[size_t(IndiceTipo(Tipo))]).rightJustified(9, '0'))
+            return QStringLiteral("il record di coda conta ") + QString::fromLatin1(Contatore) +
+                   QStringLiteral(" record ") + QLatin1Char(Tipo) + QStringLiteral(", il file ne ha ") +
+                   QString::number(Contati[size_t(IndiceTipo(Tipo))]);
+    }
+    return {};
+}
 
 TPostoRecord PostoRecord(const char* Record) {
     return {CodiceDelRecord(Record), Record[0], ModuloDelRecord(Record)};
@@ -220,6 +260,9 @@ TCreaTelematico::TCreaTelematico(const QString& NomeRisultato, TargetTelematico 
                                    Base + QStringLiteral(": ") + Cartella.errorString());
     Cartella.setAutoRemove(false);
     FCartella = Cartella.path();
+    // The model print prints what it can: a character the supply has no byte for is printed "?".
+    if (FTarget == STAMPA)
+        BufRec.SostituisciNonAmmessi(&FNonStampabili);
     if (FTarget == TELEMATICO) {
         FLavoro = std::make_unique<QFile>(QDir(FCartella).filePath(QStringLiteral("FIL.TEL")));
         if (!FLavoro->open(QIODevice::ReadWrite | QIODevice::Truncate)) {
@@ -283,6 +326,8 @@ void TCreaTelematico::ScrivoGenerico_Posizionale(const QString& N_Quadro) {
 void TCreaTelematico::IniziaDichiarazione(const QString& Chiave) {
     FChiave.clear();
     FCodiceReale.clear();
+    FCausaScarto.clear();
+    FNonStampabili.clear();
     PuliscoFileTemporaneo();
     FRecordDichiarazione.resize(0);
     FCopie.clear();
@@ -398,8 +443,7 @@ QString TCreaTelematico::LeggiFornitura(const QString& NomeFile, const std::func
 void TCreaTelematico::ScrivoContatoriRecordZ() {
     TCreaTelematico::ScrivoRecordZ();
     ScrivoBufferN(2, 14, QStringLiteral("0"));
-    constexpr std::pair<int, char> Contatori[] = {{16, 'B'}, {25, 'C'}, {34, 'P'}, {43, 'Q'}, {52, 'R'}};
-    for (const auto& [Pos, Tipo] : Contatori)
+    for (const auto& [Pos, Tipo] : ContatoriRecordZ)
         ScrivoBufferN(Pos, 9, QString::number(TotRecordRis[size_t(IndiceTipo(Tipo))]));
 }
 
@@ -426,14 +470,16 @@ void TCreaTelematico::ConcludiDichiarazione() {
             const QDir Temp(PrgConf.Dirs.Temp);
             if (!FRecordB.isEmpty()) {
                 QFile b(Temp.filePath(FChiave + QStringLiteral(".B")));
-                if (!b.open(QIODevice::WriteOnly | QIODevice::Truncate) || b.write(FRecordB) != FRecordB.size())
+                if (!b.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                    b.write(FRecordB) != FRecordB.size() || !b.flush())
                     throw EFornituraTelematica(QStringLiteral("Impossibile scrivere il file ") + b.fileName() +
                                                QStringLiteral(": ") + Motivo(b));
             }
             for (auto it = FCopie.cbegin(); it != FCopie.cend(); ++it) {
                 QFile c(Temp.filePath(FChiave + u'.' + it.key()));
                 const QByteArray& Testo = it.value();
-                if (!c.open(QIODevice::WriteOnly | QIODevice::Append) || c.write(Testo) != Testo.size())
+                if (!c.open(QIODevice::WriteOnly | QIODevice::Append) || c.write(Testo) != Testo.size() ||
+                    !c.flush())
                     throw EFornituraTelematica(QStringLiteral("Impossibile scrivere il file ") + c.fileName() +
                                                QStringLiteral(": ") + Motivo(c));
             }
@@ -445,7 +491,8 @@ void TCreaTelematico::ConcludiDichiarazione() {
     ScartaDichiarazione();
 }
 
-void TCreaTelematico::ScartaDichiarazione() {
+void TCreaTelematico::ScartaDichiarazione(const QString& Causa) {
+    FCausaScarto = Causa;
     FRighe.resize(0);
     FRecordDichiarazione.resize(0);
     FCopie.clear();
@@ -457,29 +504,19 @@ void TCreaTelematico::ScartaDichiarazione() {
 }
 
 void TCreaTelematico::RegistroRecordZ() {
-    const QByteArray Record = BufRec.Record();
-    if (!FRisultato || FRisultato->write(Record) != Record.size())
-        throw EFornituraTelematica(QStringLiteral("Errore di scrittura record di coda!! ") +
-                                   (FRisultato ? FRisultato->fileName() + QStringLiteral(": ") + Motivo(*FRisultato)
-                                               : QString()));
+    if (!FRisultato)
+        throw EFornituraTelematica(QStringLiteral("Errore di scrittura record di coda!!"));
+    FRisultato->Scrivi(QByteArrayView(BufRec.Dati(), LunghezzaRecord));
 }
 
 void TCreaTelematico::ScriviRisultato(bool SettoElementi) {
     TotRecordRis.fill(0);
-    FRisultato = std::make_unique<QFile>(QDir(FCartella).filePath(QStringLiteral("RISULTATO.TEL")));
-    if (!FRisultato->open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFornituraTelematica(QStringLiteral("Impossibile creare il file ") + FRisultato->fileName() +
-                                   QStringLiteral(": ") + Motivo(*FRisultato));
-    const auto ErroreScrittura = [&] {
-        return EFornituraTelematica(QStringLiteral("Errore di scrittura nel file finale!! Nome file: ") +
-                                    FNomeRisultato + QStringLiteral(": ") + Motivo(*FRisultato));
-    };
+    FRisultato = std::make_unique<TFileIntero>(FNomeRisultato, ModoRisultato);
     // The result goes out by large blocks.
     QByteArray Uscita;
     Uscita.reserve(BloccoFile);
     const auto Svuota = [&] {
-        if (FRisultato->write(Uscita) != Uscita.size())
-            throw ErroreScrittura();
+        FRisultato->Scrivi(Uscita);
         Uscita.resize(0);
     };
     const auto Accoda = [&](const char* Dati) {
@@ -498,8 +535,7 @@ void TCreaTelematico::ScriviRisultato(bool SettoElementi) {
     };
     const auto Riparti = [&] {
         Uscita.resize(0);
-        if (!FRisultato->seek(0) || !FRisultato->resize(0))
-            throw ErroreScrittura();
+        FRisultato->Svuota();
         TotRecordRis.fill(0);
         Accoda(FRecordA.constData());
     };
@@ -510,9 +546,7 @@ void TCreaTelematico::ScriviRisultato(bool SettoElementi) {
     BufRec.PulisciBuffer();
     ScrivoRecordZ();
     RegistroRecordZ();
-    if (!FRisultato->flush())
-        throw ErroreScrittura();
-    FRisultato->close();
+    FRisultato->Concludi(DifettoFornituraScritta);
 }
 
 bool TCreaTelematico::ScrivoRecordInOrdine(const std::function<void(const char*)>& Scrivi,
@@ -561,12 +595,6 @@ bool TCreaTelematico::Dealloca(bool SettoElementi) {
         if (FRecordA.isEmpty())
             throw EFornituraTelematica(QStringLiteral("Record di testa (A) mancante: file telematico non generato"));
         ScriviRisultato(SettoElementi);
-        // The result takes its name only now, whole.
-        if (QFileInfo::exists(FNomeRisultato) && !QFile::remove(FNomeRisultato))
-            throw EFornituraTelematica(QStringLiteral("Impossibile sostituire il file ") + FNomeRisultato);
-        if (!FRisultato->rename(FNomeRisultato))
-            throw EFornituraTelematica(QStringLiteral("Impossibile scrivere il file ") + FNomeRisultato +
-                                       QStringLiteral(": ") + Motivo(*FRisultato));
     } catch (const Exception& e) {
         Interrompi(e.Message());
         return false;
@@ -600,22 +628,33 @@ void TCreaTelematico::Scrividettaglio(const QString& Num_Mod, const QString& Id,
 }
 
 void TCreaTelematico::AggiungiRighe(const QStringList& Righe, const QString& Codice) {
+    const qsizetype Prima = FNonStampabili.size();
     for (const QString& r : Righe) {
         try {
-            FRighe += CodificaTelematico(r);
+            FRighe += CodificaTelematico(r, BufRec.Sostituiti());
             FRighe += "\r\n";
         } catch (const EValoreTelematico& e) {
             throw EValoreTelematico(QStringLiteral("campo ") + Codice + QStringLiteral(": ") + e.Message());
         }
     }
+    NominaCampo(Prima, Codice);
+}
+
+void TCreaTelematico::NominaCampo(qsizetype Da, const QString& Campo) {
+    for (qsizetype i = Da; i < FNonStampabili.size(); ++i)
+        FNonStampabili[i] = QStringLiteral("campo ") + Campo + QStringLiteral(": ") + FNonStampabili[i];
 }
 
 void TCreaTelematico::ScrividettaglioSTR(const QString& Num_mod, const QString& Id, const QString& Dettaglio) {
-    Scrividettaglio(Num_mod, Id, Dettaglio.left(LunghezzaValoreVoce), QString(), false);
+    const QString Primo = TestoTagliato(Dettaglio, 0, LunghezzaValoreVoce);
+    Scrividettaglio(Num_mod, Id, Primo, QString(), false);
     if (Dettaglio.isEmpty() || Dettaglio == QStringLiteral("0"))
         return;
-    for (qsizetype i = LunghezzaValoreVoce; i < Dettaglio.size(); i += LunghezzaValoreVoce - 1)
-        Scrividettaglio(Num_mod, Id, Dettaglio.mid(i, LunghezzaValoreVoce - 1), QString(), true);
+    for (qsizetype i = Primo.size(); i < Dettaglio.size();) {
+        const QString Seguito = TestoTagliato(Dettaglio, i, LunghezzaValoreVoce - 1);
+        Scrividettaglio(Num_mod, Id, Seguito, QString(), true);
+        i += Seguito.size();
+    }
 }
 
 void TCreaTelematico::ScriviRigaMappa(const TFormatoVoce& Formato, const QString& Modulo, const QString& Codice,

@@ -7,14 +7,16 @@
 //
 // A return's records are kept until it is concluded and only then appended to the work file, so
 // a return that fails (a value without a place in the supply) leaves nothing behind. The work
-// file and the result live in a folder of the run inside PrgConf.Dirs.Temp, removed at the end;
-// the result takes its name only when Dealloca has written it whole. In the print target nothing
+// file lives in a folder of the run inside PrgConf.Dirs.Temp, removed at the end; the result is
+// written in its own folder as a TFileIntero and takes its name only when Dealloca has written it
+// whole and read it back as a whole supply (DifettoFornituraScritta). In the print target nothing
 // of the supply is written: a concluded return leaves "<key>.B" (its record B) and "<key>.<type>"
 // (its item lines) in PrgConf.Dirs.Temp for the model print, named by the return's key.
 //
 // A failure of the run itself (a write refused, a full disk) stops it: every later call does
 // nothing, and Dealloca answers false with the cause and removes what was written.
 
+#include "framework/LibFileIntero.h"
 #include "taxpayers/LibAnagraficaUnica.h"
 #include "telematic/LibMappeTelematico.h"
 #include "telematic/LibTelemBuffer.h"
@@ -59,6 +61,11 @@ struct TPostoRecord {
 TPostoRecord PostoRecord(const char* Record);
 bool operator<(const TPostoRecord& a, const TPostoRecord& b);
 
+// Why a supply just written is not whole: its length not a whole number of records, record A not
+// first or record Z not last (or either of them again between), or a trailer whose counters are
+// not the records it closes. Empty when it is whole.
+QString DifettoFornituraScritta(const TFileIntero& File);
+
 class TCreaTelematico {
 public:
     // Create: the run's folder (raises EFornituraTelematica naming the folder and the reason when
@@ -97,13 +104,23 @@ public:
     // Appends the current return's records to the work file (print target: writes its files).
     // Raises EFornituraTelematica when a write fails.
     void ConcludiDichiarazione();
-    // Forgets whatever the current return wrote.
-    void ScartaDichiarazione();
+    // Forgets whatever the current return wrote; Causa: why it cannot go into the supply.
+    void ScartaDichiarazione(const QString& Causa = {});
+    // Why the last return was left out ("campo ...: ..."); empty when none was.
+    const QString& CausaScarto() const { return FCausaScarto; }
+    // Print target: the characters of the current return printed "?" for want of a byte, each
+    // "campo <field>: "<character>" (U+<code>)".
+    const QStringList& NonStampabili() const { return FNonStampabili; }
+    // Names the field in NonStampabili's entries from Da on.
+    void NominaCampo(qsizetype Da, const QString& Campo);
 
     // Finishes the supply: record A, the sorted records (with the module at 26 when
-    // SettoElementi), record Z, renamed into place. False, with the cause in Errore(), when
-    // the run failed or the result could not be written; nothing is then left behind.
+    // SettoElementi), record Z, given its name as ModoRisultato says. False, with the cause in
+    // Errore(), when the run failed or the result could not be written whole; nothing is then left
+    // behind.
     bool Dealloca(bool SettoElementi);
+    // Whether the result may replace a file of its name (an earlier run's), or only take a free one.
+    TFileIntero::TNome ModoRisultato = TFileIntero::Sostituisce;
     // Writes the buffer to the result as its last record.
     void RegistroRecordZ();
 
@@ -240,10 +257,12 @@ private:
     QString FErrore;
     QStringList FAvvisi;
     std::unique_ptr<QFile> FLavoro;
-    std::unique_ptr<QFile> FRisultato;
+    std::unique_ptr<TFileIntero> FRisultato;
     QByteArray FRecordA;
 
     QString FChiave, FCodiceReale;
+    QString FCausaScarto;
+    QStringList FNonStampabili;
     // The return's item lines, already as the supply's bytes, each ended by CR LF.
     QByteArray FRighe;
     QByteArray FRecordDichiarazione; // its records one after the other, appended when it is concluded

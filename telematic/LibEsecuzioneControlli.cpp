@@ -5,6 +5,7 @@
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibControlliTelematici.h"
+#include "framework/LibFileIntero.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibInternet.h"
 #include "framework/LibStampaPdf.h"
@@ -16,9 +17,9 @@
 #include "platform/Tentativi.h"
 #include "shell/LibAggCtrlTelem.h"
 #include "telematic/LibProdottoInvio.h"
-#include "telematic/LibTelemBuffer.h"
 #include "telematic/LibRegistroTelematico.h"
 #include "telematic/LibSendora.h"
+#include "telematic/LibTelemBuffer.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +28,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
@@ -290,10 +290,17 @@ bool ScriviEseguiBat(const QString& Cartella, const QList<QStringList>& Comandi)
         Testo += Parole.join(u' ').toUtf8() + '\n';
     }
     const QString Nome = QDir(Cartella).filePath(QStringLiteral("ESEGUI.sh"));
-    QSaveFile f(Nome);
-    if (!f.open(QIODevice::WriteOnly) || f.write(Testo) != Testo.size() || !f.commit() ||
-        !QFile::setPermissions(Nome, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
-        ViewMessaggio({QStringLiteral("Impossibile scrivere il file ") + f.fileName(), f.errorString()},
+    try {
+        TFileIntero f(Nome, TFileIntero::Sostituisce);
+        f.Scrivi(Testo);
+        f.Concludi();
+    } catch (const Exception& e) {
+        ViewMessaggio({e.Message()}, QStringLiteral("Attenzione"), mtWarning);
+        return false;
+    }
+    if (!QFile::setPermissions(Nome,
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        ViewMessaggio({QStringLiteral("Impossibile rendere eseguibile il file ") + Nome},
                       QStringLiteral("Attenzione"), mtWarning);
         return false;
     }
@@ -447,15 +454,20 @@ bool FileControllatoProntoInvio(const QString& NomeFile, bool Controllato) {
     if (NomeFile.isEmpty())
         return false;
     const QString Destinazione = PrgConf.Dirs.Telematici + QFileInfo(NomeFile).fileName();
-    // Copied whole first: the original goes only when the checked copy is in place.
-    QFile::remove(Destinazione + QStringLiteral(".nuovo"));
-    if (!QDir().mkpath(PrgConf.Dirs.Telematici) || !QFile::copy(NomeFile, Destinazione + QStringLiteral(".nuovo")) ||
-        (QFileInfo::exists(Destinazione) && !QFile::remove(Destinazione)) ||
-        !QFile::rename(Destinazione + QStringLiteral(".nuovo"), Destinazione)) {
-        QFile::remove(Destinazione + QStringLiteral(".nuovo"));
+    // Copied whole first, in place of an older checked file the user agreed to replace: the
+    // original goes only when the checked copy is in place.
+    QString Causa =
+        QDir().mkpath(PrgConf.Dirs.Telematici) ? QString() : QStringLiteral("impossibile creare la cartella");
+    try {
+        if (Causa.isEmpty())
+            CopiaFileIntero(NomeFile, Destinazione, TFileIntero::Sostituisce);
+    } catch (const Exception& e) {
+        Causa = e.Message();
+    }
+    if (!Causa.isEmpty()) {
         ErroreControlli(
             {QStringLiteral("Impossibile spostare il file controllato nella cartella dei file controllati:"),
-             Destinazione, QStringLiteral("Il file resta in: ") + NomeFile});
+             Destinazione, Causa, QStringLiteral("Il file resta in: ") + NomeFile});
         return false;
     }
     QFile::remove(NomeFile);

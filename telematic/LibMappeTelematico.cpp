@@ -151,15 +151,20 @@ QStringList RigheVoce(const QString& Modulo, const QString& Codice, const QStrin
                       bool* Decimali) {
     QStringList Righe;
     const auto Riga = [&](const QString& Voce) { Righe << Modulo + u'|' + Voce + u'|'; };
-    if (const auto v = FormattaVoce(Codice, Valore.left(LunghezzaValoreVoce), Formato)) {
+    // A long text goes on in further items, none of them parting a character.
+    const QString Primo = TestoTagliato(Valore, 0, LunghezzaValoreVoce);
+    if (const auto v = FormattaVoce(Codice, Primo, Formato)) {
         Riga(v->Voce);
         if (Decimali && v->DecimaliTroncati)
             *Decimali = true;
     } else {
         return Righe;
     }
-    for (qsizetype i = LunghezzaValoreVoce; i < Valore.size(); i += LunghezzaValoreVoce - 1)
-        Riga(Codice + u'+' + Valore.mid(i, LunghezzaValoreVoce - 1));
+    for (qsizetype i = Primo.size(); i < Valore.size();) {
+        const QString Seguito = TestoTagliato(Valore, i, LunghezzaValoreVoce - 1);
+        Riga(Codice + u'+' + Seguito);
+        i += Seguito.size();
+    }
     return Righe;
 }
 

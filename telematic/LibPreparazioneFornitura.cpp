@@ -12,7 +12,6 @@
 #include "telematic/LibIntermediari.h"
 #include "telematic/LibRegistroTelematico.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -102,55 +101,69 @@ QString PropostaNomeFileTelematico(const QString& Suffisso) {
            Suffisso + QStringLiteral(".tel");
 }
 
-void NomeFileTelematico(bool Nuovo, const QString& Suffisso, QString& NomeFile) {
+namespace {
+
+// Whether a file already there under the name may be replaced by the new one: asked when there is
+// one; true when there is none.
+bool SostituzioneConsentita(const QString& Percorso, const QString& Cartella) {
+    return !QFileInfo::exists(Percorso) ||
+           ViewQueryMessaggioRighe({QStringLiteral("Il file: ") + Percorso,
+                                    QStringLiteral("e' già presente nella cartella ") + Cartella + u'!',
+                                    QStringLiteral("Sovrascrivo?")},
+                                   QStringLiteral("Attenzione"), mtConfirmation, {mbYes, mbNo},
+                                   mbNo) == mrYes;
+}
+
+} // namespace
+
+void NomeFileTelematico(bool Nuovo, const QString& Suffisso, QString& NomeFile, bool& Sostituisci) {
     NomeFile.clear();
+    Sostituisci = false;
     const TPrgConfDirs& d = PrgConf.Dirs;
-    QString percorso;
     if (PrgConf.CommandLine.ExpoDV) {
-        percorso = d.Porting + PrgConf.AppInfo.SiglaTel + QStringLiteral("2025");
-    } else {
-        // Without the register no name can be proposed nor checked (the cause said).
-        const QString proposta = PropostaNomeFileTelematico(Suffisso);
-        if (proposta.isEmpty())
-            return;
-        for (;;) {
-            const std::optional<QString> risposta = Risponditore().Input(
-                {QStringLiteral("Salva file telematico..."), QStringLiteral("Nome del file telematico"), proposta});
-            if (!risposta)
-                return;
-            const QString nome = risposta->trimmed();
-            // The name is joined to a folder: a path, "..", or a control character would put the
-            // file elsewhere or make it unreadable.
-            if (!IsNomeFileSemplice(nome) || nome.size() > LunghezzaMassimaNome) {
-                ViewMessaggio({QStringLiteral("Nome del file non valido: ") + nome.left(LunghezzaMassimaNome),
-                               QStringLiteral("Indicare solo il nome del file, senza cartelle.")},
-                              QStringLiteral("Attenzione"), mtError);
-                continue;
-            }
-            percorso = d.TelematiciTemp + nome;
-            const std::optional<bool> usato = EsisteFileNelRegistroTelematici(percorso);
-            if (!usato)
-                return;
-            if (*usato) {
-                ViewMessaggio({QStringLiteral("Il nome del file è già stato utilizzato: ") + nome},
-                              QStringLiteral("Attenzione"), mtError);
-                continue;
-            }
-            break;
-        }
-        const QString controllato = d.Telematici + QFileInfo(percorso).fileName();
-        if (Nuovo && QFileInfo::exists(controllato) &&
-            ViewQueryMessaggioRighe({QStringLiteral("Il file: ") + controllato,
-                                     QStringLiteral("e' già presente nella cartella TELEMATICI!"),
-                                     QStringLiteral("Sovrascrivo?")},
-                                    QStringLiteral("Attenzione"), mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
-            return;
-    }
-    QFile f(percorso);
-    if (!f.open(Nuovo ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::ReadWrite)) {
-        ViewMessaggioDettagli({QStringLiteral("Impossibile creare il file ") + percorso}, f.errorString());
+        // The batch supply has one name, rewritten by every run.
+        NomeFile = d.Porting + PrgConf.AppInfo.SiglaTel + QStringLiteral("2025");
+        Sostituisci = true;
         return;
     }
-    f.close();
+    // Without the register no name can be proposed nor checked (the cause said).
+    const QString proposta = PropostaNomeFileTelematico(Suffisso);
+    if (proposta.isEmpty())
+        return;
+    QString percorso;
+    for (;;) {
+        const std::optional<QString> risposta =
+            Risponditore().Input({QStringLiteral("Salva file telematico..."),
+                                  QStringLiteral("Nome del file telematico"), proposta});
+        if (!risposta)
+            return;
+        const QString nome = risposta->trimmed();
+        // The name is joined to a folder: a path, "..", or a control character would put the file
+        // elsewhere or make it unreadable.
+        if (!IsNomeFileSemplice(nome) || nome.size() > LunghezzaMassimaNome) {
+            ViewMessaggio({QStringLiteral("Nome del file non valido: ") + nome.left(LunghezzaMassimaNome),
+                           QStringLiteral("Indicare solo il nome del file, senza cartelle.")},
+                          QStringLiteral("Attenzione"), mtError);
+            continue;
+        }
+        percorso = d.TelematiciTemp + nome;
+        const std::optional<bool> usato = EsisteFileNelRegistroTelematici(percorso);
+        if (!usato)
+            return;
+        if (*usato) {
+            ViewMessaggio({QStringLiteral("Il nome del file è già stato utilizzato: ") + nome},
+                          QStringLiteral("Attenzione"), mtError);
+            continue;
+        }
+        break;
+    }
+    // The name is only reserved here: the file takes it when it has been written whole. A file
+    // left there under it (not registered: a run that never ended) goes only if the user says so.
+    Sostituisci = QFileInfo::exists(percorso);
+    if (!SostituzioneConsentita(percorso, QStringLiteral("dei file NON controllati")))
+        return;
+    if (Nuovo &&
+        !SostituzioneConsentita(d.Telematici + QFileInfo(percorso).fileName(), QStringLiteral("TELEMATICI")))
+        return;
     NomeFile = percorso;
 }

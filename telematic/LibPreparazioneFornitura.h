@@ -25,7 +25,9 @@ int SelezionaDichiarazioniIntermediario(const QString& CampiSelezione);
 // the register could not be read (the cause said).
 QString PropostaNomeFileTelematico(const QString& Suffisso);
 
-// Proposes, asks and checks the name of a supply file and creates it (Nuovo: empty); NomeFile is
-// the full path, empty when the user gave up or the file could not be created. The typed name
-// must be a plain file name, not yet registered.
-void NomeFileTelematico(bool Nuovo, const QString& Suffisso, QString& NomeFile);
+// Proposes, asks and checks the name of a supply file in the folder of files not yet checked
+// (Nuovo: asking before a checked file of that name is replaced); NomeFile is the full path, empty
+// when the user gave up. The typed name must be a plain file name, not yet registered. Nothing is
+// created: the supply takes the name only once written whole, replacing a file already there
+// under it only when the user agreed (Sostituisci).
+void NomeFileTelematico(bool Nuovo, const QString& Suffisso, QString& NomeFile, bool& Sostituisci);

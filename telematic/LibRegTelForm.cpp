@@ -4,6 +4,7 @@
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibDesktop.h"
+#include "framework/LibDigitazioneRighe.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtilsFile.h"
@@ -24,7 +25,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -78,50 +78,6 @@ QString SQLRighe(const QString& Tabella) {
            QStringLiteral("order by coalesce(key2, 0), nomefile");
 }
 
-// Editors of the list: the dates as text checked by the model, the two lists as pick lists.
-class TDelegatoRegistro : public QStyledItemDelegate {
-public:
-    TDelegatoRegistro(TModelloRegistroTelematico* Modello, QObject* Parent)
-        : QStyledItemDelegate(Parent), FModello(Modello) {}
-
-    QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Opzioni,
-                          const QModelIndex& Indice) const override {
-        if (Indice.column() == crStatoControllo || Indice.column() == crEsito) {
-            auto* c = new QComboBox(Parent);
-            c->addItems(Indice.column() == crEsito ? TModelloRegistroTelematico::Esiti() : FModello->StatiControllo());
-            return c;
-        }
-        QWidget* e = QStyledItemDelegate::createEditor(Parent, Opzioni, Indice);
-        if (auto* l = qobject_cast<QLineEdit*>(e); l && ColonnaData(Indice.column()))
-            l->setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
-        return e;
-    }
-    void setEditorData(QWidget* Editor, const QModelIndex& Indice) const override {
-        if (auto* c = qobject_cast<QComboBox*>(Editor)) {
-            c->setCurrentIndex(c->findText(Indice.data(Qt::EditRole).toString()));
-            return;
-        }
-        QStyledItemDelegate::setEditorData(Editor, Indice);
-    }
-    void setModelData(QWidget* Editor, QAbstractItemModel* Modello, const QModelIndex& Indice) const override {
-        QString testo;
-        if (auto* c = qobject_cast<QComboBox*>(Editor))
-            testo = c->currentText();
-        else if (auto* l = qobject_cast<QLineEdit*>(Editor))
-            testo = l->text();
-        else
-            return QStyledItemDelegate::setModelData(Editor, Modello, Indice);
-        if (!Modello->setData(Indice, testo.trimmed(), Qt::EditRole) && ColonnaData(Indice.column()))
-            ViewMessaggio({QStringLiteral("Data non valida: ") + testo,
-                           QStringLiteral("La data non può essere anteriore al ") +
-                               FModello->MinDate.toString(FormatoDataRegistro)},
-                          QStringLiteral("Attenzione"), mtError);
-    }
-
-private:
-    TModelloRegistroTelematico* FModello;
-};
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -156,25 +112,39 @@ QVariant TModelloRegistroTelematico::data(const QModelIndex& Indice, int Ruolo) 
 bool TModelloRegistroTelematico::setData(const QModelIndex& Indice, const QVariant& Valore, int Ruolo) {
     if (!Indice.isValid() || size_t(Indice.row()) >= FRighe.size())
         return false;
-    TRiga& r = FRighe[size_t(Indice.row())];
-    const int c = Indice.column();
-    if (c == crSelezione) {
+    if (Indice.column() == crSelezione) {
         if (Ruolo != Qt::CheckStateRole)
             return false;
-        r.Selezionata = Valore.toInt() == Qt::Checked;
-    } else {
-        // The keys identify the row: the user does not change them.
-        if (Ruolo != Qt::EditRole || c == crKey1 || c == crKey2)
-            return false;
-        const QString testo = Valore.toString().trimmed();
-        if (c == crDataCreazione && !testo.isEmpty() && !QDate::fromString(testo, FormatoDataRegistro).isValid())
-            return false;
-        if ((c == crDataInvio || c == crDataRicevuta) && !DataAmmessa(testo))
-            return false;
-        r.Testi[c] = testo;
+        FRighe[size_t(Indice.row())].Selezionata = Valore.toInt() == Qt::Checked;
+        Q_EMIT dataChanged(Indice, Indice);
+        return true;
     }
-    Q_EMIT dataChanged(Indice, Indice);
-    return true;
+    return Ruolo == Qt::EditRole && Imposta(Indice.row(), Indice.column(), Valore.toString()).isEmpty();
+}
+
+QString TModelloRegistroTelematico::Imposta(int Riga, int Colonna, const QString& Testo) {
+    if (Riga < 0 || size_t(Riga) >= FRighe.size() || Colonna <= crSelezione || Colonna >= crNumeroColonne)
+        return QStringLiteral("cella inesistente");
+    // The keys identify the row: the user does not change them.
+    if (Colonna == crKey1 || Colonna == crKey2)
+        return QStringLiteral("non si modifica");
+    const QString testo = Testo.trimmed();
+    if (ColonnaData(Colonna) && !testo.isEmpty()) {
+        const QDate d = QDate::fromString(testo, FormatoDataRegistro);
+        if (!d.isValid())
+            return QStringLiteral("non è una data (gg/mm/aaaa)");
+        if (Colonna != crDataCreazione && d < MinDate)
+            return QStringLiteral("è anteriore al ") + MinDate.toString(FormatoDataRegistro) +
+                   QStringLiteral(", la prima data ammessa");
+    }
+    QString& cella = FRighe[size_t(Riga)].Testi[Colonna];
+    if (cella != testo) {
+        cella = testo;
+        FModificato = true;
+    }
+    const QModelIndex i = index(Riga, Colonna);
+    Q_EMIT dataChanged(i, i);
+    return {};
 }
 
 Qt::ItemFlags TModelloRegistroTelematico::flags(const QModelIndex& Indice) const {
@@ -193,13 +163,6 @@ QVariant TModelloRegistroTelematico::headerData(int Sezione, Qt::Orientation Ori
     return {};
 }
 
-bool TModelloRegistroTelematico::DataAmmessa(const QString& Testo) const {
-    if (Testo.isEmpty())
-        return true;
-    const QDate d = QDate::fromString(Testo, FormatoDataRegistro);
-    return d.isValid() && d >= MinDate;
-}
-
 QStringList TModelloRegistroTelematico::StatiControllo() const {
     QStringList l{StatoControllato, StatoPresenzaErrori, StatoDaControllare};
     if (FProdottoInstallato)
@@ -214,6 +177,7 @@ QStringList TModelloRegistroTelematico::Esiti() {
 bool TModelloRegistroTelematico::Carica(const TAvanzamento& Avanzamento) {
     beginResetModel();
     FRighe.clear();
+    FModificato = false;
     bool letto = false;
     try {
         const QString tabella = TabellaRegistroTelematici();
@@ -301,6 +265,8 @@ int TModelloRegistroTelematico::Salva(const TAvanzamento& Avanzamento) {
         }
         if (Avanzamento)
             Avanzamento(QStringLiteral("Totale: ") + QString::number(n), 100);
+        // A row that was not found has been named: what is left to save is gone from the register.
+        FModificato = false;
         return salvate;
     } catch (...) {
         SegnalaEccezione(QStringLiteral("LoadRegistroTelematico"));
@@ -352,14 +318,38 @@ TRegTelForm::TRegTelForm(bool ProdottoInstallato, QWidget* Parent)
     selezione->addWidget(nessuno);
     azioni->addWidget(BarSelezione);
     azioni->addStretch();
+    // Enter in a cell goes on to the next one and never presses a command.
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setAutoDefault(false);
 
     TreeListReg = new QTreeView(this);
     TreeListReg->setRootIsDecorated(false);
     TreeListReg->setUniformRowHeights(true);
     TreeListReg->setModel(FModello);
-    TreeListReg->setItemDelegate(new TDelegatoRegistro(FModello, TreeListReg));
-    TreeListReg->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                 QAbstractItemView::AnyKeyPressed);
+    TreeListReg->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // Every row's texts count for a column's width, not only those in sight.
+    TreeListReg->header()->setResizeContentsPrecision(-1);
+    FDigitazione = new TDigitazioneRighe(
+        TreeListReg,
+        [this](int Riga, int Colonna, const QString& Testo) { return CellaDigitata(Riga, Colonna, Testo); },
+        {});
+    for (const int c : {int(crStatoControllo), int(crEsito)}) {
+        const QStringList Voci =
+            c == crEsito ? TModelloRegistroTelematico::Esiti() : FModello->StatiControllo();
+        // An empty choice first: a row without a state or an outcome is passed over as it is.
+        FDigitazione->ImpostaEditore(c, [Voci](QWidget* Parent) {
+            auto* l = new QComboBox(Parent);
+            l->addItem(QString());
+            l->addItems(Voci);
+            return l;
+        });
+    }
+    for (const int c : {int(crDataCreazione), int(crDataInvio), int(crDataRicevuta)})
+        FDigitazione->ImpostaEditore(c, [](QWidget* Parent) {
+            auto* d = new QLineEdit(Parent);
+            d->setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
+            return d;
+        });
 
     auto* barra = new QStatusBar(this);
     PannelloTesto = new QLabel(barra);
@@ -380,16 +370,16 @@ TRegTelForm::TRegTelForm(bool ProdottoInstallato, QWidget* Parent)
         TreeListReg->setColumnHidden(crSelezione, true);
         BarSelezione->hide();
     }
-    connect(ButtonSalva, &QPushButton::clicked, this, [this] {
-        // The focus taken from an open editor posts its edit before the rows are written.
-        TreeListReg->setFocus();
-        Salva();
-    });
+    connect(ButtonSalva, &QPushButton::clicked, this, [this] { Salva(); });
     connect(ButtonEsporta, &QPushButton::clicked, this, [this] { EsportaLista(); });
     connect(ButtonSendora, &QPushButton::clicked, this, [this] { ButtonSendoraClick(); });
     connect(tutti, &QPushButton::clicked, this, [this] { SelDeselTutti(true); });
     connect(nessuno, &QPushButton::clicked, this, [this] { SelDeselTutti(false); });
-    connect(FModello, &QAbstractItemModel::dataChanged, this, [this] { AggiornaButtonSendora(); });
+    connect(FModello, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& Da, const QModelIndex& A) {
+                AggiornaButtonSendora();
+                AdattaColonne(Da.column(), A.column());
+            });
     connect(FModello, &QAbstractItemModel::modelReset, this, [this] { AggiornaButtonSendora(); });
     resize(1000, 600);
     AdattaFormAMainForm(this, true, true);
@@ -416,24 +406,68 @@ void TRegTelForm::LoadRegistroTelematico() {
     cxProgressBar1->show();
     ImpostaCursore(Qt::WaitCursor);
     FModello->Carica([this](const QString& t, int p) { Avanzamento(t, p); });
-    // File names and dates read whole: each column as wide as its texts.
-    TreeListReg->header()->resizeSections(QHeaderView::ResizeToContents);
+    AdattaColonne(0, crNumeroColonne - 1);
     RipristinaCursore();
     cxProgressBar1->hide();
 }
 
-void TRegTelForm::Salva() {
+bool TRegTelForm::Salva() {
+    if (!FDigitazione->ConfermaCella())
+        return false;
     if (FModello->rowCount() == 0) {
         ViewMessaggio({QStringLiteral("Nessun dato da salvare")}, {}, mtInformation);
-        return;
+        return true;
     }
     cxProgressBar1->show();
     ImpostaCursore(Qt::WaitCursor);
     const int salvate = FModello->Salva([this](const QString& t, int p) { Avanzamento(t, p); });
     RipristinaCursore();
     cxProgressBar1->hide();
-    if (salvate >= 0)
-        ViewMessaggio({QStringLiteral("Operazione completata")}, {}, mtInformation);
+    if (salvate < 0)
+        return false;
+    ViewMessaggio({QStringLiteral("Operazione completata")}, {}, mtInformation);
+    return true;
+}
+
+bool TRegTelForm::CellaDigitata(int Riga, int Colonna, const QString& Testo) {
+    const QString Motivo = FModello->Imposta(Riga, Colonna, Testo);
+    if (Motivo.isEmpty())
+        return true;
+    const QString File = FModello->data(FModello->index(Riga, crNomeFile)).toString();
+    ViewMessaggio({QStringLiteral("Riga ") + QString::number(Riga + 1) +
+                   (File.isEmpty() ? QString() : QStringLiteral(" (") + File + u')') +
+                   QStringLiteral(", colonna \"") + FModello->headerData(Colonna, Qt::Horizontal).toString() +
+                   QStringLiteral("\": \"") + Testo + QStringLiteral("\" ") + Motivo + u'.'},
+                  QStringLiteral("Attenzione"), mtError);
+    return false;
+}
+
+void TRegTelForm::AdattaColonne(int Prima, int Ultima) {
+    for (int c = Prima; c <= Ultima; ++c)
+        if (!TreeListReg->isColumnHidden(c))
+            TreeListReg->resizeColumnToContents(c);
+}
+
+bool TRegTelForm::PuoChiudere() {
+    if (!FDigitazione->ConfermaCella())
+        return false;
+    if (!FModello->Modificato())
+        return true;
+    switch (ViewQueryMessaggioRighe(
+        {QStringLiteral("Il registro è stato variato."), QStringLiteral("Salvare le modifiche?")}, {},
+        mtConfirmation, {mbYes, mbNo, mbCancel}, mbYes)) {
+    case mrYes:
+        return Salva();
+    case mrNo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TRegTelForm::done(int Risultato) {
+    if (PuoChiudere())
+        QDialog::done(Risultato);
 }
 
 void TRegTelForm::EsportaLista() {

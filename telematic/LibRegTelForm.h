@@ -13,6 +13,7 @@
 #include <vector>
 
 class QLabel;
+class TDigitazioneRighe;
 class QProgressBar;
 class QPushButton;
 class QTreeView;
@@ -69,8 +70,11 @@ public:
 
     // Sending and receipt dates before this one are refused.
     QDate MinDate = QDate(2025, 1, 1);
-    // Whether Testo may stand in a date column: empty, or a date "dd/mm/yyyy" not before MinDate.
-    bool DataAmmessa(const QString& Testo) const;
+    // Takes Testo (trimmed) into the cell: why it is refused, empty when taken. A date column takes
+    // an empty text or a date "dd/mm/yyyy", not before MinDate for the sending and receipt dates.
+    QString Imposta(int Riga, int Colonna, const QString& Testo);
+    // Whether a cell changed since the rows were read or saved.
+    bool Modificato() const { return FModificato; }
 
 private:
     struct TRiga {
@@ -81,15 +85,20 @@ private:
     std::vector<TRiga> FRighe;
     QStringList FDidascalie;
     bool FProdottoInstallato = false;
+    bool FModificato = false;
 };
 
+// The list is typed as the program's other lists are (TDigitazioneRighe): Tab and Enter go on to
+// the row's next cell, a value is refused as the cell is left, naming row, column, value and why,
+// and closing the window asks before unsaved corrections are dropped.
 class TRegTelForm : public QDialog {
 public:
     // ProdottoInstallato: the sending product's column, button and selection bar are shown.
     explicit TRegTelForm(bool ProdottoInstallato, QWidget* Parent = nullptr);
 
     void LoadRegistroTelematico();
-    void Salva();
+    // The cell being typed, then every row, saved: false when nothing was written.
+    bool Salva();
     void EsportaLista();
     void SelDeselTutti(bool Valore);
     void ButtonSendoraClick();
@@ -103,13 +112,22 @@ public:
     QLabel* PannelloTesto = nullptr;
     QProgressBar* cxProgressBar1 = nullptr;
 
+    // Closes only once the cell being typed is taken and unsaved corrections were saved or let go.
+    void done(int Risultato) override;
+
 protected:
     void showEvent(QShowEvent* Evento) override;
 
 private:
     void Avanzamento(const QString& Testo, int Percentuale);
     void AggiornaButtonSendora();
+    // The text typed into a cell, taken by the list or refused with a message.
+    bool CellaDigitata(int Riga, int Colonna, const QString& Testo);
+    // The columns as wide as their widest text, of every row (not only those in sight).
+    void AdattaColonne(int Prima, int Ultima);
+    bool PuoChiudere();
     TModelloRegistroTelematico* FModello;
+    TDigitazioneRighe* FDigitazione = nullptr;
     bool FCaricato = false;
 };
 

@@ -143,27 +143,40 @@ std::optional<bool> EsisteFileNelRegistroTelematici(const QString& Percorso) {
     return !q->IsEmpty();
 }
 
-bool MemorizzaRegistroTelematici(const QString& Percorso) {
+bool MemorizzaRegistroTelematici(const QString& Percorso, const std::function<bool()>& AltreRighe) {
     const QString nome = QFileInfo(Percorso).fileName();
     try {
         const QString tabella = TabellaRegistroTelematici();
         if (tabella.isEmpty() || nome.isEmpty())
             return false;
-        // The number is read under the lock that the insert holds: a second workstation waits for
-        // it and then reads the number written here.
+        // The number is read under the lock that the insert holds until the rows are committed: a
+        // second workstation waits for it and then reads the number written here, and finds the
+        // name taken.
         const TTabellaAperta blocco(LockTabella(tabella, InfoAggiornamento, false, true));
         if (!blocco)
             return false;
-        const std::optional<int> ultimo = GetUltimoNumeroRegistroTelematici();
-        if (!ultimo)
+        const std::optional<bool> usato = EsisteFileNelRegistroTelematici(Percorso);
+        if (!usato)
             return false;
-        const int numero = *ultimo + 1;
-        return InsertValoreCampo(tabella,
-                                 {QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("nomefile"),
-                                  QStringLiteral("intermed"), QStringLiteral("dtcreazion"), QStringLiteral("stcontroll"),
-                                  QStringLiteral("dtinvio"), QStringLiteral("dtricevuta")},
-                                 {PrgConf.AppInfo.Sigla, numero, nome, IntermediarioAttivo().Key, OggiTesto(),
-                                  StatoDaControllare, QString(), QString()});
+        if (*usato) {
+            ViewMessaggio({QStringLiteral("Il nome del file è già stato utilizzato: ") + nome},
+                          QStringLiteral("Attenzione"), mtError);
+            return false;
+        }
+        return UniDB->InTransazione([&] {
+            const std::optional<int> ultimo = GetUltimoNumeroRegistroTelematici();
+            if (!ultimo)
+                return false;
+            const int numero = *ultimo + 1;
+            return InsertValoreCampo(tabella,
+                                     {QStringLiteral("key1"), QStringLiteral("key2"),
+                                      QStringLiteral("nomefile"), QStringLiteral("intermed"),
+                                      QStringLiteral("dtcreazion"), QStringLiteral("stcontroll"),
+                                      QStringLiteral("dtinvio"), QStringLiteral("dtricevuta")},
+                                     {PrgConf.AppInfo.Sigla, numero, nome, IntermediarioAttivo().Key,
+                                      OggiTesto(), StatoDaControllare, QString(), QString()}) &&
+                   (!AltreRighe || AltreRighe());
+        });
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("MemorizzaRegistroTelematici"), {QStringLiteral("Percorso: ") + Percorso});
         return false;

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 
 inline constexpr int IdResRegistroTelematici = 496;
@@ -33,8 +34,10 @@ std::optional<int> GetUltimoNumeroRegistroTelematici();
 // code, ignoring case; nothing when the register could not be read (the cause said).
 std::optional<bool> EsisteFileNelRegistroTelematici(const QString& Percorso);
 // Registers a new file of the model: the next number, read under the register's lock so that two
-// workstations never share one. False when nothing was written (the cause said).
-bool MemorizzaRegistroTelematici(const QString& Percorso);
+// workstations never share one, and AltreRighe (the rows that go with it) in the same
+// transaction. A name already registered is refused. False when nothing was written (the cause
+// said).
+bool MemorizzaRegistroTelematici(const QString& Percorso, const std::function<bool()>& AltreRighe = {});
 // The control state of the file's row (found ignoring case). A name without a row changes nothing.
 bool MemorizzaDataControlloNelRegistroTelematici(const QString& Percorso, const QString& Stato);
 // The file's row handed to the sending product today.

@@ -1,6 +1,7 @@
 #include "telematic/LibStampaTelematico.h"
 
 #include "framework/LibEccezioni.h"
+#include "framework/LibFileIntero.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibStampaPdf.h"
 #include "framework/LibUtilsMessaggi.h"
@@ -11,11 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
 constexpr int LarghezzaMassima = 110;
+constexpr qsizetype BloccoStampa = 1 << 20;
 
 // The record's bytes from Posizione (1-based), CR and LF as blanks so that every listing line
 // stays one line of the text.
@@ -77,32 +78,36 @@ TStampaTEL::TStampaTEL(const QString& NomeRisultato, const QString& NomeTesto) {
             return;
         }
         const qint64 n = f.size() / LunghezzaRecord;
-        // The listing replaces the one of an earlier print: a PDF holds its own file only.
-        QSaveFile t(NomeTesto);
-        if (!t.open(QIODevice::WriteOnly)) {
-            ViewMessaggio({QStringLiteral("Impossibile scrivere la stampa:"), NomeTesto, t.errorString()}, {},
-                          mtError);
-            return;
-        }
-        auto riga = [&](const QByteArray& r) { t.write(r.left(LarghezzaMassima) + "\r\n"); };
-        riga(CodificaCp1252(QStringLiteral("Stampa del file: ") +
-                            QFileInfo(NomeRisultato).absoluteFilePath()));
-        riga("Numero record rilevati: " + QByteArray::number(n));
-        for (qint64 i = 0; i < n; ++i) {
-            const QByteArray record = f.read(LunghezzaRecord);
-            if (record.size() != LunghezzaRecord) {
-                t.cancelWriting();
-                ViewMessaggio(
-                    {QStringLiteral("File da elaborare non leggibile:"), NomeRisultato, f.errorString()}, {},
-                    mtError);
-                return;
+        // The listing replaces the one of an earlier print: a PDF holds its own file only. It goes
+        // out by large blocks.
+        try {
+            TFileIntero t(NomeTesto, TFileIntero::Sostituisce);
+            QByteArray Testo;
+            const auto riga = [&](const QByteArray& r) {
+                Testo += r.left(LarghezzaMassima) + "\r\n";
+                if (Testo.size() >= BloccoStampa) {
+                    t.Scrivi(Testo);
+                    Testo.resize(0);
+                }
+            };
+            riga(CodificaCp1252(QStringLiteral("Stampa del file: ") +
+                                QFileInfo(NomeRisultato).absoluteFilePath()));
+            riga("Numero record rilevati: " + QByteArray::number(n));
+            for (qint64 i = 0; i < n; ++i) {
+                const QByteArray record = f.read(LunghezzaRecord);
+                if (record.size() != LunghezzaRecord) {
+                    ViewMessaggio(
+                        {QStringLiteral("File da elaborare non leggibile:"), NomeRisultato, f.errorString()},
+                        {}, mtError);
+                    return;
+                }
+                for (const QByteArray& r : RigheStampaRecord(record))
+                    riga(r);
             }
-            for (const QByteArray& r : RigheStampaRecord(record))
-                riga(r);
-        }
-        if (!t.commit()) {
-            ViewMessaggio({QStringLiteral("Impossibile scrivere la stampa:"), NomeTesto, t.errorString()}, {},
-                          mtError);
+            t.Scrivi(Testo);
+            t.Concludi();
+        } catch (const ECausaNota& e) {
+            ViewMessaggio({QStringLiteral("Impossibile scrivere la stampa:"), e.Message()}, {}, mtError);
             return;
         }
         FScritta = true;

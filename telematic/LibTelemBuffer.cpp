@@ -25,18 +25,35 @@ std::optional<char> ByteTelematico(QChar c) {
     return char(c.unicode());
 }
 
-QByteArray CodificaTelematico(const QString& Testo) {
+QByteArray CodificaTelematico(const QString& Testo, QStringList* Sostituiti) {
     QByteArray Byte;
     Byte.reserve(Testo.size());
-    for (const QChar c : Testo) {
-        const std::optional<char> b = ByteTelematico(c);
-        if (!b)
-            throw EValoreTelematico(QStringLiteral("carattere non ammesso nel file telematico: \"") + c +
-                                    QStringLiteral("\" (U+") +
-                                    QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0') + u')');
-        Byte += *b;
+    for (qsizetype i = 0; i < Testo.size(); ++i) {
+        const QChar c = Testo[i];
+        if (const std::optional<char> b = ByteTelematico(c)) {
+            Byte += *b;
+            continue;
+        }
+        // The character as the user typed it: both halves of one beyond the first 65536.
+        const bool Coppia = c.isHighSurrogate() && i + 1 < Testo.size() && Testo[i + 1].isLowSurrogate();
+        const char32_t Codice = Coppia ? QChar::surrogateToUcs4(c, Testo[i + 1]) : c.unicode();
+        const QString Nome = u'"' + Testo.mid(i, Coppia ? 2 : 1) + QStringLiteral("\" (U+") +
+                             QString::number(quint32(Codice), 16).toUpper().rightJustified(4, u'0') + u')';
+        if (!Sostituiti)
+            throw EValoreTelematico(QStringLiteral("carattere non ammesso nel file telematico: ") + Nome);
+        *Sostituiti << Nome;
+        Byte += '?';
+        if (Coppia)
+            ++i;
     }
     return Byte;
+}
+
+QString TestoTagliato(const QString& Testo, qsizetype Da, qsizetype Quanti) {
+    const qsizetype Fine = Da + Quanti;
+    const bool Parte =
+        Fine > 0 && Fine < Testo.size() && Testo[Fine - 1].isHighSurrogate() && Testo[Fine].isLowSurrogate();
+    return Testo.mid(Da, Parte ? Quanti + 1 : Quanti);
 }
 
 int ValoreCifreIniziali(const QString& Testo, bool& Intero) {
@@ -72,7 +89,7 @@ void TTelemBuffer::ScriviByte(int Start, int Lung, const QByteArray& Byte) {
 void TTelemBuffer::ScrivoBufferA(int Start, int Lung, const QString& Dettaglio) {
     if (Dettaglio.isEmpty())
         return;
-    ScriviByte(Start, Lung, CodificaTelematico(Dettaglio.left(Lung)));
+    ScriviByte(Start, Lung, CodificaTelematico(TestoTagliato(Dettaglio, 0, Lung), FSostituiti));
 }
 
 namespace {

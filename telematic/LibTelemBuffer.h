@@ -4,12 +4,14 @@
 // with "A", CR and LF; and the field writes and reads every record writer uses. Pure: no file, no
 // database. A text reaches the record byte for byte up to U+00FF, typographic quotes and dashes
 // as their plain forms; any other character, and a control character, has no byte in the supply
-// and fails the write naming it.
+// and fails the write naming it whole, as it was typed, with its code point. The model print,
+// which is no supply, prints such a character as "?" and lists it instead.
 
 #include "framework/LibEccezioni.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 
@@ -28,8 +30,12 @@ ZOV_CLASSE_ECCEZIONE(EFornituraTelematica, Exception);
 
 // The supply's byte for the character; nothing when it has none.
 std::optional<char> ByteTelematico(QChar c);
-// The text as supply bytes; raises EValoreTelematico naming the first character without a byte.
-QByteArray CodificaTelematico(const QString& Testo);
+// The text as supply bytes; raises EValoreTelematico naming the first character without a byte
+// ("\"😀\" (U+1F600)"). With Sostituiti, such a character is written "?" and named there instead.
+QByteArray CodificaTelematico(const QString& Testo, QStringList* Sostituiti = nullptr);
+// Quanti characters of Testo from Da, as mid() gives them, but with a character made of two
+// halves (an emoji) kept whole where the cut would part it: a refusal then names it whole.
+QString TestoTagliato(const QString& Testo, qsizetype Da, qsizetype Quanti);
 
 class TTelemBuffer {
 public:
@@ -47,6 +53,10 @@ public:
     void ScrivoBufferNN(int Start, int Lung, const QString& Dettaglio);
     // "1" when the text is not empty, else "0".
     void ScrivoBufferC(int Start, const QString& Dettaglio);
+    // From now on a character without a byte is written "?" and named in Elenco (the model print);
+    // nullptr: refused again.
+    void SostituisciNonAmmessi(QStringList* Elenco) { FSostituiti = Elenco; }
+    QStringList* Sostituiti() const { return FSostituiti; }
 
     // A positions from Da, as text.
     QString LeggoAlfa(int Da, int A) const;
@@ -63,6 +73,7 @@ public:
 private:
     void ScriviByte(int Start, int Lung, const QByteArray& Byte);
     std::array<char, LunghezzaRecord> FDati;
+    QStringList* FSostituiti = nullptr;
 };
 
 // The value of the leading digits of a trimmed text, and whether the whole text was a number.

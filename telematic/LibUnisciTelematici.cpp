@@ -1,6 +1,7 @@
 #include "telematic/LibUnisciTelematici.h"
 
 #include "framework/LibEccezioni.h"
+#include "framework/LibFileIntero.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtilsMessaggi.h"
 #include "platform/Risponditore.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <optional>
@@ -92,27 +92,26 @@ QString PerOgniRecord(const QString& NomeFile, const std::function<void(const ch
     return f.Errore();
 }
 
-// A file written whole under its name, or not at all; the cause when it could not be.
+// A file written whole under its name, in place of an earlier one, or not at all; the cause when
+// it could not be.
 QString ScriviFile(const QString& NomeFile, const QByteArray& Dati) {
-    QSaveFile f(NomeFile);
-    if (!f.open(QIODevice::WriteOnly) || f.write(Dati) != Dati.size() || !f.commit())
-        return QStringLiteral("Impossibile scrivere il file ") + NomeFile + QStringLiteral(": ") + f.errorString();
+    try {
+        TFileIntero f(NomeFile, TFileIntero::Sostituisce);
+        f.Scrivi(Dati);
+        f.Concludi();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
     return {};
 }
 
-QString CopiaFile(const QString& Da, const QString& A) {
-    QFile f(Da);
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("Impossibile leggere il file ") + Da + QStringLiteral(": ") + f.errorString();
-    QSaveFile s(A);
-    if (!s.open(QIODevice::WriteOnly))
-        return QStringLiteral("Impossibile scrivere il file ") + A + QStringLiteral(": ") + s.errorString();
-    QByteArray Blocco(RecordPerBloccoUnione * LunghezzaRecord, Qt::Uninitialized);
-    for (qint64 n; (n = f.read(Blocco.data(), Blocco.size())) != 0;)
-        if (n < 0 || s.write(Blocco.constData(), n) != n)
-            return QStringLiteral("Impossibile copiare il file ") + Da + QStringLiteral(" in ") + A;
-    if (!s.commit())
-        return QStringLiteral("Impossibile scrivere il file ") + A + QStringLiteral(": ") + s.errorString();
+// The work supply copied whole under the final name, as Modo allows; the cause when it was not.
+QString CopiaFornitura(const QString& Da, const QString& A, TFileIntero::TNome Modo) {
+    try {
+        CopiaFileIntero(Da, A, Modo, DifettoFornituraScritta);
+    } catch (const Exception& e) {
+        return e.Message();
+    }
     return {};
 }
 
@@ -322,12 +321,13 @@ bool GetFileTelematicoISA2025(const QString& CodFisc, const QString& NomeFile) {
     return true;
 }
 
-bool generazionetelematico(const QString& NomeLavoro, const QString& NomeFinale, const QStringList& ListaISA) {
+bool generazionetelematico(const QString& NomeLavoro, const QString& NomeFinale, const QStringList& ListaISA,
+                           TFileIntero::TNome Modo) {
     const QString ISATMP = QFileInfo(NomeLavoro).dir().filePath(QStringLiteral("ISATMP"));
     QFile::remove(ISATMP);
     if (ListaISA.isEmpty()) {
-        if (const QString Causa = CopiaFile(NomeLavoro, NomeFinale); !Causa.isEmpty()) {
-            Errore({Causa});
+        if (const QString Causa = CopiaFornitura(NomeLavoro, NomeFinale, Modo); !Causa.isEmpty()) {
+            Errore({QStringLiteral("Generazione del file telematico non eseguita:"), Causa});
             return false;
         }
         return true;
@@ -381,6 +381,7 @@ bool generazionetelematico(const QString& NomeLavoro, const QString& NomeFinale,
     } Chiudi;
     try {
         TUnisci u(NomeFinale, {}, NomeLavoro, ISATMP);
+        u.ModoRisultato = Modo;
         if (u.UnisciDisk(true) && u.Dealloca(true))
             return true;
         Errore({QStringLiteral("Errore nella fase finale di generazione del file telematico:"), u.Errore()});

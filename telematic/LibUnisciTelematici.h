@@ -78,9 +78,12 @@ bool GetFileTelematicoISA2025(const QString& CodFisc, const QString& NomeFile);
 
 // The final phase of a supply: NomeFinale from the work supply NomeLavoro and, for the taxpayers
 // of ListaISA, their records of the transfer file ("ISATMP" beside NomeLavoro, sorted as a supply).
-// Without ISA taxpayers a byte copy. False, after saying why, when no final file was made: the
-// transfer file missing, unreadable or without a record of any of them, or a write that failed.
-bool generazionetelematico(const QString& NomeLavoro, const QString& NomeFinale, const QStringList& ListaISA);
+// Without ISA taxpayers a byte copy. Either way NomeFinale is written whole in its own folder and
+// takes its name as Modo allows (TFileIntero). False, after saying why, when no final file was
+// made: the transfer file missing, unreadable or without a record of any of them, a write that
+// failed, or the name taken meanwhile.
+bool generazionetelematico(const QString& NomeLavoro, const QString& NomeFinale, const QStringList& ListaISA,
+                           TFileIntero::TNome Modo);
 
 // The command "Unione files telematici" (9878) and its window.
 bool ApriFormUnisciFiles(QString& NomeFile1, QString& NomeFile2, QString& NomeFinale);

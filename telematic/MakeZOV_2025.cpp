@@ -176,10 +176,11 @@ private:
     const std::vector<int>& FPosti;
 };
 
-// The checked writes of record B: each names its field when the value cannot go in.
+// The checked writes of record B: each names its field when the value cannot go in, and in the
+// model print where a character was printed "?".
 class TScritturaB {
 public:
-    explicit TScritturaB(TTelemBuffer& b) : B(b) {}
+    explicit TScritturaB(TCreaTelematico& w) : B(w.BufRec), W(w) {}
 
     // Text, cut to the field.
     void A(int Pos, int Lung, const QString& v, const char* Campo) {
@@ -214,13 +215,16 @@ private:
         throw EValoreTelematico(QStringLiteral("campo ") + QLatin1String(Campo) + QStringLiteral(": ") + Motivo);
     }
     template <typename F> void Scrivi(const char* Campo, F&& Scrittura) {
+        const qsizetype Prima = W.NonStampabili().size();
         try {
             Scrittura();
         } catch (const EValoreTelematico& e) {
             Rifiuta(Campo, e.Message());
         }
+        W.NominaCampo(Prima, QLatin1String(Campo));
     }
     TTelemBuffer& B;
+    TCreaTelematico& W;
 };
 
 QString Telefono(const QString& v) {
@@ -279,7 +283,7 @@ void MakeZOV_2025::ScrivoRecordB() {
     if (TabellaFrontespizio().isEmpty())
         return;
     const TFrontespizio F(RigaFrontespizio(), FPostiFrontespizio);
-    TScritturaB W(BufRec);
+    TScritturaB W(*this);
     if (F.Presente()) {
         Intestazione(QStringLiteral("B"));
         W.N(18, 8, QStringLiteral("1"), "progressivo");

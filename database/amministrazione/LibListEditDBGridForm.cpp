@@ -377,6 +377,9 @@ void TListEditDBGridForm::BuildModificaTabelle() {
                            [this](int Pannello, const QString& Testo) { ImpostaStato(Pannello, Testo); });
     for (const TInfoTabella& Info : Tabelle)
         MostraInfo(new QTreeWidgetItem(TreeListTabelle), Info);
+    // The loading's progress goes with it: a table "100 di 113" left there would say it still runs.
+    ImpostaStato(2, {});
+    ImpostaStato(3, {});
     ImpostaStato(1, QStringLiteral("Totale tabelle: ") + QString::number(Tabelle.size()));
     if (TreeListTabelle->topLevelItemCount() > 0)
         TreeListTabelle->setCurrentItem(TreeListTabelle->topLevelItem(0));

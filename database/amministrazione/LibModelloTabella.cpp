@@ -2,11 +2,25 @@
 
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibEccezioni.h"
+#include "framework/LibImporti.h"
+#include "framework/LibUtils.h"
 
 namespace {
 
 QVariant Testo(const QVariant& Valore, int Ruolo) {
     return Ruolo == Qt::DisplayRole || Ruolo == Qt::EditRole ? QVariant(TestoValore(Valore)) : QVariant();
+}
+
+bool ColonnaNumerica(const TCampo& Campo) {
+    switch (Campo.DataType()) {
+    case tdIntero:
+    case tdFloat:
+    case tdBCD:
+    case tdFMTBcd:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -34,8 +48,24 @@ bool TModelloCampi::setData(const QModelIndex& Indice, const QVariant& Valore, i
     if (Ruolo != Qt::EditRole || !(flags(Indice) & Qt::ItemIsEditable))
         return false;
     const int n = Campo(Indice);
+    TCampo* campo = FDataSet->Fields(n);
+    const QString testo = Valore.toString();
+    // A number is read as an Italian types it ("1.234,56"): the field's own reading takes "." for
+    // a decimal point, which made "1.234" into one and a bit.
+    double numero = 0;
+    if (ColonnaNumerica(*campo) && !LeggiImportoDigitato(testo, numero, campo->DataType() != tdIntero)) {
+        ViewMessaggio({QStringLiteral("Valore non valido nel campo ") + FEtichette.value(n, campo->FieldName()) +
+                           QStringLiteral(": \"") + testo + QStringLiteral("\"."),
+                       FormaImportoDigitato(campo->DataType() != tdIntero),
+                       QStringLiteral("Il campo resta com'era.")},
+                      {}, mtWarning);
+        return false;
+    }
     try {
-        FDataSet->Fields(n)->SetAsString(Valore.toString());
+        if (ColonnaNumerica(*campo) && !testo.trimmed().isEmpty())
+            campo->SetValue(numero);
+        else
+            campo->SetAsString(testo);
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("AppException"),
                                   {QStringLiteral("Campo: ") + FDataSet->Fields(n)->FieldName()});

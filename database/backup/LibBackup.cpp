@@ -9,11 +9,14 @@
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
 #include "platform/Ambiente.h"
+#include "platform/Processi.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -152,6 +155,41 @@ QString Timbro() {
     return Adesso().toString(QStringLiteral("yyyyMMddhhmmss")) + QString::number(++Contatore);
 }
 
+// The engine's copy of a database that a backup makes beside its file before writing it. Its name
+// carries the process that makes it ("<pid>@<machine>"): a copy left by a process that was
+// stopped is known from one being made, in a folder every workstation of the office may share.
+QString NomeCopia(const QString& BackupFile) {
+    return BackupFile + QStringLiteral(".copia-") + Timbro() + u'-' +
+           QString::number(QCoreApplication::applicationPid()) + u'@' + NomeComputerSistema();
+}
+
+// A copy goes with the engine's files beside it (the journal of a copy that failed).
+void EliminaCopia(const QString& Copia, const QStringList& FileAccessori) {
+    QFile::remove(Copia);
+    for (const QString& Resto : FileAccessori)
+        QFile::remove(Copia + Resto);
+}
+
+// Removes the copies, and the engine's files beside them, that backups of this machine left in
+// the folder when their process was stopped; those of a process still running, or of another
+// machine, stay.
+void EliminaCopieInterrotte(const QString& Cartella, const QStringList& FileAccessori) {
+    static const QRegularExpression Copia(QStringLiteral("^.+\\.bak\\.copia-\\d+-(\\d+)@(.+)$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QString Macchina = NomeComputerSistema();
+    for (const QFileInfo& f :
+         QDir(Cartella).entryInfoList({QStringLiteral("*.copia-*")}, QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch m = Copia.match(f.fileName());
+        if (!m.hasMatch())
+            continue;
+        const QString Resto = m.captured(2).mid(Macchina.size());
+        const bool Nostra =
+            m.captured(2).startsWith(Macchina) && (Resto.isEmpty() || FileAccessori.contains(Resto));
+        if (Nostra && !ProcessoVivo(m.captured(1).toLongLong()))
+            QFile::remove(f.filePath());
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -197,7 +235,9 @@ bool TUniDB::BackupDatabase(const QString& NomeDatabase, const QString& BackupFi
                   mtInformation);
         return false;
     }
-    const QString Copia = BackupFile + QStringLiteral(".copia-") + Timbro();
+    const QStringList& FileAccessori = DialettoSessione().Fatti().FileAccessori;
+    EliminaCopieInterrotte(QFileInfo(BackupFile).path(), FileAccessori);
+    const QString Copia = NomeCopia(BackupFile);
     try {
         ControllaNome(NomeDatabase);
         if (!EsisteDatabase(NomeDatabase))
@@ -210,7 +250,7 @@ bool TUniDB::BackupDatabase(const QString& NomeDatabase, const QString& BackupFi
         Info.Descrizione = Descrizione;
         Info.Data = Adesso();
         ScriviFileBackup(BackupFile, Info, Copia);
-        QFile::remove(Copia);
+        EliminaCopia(Copia, FileAccessori);
         if (Verifica) {
             TInfoBackup Letto;
             QString Errore;
@@ -219,10 +259,28 @@ bool TUniDB::BackupDatabase(const QString& NomeDatabase, const QString& BackupFi
         }
         return true;
     } catch (...) {
-        QFile::remove(Copia);
+        EliminaCopia(Copia, FileAccessori);
+        // The copy of the database in use that the engine finds damaged is the database found so:
+        // that has been said once, and nothing more is written into it.
+        if (CopiaDanneggiata(NomeDatabase))
+            return false;
         SegnalaEccezioneParametri(
             QStringLiteral("BackupDatabase"),
             {QStringLiteral("Nome database: ") + NomeDatabase, QStringLiteral("Backup file: ") + BackupFile});
+        return false;
+    }
+}
+
+bool TUniDB::CopiaDanneggiata(const QString& NomeDatabase) {
+    try {
+        throw;
+    } catch (const EUniError& e) {
+        if (NomeDatabase.compare(GetNomeDatabase(), Qt::CaseInsensitive) != 0 ||
+            !DialettoSessione().DatabaseDanneggiato(e.CodiceErrore()))
+            return false;
+        FConnessione->Danneggiato(e);
+        return true;
+    } catch (...) {
         return false;
     }
 }
@@ -266,6 +324,7 @@ bool TUniDB::RestoreDatabase(const QString& NomeDatabase, const QString& BackupF
 
         // The copy is made and checked beside the database before anybody is disconnected.
         const TDialettoDB& Dialetto = DialettoSessione();
+        const bool Danneggiato = EraCorrente && FConnessione->DatabaseDanneggiato();
         const QString Stampo = Timbro();
         Copia = Dialetto.PreparaRipristino(*this, NomeDatabase, Stampo,
                                            [&](const QString& File) { EstraiContenuto(BackupFile, File); });
@@ -273,7 +332,7 @@ bool TUniDB::RestoreDatabase(const QString& NomeDatabase, const QString& BackupF
             DisconnettiDatabase();
             Scollegato = true;
         }
-        Dialetto.SostituisciDatabase(*this, NomeDatabase, Copia, Stampo, Esiste);
+        Dialetto.SostituisciDatabase(*this, NomeDatabase, Copia, Stampo, Esiste, Danneggiato);
         Copia.clear();
         // The restored database is in place, but the work goes on only once it is connected again.
         if (Scollegato && !ConnettiDatabase(NomeDatabase)) {
@@ -397,6 +456,11 @@ QString BackupPiuRecente(const QString& Cartella, const QString& NomeDatabase, T
         }
     }
     return Trovato;
+}
+
+void EliminaCopieBackupInterrotte(const QString& Cartella) {
+    if (SessioneConnessa() && !Cartella.isEmpty())
+        EliminaCopieInterrotte(Cartella, UniDB->Dialetto()->Fatti().FileAccessori);
 }
 
 bool EsisteFileBackup(const QString& NomeFile) {

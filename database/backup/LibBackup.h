@@ -35,6 +35,10 @@ QString GetDirectoryBackup();
 // The newest backup of ours of the database in the folder (its file name, with its header in
 // Info); empty when there is none.
 QString BackupPiuRecente(const QString& Cartella, const QString& NomeDatabase, TInfoBackup& Info);
+// Removes what backups of this machine left in the folder when their process was stopped before
+// the end: the engine's copy made beside a backup file, and the engine's files beside that copy. A
+// backup does it in its own folder before it starts; the start-up in the backup folder.
+void EliminaCopieBackupInterrotte(const QString& Cartella);
 bool EsisteFileBackup(const QString& NomeFile);
 // Removes the backups of ours with the extension "bak" in the folder that were taken before the
 // date ("yyyy/mm/dd", optionally followed by a time); other files are never touched.

@@ -197,7 +197,23 @@ struct TErroreXML {
     // A refused value: its row (from 1), column and text.
     int Riga = 0;
     QString Campo, Valore;
+    // A file that is no table file: why, where the reading stopped, the reader's own words.
+    QString Motivo;
+    qint64 RigaFile = 0;
+    QString Dettagli;
 };
+
+// Why the reader stopped, in the user's words.
+QString MotivoErroreXML(const QXmlStreamReader& x) {
+    switch (x.error()) {
+    case QXmlStreamReader::PrematureEndOfDocumentError:
+        return QStringLiteral("Il file finisce prima della chiusura dei suoi elementi: è incompleto");
+    case QXmlStreamReader::NotWellFormedError:
+        return QStringLiteral("Il testo non è XML ben formato");
+    default:
+        return QStringLiteral("Il contenuto non è quello di un file di tabella");
+    }
+}
 
 thread_local TValoreRifiutatoXML* RifiutoAttivo = nullptr;
 
@@ -358,8 +374,14 @@ bool LeggiContenutoXML(const QString& NomeFile, TContenutoXML& Contenuto, TError
     }
     if (x.hasError() || !SchemaLetto || Contenuto.Campi.isEmpty()) {
         Errore.Righe = {QStringLiteral("Il file non è un file XML di tabella valido: ") + NomeFile};
-        if (x.hasError())
+        if (x.hasError()) {
             Errore.Righe << x.errorString() << PosizioneNelFile(NomeFile, x.lineNumber());
+            Errore.Motivo = MotivoErroreXML(x);
+            Errore.RigaFile = x.lineNumber();
+            Errore.Dettagli = x.errorString();
+        } else {
+            Errore.Motivo = QStringLiteral("Il file non descrive le colonne di una tabella");
+        }
         return false;
     }
     return true;
@@ -384,10 +406,14 @@ bool CaricaFileXML(const QString& NomeFunzione, const QString& NomeFile, TConten
     TErroreXML Errore;
     if (!LeggiContenutoXML(NomeFile, Contenuto, Errore, CallBack)) {
         Progresso(CallBack, {}, 0, 0);
-        if (TValoreRifiutatoXML* r = TValoreRifiutatoXML::Attivo(); r && Errore.Riga > 0) {
+        TValoreRifiutatoXML* r = TValoreRifiutatoXML::Attivo();
+        if (r && (Errore.Riga > 0 || !Errore.Motivo.isEmpty())) {
             r->Riga = Errore.Riga;
             r->Campo = Errore.Campo;
             r->Valore = Errore.Valore;
+            r->Motivo = Errore.Motivo;
+            r->RigaFile = Errore.RigaFile;
+            r->Dettagli = Errore.Dettagli;
             return false;
         }
         Messaggio(QStringList{QStringLiteral("Nome funzione: ") + NomeFunzione} + Errore.Righe,

@@ -30,8 +30,9 @@ bool TabellaToXML(const QString& NomeTabella, const QString& NomeFileXML, bool E
 // nullptr after a message.
 TVirtualTable* XMLToTabellaVirtuale(const QString& NomeFileXML,
                                     const TProgressCallBack& ProgressCallBack = {});
-// While one lives, the readers of this thread hand a value they refuse to it instead of showing
-// a message: its caller names the file's place in its own words, once.
+// While one lives, the readers of this thread hand a value they refuse, or the reason a file is
+// no table file they can read, to it instead of showing a message: its caller names the file's
+// place in its own words, once.
 class TValoreRifiutatoXML {
 public:
     TValoreRifiutatoXML();
@@ -42,6 +43,12 @@ public:
     int Riga = 0;
     QString Campo;
     QString Valore;
+    // A file that cannot be read (not well formed, cut short, no columns): why, in the user's
+    // words, the line of the file where the reading stopped (0 when it read to the end) and the
+    // reader's own words; Motivo empty while none.
+    QString Motivo;
+    qint64 RigaFile = 0;
+    QString Dettagli;
     static TValoreRifiutatoXML* Attivo();
 
 private:

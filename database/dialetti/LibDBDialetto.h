@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 
 class QSqlQuery;
@@ -79,9 +80,15 @@ struct TFattiMotore {
     // Empties the current database's write-ahead log into it; empty where the log is not the
     // database's own.
     QString SvuotaLog;
+    // The files the engine keeps beside a database file while it writes it (journal, log), as
+    // endings of the file's name; none where a database is not a file of this machine.
+    QStringList FileAccessori;
 
     // A column of any type ("%1") read as text that compares ignoring case, for LIKE.
     QString ColonnaComeTesto;
+    // The programs that use the server outlive its restart (a server on a machine of its own);
+    // false where the server's life is their machine's, so that a restart ends them all.
+    bool ProgrammiOltreIlRiavvio = false;
     // The statements of the server information window, by subject; empty where the dialect's
     // code answers (InfoServer) or the session builds the answer from the dialect's other parts.
     std::array<QString, isNumeroInfo> SelectInfoServer;
@@ -141,6 +148,16 @@ struct TConfermaLocks {
     QString ErroreConferma;
 };
 
+// A look at whether a server takes connections, made without ever waiting: each question goes on
+// from where the last one left it.
+class TSondaServer {
+public:
+    virtual ~TSondaServer() = default;
+    // True once the server took the connection, false once it refused it or gave no answer within
+    // a bound; nullopt while the answer has not come yet.
+    virtual std::optional<bool> Esito() = 0;
+};
+
 class TDialettoDB {
 public:
     virtual ~TDialettoDB() = default;
@@ -172,6 +189,13 @@ public:
     // Why the engine refused a write, read from its code of the error; crSconosciuta when the
     // code names no refusal the user can be told of.
     virtual TCausaRifiuto CausaRifiuto(const QString& CodiceErrore) const = 0;
+    // The engine's own quick check of the current database, where it has one that reads the
+    // database once without writing: throws EUniError with a code DatabaseDanneggiato knows when
+    // the data are damaged. Nothing where the engine has no such check.
+    virtual void VerificaDatabase(QSqlDatabase& Db) const { Q_UNUSED(Db); }
+    // From now on the connection writes nothing into its database, not even what the engine
+    // writes on its own when the connection closes: a damaged database stays as it was found.
+    virtual void ProteggiDatabase(QSqlDatabase& Db) const = 0;
     // Where the database lives, as the user finds it: its file, or its name on the server.
     virtual QString PosizioneDatabase(const QString& Server, const QString& Nome) const = 0;
     const QString& InizioTransazione() const { return FFatti.InizioTransazione; }
@@ -310,9 +334,10 @@ public:
     // Puts the prepared copy in the database's place (nobody connected to it); on failure the old
     // database stays. A process stopped at any point leaves the old database or the new one under
     // the name, never none (CompletaSostituzioni finishes what the engine cannot do in one
-    // step). Throws EUniError.
+    // step). An old database found Danneggiato is not worked on: where it is a file it is kept
+    // as found, with its log, beside the new one. Throws EUniError.
     virtual void SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
-                                     const QString& Stampo, bool Esiste) const = 0;
+                                     const QString& Stampo, bool Esiste, bool Danneggiato) const = 0;
     virtual void ScartaRipristino(TUniDB& Sessione, const QString& Copia) const = 0;
     // At connection to a server: finishes or undoes the swaps a stopped process left half done.
     // Throws EUniError.
@@ -330,9 +355,29 @@ public:
     // when the transaction ends or when the holder's connection dies.
     virtual bool ProvaSemaforoLocks(QSqlDatabase& Db, const QString& Nome) const = 0;
     // What tells the server's present life from its earlier ones (it changes when the server
-    // starts again): entries of the lock list written in an earlier life belong to connections
-    // that ended with it. Throws EUniError.
+    // starts again, and reads the same on every connection): entries of the lock list written in
+    // an earlier life were written by connections that ended with it. Throws EUniError.
     virtual QString AvvioServerLocks(QSqlDatabase& Db) const = 0;
+    // How many seconds ago the server's present life began, by the server's own clock. Where the
+    // programs end with the server (ProgrammiOltreIlRiavvio false) nobody is waited for after a
+    // restart: the life has always been long enough. Throws EUniError.
+    virtual double SecondiDallAvvioLocks(QSqlDatabase& Db) const {
+        Q_UNUSED(Db);
+        return std::numeric_limits<double>::infinity();
+    }
+    // Whether the server has ended the lock manager's connection (it stopped, or restarted), as far
+    // as the connection tells without sending anything: nothing waits on a network that went
+    // silent.
+    virtual bool ConnessioneLocksTerminata(QSqlDatabase& Db) const {
+        Q_UNUSED(Db);
+        return false;
+    }
+    // Starts a look, with a connection of its own set up as Db, at whether the server takes
+    // connections again; nullptr where the engine has no server of its own to look at.
+    virtual std::unique_ptr<TSondaServer> SondaServerLocks(const QSqlDatabase& Db) const {
+        Q_UNUSED(Db);
+        return nullptr;
+    }
     // Where every exchange with the store is a round trip: takes the semaphore as
     // ProvaSemaforoLocks, then sets the savepoint and runs the read, all in one exchange. Nullopt
     // where the engine does not, or when this way did not answer (nothing then left open): the

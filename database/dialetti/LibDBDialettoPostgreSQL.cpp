@@ -6,6 +6,7 @@
 #include "platform/Ambiente.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -14,6 +15,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <libpq-fe.h>
+#include <poll.h>
 #include <charconv>
 #include <memory>
 #include <optional>
@@ -107,6 +109,7 @@ TFattiMotore FattiPostgreSQL() {
     f.RebuildIndice = QStringLiteral("reindex index %1");
     f.EliminaRighe = QStringLiteral("truncate table %1");
     f.ColonnaComeTesto = QStringLiteral("cast(%1 as ") + TipoTesto + u')';
+    f.ProgrammiOltreIlRiavvio = true;
     // The server's views; a session's statement text is left out, since it may hold values.
     f.SelectInfoServer[isSessioni] = QStringLiteral(
         "select pid as session_id, datname, usename, application_name, cast(client_addr as text) "
@@ -264,6 +267,10 @@ TCausaRifiuto TDialettoPostgreSQL::CausaRifiuto(const QString& CodiceErrore) con
         {QStringLiteral("53100"), crDiscoPieno},      {QStringLiteral("42501"), crPermesso},
         {QStringLiteral("25006"), crPermesso}};
     return Cause.value(CodiceErrore, crSconosciuta);
+}
+
+void TDialettoPostgreSQL::ProteggiDatabase(QSqlDatabase& Db) const {
+    EseguiPostgreSQL(Db, QStringLiteral("set session characteristics as transaction read only"));
 }
 
 QString TDialettoPostgreSQL::PosizioneDatabase(const QString& Server, const QString& Nome) const {
@@ -935,9 +942,83 @@ bool TDialettoPostgreSQL::ProvaSemaforoLocks(QSqlDatabase& Db, const QString& No
     return false;
 }
 
+// As a number: the time's text follows each session's time zone, and two workstations in two zones
+// would each take the other's writing for a new life of the server.
 QString TDialettoPostgreSQL::AvvioServerLocks(QSqlDatabase& Db) const {
-    QSqlQuery q = EseguiPostgreSQL(Db, QStringLiteral("select pg_postmaster_start_time()::text"));
+    QSqlQuery q = EseguiPostgreSQL(Db, QStringLiteral("select extract(epoch from pg_postmaster_start_time())::text"));
     return q.next() ? q.value(0).toString() : QString();
+}
+
+// A server that stops or restarts tells its connections it ends them, and closes them: what came
+// in is read, which libpq does without waiting, and the second read meets the close.
+bool TDialettoPostgreSQL::ConnessioneLocksTerminata(QSqlDatabase& Db) const {
+    PGconn* c = HandlePostgreSQL(Db);
+    if (!c)
+        return false;
+    for (int Lettura = 0; Lettura < 2 && PQstatus(c) == CONNECTION_OK; ++Lettura)
+        if (PQtransactionStatus(c) != PQTRANS_IDLE || !PQconsumeInput(c))
+            break;
+    return PQstatus(c) != CONNECTION_OK;
+}
+
+namespace {
+
+// libpq's connection made step by step: each step is taken only once the socket is ready for it,
+// so that no question ever waits on the network.
+class TSondaPostgreSQL : public TSondaServer {
+public:
+    explicit TSondaPostgreSQL(const QSqlDatabase& Db) : FLimite(AttesaMassimaMs) {
+        const QByteArray host = Db.hostName().toUtf8(), porta = QByteArray::number(Db.port()),
+                         database = Db.databaseName().toUtf8(), utente = Db.userName().toUtf8(),
+                         password = Db.password().toUtf8();
+        const char* chiavi[] = {"host", "port", "dbname", "user", "password", nullptr};
+        const char* valori[] = {host.constData(), porta.constData(), database.constData(), utente.constData(),
+                                password.constData(), nullptr};
+        FConnessione = PQconnectStartParams(chiavi, valori, 0);
+    }
+    ~TSondaPostgreSQL() override {
+        if (FConnessione)
+            PQfinish(FConnessione);
+    }
+    TSondaPostgreSQL(const TSondaPostgreSQL&) = delete;
+    TSondaPostgreSQL& operator=(const TSondaPostgreSQL&) = delete;
+
+    std::optional<bool> Esito() override {
+        if (FEsito)
+            return FEsito;
+        if (!FConnessione || PQstatus(FConnessione) == CONNECTION_BAD || FLimite.hasExpired())
+            return FEsito = false;
+        pollfd p{PQsocket(FConnessione), short(FStato == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        if (p.fd < 0 || ::poll(&p, 1, 0) <= 0)
+            return std::nullopt;
+        FStato = PQconnectPoll(FConnessione);
+        if (FStato == PGRES_POLLING_OK)
+            FEsito = true;
+        else if (FStato == PGRES_POLLING_FAILED)
+            FEsito = false;
+        return FEsito;
+    }
+
+private:
+    static constexpr int AttesaMassimaMs = 30000;
+    PGconn* FConnessione = nullptr;
+    PostgresPollingStatusType FStato = PGRES_POLLING_WRITING;
+    QDeadlineTimer FLimite;
+    std::optional<bool> FEsito;
+};
+
+} // namespace
+
+std::unique_ptr<TSondaServer> TDialettoPostgreSQL::SondaServerLocks(const QSqlDatabase& Db) const {
+    return std::make_unique<TSondaPostgreSQL>(Db);
+}
+
+double TDialettoPostgreSQL::SecondiDallAvvioLocks(QSqlDatabase& Db) const {
+    QSqlQuery q = EseguiPostgreSQL(
+        Db, QStringLiteral("select extract(epoch from clock_timestamp() - pg_postmaster_start_time())::float8"));
+    if (!q.next())
+        throw EUniError(QStringLiteral("Durata della vita del server non letta"));
+    return q.value(0).toDouble();
 }
 
 // One simple query of four statements, each answered in turn. Under read committed each statement

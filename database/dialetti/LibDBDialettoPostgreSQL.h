@@ -25,6 +25,7 @@ public:
     QString UtenteLoginPredefinito() const override;
     bool DatabaseDanneggiato(const QString& CodiceErrore) const override;
     TCausaRifiuto CausaRifiuto(const QString& CodiceErrore) const override;
+    void ProteggiDatabase(QSqlDatabase& Db) const override;
     QString PosizioneDatabase(const QString& Server, const QString& Nome) const override;
     bool EsisteDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const override;
     void CreaDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const override;
@@ -44,6 +45,9 @@ public:
     void PreparaConnessioneLocks(QSqlDatabase&) const override {}
     bool ProvaSemaforoLocks(QSqlDatabase& Db, const QString& Nome) const override;
     QString AvvioServerLocks(QSqlDatabase& Db) const override;
+    double SecondiDallAvvioLocks(QSqlDatabase& Db) const override;
+    bool ConnessioneLocksTerminata(QSqlDatabase& Db) const override;
+    std::unique_ptr<TSondaServer> SondaServerLocks(const QSqlDatabase& Db) const override;
     std::optional<TPresaLocks> ProvaSemaforoELeggiLocks(QSqlDatabase& Db, const QString& Nome, const QString& Savepoint,
                                                         const QString& Lettura) const override;
     std::optional<TConfermaLocks> EseguiEConfermaLocks(QSqlDatabase& Db, const QString& SQL,
@@ -71,7 +75,7 @@ public:
     QString PreparaRipristino(TUniDB& Sessione, const QString& NomeDatabase, const QString& Stampo,
                               const std::function<void(const QString&)>& Estrai) const override;
     void SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
-                             const QString& Stampo, bool Esiste) const override;
+                             const QString& Stampo, bool Esiste, bool Danneggiato) const override;
     void ScartaRipristino(TUniDB& Sessione, const QString& Copia) const override;
     void CompletaSostituzioni(TUniDB& Sessione) const override;
 

@@ -262,8 +262,8 @@ private:
 } // namespace
 
 void TDialettoPostgreSQL::SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase,
-                                              const QString& Copia, const QString& Stampo,
-                                              bool Esiste) const {
+                                              const QString& Copia, const QString& Stampo, bool Esiste,
+                                              bool) const {
     TUniConnection& c = *Sessione.Connessione();
     const QString Vecchio = NomeDatabase.left(36).toLower() + QStringLiteral("_old_") + Stampo;
     // The server renames one database at a time: the journal tells the next connection how to

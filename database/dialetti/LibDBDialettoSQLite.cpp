@@ -103,6 +103,7 @@ TFattiMotore FattiSQLite() {
     // Without a condition the engine drops the table's pages at once.
     f.EliminaRighe = QStringLiteral("delete from %1");
     f.SvuotaLog = QStringLiteral("pragma wal_checkpoint(truncate)");
+    f.FileAccessori = {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
     // LIKE reads any value as text and ignores the case of ASCII letters.
     f.ColonnaComeTesto = QStringLiteral("%1");
     // The sessions are the presences, those of ended processes dropped first (InfoServer).
@@ -703,6 +704,24 @@ TCausaRifiuto TDialettoSQLite::CausaRifiuto(const QString& CodiceErrore) const {
     default:
         return crSconosciuta;
     }
+}
+
+// The quick check reads every page of the file once and matches every row with its table, but not
+// the indexes with their rows: what a damaged page gives. It stops at the first fault.
+void TDialettoSQLite::VerificaDatabase(QSqlDatabase& Db) const {
+    QSqlQuery q(Db);
+    if (!q.exec(QStringLiteral("pragma quick_check(1)")))
+        throw EUniError(q.lastError().text(), teGenerico, q.lastError().nativeErrorCode());
+    const QString Esito = q.next() ? q.value(0).toString() : QString();
+    if (Esito != QLatin1String("ok"))
+        throw EUniError(Esito, teGenerico, QString::number(SQLITE_CORRUPT));
+}
+
+// Queries only; and the last connection to close does not fold the write-ahead log into the file.
+void TDialettoSQLite::ProteggiDatabase(QSqlDatabase& Db) const {
+    if (sqlite3* h = Handle(Db))
+        sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    Esegui(Db, QStringLiteral("pragma query_only=1"));
 }
 
 QString TDialettoSQLite::PosizioneDatabase(const QString& Server, const QString& Nome) const {

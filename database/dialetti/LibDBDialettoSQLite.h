@@ -37,6 +37,8 @@ public:
     QString UtenteLoginPredefinito() const override;
     bool DatabaseDanneggiato(const QString& CodiceErrore) const override;
     TCausaRifiuto CausaRifiuto(const QString& CodiceErrore) const override;
+    void VerificaDatabase(QSqlDatabase& Db) const override;
+    void ProteggiDatabase(QSqlDatabase& Db) const override;
     QString PosizioneDatabase(const QString& Server, const QString& Nome) const override;
     bool EsisteDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const override;
     void CreaDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const override;
@@ -83,7 +85,7 @@ public:
     QString PreparaRipristino(TUniDB& Sessione, const QString& NomeDatabase, const QString& Stampo,
                               const std::function<void(const QString&)>& Estrai) const override;
     void SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
-                             const QString& Stampo, bool Esiste) const override;
+                             const QString& Stampo, bool Esiste, bool Danneggiato) const override;
     void ScartaRipristino(TUniDB& Sessione, const QString& Copia) const override;
 
     // The file of a database in the server's folder.

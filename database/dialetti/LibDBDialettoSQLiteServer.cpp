@@ -94,7 +94,8 @@ void VerificaIntegrita(const QString& NomeFile) {
     sqlite3_finalize(st);
     sqlite3_close(db);
     if (Esito != QLatin1String("ok"))
-        throw EUniError(QStringLiteral("Verifica del database non riuscita: ") + Esito);
+        throw EUniError(QStringLiteral("Verifica del database non riuscita: ") + Esito, teGenerico,
+                        QString::number(SQLITE_CORRUPT));
 }
 
 std::filesystem::path Percorso(const QString& NomeFile) {
@@ -129,6 +130,20 @@ void SvuotaLogFile(const QString& NomeFile) {
                         QStringLiteral(": ") + Errore);
 }
 
+// Gives a database file and the engine's files beside it a second name each, leaving them as they
+// are (a copy where the file system has no second names).
+void ConservaFile(const QString& File, const QString& Copia, const QStringList& FileAccessori) {
+    for (const QString& Resto : QStringList{QString()} + FileAccessori) {
+        if (!QFileInfo::exists(File + Resto))
+            continue;
+        std::error_code e;
+        std::filesystem::create_hard_link(Percorso(File + Resto), Percorso(Copia + Resto), e);
+        if (e && !QFile::copy(File + Resto, Copia + Resto))
+            throw EUniError(QStringLiteral("Impossibile conservare il database danneggiato: ") + File +
+                            Resto);
+    }
+}
+
 void CopiaFile(const QString& Origine, const QString& Destinazione) {
     sqlite3* src = ApriFile(Origine, SQLITE_OPEN_READONLY);
     sqlite3* dst = nullptr;
@@ -150,7 +165,8 @@ void CopiaFile(const QString& Origine, const QString& Destinazione) {
     sqlite3_close(src);
     sqlite3_close(dst);
     if (rc != SQLITE_DONE)
-        throw EUniError(QStringLiteral("Copia del database non riuscita: ") + Errore);
+        throw EUniError(QStringLiteral("Copia del database non riuscita: ") + Errore, teGenerico,
+                        QString::number(rc));
 }
 
 } // namespace
@@ -232,20 +248,31 @@ void TDialettoSQLite::RimuoviPresenza(TUniConnection& c, const QString& Chiave) 
 }
 
 TUniDB::TListaUtentiConnessi TDialettoSQLite::UtentiConnessi(TUniConnection& c, const QString& Chiave) const {
-    RegistraPresenza(c, Chiave);
+    // A damaged database is only read: this session counts without being written there.
+    const bool Scrive = !c.DatabaseDanneggiato();
+    if (Scrive)
+        RegistraPresenza(c, Chiave);
     TUniDB::TListaUtentiConnessi Lista;
+    bool Presente = false;
     const auto Righe = Leggi(c, QStringLiteral("select sessione, host, programma, processo, utente from ") +
                                     TabellaPresenze + QStringLiteral(" order by rowid"));
     for (const auto& r : Righe) {
         if (!ProcessoDellIdentitaVivo(r[0].toString())) {
             // A process that ended without saying goodbye does not count.
-            Esegui(c,
-                   QStringLiteral("delete from ") + TabellaPresenze + QStringLiteral(" where sessione = ?"),
-                   {r[0]});
+            if (Scrive)
+                Esegui(c,
+                       QStringLiteral("delete from ") + TabellaPresenze +
+                           QStringLiteral(" where sessione = ?"),
+                       {r[0]});
             continue;
         }
+        Presente = Presente || r[0].toString() == IdentitaPresenza(Chiave);
         Lista << TUniDB::TUtenteConnesso{r[1].toString(), r[2].toString(), r[3].toString(), r[4].toString()};
     }
+    if (!Presente && !Scrive)
+        Lista << TUniDB::TUtenteConnesso{
+            NomeComputerSistema(), QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+            QString::number(QCoreApplication::applicationPid()), NomeUtenteSistema()};
     return Lista;
 }
 
@@ -321,7 +348,7 @@ QString TDialettoSQLite::PreparaRipristino(TUniDB& Sessione, const QString& Nome
 }
 
 void TDialettoSQLite::SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
-                                          const QString& Stampo, bool Esiste) const {
+                                          const QString& Stampo, bool Esiste, bool Danneggiato) const {
     const QString File = FileDatabase(Sessione.Server(), NomeDatabase);
     const QString Vecchio = File + QStringLiteral(".precedente-") + Stampo;
     const auto Errore = [&File](const QString& Causa) {
@@ -329,11 +356,14 @@ void TDialettoSQLite::SostituisciDatabase(TUniDB& Sessione, const QString& NomeD
                          (Causa.isEmpty() ? QString() : QStringLiteral(" (") + Causa + u')'));
     };
     // A log or journal left beside the name would be read into the restored file: the old
-    // database's is folded into it first (and one without a database is nobody's).
-    if (Esiste)
+    // database's is folded into it first (and one without a database is nobody's). A damaged one
+    // is not written: it is kept whole, file and journals, under a name of its own.
+    if (Esiste && Danneggiato)
+        ConservaFile(File, File + QStringLiteral(".danneggiato-") + Stampo, Fatti().FileAccessori);
+    else if (Esiste)
         SvuotaLogFile(File);
-    for (const char* Resto : {"-wal", "-shm", "-journal"})
-        if (QFile::exists(File + QLatin1String(Resto)) && !QFile::remove(File + QLatin1String(Resto)))
+    for (const QString& Resto : Fatti().FileAccessori)
+        if (QFile::exists(File + Resto) && !QFile::remove(File + Resto))
             throw Errore(QStringLiteral("file di log in uso"));
     PassoSostituzione("log del database svuotato");
     // The old database stays under a second name until the new one is in place and checked.

@@ -64,7 +64,13 @@ std::unique_ptr<QDialog> TTentativiLock::CreaFinestra() {
 }
 
 bool TTentativiLock::Riprova() {
-    return CallBackLock && CallBackLock(*this);
+    // An attempt may end in "Chiudere l'applicazione?" answered "Sì": the wait is over then.
+    try {
+        return CallBackLock && CallBackLock(*this);
+    } catch (const EAbort&) {
+        ConcludiConArresto();
+        return false;
+    }
 }
 
 bool TTentativiLock::ConsentiChiusura(int) {
@@ -81,7 +87,7 @@ bool TTentativiLock::ConsentiChiusura(int) {
     try {
         TerminaApplicazione(true, QStringLiteral("Chiudere l'applicazione?"));
     } catch (const EAbort&) {
-        FTerminazione = std::current_exception();
+        ConcludiConArresto();
     }
     return true;
 }
@@ -97,8 +103,8 @@ bool ExecuteLockForm(const QString& Item, const QString& Info, TLockType LockTyp
         attesa.LockType = LockType;
         attesa.CallBackLock = std::move(CallBack);
         const bool ottenuto = Risponditore().EseguiAttesa(attesa) == TTentativi::RisultatoOttenuto;
-        if (attesa.Terminazione())
-            std::rethrow_exception(attesa.Terminazione());
+        if (attesa.Arresto())
+            std::rethrow_exception(attesa.Arresto());
         return ottenuto;
     } catch (const EAbort&) {
         throw;

@@ -7,7 +7,6 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
-#include <exception>
 #include <functional>
 
 class TTentativiLock;
@@ -37,8 +36,6 @@ public:
     const QList<QPair<QString, QString>>& Lista() const { return FRighe; }
     // The rows as "Descrizione=Valore", in order.
     QStringList Righe() const;
-    // The emergency stop asked for while giving up, re-raised once the wait is over.
-    std::exception_ptr Terminazione() const { return FTerminazione; }
 
     std::unique_ptr<QDialog> CreaFinestra() override;
 
@@ -48,7 +45,6 @@ protected:
 
 private:
     QList<QPair<QString, QString>> FRighe;
-    std::exception_ptr FTerminazione;
 };
 
 // Runs the wait until the retry succeeds (true) or the user gives up (false).

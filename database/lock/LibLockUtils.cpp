@@ -10,10 +10,12 @@
 #include "platform/Risponditore.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QTimer>
 #include <QUuid>
 #include <algorithm>
 #include <map>
@@ -63,6 +65,22 @@ QString ParteNomeFile(const QString& Item) {
 
 QString ItemNormalizzato(const QString& Item, TLockType Tipo) {
     return (Tipo == ltTabella ? ParteNomeFile(Item) : Item).toUpper();
+}
+
+// The key of an entry that names the process holding it, and the mark of an entry written in an
+// earlier life of the server, which its holder has yet to take back.
+const QString ChiaveProcesso = QStringLiteral("Processo");
+const QString ChiaveRiavvio = QStringLiteral("Riavvio");
+
+// This process among the holders of the list, drawn once: another program of the same user on the
+// same computer, or this program started again, holds its own entries, never this process's.
+const QString& IdProcesso() {
+    static const QString Id = QUuid::createUuid().toString(QUuid::Id128).left(16);
+    return Id;
+}
+
+bool Propria(const TIniFile& Lista, const QString& Sez) {
+    return Lista.ReadString(Sez, ChiaveProcesso) == IdProcesso();
 }
 
 // Holder values compare exactly, case included.
@@ -187,6 +205,10 @@ public:
                 FTenuto = Presa->Preso;
                 FSavepoint = FTenuto;
                 if (FTenuto) {
+                    // A read that failed leaves the transaction unusable until it goes back to the
+                    // savepoint: nothing sent before the read is asked for may find it so.
+                    if (!Presa->Errore.isEmpty())
+                        TornaAlSavepoint();
                     FAnticipata = std::move(*Presa);
                     FLetturaAnticipata = Lettura;
                 }
@@ -227,11 +249,23 @@ public:
         }
     }
 
-    // What tells the server's present life from its earlier ones. Throws EUniError.
-    QString AvvioServer() {
-        QSqlDatabase db = Db();
-        return FDialetto->AvvioServerLocks(db);
+    // What tells the server's present life from its earlier ones, and how many seconds ago it
+    // began: empty text on success, else the error (the hold goes on, as after Esegui).
+    QString AvvioServer(QString& Avvio) {
+        return Interroga([&](QSqlDatabase& Db) { Avvio = FDialetto->AvvioServerLocks(Db); });
     }
+    QString SecondiDallAvvio(double& Secondi) {
+        return Interroga([&](QSqlDatabase& Db) { Secondi = FDialetto->SecondiDallAvvioLocks(Db); });
+    }
+    const TFattiMotore& Fatti() const { return FDialetto->Fatti(); }
+
+    // Whether the server has ended the connection, seen without sending anything.
+    bool Terminata() const {
+        QSqlDatabase db = Db();
+        return FDialetto->ConnessioneLocksTerminata(db);
+    }
+    // A look, with a connection of its own, at whether the server takes connections again.
+    std::unique_ptr<TSondaServer> Sonda() const { return FDialetto->SondaServerLocks(Db()); }
 
     // Makes the changes made under the semaphore durable and lets it go.
     bool Conferma() {
@@ -264,20 +298,17 @@ public:
         // The read answered with the semaphore; any other statement first makes it stale.
         if (std::optional<TPresaLocks> Presa = std::exchange(FAnticipata, std::nullopt);
             Presa && Valori.isEmpty() && SQL == FLetturaAnticipata) {
+            // Gone back to the savepoint already, as the read failed.
             if (!Presa->Errore.isEmpty())
-                return Fallito(Presa->Errore, true);
+                return Presa->Errore;
             if (Letto)
                 *Letto = Presa->Valore;
             FRigaLetta = Presa->Riga;
             return {};
         }
         const bool savepoint = FTenuto;
-        if (savepoint && !FSavepoint) {
-            QSqlQuery s(Db());
-            if (!s.exec(QStringLiteral("SAVEPOINT ") + SavepointPasso))
-                return s.lastError().text();
-            FSavepoint = true;
-        }
+        if (const QString errore = ImpostaSavepoint(); !errore.isEmpty())
+            return errore;
         // A statement without values is sent as it is: some engines prepare only queries. One
         // with values is prepared once for the connection (each preparation and its release are
         // round trips of their own).
@@ -348,12 +379,42 @@ private:
         return testo.isEmpty() ? QStringLiteral("Connessione alla tabella dei lock interrotta") : testo;
     }
 
+    // Under the semaphore, the savepoint a failure goes back to, set before the hold's first
+    // statement: empty text when it is set.
+    QString ImpostaSavepoint() {
+        if (!FTenuto || FSavepoint)
+            return {};
+        QSqlQuery s(Db());
+        if (!s.exec(QStringLiteral("SAVEPOINT ") + SavepointPasso))
+            return s.lastError().text();
+        FSavepoint = true;
+        return {};
+    }
+
+    void TornaAlSavepoint() {
+        QSqlQuery q(Db());
+        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + SavepointPasso);
+    }
+
     QString Fallito(const QString& Errore, bool Savepoint) {
-        if (Savepoint) {
-            QSqlQuery q(Db());
-            q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + SavepointPasso);
-        }
+        if (Savepoint)
+            TornaAlSavepoint();
         return Errore.isEmpty() ? QStringLiteral("Errore SQL") : Errore;
+    }
+
+    // One of the dialect's own reads, as Esegui runs a statement: under the savepoint, and back to
+    // it when the read fails.
+    QString Interroga(const std::function<void(QSqlDatabase&)>& Lettura) {
+        FAnticipata.reset();
+        if (const QString errore = ImpostaSavepoint(); !errore.isEmpty())
+            return errore;
+        try {
+            QSqlDatabase db = Db();
+            Lettura(db);
+            return {};
+        } catch (const EUniError& e) {
+            return Fallito(e.Messaggio(), FTenuto);
+        }
     }
 
     std::unique_ptr<TDialettoDB> FDialetto;
@@ -438,7 +499,14 @@ std::unique_ptr<TConnessioneLocks> CreaConnessioneLocks(const QString& NomeSemaf
 TLocks::TLocks(const QString& NomeTabellaSem, const QString& NomeTabellaLocks, const QString& NomeTabellaAvvio,
                std::unique_ptr<TConnessioneLocks> Connessione)
     : FNomeTabellaLocks(NomeTabellaLocks), FNomeTabellaSemaforo(NomeTabellaSem),
-      FNomeTabellaAvvio(NomeTabellaAvvio), FConnessione(std::move(Connessione)) {}
+      FNomeTabellaAvvio(NomeTabellaAvvio), FConnessione(std::move(Connessione)) {
+    // Only a server that restarts under running programs needs them to come back by themselves.
+    if (FConnessione && FConnessione->Fatti().ProgrammiOltreIlRiavvio && QCoreApplication::instance()) {
+        FTimerMantenimento = std::make_unique<QTimer>();
+        QObject::connect(FTimerMantenimento.get(), &QTimer::timeout, [this] { Mantieni(); });
+        FTimerMantenimento->start(IntervalloMantenimentoMs);
+    }
+}
 
 TLocks::~TLocks() {
     if (FConnessione)
@@ -525,24 +593,10 @@ bool TLocks::CreaTabellaLocks() {
     return creata;
 }
 
-bool TLocks::EliminaTabellaLocks() {
-    if (!CreaSemaforo(TimeOutRilascio))
-        return false;
-    // Only an empty list goes: entries of other processes on this same workstation stay.
-    bool eliminata = false;
-    if (LeggiTabellaLocks() && FFileLocks.Sezioni().empty()) {
-        const QString errore = FConnessione->Esegui(QStringLiteral("drop table ") + FNomeTabellaLocks);
-        eliminata = errore.isEmpty();
-        if (!eliminata)
-            SegnalaFallimento(QStringLiteral("EliminaTabellaLocks"), errore);
-    }
-    return EliminaSemaforo(TimeOutRilascio) && eliminata;
-}
-
 bool TLocks::ApriTabellaLocks() {
     FTabellaAperta = FConnessione && FConnessione->Aperta();
     if (!FTabellaAperta)
-        SegnalaFallimento(QStringLiteral("ApriTabellaLocks"),
+        Segnala(QStringLiteral("ApriTabellaLocks"),
                           QStringLiteral("Connessione alla tabella dei lock non disponibile"));
     return FTabellaAperta;
 }
@@ -568,11 +622,12 @@ bool TLocks::LeggiTabellaLocks() {
         FConnessione->Esegui(LetturaLista(), {}, &testo);
     if (errore.isEmpty()) {
         FFileLocks.CaricaDaTesto(testo);
+        ScartaVociNonRiprese();
         return true;
     }
     // A table that cannot be read is of no use to anybody: it starts again empty.
     RicreaTabellaLocks();
-    SegnalaFallimento(QStringLiteral("LeggiTabellaLocks"), errore);
+    Segnala(QStringLiteral("LeggiTabellaLocks"), errore);
     return false;
 }
 
@@ -582,10 +637,10 @@ bool TLocks::ScriviTabellaLocks() {
     const QString testo = FFileLocks.Testo();
     if (testo.size() > LunghezzaMassimaLista) {
         // Only this operation fails: the list in the table, and every other lock, stay as they are.
-        SegnalaFallimento(QStringLiteral("ScriviTabellaLocks"),
-                          QStringLiteral("Elenco dei lock troppo lungo (") + QString::number(testo.size()) +
-                              QStringLiteral(" caratteri, massimo ") +
-                              QString::number(LunghezzaMassimaLista) + QStringLiteral(")"));
+        Segnala(QStringLiteral("ScriviTabellaLocks"),
+                QStringLiteral("Elenco dei lock troppo lungo (") + QString::number(testo.size()) +
+                    QStringLiteral(" caratteri, massimo ") + QString::number(LunghezzaMassimaLista) +
+                    QStringLiteral(")"));
         return false;
     }
     // A write is the last statement of every hold. After the hold's read, the semaphore tells
@@ -609,7 +664,7 @@ bool TLocks::ScriviTabellaLocks() {
     // Without the semaphore the table is not ours to touch: the hold ended without the change.
     if (FConnessione->SemaforoTenuto())
         RicreaTabellaLocks();
-    SegnalaFallimento(QStringLiteral("ScriviTabellaLocks"), errore);
+    Segnala(QStringLiteral("ScriviTabellaLocks"), errore);
     return false;
 }
 
@@ -620,6 +675,8 @@ void TLocks::ScriviSezione(const QString& Sez, const QString& Info, bool Condivi
     FFileLocks.WriteString(Sez, QStringLiteral("Applicazione"), Riga(PrgConf.AppInfo.Titolo));
     FFileLocks.WriteString(Sez, QStringLiteral("Anno"), Anno);
     FFileLocks.WriteString(Sez, QStringLiteral("Info"), Riga(Info));
+    FFileLocks.WriteString(Sez, ChiaveProcesso, IdProcesso());
+    FFileLocks.DeleteKey(Sez, ChiaveRiavvio);
     if (Condiviso)
         FFileLocks.WriteString(Sez, QStringLiteral("Shared"), QStringLiteral("1"));
 }
@@ -633,8 +690,10 @@ bool TLocks::SottoSemaforo(const QString& NomeMetodo, const QStringList& Dettagl
         throw;
     } catch (...) {
         // The semaphore is let go at once so that nobody else waits on it, and the user is
-        // offered to close the program.
+        // offered to close the program (Mantieni leaves it to the next operation).
         EliminaSemaforo(TimeOutRilascio);
+        if (FSilenzioso)
+            return false;
         SegnalaEccezioneParametri(NomeMetodo, Dettaglio);
         TerminaApplicazione(true, QStringLiteral("Chiudere l'applicazione?"));
         return false;
@@ -697,6 +756,8 @@ int TLocks::StartLockSezione(TLockType Tipo, const QString& Item, const QString&
         const QString sez = Sezione(Tipo, Item);
         FTenuti[sez] = {Tipo, Info};
         FDaRilasciare.erase(sez);
+        FPersi.erase(sez);
+        FPersiDaDire.removeAll(sez);
     }
     return Result;
 }
@@ -827,26 +888,26 @@ bool TLocks::RimuoviUser(int TimeOut) {
     return true;
 }
 
-bool TLocks::AllineaAvvio() {
-    const QString avvio = FConnessione->AvvioServer();
+std::optional<bool> TLocks::AllineaAvvio() {
+    QString avvio;
+    if (const QString errore = FConnessione->AvvioServer(avvio); !errore.isEmpty()) {
+        Segnala(QStringLiteral("AllineaAvvio"), errore);
+        return std::nullopt;
+    }
     QString scritto;
+    bool precedente = false;
     if (!FConnessione->Esegui(QStringLiteral("select avvio from ") + FNomeTabellaAvvio, {}, &scritto).isEmpty()) {
         // A store made before the server's life was kept: from now on it is.
         const QString errore = FConnessione->Esegui(QStringLiteral("create table ") + FNomeTabellaAvvio +
                                                     QStringLiteral(" (avvio varchar(200))"));
         if (!errore.isEmpty()) {
-            SegnalaFallimento(QStringLiteral("AllineaAvvio"), errore);
-            return false;
+            Segnala(QStringLiteral("AllineaAvvio"), errore);
+            return std::nullopt;
         }
     } else if (scritto == avvio) {
-        return true;
-    } else if (FConnessione->RigaLetta().value_or(false)) {
-        // Written in an earlier life: its holders' connections ended with it.
-        const QString errore = FConnessione->Esegui(QStringLiteral("delete from ") + FNomeTabellaLocks);
-        if (!errore.isEmpty()) {
-            SegnalaFallimento(QStringLiteral("AllineaAvvio"), errore);
-            return false;
-        }
+        return false;
+    } else {
+        precedente = FConnessione->RigaLetta().value_or(false);
     }
     int righe = 0;
     QString errore = FConnessione->Esegui(QStringLiteral("update ") + FNomeTabellaAvvio +
@@ -856,35 +917,62 @@ bool TLocks::AllineaAvvio() {
         errore = FConnessione->Esegui(QStringLiteral("insert into ") + FNomeTabellaAvvio +
                                           QStringLiteral(" (avvio) values (?)"),
                                       {avvio});
-    if (!errore.isEmpty())
-        SegnalaFallimento(QStringLiteral("AllineaAvvio"), errore);
-    return errore.isEmpty();
+    if (!errore.isEmpty()) {
+        Segnala(QStringLiteral("AllineaAvvio"), errore);
+        return std::nullopt;
+    }
+    return precedente;
+}
+
+void TLocks::ScartaVociNonRiprese() {
+    QStringList scadute;
+    for (const QString& sez : FFileLocks.ReadSections())
+        if (FFileLocks.ValueExists(sez, ChiaveRiavvio) && !Propria(FFileLocks, sez))
+            scadute << sez;
+    if (scadute.isEmpty())
+        return;
+    // Within the time a running holder has to take its entries back, and whenever that time
+    // cannot be read, they stay its own.
+    double secondi = 0;
+    if (!FConnessione->SecondiDallAvvio(secondi).isEmpty() || secondi * 1000 < AttesaRiconfermaMs)
+        return;
+    for (const QString& sez : std::as_const(scadute))
+        FFileLocks.EraseSection(sez);
 }
 
 bool TLocks::Riallinea() {
-    if (!PrendiSemaforo(TimeOutRilascio))
+    if (!PrendiSemaforo(FSilenzioso ? 0 : TimeOutRilascio))
         return false;
     QStringList persi;
-    TIniFile titolari;
     const bool Riallineato = SottoSemaforo(QStringLiteral("Riallinea"), {}, [&] {
-        if (!AllineaAvvio() || !LeggiTabellaLocks())
+        // The list is read last: the write at the end of the hold goes by that read.
+        const std::optional<bool> vitaPrecedente = AllineaAvvio();
+        if (!vitaPrecedente || !LeggiTabellaLocks())
             return false;
-        bool cambiata = false;
+        bool cambiata = *vitaPrecedente;
+        if (*vitaPrecedente) {
+            // The holders of its entries were connected to the server's earlier life: where
+            // programs end with their server they are gone, elsewhere each running one takes its
+            // own back (Mantieni) while the others wait for it.
+            if (FConnessione->Fatti().ProgrammiOltreIlRiavvio) {
+                for (const QString& sez : FFileLocks.ReadSections())
+                    FFileLocks.WriteString(sez, ChiaveRiavvio, QStringLiteral("1"));
+            } else {
+                FFileLocks.Clear();
+            }
+        }
         for (const auto& [sez, tipo] : FDaRilasciare) {
-            if (FFileLocks.SectionExists(sez) && Nostro(FFileLocks, sez, tipo)) {
+            if (FFileLocks.SectionExists(sez) && Propria(FFileLocks, sez)) {
                 FFileLocks.EraseSection(sez);
                 cambiata = true;
             }
         }
         for (const auto& [sez, tenuto] : FTenuti) {
-            if (!FFileLocks.SectionExists(sez)) {
+            if (!FFileLocks.SectionExists(sez) || (Propria(FFileLocks, sez) && FFileLocks.ValueExists(sez, ChiaveRiavvio))) {
                 ScriviSezione(sez, tenuto.Info, tenuto.Tipo == ltShareKey);
                 cambiata = true;
-            } else if (Occupato(FFileLocks, sez, tenuto.Tipo) && !Nostro(FFileLocks, sez, tenuto.Tipo)) {
+            } else if (!Propria(FFileLocks, sez)) {
                 persi << sez;
-                for (const QString& chiave : {QStringLiteral("NomeUtente"), QStringLiteral("Computer"),
-                                              QStringLiteral("Applicazione")})
-                    titolari.WriteString(sez, chiave, FFileLocks.ReadString(sez, chiave));
             }
         }
         return !cambiata || ScriviTabellaLocks();
@@ -893,18 +981,117 @@ bool TLocks::Riallinea() {
         return false;
     FDaRiallineare = false;
     FDaRilasciare.clear();
-    if (persi.isEmpty())
-        return true;
+    for (const QString& sez : std::as_const(persi)) {
+        FPersi[sez] = {FTenuti[sez].Tipo, Titolare(FFileLocks, sez)};
+        FTenuti.erase(sez);
+        FPersiDaDire << sez;
+    }
+    return true;
+}
+
+void TLocks::DiLockPersi() {
+    if (FPersiDaDire.isEmpty())
+        return;
     QStringList righe{QStringLiteral("Durante l'interruzione della connessione all'archivio dei lock, altre "
                                      "postazioni hanno preso questi lock di questa postazione:"),
                       QString()};
-    for (const QString& sez : std::as_const(persi)) {
-        righe << DescrizioneSezione(FTenuti[sez].Tipo, sez) + QStringLiteral(", ora in uso da ") +
-                     Titolare(titolari, sez);
-        FTenuti.erase(sez);
-    }
+    for (const QString& sez : std::as_const(FPersiDaDire))
+        if (const auto p = FPersi.find(sez); p != FPersi.end())
+            righe << DescrizioneSezione(p->second.Tipo, sez) + QStringLiteral(", ora in uso da ") + p->second.Titolare;
+    FPersiDaDire.clear();
     ViewMessaggio(righe, {}, mtWarning);
-    return true;
+}
+
+bool TLocks::LeggiListaCorrente() {
+    if (!FConnessione || !FTabellaAperta)
+        return false;
+    QString testo;
+    if (FConnessione->Aperta() && !FDaRiallineare && FConnessione->Esegui(LetturaLista(), {}, &testo).isEmpty()) {
+        FFileLocks.CaricaDaTesto(testo);
+        ScartaVociNonRiprese();
+        return true;
+    }
+    // Otherwise as for a lock taken: the connection opened again where the server ended it, the
+    // list brought in line, and read under the semaphore.
+    if (!CreaSemaforo(TimeOutRilascio))
+        return false;
+    const bool letta = LeggiTabellaLocks();
+    return EliminaSemaforo(TimeOutRilascio) && letta;
+}
+
+std::optional<QString> TLocks::TitolareChiave(const QString& Item) {
+    const QString item = ItemNormalizzato(Item, ltKey);
+    const QString sez = Sezione(ltKey, item);
+    // Whoever asks tells of this key's loss.
+    const auto detto = qScopeGuard([&] { FPersiDaDire.removeAll(sez); });
+    if (const auto p = FPersi.find(sez); p != FPersi.end())
+        return p->second.Titolare;
+    // One read of the list, outside the semaphore: while this process's entry is in it, no other
+    // workstation can take the key, and the list is only ever written whole.
+    if (!LeggiListaCorrente())
+        return std::nullopt;
+    const auto tenuto = FTenuti.find(sez);
+    QString titolare;
+    if (FFileLocks.SectionExists(SezioneFull)) {
+        if (!Propria(FFileLocks, SezioneFull))
+            titolare = Titolare(FFileLocks, SezioneFull);
+    } else if (FFileLocks.SectionExists(sez)) {
+        if (!Propria(FFileLocks, sez))
+            titolare = Titolare(FFileLocks, sez);
+    } else if (tenuto != FTenuti.end()) {
+        // The list lost it and nobody took it: this process takes it again, as it had it.
+        const TLockTenuto comeEra = tenuto->second;
+        switch (StartLockSezione(comeEra.Tipo, item, comeEra.Info, TimeOutRilascio, "TitolareChiave")) {
+        case lrPreso:
+            return QString();
+        case lrSemaforo:
+            return std::nullopt;
+        default:
+            titolare = Titolare(FFileLocks, FFileLocks.SectionExists(sez) ? sez : SezioneFull);
+            break;
+        }
+    }
+    if (titolare.isEmpty())
+        return titolare;
+    // Taken from this process, or never its own: only one it had is lost.
+    if (const auto t = FTenuti.find(sez); t != FTenuti.end()) {
+        FPersi[sez] = {t->second.Tipo, titolare};
+        FTenuti.erase(t);
+    }
+    return titolare;
+}
+
+QString TLocks::LockPerso(const QString& Item) const {
+    const auto p = FPersi.find(Sezione(ltKey, ItemNormalizzato(Item, ltKey)));
+    return p == FPersi.end() ? QString() : p->second.Titolare;
+}
+
+void TLocks::Mantieni() {
+    if (!FConnessione || FSilenzioso || FConnessione->SemaforoTenuto())
+        return;
+    FSilenzioso = true;
+    const auto fine = qScopeGuard([this] { FSilenzioso = false; });
+    if (FConnessione->Aperta() && !FDaRiallineare && !FConnessione->Terminata())
+        return;
+    // Opening the connection again may wait as long as the server gives no answer: first a look
+    // that never waits says that it takes connections.
+    if (!FSonda)
+        FSonda = FConnessione->Sonda();
+    if (FSonda) {
+        const std::optional<bool> raggiungibile = FSonda->Esito();
+        if (!raggiungibile)
+            return;
+        FSonda.reset();
+        if (!*raggiungibile)
+            return;
+    }
+    if ((FConnessione->Aperta() && !FConnessione->Terminata()) || Riapri())
+        Riallinea();
+}
+
+void TLocks::Segnala(const QString& NomeFunzione, const QString& Messaggio) const {
+    if (!FSilenzioso)
+        SegnalaFallimento(NomeFunzione, Messaggio);
 }
 
 QStringList TLocks::DescrizioneLockTenuti() const {
@@ -1105,6 +1292,21 @@ std::optional<bool> PrimoTentativo(const QString& NomeFunzione, TLockType Tipo, 
     }
 }
 
+// The first attempt, then the lock wait while another holds the lock.
+bool PrendiLock(const QString& Item, TLockType Tipo, const QString& Info, bool ShowAbort) {
+    if (const std::optional<bool> esito = PrimoTentativo(QStringLiteral("StartLock"), Tipo, Item, true, [&] {
+            return StartSecondoTipo(Tipo, Item, Info, 1000) == lrPreso;
+        }))
+        return *esito;
+    const bool ottenuto = ExecuteLockForm(Item, Info, Tipo, 1000, ShowAbort, [&](TTentativiLock& Attesa) {
+        const int r = StartSecondoTipo(Tipo, Item, Info, 0);
+        MostraOccupante(Attesa, r, Tipo, Item);
+        return r == lrPreso;
+    });
+    QCoreApplication::processEvents();
+    return ottenuto;
+}
+
 // Said once, at the end, when the store could not be reached to give back this workstation's
 // locks: which they are and what frees them.
 void SegnalaLockNonRilasciati() {
@@ -1166,10 +1368,10 @@ void DoneLocks() {
     if (!Locks)
         return;
     if (EsisteSessioneDB() && InterfacciaPronta) {
+        // The list stays, even empty: no count of the server's sessions proves that no other
+        // workstation is about to use it (right after a restart none is counted yet).
         if (!Locks->RimuoviUserLocks() && !Locks->ErroreStore().isEmpty())
             SegnalaLockNonRilasciati();
-        else if (UniDB->GetNumeroUtentiConnessi(QString()) == 1)
-            Locks->EliminaTabellaLocks();
         Locks->ChiudiTabellaLocks();
     }
     if (GestoreLockTabelle() == &GestoreTabelle)
@@ -1186,18 +1388,10 @@ bool StartLock(const QString& Item, TLockType Tipo, const QString& Info, bool Sh
             mtError);
         return false;
     }
-    const QString item = ItemNormalizzato(Item, Tipo);
-    if (const std::optional<bool> esito = PrimoTentativo(QStringLiteral("StartLock"), Tipo, item, true, [&] {
-            return StartSecondoTipo(Tipo, item, Info, 1000) == lrPreso;
-        }))
-        return *esito;
-    const bool ottenuto = ExecuteLockForm(item, Info, Tipo, 1000, ShowAbort, [&](TTentativiLock& Attesa) {
-        const int r = StartSecondoTipo(Tipo, item, Info, 0);
-        MostraOccupante(Attesa, r, Tipo, item);
-        return r == lrPreso;
-    });
-    QCoreApplication::processEvents();
-    return ottenuto;
+    const bool preso = PrendiLock(ItemNormalizzato(Item, Tipo), Tipo, Info, ShowAbort);
+    // What the store's return after an outage found taken, told once this lock is settled.
+    Locks->DiLockPersi();
+    return preso;
 }
 
 bool EndLock(const QString& Item, TLockType Tipo) {
@@ -1211,6 +1405,23 @@ bool EndLock(const QString& Item, TLockType Tipo) {
         return *esito;
     return AttendiRilascio(item, DescrizioneItem(Tipo, item) + CRLF + DettaglioAttesa(*Locks), Tipo,
                            [&] { return EndSecondoTipo(Tipo, item, 0); });
+}
+
+std::optional<QString> TitolareLockChiave(const QString& Item) {
+    if (!Disponibile())
+        return QString();
+    const QString item = ItemNormalizzato(Item, ltKey);
+    std::optional<QString> titolare;
+    for (int tentativi = 0; !(titolare = Locks->TitolareChiave(item));)
+        if (!RiprovaArchivio(QStringLiteral("TitolareLockChiave"), ltKey, item, tentativi))
+            break;
+    // The other locks lost with this one are told beside the refusal that tells of it.
+    Locks->DiLockPersi();
+    return titolare;
+}
+
+QString LockChiavePerso(const QString& Item) {
+    return Locks ? Locks->LockPerso(Item) : QString();
 }
 
 std::optional<QStringList> ScambiaLockChiavi(const QStringList& Rilascia, const QStringList& Prendi,

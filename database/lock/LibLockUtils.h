@@ -25,6 +25,8 @@ enum TLockType : std::uint8_t {
 };
 
 class TConnessioneLocks;
+class TSondaServer;
+class QTimer;
 
 // Results of the Start... methods.
 enum : int {
@@ -71,16 +73,40 @@ public:
     // Why the lock store refused the last attempt (it cannot be opened or written); empty while it
     // works. Such a refusal is an error to report, never a holder to wait for.
     QString ErroreStore() const;
-    // In one hold of the semaphore: empties a list written in an earlier life of the server (its
-    // holders' connections ended with it), takes again this workstation's locks that the list
-    // lost and gives back those released while the store could not be reached. A lock another
-    // workstation took meanwhile is this one's no more: the user is told which and who holds it.
+    // In one hold of the semaphore: marks the entries of a list written in an earlier life of the
+    // server as their holders' to take back (where the programs end with the server, they are
+    // gone), takes again this process's locks that the list lost or marked and gives back those
+    // released while the store could not be reached. A lock another workstation took meanwhile
+    // is this one's no more: the user is told which and who holds it.
     bool Riallinea();
+    // Who keeps this process from writing what the key lock of Item guards, by the list as it
+    // stands now: empty when this process holds the key (its own entry, or its full lock), and
+    // when nobody does and this process never took it. A key of this process that the list lost
+    // is taken again. One another workstation took stays lost (LockPerso) until this process
+    // takes it again: the holder as the messages name it. nullopt when the list could not be
+    // read (ErroreStore says why).
+    std::optional<QString> TitolareChiave(const QString& Item);
+    // The holder of the key lock of Item that another workstation took from this process, empty
+    // while it has not lost it.
+    QString LockPerso(const QString& Item) const;
+    // The locks another workstation took from this process that the user has not been told of:
+    // told now, in one message (the operation that found them may have nobody to tell).
+    void DiLockPersi();
+    // Run by a timer, between the operations: once the server has ended the connection (it
+    // restarted), the connection is opened again as soon as the server takes connections and this
+    // process's locks are taken back, before another workstation may take them. Nothing waits on
+    // the network and nothing is shown: a step that fails is done again, with its messages, by the
+    // next operation on the locks.
+    void Mantieni();
+    // How long after a restart of a server whose programs outlive it the entries of its earlier
+    // life stay their holders', for the running ones to take them back; and how often Mantieni
+    // looks at the connection (ms).
+    static inline int AttesaRiconfermaMs = 60000;
+    static inline int IntervalloMantenimentoMs = 5000;
     // The locks this workstation holds or still has to give back, as "Identificativo: ...",
     // "Tabella: ..." lines.
     QStringList DescrizioneLockTenuti() const;
     bool CreaTabellaLocks();
-    bool EliminaTabellaLocks();
     bool ApriTabellaLocks();
     bool ChiudiTabellaLocks();
     // Both need the semaphore held by the caller.
@@ -106,8 +132,19 @@ private:
     bool PrendiSemaforo(int TimeOut);
     // Opens the store's connection again; the list is to be brought in line.
     bool Riapri();
-    // Under the semaphore, before the list is read: empties a list of an earlier life of the server.
-    bool AllineaAvvio();
+    // Under the semaphore: whether the list was written in an earlier life of the server, whose
+    // life is recorded as the present one; nullopt on a failure, reported.
+    std::optional<bool> AllineaAvvio();
+    // The list as read drops the entries of an earlier life that their holders did not take back
+    // in time (the hold's write stores it so).
+    void ScartaVociNonRiprese();
+    // The list read outside a hold, after the store's connection was opened again and the list
+    // brought in line where needed.
+    bool LeggiListaCorrente();
+    // Reports a failure under NomeFunzione, unless Mantieni runs (then the next operation does it
+    // again and says it).
+    void Segnala(const QString& NomeFunzione, const QString& Messaggio) const;
+
     bool EndLockSezione(TLockType Tipo, const QString& Item, int TimeOut, const char* NomeMetodo);
     // Runs Passo while this workstation holds the semaphore, then gives it back: true when Passo
     // succeeded and the semaphore was given back with what Passo wrote. A failure raised by Passo
@@ -131,7 +168,19 @@ private:
     };
     std::map<QString, TLockTenuto> FTenuti;
     std::map<QString, TLockType> FDaRilasciare;
+    // The locks another workstation took from this process, with their holders, until it takes
+    // them again; and those the user has not been told of yet.
+    struct TLockPerso {
+        TLockType Tipo;
+        QString Titolare;
+    };
+    std::map<QString, TLockPerso> FPersi;
+    QStringList FPersiDaDire;
     bool FDaRiallineare = false;
+    // Mantieni is at work: nothing is shown, nothing waits.
+    bool FSilenzioso = false;
+    std::unique_ptr<TSondaServer> FSonda;
+    std::unique_ptr<QTimer> FTimerMantenimento;
     std::unique_ptr<TConnessioneLocks> FConnessione;
     bool FTabellaAperta = false;
     TIniFile FFileLocks;
@@ -153,6 +202,13 @@ bool StartLock(const QString& Item, TLockType Tipo, const QString& Info, bool Sh
 // True when the lock is released on return. Only this workstation's own entry is removed: a
 // release after a refused StartLock leaves the other holder's lock alone.
 bool EndLock(const QString& Item, TLockType Tipo);
+// Who keeps this workstation from writing what the key lock of Item guards (TLocks::TitolareChiave):
+// empty when nobody does, and without a lock manager. While the list cannot be read the user is
+// asked whether to try again; nullopt when the check was given up.
+std::optional<QString> TitolareLockChiave(const QString& Item);
+// The holder of the key lock of Item that another workstation took from this one
+// (TLocks::LockPerso); empty when none, and without a lock manager.
+QString LockChiavePerso(const QString& Item);
 // TLocks::ScambiaLockKey on the process's lock manager, the items as StartLock takes them: nullopt
 // without a lock manager or when the hold failed (the caller then locks key by key, where a
 // failure is reported).

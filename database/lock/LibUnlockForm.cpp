@@ -35,7 +35,12 @@ std::unique_ptr<QDialog> TTentativiUnlock::CreaFinestra() {
 }
 
 bool TTentativiUnlock::Riprova() {
-    Complete = CallBackLock && CallBackLock(*this);
+    // An attempt may end in "Chiudere l'applicazione?" answered "Sì": the wait is over then.
+    try {
+        Complete = CallBackLock && CallBackLock(*this);
+    } catch (const EAbort&) {
+        ConcludiConArresto();
+    }
     return Complete;
 }
 
@@ -58,7 +63,10 @@ bool ExecuteUnlockForm(const QString& Item, const QString& Intestazione, const Q
         attesa.CallBackLock = std::move(CallBack);
         attesa.Didascalia = QStringLiteral("  ") + Intestazione;
         attesa.Dettaglio = Dettaglio;
-        return Risponditore().EseguiAttesa(attesa) == TTentativi::RisultatoOttenuto;
+        const bool completato = Risponditore().EseguiAttesa(attesa) == TTentativi::RisultatoOttenuto;
+        if (attesa.Arresto())
+            std::rethrow_exception(attesa.Arresto());
+        return completato;
     } catch (const EAbort&) {
         throw;
     } catch (...) {

@@ -44,6 +44,7 @@ enum TTipoErroreDB {
     teTimeoutLock,       // the engine's lock time-out (SQLite busy, PostgreSQL lock_timeout 55P03)
     teConnessionePersa,  // the server ended the connection
     teTestoSQLNonValido, // refused before sending: unbalanced quote, ";" or comment
+    teRecordCambiato,    // the row written or deleted is no longer as it was read
 };
 
 // Why the engine refused to write, as far as the user can be told: the dialect reads it from the
@@ -459,6 +460,9 @@ private:
 // none was tried).
 using TGestoreConnessionePersa =
     std::function<bool(const QString& NomeComponente, int Causa, const QString& Errore)>;
+// What the connection tells, once, when the engine finds its database damaged; Errore is the
+// engine's own text.
+using TGestoreDatabaseDanneggiato = std::function<void(const QString& Errore)>;
 
 class TUniConnection {
 public:
@@ -516,6 +520,23 @@ public:
     void ImpostaGestoreConnessionePersa(TGestoreConnessionePersa Gestore) {
         FConnessionePersa = std::move(Gestore);
     }
+    // A database the engine finds damaged, at any statement or at VerificaDatabase, is written no
+    // more by this connection until another database (or a restored one) is selected: every
+    // write is refused before it is sent, and the engine itself is told to write nothing into it.
+    // The first finding is told to the manager, with the engine's own words; every statement that
+    // meets the damage, or is refused for it, throws EUniError saying so in the user's words.
+    void ImpostaGestoreDatabaseDanneggiato(TGestoreDatabaseDanneggiato Gestore) {
+        FDatabaseDanneggiato = std::move(Gestore);
+    }
+    bool DatabaseDanneggiato() const { return FDanneggiato; }
+    // The engine's finding Errore, made outside a statement (the check of a copy of the
+    // database), taken as one: the error to throw in its place.
+    EUniError Danneggiato(const EUniError& Errore);
+    // Throws Errore, met by a read of this connection's outside a statement (a long read stepped
+    // as it is walked), as a statement throws it: a damaged database is taken as such first.
+    [[noreturn]] void Rilancia(const EUniError& Errore);
+    // The engine's own quick check of the current database, where it has one (throws EUniError).
+    void VerificaDatabase();
     // The Qt connection name (for the dialect and the tests).
     const QString& NomeConnessione() const { return FNomeConnessione; }
     // The Qt connection itself, for the dialects' own statements.
@@ -547,6 +568,8 @@ private:
     quint64 FScritture = 0;
     int FTimeoutLock = 1000;
     TGestoreConnessionePersa FConnessionePersa;
+    TGestoreDatabaseDanneggiato FDatabaseDanneggiato;
+    bool FDanneggiato = false;
     enum { svNessuno, svValido, svSuperato } FSavepoint = svNessuno;
     QHash<QString, std::shared_ptr<QSqlQuery>> FCache;
     std::shared_ptr<QSqlQuery> FComandoSavepoint;
@@ -841,6 +864,9 @@ public:
 
 private:
     bool ChiudiElemento(TDataSet*& DataSet, const QString& NomeRoutine);
+    // Inside a handler: whether the exception is the engine finding a copy of the current database
+    // NomeDatabase damaged, which the connection then takes as its database found so.
+    bool CopiaDanneggiata(const QString& NomeDatabase);
     bool EseguiComando(TUniSQL& Comando, const std::function<QString()>& SQL, int& RowsAffected,
                        const QString& InfoLock, const QString& NomeFunzione, bool ViewError);
 

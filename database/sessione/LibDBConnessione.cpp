@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -55,6 +56,9 @@ void TUniConnection::Apri_(const QString& Database) {
         if (Db.open()) {
             try {
                 FDialetto->DopoConnessione(Db, FTimeoutLock);
+                // A new connection to a damaged database (after an outage) is held as the last.
+                if (FDanneggiato)
+                    FDialetto->ProteggiDatabase(Db);
                 FDb = Db;
                 return;
             } catch (const EUniError& e) {
@@ -101,11 +105,13 @@ void TUniConnection::ImpostaDatabase(const QString& Nome) {
     if (FInTransazione)
         throw EUniError(QStringLiteral("Impossibile cambiare database durante una transazione"));
     const QString Precedente = FDatabase;
+    const bool PrecedenteDanneggiato = std::exchange(FDanneggiato, false);
     try {
         Apri_(Nome);
         FDatabase = Nome.toLower();
     } catch (const EUniError&) {
         // Back to the database in use, so that a failed switch leaves a working session.
+        FDanneggiato = PrecedenteDanneggiato;
         try {
             Apri_(Precedente);
         } catch (const EUniError&) {
@@ -136,7 +142,34 @@ EUniError ConnessionePersa(const EUniError& e) {
                      teConnessionePersa, e.CodiceErrore());
 }
 
+// What a statement on a damaged database, or a write refused on one, says.
+const QString TestoDanneggiato = QStringLiteral(
+    "Il database è danneggiato: l'operazione non è stata eseguita e il programma non vi scrive più.");
+
 } // namespace
+
+EUniError TUniConnection::Danneggiato(const EUniError& e) {
+    if (e.Messaggio().startsWith(TestoDanneggiato))
+        return e;
+    if (!FDanneggiato) {
+        FDanneggiato = true;
+        try {
+            FDialetto->ProteggiDatabase(FDb);
+        } catch (const EUniError&) {
+            // Every write is refused before it is sent all the same.
+        }
+        if (FDatabaseDanneggiato)
+            FDatabaseDanneggiato(e.Messaggio());
+    }
+    // The engine's own words went with the first message, under its details.
+    return EUniError(TestoDanneggiato, teGenerico, e.CodiceErrore());
+}
+
+void TUniConnection::Rilancia(const EUniError& e) {
+    if (e.Tipo() != teConnessionePersa && FDialetto->DatabaseDanneggiato(e.CodiceErrore()))
+        throw Danneggiato(e);
+    throw e;
+}
 
 template <typename F>
 auto TUniConnection::ConRiconnessione(const QString& Componente, int Causa, F&& Azione) {
@@ -159,7 +192,7 @@ auto TUniConnection::ConRiconnessione(const QString& Componente, int Causa, F&& 
             return Azione();
         } catch (const EUniError& e) {
             if (e.Tipo() != teConnessionePersa)
-                throw;
+                Rilancia(e);
             // Inside a transaction the work done so far is gone with the connection: repeating
             // only the last statement would commit half of it, and so would any later statement
             // run on a new connection, outside the transaction its caller believes open. The
@@ -445,6 +478,8 @@ TUniConnection::TRisultato TUniConnection::ApriSingolo(const TTestoSQL& Original
 }
 
 int TUniConnection::EseguiPreparato(const TTestoSQL& Testo, QVariant* IdInserito) {
+    if (FDanneggiato)
+        throw EUniError(TestoDanneggiato, teGenerico);
     try {
         return ConRiconnessione(QStringLiteral("TUniSQL"), 1, [&] { return EseguiSingolo(Testo, IdInserito); });
     } catch (EUniError& e) {
@@ -457,6 +492,13 @@ int TUniConnection::EseguiPreparato(const TTestoSQL& Testo, QVariant* IdInserito
 
 TUniConnection::TRisultato TUniConnection::Apri(const TTestoSQL& Testo, bool ComeSorgente) {
     return ConRiconnessione(QStringLiteral("TUniQuery"), 2, [&] { return ApriSingolo(Testo, ComeSorgente); });
+}
+
+void TUniConnection::VerificaDatabase() {
+    ConRiconnessione(QStringLiteral("TUniConnection"), 5, [&] {
+        FDialetto->VerificaDatabase(FDb);
+        return 0;
+    });
 }
 
 void TUniConnection::Catalogo(const std::function<void(QSqlDatabase& Db)>& Lettura) {

@@ -517,6 +517,7 @@ struct TDataSet::TRighe {
 
     std::shared_ptr<const TSorgenteRighe> Sorgente;
     std::shared_ptr<TSorgenteFlusso> Flusso; // the source, while it is walked as a stream
+    TUniConnection* Connessione = nullptr;   // the stream's, which tells a damaged database
     int Scarto = 0;   // source columns before the fields (the row id)
     int Colonne = 0;  // fields of a row
     int Numero = 0;   // rows
@@ -529,8 +530,9 @@ struct TDataSet::TRighe {
     mutable QVector<int> RigaConvertita;
     mutable QVector<QVariant> Convertita;
 
-    void Carica(TRisultato&& r, int NumeroCampi) {
+    void Carica(TRisultato&& r, int NumeroCampi, TUniConnection* DellaConnessione) {
         *this = TRighe();
+        Connessione = DellaConnessione;
         Colonne = NumeroCampi;
         Scarto = r.ColonnaId ? 1 : 0;
         Sorgente = r.Sorgente ? std::move(r.Sorgente) : std::make_shared<TSorgenteValori>(std::move(r.Righe));
@@ -541,7 +543,21 @@ struct TDataSet::TRighe {
             Numero = Sorgente->NumeroRighe();
     }
     // Row Riga is there to be read (a stream steps to it).
-    bool Tenuta(int Riga) const { return Flusso ? Flusso->Presente(Riga) : Riga < Numero; }
+    bool Tenuta(int Riga) const {
+        if (!Flusso)
+            return Riga < Numero;
+        try {
+            return Flusso->Presente(Riga);
+        } catch (const EUniError& e) {
+            Rilancia(e);
+        }
+    }
+    // A failure of the stream as its connection's statements say it (a damaged database).
+    [[noreturn]] void Rilancia(const EUniError& e) const {
+        if (Connessione)
+            Connessione->Rilancia(e);
+        throw e;
+    }
 
     // Every row of the dataset held, for a reader that needs them as a whole: the rest of the
     // stream read or, when rows were let go, the whole read again. The position stays.
@@ -556,10 +572,15 @@ struct TDataSet::TRighe {
             TRisultato Di_nuovo = d.LeggiRighe();
             if (size_t(Di_nuovo.Colonne.size()) != d.FCampi.size())
                 throw EUniError(QStringLiteral("Le colonne del dataset sono cambiate durante la lettura"));
-            r.Carica(std::move(Di_nuovo), int(d.FCampi.size()));
+            r.Carica(std::move(Di_nuovo), int(d.FCampi.size()), d.FConnessione);
         }
-        if (r.Flusso)
-            r.Flusso->Completa();
+        if (r.Flusso) {
+            try {
+                r.Flusso->Completa();
+            } catch (const EUniError& e) {
+                r.Rilancia(e);
+            }
+        }
         r.Numero = r.Sorgente->NumeroRighe();
         r.Flusso.reset();
         d.FVisibili.resize(r.Numero);
@@ -680,7 +701,7 @@ void TDataSet::Open() {
         return;
     TRisultato r = LeggiRighe();
     CostruisciCampi(r.Colonne);
-    FRighe->Carica(std::move(r), int(FCampi.size()));
+    FRighe->Carica(std::move(r), int(FCampi.size()), FConnessione);
     FAttivo = true;
     FStato = dsNavigazione;
     ApplicaFiltro();
@@ -1152,7 +1173,7 @@ TVirtualTable* TUniDB::CreaTabellaVirtuale(TDataSet* DataSet, bool SoloStruttura
             Righe.reserve(Origine.FVisibili.size());
             for (const int r : Origine.FVisibili)
                 Righe << Origine.FRighe->Riga(r);
-            V->FRighe->Carica({{}, std::move(Righe), {}, false}, V->FieldCount());
+            V->FRighe->Carica({{}, std::move(Righe), {}, false}, V->FieldCount(), nullptr);
         }
         V->ApplicaFiltro();
         V->First();
@@ -1208,7 +1229,8 @@ QVariant TDataSet::IdRiga(int Riga) {
     if (r.Righe.isEmpty())
         throw EUniError(QStringLiteral("Record non trovato: modificato o eliminato da un altro "
                                        "utente (tabella ") +
-                        NomeTabellaAggiornamento() + u')');
+                        NomeTabellaAggiornamento() + u')',
+                        teRecordCambiato);
     FRighe->ImpostaId(Riga, r.Righe.front().value(0));
     return FRighe->Id(Riga);
 }
@@ -1250,7 +1272,8 @@ void TDataSet::ScriviModifica(int Riga, const QVector<QVariant>& Nuova) {
     if (Righe == 0 || (!d.IdDaLastInsert() && NuovoId.isNull()))
         throw EUniError(QStringLiteral("Record non trovato: modificato o eliminato da un altro "
                                        "utente (tabella ") +
-                        NomeTabellaAggiornamento() + u')');
+                        NomeTabellaAggiornamento() + u')',
+                        teRecordCambiato);
     const QVariant Id = d.IdDaLastInsert() ? FRighe->Id(Riga) : NuovoId;
     QVector<QVariant> Riletta = FRileggiScritte ? RileggiRiga(Id) : QVector<QVariant>();
     FRighe->Imposta(Riga, Riletta.isEmpty() ? Nuova : Riletta, Id);
@@ -1295,7 +1318,8 @@ void TDataSet::ScriviCancellazione(int Riga) {
     if (FConnessione->EseguiPreparato(t) == 0)
         throw EUniError(QStringLiteral("Record non trovato: modificato o eliminato da un altro "
                                        "utente (tabella ") +
-                        NomeTabellaAggiornamento() + u')');
+                        NomeTabellaAggiornamento() + u')',
+                        teRecordCambiato);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -69,6 +69,50 @@ TDialettoDB* TUniDB::Dialetto() const {
     return FConnessione ? &FConnessione->Dialetto() : nullptr;
 }
 
+namespace {
+
+// A database the engine finds damaged cannot be worked on: the message says what the program does
+// with it (Stato), names it, the restore and the newest backup there is, with the engine's own
+// words under it.
+void MostraDatabaseDanneggiato(const TUniConnection& Connessione, const QString& CartellaBackup,
+                               const QString& NomeDatabase, const QString& Stato, const QString& Errore) {
+    QStringList Righe{QStringLiteral("Il database ") + NomeDatabase + Stato,
+                      Connessione.Dialetto().PosizioneDatabase(Connessione.Server(), NomeDatabase), QString(),
+                      QStringLiteral("Ripristinarlo da un backup con \"Restore database\" in ") +
+                          PaginaImpostazioni(QStringLiteral("Backup/Restore")) +
+                          QStringLiteral(". Se il programma non si avvia, spostare prima il database danneggiato: il "
+                                         "programma ne crea uno vuoto.")};
+    TInfoBackup Info;
+    const QString Backup = BackupPiuRecente(CartellaBackup, NomeDatabase, Info);
+    if (!Backup.isEmpty())
+        Righe << QStringLiteral("Backup più recente: ") + Backup + QStringLiteral(" del ") +
+                     FormatoDataOra(Info.Data);
+    else
+        Righe << QStringLiteral("Nessun backup trovato nella cartella: ") + CartellaBackup;
+    ViewMessaggioDettagli(Righe, Errore, mtError);
+}
+
+// A database that cannot even be opened, being damaged (the exception being handled says so), is
+// told as such. False when the failure is another one.
+bool SegnalaSeDanneggiato(const TUniConnection* Connessione, const QString& CartellaBackup,
+                          const QString& NomeDatabase) {
+    QString Errore;
+    try {
+        throw;
+    } catch (const EUniError& e) {
+        if (!Connessione || !Connessione->Dialetto().DatabaseDanneggiato(e.CodiceErrore()))
+            return false;
+        Errore = e.Messaggio();
+    } catch (...) {
+        return false;
+    }
+    MostraDatabaseDanneggiato(*Connessione, CartellaBackup, NomeDatabase,
+                              QStringLiteral(" è danneggiato e non può essere aperto."), Errore);
+    return true;
+}
+
+} // namespace
+
 bool TUniDB::ConnettiServer(const QString& AServer, const QString& AUtente, const QString& APassword,
                             const QString& AAuthentication) {
     DisconnettiServer();
@@ -79,6 +123,11 @@ bool TUniDB::ConnettiServer(const QString& AServer, const QString& AUtente, cons
             [this](const QString& Componente, int Causa, const QString& Errore) {
                 return ConnectionLost(Componente, Causa, Errore);
             });
+        FConnessione->ImpostaGestoreDatabaseDanneggiato([this](const QString& Errore) {
+            MostraDatabaseDanneggiato(*FConnessione, GetDirectoryBackup(), FConnessione->Database(),
+                                      QStringLiteral(" è danneggiato: il programma non vi scrive più."),
+                                      Errore);
+        });
         FConnessione->Connetti(AServer, AUtente, APassword);
         FServer = FConnessione->Server();
         FUtente = FConnessione->Utente();
@@ -144,50 +193,17 @@ bool TUniDB::ConnectionLost(const QString& NomeComponente, int ConnLostCause, co
     return Risposta != mrNo;
 }
 
-namespace {
-
-// A database the engine finds damaged (the exception being handled says so) cannot be worked on:
-// the message names it, the restore and the newest backup there is, with the engine's own words
-// under it. False when the failure is another one.
-bool SegnalaSeDanneggiato(const TUniConnection* Connessione, const QString& CartellaBackup,
-                          const QString& NomeDatabase) {
-    QString Errore;
-    try {
-        throw;
-    } catch (const EUniError& e) {
-        if (!Connessione || !Connessione->Dialetto().DatabaseDanneggiato(e.CodiceErrore()))
-            return false;
-        Errore = e.Messaggio();
-    } catch (...) {
-        return false;
-    }
-    QStringList Righe{QStringLiteral("Il database ") + NomeDatabase +
-                          QStringLiteral(" è danneggiato e non può essere aperto."),
-                      Connessione->Dialetto().PosizioneDatabase(Connessione->Server(), NomeDatabase), QString(),
-                      QStringLiteral("Ripristinarlo da un backup con \"Restore database\" in ") +
-                          PaginaImpostazioni(QStringLiteral("Backup/Restore")) +
-                          QStringLiteral(". Se il programma non si avvia, spostare prima il database danneggiato: il "
-                                         "programma ne crea uno vuoto.")};
-    TInfoBackup Info;
-    const QString Backup = BackupPiuRecente(CartellaBackup, NomeDatabase, Info);
-    if (!Backup.isEmpty())
-        Righe << QStringLiteral("Backup più recente: ") + Backup + QStringLiteral(" del ") +
-                     FormatoDataOra(Info.Data);
-    else
-        Righe << QStringLiteral("Nessun backup trovato nella cartella: ") + CartellaBackup;
-    ViewMessaggioDettagli(Righe, Errore, mtError);
-    return true;
-}
-
-} // namespace
-
 bool TUniDB::ConnettiDatabase(const QString& NomeDatabase) {
+    QString Precedente;
     try {
         if (!FConnessione)
             throw EUniError(QStringLiteral("Connessione al server non attiva"));
         ControllaNomeDatabase(NomeDatabase);
+        Precedente = FConnessione->Database();
         RimuoviPresenza();
         FConnessione->ImpostaDatabase(NomeDatabase);
+        // A database damaged inside is found before anything is written into it.
+        FConnessione->VerificaDatabase();
         if (!CheckDatabaseCollate(NomeDatabase, CollazionePredefinita))
             ChangeDatabaseCollate(NomeDatabase, CollazionePredefinita);
         ImpostaPropietaFileDatabase(NomeDatabase);
@@ -195,9 +211,19 @@ bool TUniDB::ConnettiDatabase(const QString& NomeDatabase) {
         RegistraPresenza();
         return true;
     } catch (...) {
-        if (!SegnalaSeDanneggiato(FConnessione.get(), GetDirectoryBackup(), NomeDatabase))
+        // A damaged database was told as such when it was found: the session leaves it untouched
+        // for the one it had.
+        if (FConnessione && FConnessione->DatabaseDanneggiato()) {
+            try {
+                FConnessione->ImpostaDatabase(Precedente);
+            } catch (const EUniError&) {
+                SegnalaEccezioneParametri(QStringLiteral("ConnettiDatabase"),
+                                          {QStringLiteral("Nome database: ") + Precedente});
+            }
+        } else if (!SegnalaSeDanneggiato(FConnessione.get(), GetDirectoryBackup(), NomeDatabase)) {
             SegnalaEccezioneParametri(QStringLiteral("ConnettiDatabase"),
                                       {QStringLiteral("Nome database: ") + NomeDatabase});
+        }
         // The session is back on the database it had: it counts there again among the users.
         RegistraPresenza();
         return false;

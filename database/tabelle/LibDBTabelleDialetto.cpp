@@ -166,7 +166,8 @@ double TUniDB::DimensioneFileMB(const QString& NomeDatabase, const QString& Nome
 }
 
 void TUniDB::RegistraPresenza() {
-    if (!Connesso() || GetNomeDatabase().isEmpty())
+    // Nothing is written into a damaged database, not even the session's presence.
+    if (!Connesso() || GetNomeDatabase().isEmpty() || FConnessione->DatabaseDanneggiato())
         return;
     try {
         DialettoSessione().RegistraPresenza(*FConnessione, ChiavePresenza());
@@ -176,7 +177,8 @@ void TUniDB::RegistraPresenza() {
 }
 
 void TUniDB::RimuoviPresenza() {
-    if (!Connesso() || GetNomeDatabase().isEmpty())
+    // Nothing is written into a damaged database, not even the session's presence.
+    if (!Connesso() || GetNomeDatabase().isEmpty() || FConnessione->DatabaseDanneggiato())
         return;
     try {
         DialettoSessione().RimuoviPresenza(*FConnessione, ChiavePresenza());

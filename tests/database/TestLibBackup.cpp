@@ -345,6 +345,51 @@ TEST_P(TestLibBackup, UnVecchioBackupNonEliminatoESegnalato) {
     EXPECT_TRUE(QFileInfo::exists(Cartella.Percorso(QStringLiteral("vecchio.bak"))));
 }
 
+// What a backup of this machine stopped before its end left (its copy of the database, whole, and
+// the engine's journal beside a copy that failed) goes at the next backup into that folder and at
+// the start; the copies of a backup still running here, or made on another machine that shares
+// the folder, stay, as do the backups themselves.
+TEST_P(TestLibBackup, LaCopiaDiUnBackupInterrottoVaAlBackupSeguenteEAllAvvio) {
+    ASSERT_TRUE(Backup(File));
+    QProcess Fermato;
+    Fermato.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(Fermato.waitForStarted());
+    const QString Morto = QString::number(Fermato.processId());
+    Fermato.kill();
+    ASSERT_TRUE(Fermato.waitForFinished());
+    const QString Vivo = QString::number(QCoreApplication::applicationPid());
+    const QString Macchina = NomeComputerSistema();
+    const QByteArray Copia = LeggiFileTest(File);
+    const QString Base = File + QStringLiteral(".copia-202503011000001-");
+    // The journal is the embedded engine's; a server's backup leaves none.
+    QStringList Lasciati = {Base + Morto + u'@' + Macchina};
+    if (!IsPostgreSQL())
+        Lasciati << Base + Morto + u'@' + Macchina + QStringLiteral("-journal");
+    const QStringList Restano = {Base + Vivo + u'@' + Macchina,
+                                 Base + Morto + u'@' + Macchina + QStringLiteral("-altra"),
+                                 Base + Morto + QStringLiteral("@altra-") + Macchina};
+    const auto Prepara = [&] {
+        for (const QString& f : Lasciati + Restano)
+            ScriviFileTest(f, Copia);
+    };
+    const auto Verifica = [&] {
+        for (const QString& f : Lasciati)
+            EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+        for (const QString& f : Restano)
+            EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(File));
+    };
+    Prepara();
+    const QString Altro = Cartella.Percorso(QStringLiteral("backup_altro.bak"));
+    RisponditoreTest().Azzera();
+    ASSERT_TRUE(Backup(Altro)) << TestiMostratiBackup().toStdString();
+    Verifica();
+    Prepara();
+    EliminaCopieBackupInterrotte(Cartella.Percorso());
+    Verifica();
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << TestiMostratiBackup().toStdString();
+}
+
 TEST_P(TestLibBackup, DumpDiUnaTabellaLaRicreaERiempie) {
     const QString Dump = Cartella.Percorso(QStringLiteral("dichiaranti.xml"));
     ASSERT_TRUE(UniDB->DumpBackupTabella(QStringLiteral("dichiaranti"), Dump));

@@ -204,15 +204,33 @@ TEST_P(TestEditDbGrid, LaChiusuraScriveLaRigaInModifica) {
               QStringLiteral("C3|Cambiato|"));
 }
 
+// A number is taken as an Italian types it; any other text is refused naming the column and the
+// text, and the field keeps its value.
 TEST_P(TestEditDbGrid, UnValoreCheNonEntraNelCampoESegnalato) {
-    Apri(QStringLiteral("codici"), [](TEditDbGridForm& f) {
-        f.ButtonModifica->click();
-        EXPECT_FALSE(f.Modello->setData(f.Modello->index(0, 2), QStringLiteral("non un numero")));
-        EXPECT_TRUE(DialogoMostrato(QStringLiteral("AppException")));
-        f.ButtonAnnulla->click();
-    });
-    EXPECT_EQ(RigheTabella(QStringLiteral("codici"), QStringLiteral("key1")).front(),
-              QStringLiteral("A1|Primo|1,5"));
+    const std::pair<const char*, const char*> casi[] = {
+        {"non un numero", nullptr}, {"2.50", nullptr}, {"1e9", nullptr}, {"1,2,3", nullptr},
+        {"1.234,5", "1234,5"},      {"1.500", "1500"},  {"7", "7"},       {"", ""},
+    };
+    for (const auto& [testo, salvato] : casi) {
+        SCOPED_TRACE(testo);
+        RisponditoreTest().Azzera();
+        Apri(
+            QStringLiteral("codici"),
+            [&](TEditDbGridForm& f) {
+                f.ButtonModifica->click();
+                const QModelIndex importo = f.Modello->index(f.Modello->RigaCorrente(), 2);
+                EXPECT_EQ(f.Modello->setData(importo, QString::fromUtf8(testo)), salvato != nullptr);
+                if (!salvato) {
+                    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Valore non valido nel campo Importo: \"") +
+                                                QString::fromUtf8(testo) + u'"'));
+                }
+                f.ButtonSalva->click();
+            },
+            {QStringLiteral("Codice")}, QStringLiteral("key1"), QStringLiteral("A1"));
+        EXPECT_EQ(RigheTabella(QStringLiteral("codici"), QStringLiteral("key1")).front(),
+                  QStringLiteral("A1|Primo|") + QString::fromUtf8(salvato ? salvato : "1,5"));
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("update codici set importo = 1.5 where key1 = \"A1\"")));
+    }
 }
 
 TEST_P(TestEditDbGrid, RimuoviChiedeConfermaNavigaECerca) {

@@ -137,6 +137,18 @@ TEST_P(TestManutenzioneTabelle, LaListaFiltraPerProgrammaAnnoETesto) {
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
 }
 
+// The loading says which table it has reached while it runs, and nothing of it once done.
+TEST_P(TestManutenzioneTabelle, IlCaricamentoNonLasciaLaSuaAvanzata) {
+    for (int i = 0; i < 50; ++i)
+        Crea(QStringLiteral("t_avanzata_%1").arg(i, 2, 10, QLatin1Char('0')), {{QStringLiteral("key1"), tcText, 16}});
+    TListEditDBGridForm f;
+    f.BuildModificaTabelle();
+    EXPECT_GE(f.TreeListTabelle->topLevelItemCount(), 50);
+    EXPECT_TRUE(f.TestoStato(0).startsWith(QStringLiteral("Totale tabelle: ")));
+    EXPECT_EQ(f.TestoStato(1), QString());
+    EXPECT_EQ(f.TestoStato(2), QString());
+}
+
 TEST_P(TestManutenzioneTabelle, LaFinestraRicaricaAlCambioDelFiltro) {
     Crea(QStringLiteral("tbl_importi_2025"), {{QStringLiteral("key1"), tcText, 16}});
     TListEditDBGridForm f;

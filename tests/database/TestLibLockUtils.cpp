@@ -19,9 +19,11 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <thread>
@@ -66,6 +68,35 @@ protected:
         }
         ChiudiFileSemaforo();
         InterfacciaPronta = false;
+        TLocks::AttesaRiconfermaMs = FAttesaRiconferma;
+        TLocks::IntervalloMantenimentoMs = FIntervalloMantenimento;
+    }
+
+    // Runs Azione on a connection of the test's own to the lock store, as another workstation (or
+    // an administrator) reaches it: the lock manager's own may be the one under test.
+    void NelloStore(const std::function<void(QSqlQuery&)>& Azione) const {
+        const QString copia = QStringLiteral("store_del_test");
+        {
+            QSqlDatabase db;
+            for (const QString& nome : QSqlDatabase::connectionNames())
+                if (nome.startsWith(QLatin1String("locks_")))
+                    db = QSqlDatabase::cloneDatabase(nome, copia);
+            ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+            QSqlQuery q(db);
+            Azione(q);
+        }
+        QSqlDatabase::removeDatabase(copia);
+    }
+    // The list's text as the store holds it.
+    QString ListaNelloStore() const {
+        QString testo;
+        NelloStore([&](QSqlQuery& q) {
+            EXPECT_TRUE(q.exec(QStringLiteral("select valore from locks_") + NomeDatabase()))
+                << q.lastError().text().toStdString();
+            if (q.next())
+                testo = q.value(0).toString();
+        });
+        return testo;
     }
 
     std::unique_ptr<TLockPeer> AvviaPeer(const TIdentita& Chi = Peer) {
@@ -85,6 +116,8 @@ protected:
     }
 
     TCartellaTest FCartella;
+    const int FAttesaRiconferma = TLocks::AttesaRiconfermaMs;
+    const int FIntervalloMantenimento = TLocks::IntervalloMantenimentoMs;
 };
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLocks);
@@ -541,6 +574,37 @@ TEST_P(TestLocks, StartLockTabelleStopsAtTheFirstRefusalKeepingThoseTakenBefore)
     EXPECT_TRUE(StartLockTabelle({}, {}, true));
 }
 
+// What a save asks before it writes: this process's own entry holds the key, not any entry of its
+// user on its computer. A key the list lost is taken again; one another took stays lost, even
+// once given back, until this workstation takes it again.
+TEST_P(TestLocks, AWriteNeedsThisProcesssOwnEntryAndALostKeyStaysLostUntilTakenAgain) {
+    const QString Chiave = QStringLiteral("RSSMRA80A01H501U");
+    const QString Sezione = QStringLiteral("KEY_") + Chiave;
+    ASSERT_TRUE(StartLock(Chiave, ltShareKey, QStringLiteral("Stato quadri"), false));
+    EXPECT_EQ(TitolareLockChiave(Chiave), QString());
+    EXPECT_EQ(TitolareLockChiave(QStringLiteral("MAI_PRESO")), QString());
+
+    // The same program started again on this computer clears the entries it takes for its own.
+    auto stesso = AvviaPeer(Io);
+    ASSERT_FALSE(ListaAttuale().SectionExists(Sezione));
+    EXPECT_EQ(TitolareLockChiave(Chiave.toLower()), QString());
+    EXPECT_EQ(ListaAttuale().ReadString(Sezione, QStringLiteral("Shared")), QStringLiteral("1"));
+
+    // A plain key is shared by a user's programs on one computer: the other one takes it over.
+    ASSERT_EQ(stesso->Comando(QStringLiteral("start key ") + Chiave + QStringLiteral(" Altra finestra")), lrPreso);
+    const QString Titolare = QStringLiteral("utenteB sul computer pcB (Persone Fisiche - 2025)");
+    EXPECT_EQ(TitolareLockChiave(Chiave), Titolare);
+    EXPECT_EQ(LockChiavePerso(Chiave), Titolare);
+    ASSERT_EQ(stesso->Comando(QStringLiteral("end key ") + Chiave), 1);
+    EXPECT_EQ(TitolareLockChiave(Chiave), Titolare);
+    EXPECT_FALSE(ListaAttuale().SectionExists(Sezione));
+
+    ASSERT_TRUE(StartLock(Chiave, ltShareKey, QStringLiteral("Stato quadri"), false));
+    EXPECT_EQ(TitolareLockChiave(Chiave), QString());
+    EXPECT_EQ(LockChiavePerso(Chiave), QString());
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
+}
+
 // ---------------------------------------------------------------------------------------------
 // An outage and a restart of the server (DatabaseTest::InterrompiServer, RiavviaServer), on a
 // server of each test's own.
@@ -599,9 +663,10 @@ TEST_P(TestLocksInterruzione, UnLockPresoDaAltriDuranteLInterruzioneDiceQualeECh
         GTEST_SKIP() << "l'archivio di SQLite tiene ogni voce durante l'interruzione: nessun altro può prenderle";
     ASSERT_TRUE(StartLock(QStringLiteral("K1"), ltKey, QStringLiteral("Modifica"), false));
     ASSERT_TRUE(StartLock(QStringLiteral("K2"), ltKey, QStringLiteral("Modifica"), false));
-    // The server restarts; another workstation comes first and takes K1.
+    // The server restarts; this workstation does not come back in time, and another one takes K1.
     ASSERT_NO_FATAL_FAILURE(RiavviaServer());
     auto a = AvviaPeer();
+    ASSERT_EQ(a->Comando(QStringLiteral("riconferma 0")), 1);
     ASSERT_EQ(a->Comando(QStringLiteral("start key K1 Porting")), lrPreso);
 
     RisponditoreTest().Azzera();
@@ -641,7 +706,10 @@ TEST_P(TestLocksInterruzione, ChiudereDopoUnInterruzioneDiceUnaVoltaQualiLockNon
                                            "riavvio del server."));
 }
 
-TEST_P(TestLocksInterruzione, UnRiavvioDelServerTogliLeVociEIlProssimoAvvioNonNeTrova) {
+// A workstation stopped before the restart does not come back for its entries: on a server whose
+// programs outlive it they are its own for the time a running one has to take them back, then they
+// go; where the restart ends every program (SQLite, the machine's) they go at once.
+TEST_P(TestLocksInterruzione, UnRiavvioDelServerLiberaLeVociDiUnaPostazioneFermataEIlProssimoAvvioNonNeTrova) {
     auto a = AvviaPeer();
     ASSERT_EQ(a->Comando(QStringLiteral("start key K1 Modifica")), lrPreso);
     ASSERT_EQ(a->Comando(QStringLiteral("start tbl T1 Ristrutturazione tabella")), lrPreso);
@@ -650,8 +718,12 @@ TEST_P(TestLocksInterruzione, UnRiavvioDelServerTogliLeVociEIlProssimoAvvioNonNe
     DoneLocks();
     ASSERT_NO_FATAL_FAILURE(RiavviaServer());
     ASSERT_TRUE(InitLocks(NomeDatabase())) << TestiDialoghi().join(u'\n').toStdString();
-    EXPECT_TRUE(ListaAttuale().Sezioni().empty());
+    if (IsPostgreSQL()) {
+        EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 1000), lrOccupato);
+        TLocks::AttesaRiconfermaMs = 0;
+    }
     EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 1000), lrPreso);
+    EXPECT_EQ(ListaAttuale().ReadSections(), QStringList{QStringLiteral("KEY_K1")});
     // Without another restart, the next start keeps every other workstation's entries.
     auto b = AvviaPeer();
     ASSERT_EQ(b->Comando(QStringLiteral("start key K2 x")), lrPreso);
@@ -660,8 +732,124 @@ TEST_P(TestLocksInterruzione, UnRiavvioDelServerTogliLeVociEIlProssimoAvvioNonNe
     EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K2"), {}, 1000), lrOccupato);
 }
 
+// A workstation still running when the server restarts takes its locks back as soon as the server
+// answers, by itself (its timer), whether another workstation came first or not: the other one
+// waits for it as before the restart, and this one goes on with no message.
+TEST_P(TestLocksInterruzione, UnaPostazioneCheGiraRiprendeISuoiLockDopoUnRiavvioEGliAltriLaAspettano) {
+    if (!IsPostgreSQL())
+        GTEST_SKIP() << "la vita del server di SQLite è quella della sua macchina: un riavvio ferma ogni programma";
+    // The timer looks at the connection often, so that the test waits little.
+    TLocks::IntervalloMantenimentoMs = 20;
+    DoneLocks();
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    ASSERT_TRUE(StartLock(Contribuente, ltShareKey, QStringLiteral("Stato quadri"), false));
+    // Taken back in the server's present life: the store records that life, and the entry is
+    // this workstation's again, no more one of an earlier life.
+    const auto Ripresa = [&] {
+        return QTest::qWaitFor(
+            [&] {
+                bool vitaPresente = false;
+                NelloStore([&](QSqlQuery& q) {
+                    vitaPresente = q.exec(QStringLiteral("select count(*) from avvio_") + NomeDatabase() +
+                                          QStringLiteral(" where avvio = extract(epoch from "
+                                                         "pg_postmaster_start_time())::text")) &&
+                                   q.next() && q.value(0).toInt() == 1;
+                });
+                const QString lista = ListaNelloStore();
+                return vitaPresente && lista.contains(QStringLiteral("[KEY_") + Contribuente + u']') &&
+                       !lista.contains(QStringLiteral("Riavvio="));
+            },
+            30000);
+    };
+    for (const bool altraPrima : {true, false}) {
+        SCOPED_TRACE(altraPrima ? "l'altra postazione arriva prima" : "questa postazione riprende prima");
+        ASSERT_NO_FATAL_FAILURE(RiavviaServer());
+        std::unique_ptr<TLockPeer> b;
+        if (altraPrima) {
+            b = AvviaPeer();
+            EXPECT_EQ(b->Comando(QStringLiteral("start share ") + Contribuente + QStringLiteral(" x")), lrOccupato);
+        }
+        EXPECT_TRUE(Ripresa()) << ListaNelloStore().toStdString();
+        if (!b)
+            b = AvviaPeer();
+        // Taken back, the entry is a running workstation's, however short the wait after a restart.
+        ASSERT_EQ(b->Comando(QStringLiteral("riconferma 0")), 1);
+        EXPECT_EQ(b->Comando(QStringLiteral("start share ") + Contribuente + QStringLiteral(" x")), lrOccupato);
+        EXPECT_EQ(TitolareLockChiave(Contribuente), QString());
+        EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
+    }
+}
+
+// A workstation that closes after a restart leaves the list to those still running; a list gone
+// under a workstation after a restart (as an earlier version's close dropped it) is made again at
+// its next lock, which then goes on, and the locks it held are its own again.
+TEST_P(TestLocksInterruzione, ChiudereDopoUnRiavvioLasciaLaListaEUnaListaSparitaSiRifaAlLockSeguente) {
+    auto b = AvviaPeer();
+    ASSERT_TRUE(StartLock(QStringLiteral("K1"), ltKey, QStringLiteral("Modifica"), false));
+    ASSERT_NO_FATAL_FAILURE(RiavviaServer());
+    ASSERT_EQ(b->Comando(QStringLiteral("fine")), 1);
+    EXPECT_TRUE(ListaNelloStore().contains(QStringLiteral("[KEY_K1]"))) << ListaNelloStore().toStdString();
+    EXPECT_TRUE(StartLock(QStringLiteral("K2"), ltKey, {}, false));
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
+    if (!IsPostgreSQL())
+        return;
+
+    ASSERT_NO_FATAL_FAILURE(RiavviaServer());
+    NelloStore([&](QSqlQuery& q) {
+        EXPECT_TRUE(q.exec(QStringLiteral("drop table locks_") + NomeDatabase())) << q.lastError().text().toStdString();
+    });
+    int tentativi = 0;
+    RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
+        while (!t.Esito() && tentativi < 5) {
+            t.EseguiTentativo();
+            ++tentativi;
+        }
+    });
+    EXPECT_TRUE(StartLock(QStringLiteral("K3"), ltKey, {}, false));
+    EXPECT_LE(tentativi, 1);
+    // The failed read is reported once; nothing asks to close the program.
+    EXPECT_FALSE(DialogoMostrato(QStringLiteral("Chiudere l'applicazione?"))) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_LE(RisponditoreTest().FinestreMostrate().count(QStringLiteral("EccezioneForm")), 1);
+    const TIniFile lista = ListaAttuale();
+    EXPECT_EQ(lista.ReadSections(), (QStringList{QStringLiteral("KEY_K1"), QStringLiteral("KEY_K2"), QStringLiteral("KEY_K3")}));
+    auto c = AvviaPeer();
+    EXPECT_EQ(c->Comando(QStringLiteral("start key K1 x")), lrOccupato);
+    EXPECT_TRUE(EndLock(QStringLiteral("K3"), ltKey));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The waits without a database, and their windows
+
+// "Chiudere l'applicazione?" answered "Sì" inside an attempt (a failure of the lock manager) ends
+// the wait, its window closes, and the stop reaches the code that waited: the program closes.
+TEST(TestTentativiLock, AStopAskedInsideAnAttemptEndsTheWaitAndReachesWhoWaited) {
+    int chiamate = 0;
+    const auto Tentativo = [&](TTentativiLock&) {
+        if (++chiamate == 2)
+            TerminaApplicazione(true, QStringLiteral("Chiudere l'applicazione?"));
+        return false;
+    };
+    RisponditoreTest().AccodaAttesa<TTentativiLock>([](TTentativiLock& t) {
+        for (int i = 0; i < 4; ++i)
+            t.EseguiTentativo();
+        EXPECT_EQ(t.Esito(), TTentativi::RisultatoAnnullato);
+    });
+    EXPECT_THROW(ExecuteLockForm(QStringLiteral("K"), {}, ltKey, 1000, false, Tentativo), EAbort);
+    EXPECT_EQ(chiamate, 2);
+    EXPECT_TRUE(TerminazioneForzata);
+    TerminazioneForzata = false;
+
+    // In its window, on its timer.
+    chiamate = 0;
+    TTentativiLock attesa(10, false);
+    attesa.CallBackLock = Tentativo;
+    const std::unique_ptr<QDialog> d = attesa.CreaFinestra();
+    QTimer::singleShot(10000, d.get(), [&d] { d->done(TTentativi::RisultatoAbort); }); // never hang
+    EXPECT_NE(d->exec(), QDialog::Accepted);
+    EXPECT_EQ(chiamate, 2);
+    EXPECT_TRUE(attesa.Arresto());
+    TerminazioneForzata = false;
+}
 
 TEST(TestTentativiLock, AnAttemptThatLetsMessagesRunIsNeverOvertakenByTheNextAndSuccessEndsTheWait) {
     int chiamate = 0;

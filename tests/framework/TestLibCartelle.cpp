@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -115,15 +117,51 @@ TEST_F(Cartelle, CreazioneERinnovoDellaTemporanea) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-TEST_F(Cartelle, SottocartellaNellaTemporaneaSegnalataSenzaFermareLAvvio) {
+// What a killed run left in the temporary folder goes whole at the next start: its files, its
+// sub-folders at any depth (one it left without rights too), the links it made, never what they
+// point to; nothing is said.
+TEST_F(Cartelle, TemporaneaLasciataDaUnProgrammaFermatoSvuotataDelTutto) {
     TempDiProva();
-    ScriviFile(PrgConf.Dirs.Temp + QStringLiteral("a.txt"));
-    ScriviFile(PrgConf.Dirs.Temp + QStringLiteral("sotto/b.txt"));
+    const QString& t = PrgConf.Dirs.Temp;
+    const QString altrove = Dir.Percorso("altrove");
+    ScriviFile(altrove + QStringLiteral("/prezioso.txt"));
+    ScriviFile(t + QStringLiteral("a.txt"));
+    ScriviFile(t + QStringLiteral("stampa-1/pagine/p1.pdf"));
+    ScriviFile(t + QStringLiteral("chiusa/b.txt"));
+    ASSERT_TRUE(QFile::link(altrove, t + QStringLiteral("stampa-1/collegamento")));
+    ASSERT_TRUE(QFile::link(altrove + QStringLiteral("/prezioso.txt"), t + QStringLiteral("chiusa/file")));
+    ASSERT_TRUE(QFile::setPermissions(t + QStringLiteral("chiusa"), QFileDevice::ReadOwner));
     ASSERT_NO_THROW(CreaCartelleProgramma());
-    EXPECT_FALSE(QFile::exists(PrgConf.Dirs.Temp + QStringLiteral("a.txt")));
-    EXPECT_TRUE(QFile::exists(PrgConf.Dirs.Temp + QStringLiteral("sotto/b.txt")));
-    EXPECT_TRUE(Mostrato(QStringLiteral("SafeRemoveDir")));
+    EXPECT_TRUE(QDir(t).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        << QDir(t).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u' ').toStdString();
+    EXPECT_EQ(LeggiFileTest(altrove + QStringLiteral("/prezioso.txt")), QByteArray("x"));
+    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
+        ADD_FAILURE() << d.Testo.toStdString();
     EXPECT_TRUE(QFileInfo(PrgConf.Dirs.ISA).isDir());
+}
+
+// What cannot be removed from the temporary folder is said in the user's words, naming it with the
+// system's reason, and the start goes on. The fault is made for real: a folder whose entries
+// nobody may remove (immutable, where the tests may set that).
+TEST_F(Cartelle, CioCheNonSiRimuoveDallaTemporaneaEDettoELAvvioProsegue) {
+    TempDiProva();
+    const QString Bloccata = PrgConf.Dirs.Temp + QStringLiteral("bloccata");
+    ScriviFile(Bloccata + QStringLiteral("/a.txt"));
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), Bloccata}) != 0)
+        GTEST_SKIP() << "nessun modo di rendere la cartella non modificabile";
+    const auto Sblocca = qScopeGuard([&] {
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), Bloccata});
+    });
+    ASSERT_NO_THROW(CreaCartelleProgramma());
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    const TRichiestaDialogo& d = RisponditoreTest().Dialoghi().front();
+    EXPECT_EQ(d.Icona, TIconaDialogo::Errore);
+    EXPECT_EQ(d.Testo, QStringLiteral("La cartella ") + PrgConf.Dirs.Temp +
+                           QStringLiteral(" non può essere svuotata del tutto.\r\nNon rimosso: ") + Bloccata +
+                           QStringLiteral("/a.txt: permesso negato."));
+    EXPECT_FALSE(d.Dettagli.isEmpty());
+    EXPECT_TRUE(QFileInfo(PrgConf.Dirs.ISA).isDir());
+    EXPECT_TRUE(QFileInfo(PrgConf.Dirs.Temp).isDir());
 }
 
 TEST_F(Cartelle, LaTemporaneaNonSegueICollegamenti) {

@@ -87,6 +87,41 @@ TEST(RoundAmount, AgreesWithExactDecimalArithmetic) {
     }
 }
 
+// A typed amount is taken only in the shapes an Italian writes it; every other text is refused and
+// leaves the value as it was, never read as another number.
+TEST(LeggiImportoDigitato, OnlyTheShapesAnItalianWrites) {
+    constexpr double Rifiutato = -777;
+    const std::pair<const char*, double> casi[] = {
+        {"1234,56", 1234.56},  {"1.234,56", 1234.56}, {"1234", 1234},         {"1.234", 1234},
+        {"1.234.567,89", 1234567.89}, {"-1.234,5", -1234.5}, {"12,", 12},     {",5", 0.5},
+        {"  250  ", 250},      {"", 0},               {"   ", 0},            {"-0", 0},
+        {"007", 7},            {"0,10", 0.1},         {"99999999999", 99999999999.0},
+        // As the program writes its amounts with many digits, and a fraction with many decimals.
+        {"123456789012345678", 123456789012345678.0}, {"0,1234567890123456789", 0.1234567890123456789},
+        {"2.50", Rifiutato},   {"1.5", Rifiutato},    {"12,345,6", Rifiutato}, {"12 345", Rifiutato},
+        {"1,2,3", Rifiutato},  {"1e9", Rifiutato},    {"1E9", Rifiutato},      {"+5", Rifiutato},
+        {"1234.567", Rifiutato}, {"1.2345", Rifiutato}, {".123", Rifiutato},  {"1..234", Rifiutato},
+        {"1.234.", Rifiutato}, {"1.234,5.6", Rifiutato}, {"0.500", Rifiutato}, {"-", Rifiutato},
+        {",", Rifiutato},      {"-,", Rifiutato},     {"--5", Rifiutato},      {"5-", Rifiutato},
+        {"abc", Rifiutato},    {"12a", Rifiutato},    {"1.234a", Rifiutato},   {"٣", Rifiutato},
+        {"nan", Rifiutato},    {"inf", Rifiutato},    {"1\u00a0234", Rifiutato}, {"12%", Rifiutato},
+    };
+    for (const auto& [testo, atteso] : casi) {
+        SCOPED_TRACE(testo);
+        double valore = Rifiutato;
+        EXPECT_EQ(LeggiImportoDigitato(QString::fromUtf8(testo), valore), atteso != Rifiutato);
+        EXPECT_EQ(valore, atteso);
+        EXPECT_FALSE(std::signbit(valore) && valore == 0);
+    }
+    // A whole number takes no decimals; a number too large for a double is none.
+    double valore = 1;
+    EXPECT_TRUE(LeggiImportoDigitato(u"1.234", valore, false));
+    EXPECT_EQ(valore, 1234);
+    EXPECT_FALSE(LeggiImportoDigitato(u"12,0", valore, false));
+    EXPECT_FALSE(LeggiImportoDigitato(QString(400, u'9'), valore));
+    EXPECT_EQ(valore, 1234);
+}
+
 TEST(FormattaDueDecimali, CompletesOneOrNoDecimalAndLeavesTheRest) {
     const std::pair<const char*, const char*> casi[] = {
         {"12", "12,00"}, {"12,5", "12,50"}, {"12,50", "12,50"}, {"12,345", "12,345"},

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -138,4 +139,41 @@ TEST(TaskDialogForm, FitsItsTitleAndContent) {
         QCoreApplication::processEvents();
         EXPECT_EQ(f.height(), f.sizeHint().height()) << "the detail closed leaves no strip";
     }
+}
+
+// A dialog shown while a modal window is on top (a batch run's window while its steps run) belongs
+// to that window, so that no window manager can raise the batch window over it: the task dialog,
+// and a window made without a parent (an exception report).
+TEST(TaskDialogForm, DialogsBelongToTheModalWindowOnTop) {
+    auto Precedente = ImpostaRisponditore(CreaRisponditoreTaskDialog());
+    QWidget Principale;
+    Principale.show();
+    QDialog Batch(&Principale);
+    QList<QWidget*> Padri;
+    // Closes the dialog on top once it is up, noting its parent.
+    const auto ChiudiQuandoAperto = [&Padri, &Batch] {
+        QWidget* Aperto = QApplication::activeModalWidget();
+        if (!Aperto || Aperto == &Batch)
+            return false;
+        Padri << Aperto->parentWidget();
+        static_cast<QDialog*>(Aperto)->reject();
+        return true;
+    };
+    QTimer Osservatore;
+    QObject::connect(&Osservatore, &QTimer::timeout, [&] { ChiudiQuandoAperto(); });
+    Osservatore.start(1);
+    QTimer::singleShot(0, &Batch, [&] {
+        TRichiestaDialogo Avviso;
+        Avviso.Titolo = STask("Persone Fisiche - 2025");
+        Avviso.Intestazione = STask("Attenzione");
+        Avviso.Testo = STask("Scheda non presente in Anagrafica centrale");
+        Avviso.PulsanteOk = true;
+        Risponditore().Dialogo(Avviso);
+        QDialog SenzaPadre;
+        Risponditore().EseguiFinestra(SenzaPadre);
+        Batch.accept();
+    });
+    EXPECT_EQ(Risponditore().EseguiFinestra(Batch), QDialog::Accepted);
+    ImpostaRisponditore(std::move(Precedente));
+    EXPECT_EQ(Padri, (QList<QWidget*>{&Batch, &Batch}));
 }

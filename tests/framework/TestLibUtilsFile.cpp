@@ -361,22 +361,19 @@ TEST(OperazioniSicure, RimozioneCartellaNonSegueICollegamenti) {
     TCartellaTest dir;
     ScriviFile(dir.Percorso("fuori/prezioso.txt"));
     ScriviFile(dir.Percorso("c/a.txt"));
+    ScriviFile(dir.Percorso("c/sotto/b.txt"));
     ASSERT_TRUE(QFile::link(dir.Percorso("fuori/prezioso.txt"), dir.Percorso("c/link.txt")));
+    ASSERT_TRUE(QFile::link(dir.Percorso("fuori"), dir.Percorso("c/sotto/cartella")));
     SafeRemoveDir(dir.Percorso("c"));
     EXPECT_FALSE(QFileInfo::exists(dir.Percorso("c")));
     EXPECT_EQ(LeggiFile(dir.Percorso("fuori/prezioso.txt")), QByteArray("x"));
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
 
-    // A link to a folder is not a plain file: the removal fails and is reported.
-    ScriviFile(dir.Percorso("d/a.txt"));
-    ASSERT_TRUE(QFile::link(dir.Percorso("fuori"), dir.Percorso("d/cartella")));
-    SafeRemoveDir(dir.Percorso("d"));
-    EXPECT_TRUE(QFileInfo::exists(dir.Percorso("fuori/prezioso.txt")));
-    EXPECT_FALSE(QFileInfo::exists(dir.Percorso("d/a.txt")));
-    EXPECT_TRUE(Mostrato(QStringLiteral("SafeRemoveDir")));
-
+    // A link in the folder's place goes, not the folder it points to.
+    ASSERT_TRUE(QFile::link(dir.Percorso("fuori"), dir.Percorso("d")));
     CancellaCartella(dir.Percorso("d"));
-    EXPECT_TRUE(QFileInfo::exists(dir.Percorso("fuori/prezioso.txt")));
+    EXPECT_FALSE(QFileInfo(dir.Percorso("d")).isSymLink());
+    EXPECT_EQ(LeggiFile(dir.Percorso("fuori/prezioso.txt")), QByteArray("x"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "imports/ServiziImportazioni.h"
 #include "shell/LibAccounts.h"
 #include "shell/LibMenuComune.h"
+#include "shell/LibRecenti.h"
 #include "shell/LibServiziEsterni.h"
 
 #include <QLineEdit>
@@ -64,6 +65,10 @@ TEST_P(TestDeleteDich, EliminazioneDiUnaDichiarazione) {
     RisponditoreTest().AccodaRisultato(RispostaSi);
     ASSERT_TRUE(c.Avvia());
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("codici fiscali selezionati?")));
+    // The person's further return stays without its card: the question says so first.
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Hanno una dichiarazione, che resterà senza scheda anagrafica (1):\r\n") +
+                                CFCanc))
+        << TestiDialoghi().join(u'\n').toStdString();
     while (c.Passo()) {
     }
     EXPECT_FALSE(c.Termina());
@@ -80,6 +85,9 @@ TEST_P(TestDeleteDich, DichiarazioneInUsoAltrove) {
                     QStringLiteral("utenteA"), QStringLiteral("pcA"), Cartella.Percorso(QStringLiteral("sem.txt")));
     ASSERT_EQ(Altra.Comando(QStringLiteral("init")), 1);
     ASSERT_EQ(Altra.Comando("start key " + VERDICanc + " Modifica dichiarazione"), lrPreso);
+    TDichiarantiRecenti Recenti;
+    for (const QString& k : {CFCanc, CF2Canc, VERDICanc, BIANCHI})
+        Recenti.AddDichiarantiRecenti(k, {}, {});
     TCancellazioneDichiaranti c(TTipoCancellazione::Dichiarazioni);
     ASSERT_TRUE(c.BuildForm());
     c.Elenco.SelezionaTutti(true);
@@ -95,6 +103,11 @@ TEST_P(TestDeleteDich, DichiarazioneInUsoAltrove) {
     EXPECT_EQ(RigheDi(CFCanc) + RigheDi(BIANCHI), 0);
     EXPECT_EQ(RigheDi(VERDICanc), 6);
     EXPECT_EQ(c.Elenco.Totale(), 1) << "the list is read again";
+    // The recent taxpayers name no deleted return; the person's further return was not deleted.
+    QStringList Recentissimi;
+    for (const TDichiaranteRecente& r : Recenti.Righe())
+        Recentissimi << r.Key1;
+    EXPECT_EQ(Recentissimi, (QStringList{CF2Canc, VERDICanc}));
 
     // Nothing checked: nothing asked, nothing run.
     RisponditoreTest().Azzera();

@@ -191,7 +191,8 @@ TEST_P(TestImportDich, FallimentoDiUnaTabellaAnnullaIlDichiarante) {
     Riga(3, {"key1", "cognome"}, {D, "PRIMA"});
     Seleziona({D});
     EXPECT_FALSE(Importazione.ImportaDichiaranti());
-    EXPECT_TRUE(DialogoMostrato("Operazione interrotta"));
+    EXPECT_TRUE(DialogoMostrato("Importazione non completata"));
+    EXPECT_FALSE(DialogoMostrato("Operazione interrotta")) << "nobody interrupted it";
     EXPECT_EQ(RigheQuery("select cognome from " + Tabella(3) + " where key1 = \"" + D + "\""), QStringList{"PRIMA"});
     EXPECT_EQ(Codici(10), (QStringList{A, A + "_2"}));
     EXPECT_EQ(Codici(0), QStringList{A});
@@ -217,25 +218,46 @@ TEST_P(TestImportDich, FileRifiutati) {
     Entita.replace("?>", "?><!DOCTYPE x [<!ENTITY e \"espansa\">]>");
     ScriviFileTest(Folder + "2025ZOV@" + Tabella(23) + ".xml", Entita);
     EXPECT_FALSE(Importazione.ImportaDichiaranti());
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << MessaggiMostrati();
     EXPECT_TRUE(DialogoMostrato("tipo di documento")) << MessaggiMostrati();
-    EXPECT_TRUE(DialogoMostrato("Operazione interrotta"));
+    EXPECT_TRUE(DialogoMostrato("Importazione non completata"));
     EXPECT_EQ(Codici(10), (QStringList{A, A + "_2"}));
 }
 
-// A file damaged on its last row stops the run before anything is imported: the message names
-// the file and its line, and no temporary table is left.
+// A file cut short or not well formed stops the run before anything is imported, with one error
+// that names the file, its line and what is wrong in Italian (the reader's English only in the
+// details), never "interrotta"; no temporary table is left.
 TEST_P(TestImportDich, FileDanneggiatoNonImportaNulla) {
     const QString File = Folder + "2025ZOV@" + Tabella(22) + ".xml";
     const QByteArray Testo = LeggiFileTest(File);
-    ScriviFileTest(File, Testo.left(Testo.lastIndexOf("<z:row") + 10));
-    Seleziona({D});
-    EXPECT_FALSE(Importazione.ImportaDichiaranti());
-    EXPECT_TRUE(DialogoMostrato("Operazione interrotta"));
-    EXPECT_TRUE(DialogoMostrato("File: " + File + ", riga ")) << MessaggiMostrati();
-    EXPECT_EQ(Codici(10), (QStringList{A, A + "_2"}));
-    EXPECT_EQ(Codici(0), QStringList{A});
-    for (int IdRes : {3, 10, 22, 0})
-        EXPECT_FALSE(UniDB->EsisteTabella("#imp_" + Tabella(IdRes), false)) << IdRes;
+    const qsizetype UltimaRiga = Testo.lastIndexOf("<z:row");
+    const int Linea = int(Testo.left(UltimaRiga).count('\n')) + 1;
+    const struct {
+        const char* Caso;
+        QByteArray Dati;
+        const char* Motivo;
+    } Casi[] = {
+        {"cut short", Testo.left(UltimaRiga + 10), "Il file finisce prima della chiusura dei suoi elementi: è incompleto"},
+        {"not well formed", QByteArray(Testo).insert(UltimaRiga + 6, " <<"), "Il testo non è XML ben formato"},
+    };
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Caso);
+        RisponditoreTest().Azzera();
+        ScriviFileTest(File, c.Dati);
+        Seleziona({D});
+        EXPECT_FALSE(Importazione.ImportaDichiaranti());
+        ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << MessaggiMostrati();
+        const TRichiestaDialogo& d = RisponditoreTest().Dialoghi().front();
+        EXPECT_EQ(d.Icona, TIconaDialogo::Errore);
+        EXPECT_EQ(d.Testo, QStringLiteral("Importazione non completata\r\nFile: ") + File +
+                               QStringLiteral("\r\nRiga del file: ") + QString::number(Linea) + QStringLiteral("\r\n") +
+                               QString::fromUtf8(c.Motivo));
+        EXPECT_FALSE(d.Dettagli.isEmpty()) << "the reader's own words, for who asks";
+        EXPECT_EQ(Codici(10), (QStringList{A, A + "_2"}));
+        EXPECT_EQ(Codici(0), QStringList{A});
+        for (int IdRes : {3, 10, 22, 0})
+            EXPECT_FALSE(UniDB->EsisteTabella("#imp_" + Tabella(IdRes), false)) << IdRes;
+    }
 }
 
 // A column the file declares of another kind than the table's is converted value by value; a
@@ -258,7 +280,7 @@ TEST_P(TestImportDich, ColonnaDiAltroTipoConvertitaPerValore) {
     RisponditoreTest().Azzera();
     Seleziona({D});
     EXPECT_FALSE(Importazione.ImportaDichiaranti());
-    EXPECT_TRUE(DialogoMostrato("Operazione interrotta"));
+    EXPECT_TRUE(DialogoMostrato("Importazione non completata"));
     EXPECT_TRUE(DialogoMostrato("Colonna importo")) << MessaggiMostrati();
     EXPECT_EQ(Codici(10), (QStringList{A, A + "_2"}));
 }
@@ -273,17 +295,15 @@ TEST_P(TestImportDich, ValoreRifiutatoInUnSoloMessaggio) {
     ScriviFileTest(File, Testo.replace(R"(importo="2")", R"(importo="due")").toUtf8());
     Seleziona({D});
     EXPECT_FALSE(Importazione.ImportaDichiaranti());
-    // The error, then the run's summary.
-    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 2u) << MessaggiMostrati();
+    // The error is the run's closing message.
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << MessaggiMostrati();
     const TRichiestaDialogo& d = RisponditoreTest().Dialoghi().front();
     EXPECT_EQ(d.Icona, TIconaDialogo::Errore) << MessaggiMostrati();
-    EXPECT_TRUE(DialogoMostrato("Operazione interrotta"));
-    for (const TRichiestaDialogo& m : RisponditoreTest().Dialoghi())
-        for (const char* interno : {"XMLToTabella", "#imp_"})
-            EXPECT_FALSE(m.Testo.contains(QLatin1String(interno))) << MessaggiMostrati();
+    for (const char* interno : {"XMLToTabella", "#imp_", "interrotta"})
+        EXPECT_FALSE(d.Testo.contains(QLatin1String(interno))) << MessaggiMostrati();
     for (const QString& atteso :
-         QStringList{QStringLiteral("File: ") + File, QStringLiteral("Quadro: "), QStringLiteral("Riga: 2"),
-          QStringLiteral("Valore non valido per il campo importo: \"due\"")})
+         QStringList{QStringLiteral("Importazione non completata"), QStringLiteral("File: ") + File,
+                     QStringLiteral("Riga: 2"), QStringLiteral("Valore non valido per il campo importo: \"due\"")})
         EXPECT_TRUE(d.Testo.contains(atteso)) << atteso.toStdString() << "\n" << MessaggiMostrati();
     for (int IdRes : {3, 10, 22, 0})
         EXPECT_FALSE(UniDB->EsisteTabella("#imp_" + Tabella(IdRes), false)) << IdRes;

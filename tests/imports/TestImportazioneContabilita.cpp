@@ -59,7 +59,9 @@ TEST_P(TestImportazioneContabilita, CartellaDopoLAvvio) {
     EXPECT_TRUE(m.contains("I file/s indicati non sono stati importati per assenza del frontespizio\r\n\r\n" +
                            Ombrisca + D + ".IVA"))
         << m.toStdString();
-    EXPECT_TRUE(m.contains(Ombrisca + C + ".Zov")) << m.toStdString();
+    // Named where it now is, never where it was.
+    EXPECT_TRUE(m.contains(Ombrisca + "Non importati/" + C + ".Zov")) << m.toStdString();
+    EXPECT_FALSE(m.contains(Ombrisca + C + ".Zov")) << m.toStdString();
     EXPECT_TRUE(m.contains("1,2,3")) << m.toStdString();
     EXPECT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << "one message at the end";
 

@@ -109,7 +109,7 @@ TEST_P(TestRipresaAscii, ScritturaDegliElementi) {
     Riga(22, {"key1", "key2", "descr", "importo"}, {VERDI, 2, "DUE", 2});
     const QString f = Scrivi("dati.zov", {
         "[3]", "key1=rssmra80a01h501u", "cognome= rossi ", "KEY3=99", "username=pippo",
-        "[10]", "key1=RSSMRA80A01H501U", "importo=1.234,56", "note=", "key1;drop=x",
+        "[10]", "key1=RSSMRA80A01H501U", "importo=1.234,56", "note=", " IMPORTO = 7 ",
         "[22]", "key1=RSSMRA80A01H501U", "key2=1", "descr=abc", "data=01/02/2024",
         "[22]", "key1=RSSMRA80A01H501U", "key2=2", "descr=O\"Brien's", "importo=",
         "[150]", "key1=RSSMRA80A01H501U",
@@ -119,7 +119,7 @@ TEST_P(TestRipresaAscii, ScritturaDegliElementi) {
     QList<int> Avanzamento;
     r.Avanzamento = [&](int p) { Avanzamento << p; };
     ASSERT_TRUE(r.RipresaDaAscii(f, 1)) << r.Errore().join(u'\n').toStdString();
-    EXPECT_EQ(Avanzamento, (QList<int>{0, 33, 67}));
+    EXPECT_EQ(Avanzamento, (QList<int>{0, 33, 67, 100}));
 
     EXPECT_EQ(Valore(3, CF, "key3"), "11") << "the highest key3 plus one, whatever the file says";
     EXPECT_EQ(Valore(3, CF2, "key3"), "12");
@@ -130,7 +130,7 @@ TEST_P(TestRipresaAscii, ScritturaDegliElementi) {
     EXPECT_EQ(Valore(10, CF, "username"), "vlr-imp-ascii-ZOV");
     EXPECT_EQ(Valore(22, CF, "username"), "vlr-imp-ascii-ZOV");
     EXPECT_EQ(NumeroRighe(10, CF), 1) << "the row keyed in lower case is the same row";
-    EXPECT_EQ(Valore(10, CF, "importo"), "1234,56");
+    EXPECT_EQ(Valore(10, CF, "importo"), "1234,56") << "a column's first line wins";
     EXPECT_EQ(Valore(10, CF, "note"), "VECCHIA") << "an empty value keeps the column";
     EXPECT_EQ(Valore(10, CF2, "importo"), "3") << "each return its own rows";
     EXPECT_EQ(Righe(22).filter(CF).size(), 2);
@@ -200,7 +200,8 @@ TEST_P(TestRipresaAscii, ImportaDallaFinestra) {
     QStringList Fasi;
     r.Fase = [&](const QString& t) { Fasi << t; };
     EXPECT_TRUE(r.Importa(f));
-    EXPECT_EQ(TestiDialoghi(), QStringList{"Elaborazione terminata"});
+    EXPECT_EQ(TestiDialoghi(),
+              QStringList{"Elaborazione terminata\r\nDichiaranti importati: 1\r\n\r\nAnagrafiche importate: 1"});
     EXPECT_EQ(Valore(3, CF, "key3"), "1") << "the first frontispiece of an empty table";
     EXPECT_EQ(Valore(0, CF, "cogn_rag_s"), "ROSSI");
     EXPECT_EQ(Fasi.size(), 4);
@@ -212,11 +213,12 @@ TEST_P(TestRipresaAscii, ImportaDallaFinestra) {
     const QString g = Scrivi("y.ZOV", {"[3]", "key1=" + VERDI, "[10]", "key1=" + VERDI, "importo=8",
                                        "[3]", "key1=" + CF2, "cognome=rossi", "[10]", "key1=" + CF2, "importo=12,3,4"});
     EXPECT_FALSE(r.Importa(g));
-    EXPECT_EQ(Avanzamento, (QList<int>{0, 50, 0}));
+    EXPECT_EQ(Avanzamento, (QList<int>{0, 50, 100})) << "the bar stays full at the end";
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
     const QString Messaggio = RisponditoreTest().Dialoghi().front().Testo;
-    for (const QString& Parte : {QStringLiteral("Importazione non completata"), CF2, QStringLiteral("[10] (riga 9)"),
-                                 QStringLiteral("importo"), QStringLiteral("12,3,4")})
+    for (const QString& Parte : {QStringLiteral("Importazione non completata"), QStringLiteral("Dichiaranti importati: 1"),
+                                 QStringLiteral("Dichiaranti rifiutati: 1"), CF2, QStringLiteral("[10] alla riga 9"),
+                                 QStringLiteral("Riga 11: \"importo=12,3,4\""), QStringLiteral("campo importo")})
         EXPECT_TRUE(Messaggio.contains(Parte)) << Messaggio.toStdString();
     EXPECT_FALSE(Messaggio.contains(QStringLiteral("Elaborazione terminata")));
     EXPECT_EQ(Valore(10, VERDI, "importo"), "8") << "the first taxpayer is written";
@@ -250,7 +252,7 @@ TEST_P(TestRipresaAscii, IngressiNonValidi) {
     const QList<TCaso> Casi = {
         {"binario", QByteArray("[3]\nkey1=A\0\1\2", 13), {"non è un file di testo"}},
         {"utf-8", QStringLiteral("[3]\nkey1=%1\ncognome=NICOLÒ\n").arg(CF).toUtf8(), {"UTF-8"}},
-        {"elemento senza key1", TestoAscii({"[3]", "key1=" + CF, "[10]", "importo=1"}), {CF, "[10] (riga 3)", "key1"}},
+        {"elemento senza key1", TestoAscii({"[3]", "key1=" + CF, "[10]", "importo=1"}), {CF, "[10] alla riga 3", "key1"}},
         {"[3] come ultima riga", TestoAscii({"[3]"}), {"Manca il codice fiscale"}},
         {"quadro senza tabella", TestoAscii({"[3]", "key1=" + CF, "[40]", "key1=" + CF}), {CF, "[40]", "tabella"}},
         {"testo troppo lungo", TestoAscii({"[3]", "key1=" + CF, "[10]", "key1=" + CF, "note=" + QString(5000, 'x')}),
@@ -272,6 +274,102 @@ TEST_P(TestRipresaAscii, IngressiNonValidi) {
     }
 }
 
+// A taxpayer with a line that cannot be read (no "=", no name, a name that is no column, the
+// file's last line cut short) is refused whole, naming file, line and text; the taxpayers around
+// it are imported and the counts say so. An empty value, or blanks around the name, are read.
+TEST_P(TestRipresaAscii, UnaRigaIllegibileRifiutaIlSuoDichiarante) {
+    const QString BIANCHI = QStringLiteral("BNCLCU90E45L219J");
+    const struct {
+        const char* Caso;
+        QStringList Righe; // the lines of CF's section 10 after its key1
+        bool Troncata;     // the last line written without its line break: CF is the file's last
+        const char* Riga;
+        const char* Causa;
+    } Casi[] = {
+        {"riga senza uguale", {"importo 5"}, false, "\"importo 5\"", "Manca il segno \"=\""},
+        {"riga senza nome", {"=5"}, false, "\"=5\"", "Manca il nome del campo"},
+        {"campo che non esiste", {"note=x", "imponibile=5"}, false, "\"imponibile=5\"",
+         "Il campo \"imponibile\" non esiste nel quadro"},
+        {"troncata nel nome", {"importo=5", "no"}, true, "\"no\"", "Il file finisce a metà di questa riga"},
+        {"troncata dopo l'uguale", {"note="}, true, "\"note=\"", "finisce a metà"},
+        {"troncata nel valore", {"importo=21"}, true, "\"importo=21\"", "finisce a metà"},
+    };
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Caso);
+        const QStringList Buono = {"[3]", "key1=" + VERDI, "[10]", "key1=" + VERDI, "importo=1"};
+        const QStringList Altro = {"[3]", "key1=" + BIANCHI, "[10]", "key1=" + BIANCHI, "importo=2"};
+        const QStringList Cattivo = QStringList{"[3]", "key1=" + CF, "cognome=ROSSI", "[10]", "key1=" + CF} + c.Righe;
+        const QStringList Righe = c.Troncata ? Buono + Altro + Cattivo : Buono + Cattivo + Altro;
+        const int Numero = int(c.Troncata ? Righe.size() : Buono.size() + Cattivo.size());
+        const QString f = Cartella.Percorso("illeggibile.zov");
+        QByteArray Dati = TestoAscii(Righe);
+        if (c.Troncata)
+            Dati.chop(2);
+        File(f, Dati);
+        TRipresaAscii r;
+        EXPECT_FALSE(r.RipresaDaAscii(f, 2));
+        EXPECT_FALSE(r.Fermata());
+        const QString Errore = r.Errore().join(u'\n');
+        for (const QString& Parte :
+             QStringList{QStringLiteral("File: ") + f, QStringLiteral("Dichiaranti importati: 2"),
+                         QStringLiteral("Dichiaranti rifiutati: 1"), QStringLiteral("Dichiarante: ") + CF,
+                         QStringLiteral("Riga %1: ").arg(Numero) + QLatin1String(c.Riga), QString::fromUtf8(c.Causa)})
+            EXPECT_TRUE(Errore.contains(Parte)) << Parte.toStdString() << "\n" << Errore.toStdString();
+        EXPECT_EQ(NumeroRighe(3, CF), 0) << "nothing of the refused taxpayer";
+        EXPECT_EQ(NumeroRighe(10, CF), 0);
+        EXPECT_EQ(Valore(10, VERDI, "importo"), "1");
+        EXPECT_EQ(Valore(10, BIANCHI, "importo"), "2");
+        EXPECT_NE(LeggiFileTest(f).left(3), "[#]") << "a file not wholly imported keeps no done mark";
+        for (const QString& t : {Tabella(3), Tabella(10)})
+            ASSERT_TRUE(EseguiSQL("delete from " + t));
+    }
+}
+
+// A write the database refuses is no fault of the file: the run stops there, the taxpayer at hand
+// is left as it was, those before it stay imported, and the counts say how many were not reached.
+TEST_P(TestRipresaAscii, UnaScritturaRifiutataFermaLImportazione) {
+    RifiutaInserimenti(Tabella(10), QStringLiteral("note"));
+    const QString f = Scrivi("stop.zov", {"[3]", "key1=" + VERDI, "[10]", "key1=" + VERDI, "importo=1",
+                                          "[3]", "key1=" + CF, "[10]", "key1=" + CF, "note=FALLISCE",
+                                          "[3]", "key1=BNCLCU90E45L219J"});
+    TRipresaAscii r;
+    EXPECT_FALSE(r.RipresaDaAscii(f, 1));
+    EXPECT_TRUE(r.Fermata());
+    const QString Errore = r.Errore().join(u'\n');
+    for (const QString& Parte :
+         QStringList{QStringLiteral("Dichiaranti importati: 1"), QStringLiteral("Dichiaranti non elaborati: 2"),
+                     QStringLiteral("L'importazione si è fermata qui:\nDichiarante: ") + CF,
+                     QStringLiteral("Scrittura nel database non riuscita")})
+        EXPECT_TRUE(Errore.contains(Parte)) << Parte.toStdString() << "\n" << Errore.toStdString();
+    EXPECT_FALSE(Errore.contains(QStringLiteral("rifiutati")));
+    EXPECT_EQ(Valore(10, VERDI, "importo"), "1");
+    EXPECT_EQ(NumeroRighe(3, CF), 0);
+    EXPECT_EQ(NumeroRighe(3, QStringLiteral("BNCLCU90E45L219J")), 0);
+}
+
+// The registry companions of a file with a refused taxpayer: the card of that person is not
+// written, the others are; a companion cut short refuses its last card.
+TEST_P(TestRipresaAscii, LeAnagraficheSeguonoIDichiarantiImportati) {
+    const QString f = Scrivi("c.zov", {"[3]", "key1=" + VERDI, "[3]", "key1=" + CF, "x"});
+    const QString aun = Cartella.Percorso("c.aun");
+    QByteArray Dati = TestoAscii({"[0]", "key1=" + CF, "cogn_rag_s=rossi", "[0]", "key1=" + VERDI, "cogn_rag_s=verdi",
+                                  "[0]", "key1=BNCLCU90E45L219J", "cogn_rag_s=bian"});
+    Dati.chop(2);
+    File(aun, Dati);
+    TRipresaAscii r;
+    EXPECT_FALSE(r.Importa(f));
+    EXPECT_EQ(Valore(0, VERDI, "cogn_rag_s"), "VERDI");
+    EXPECT_EQ(NumeroRighe(0, CF), 0);
+    EXPECT_EQ(NumeroRighe(0, QStringLiteral("BNCLCU90E45L219J")), 0);
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    const QString Messaggio = RisponditoreTest().Dialoghi().front().Testo;
+    for (const QString& Parte :
+         QStringList{QStringLiteral("Dichiaranti importati: 1"), QStringLiteral("Dichiaranti rifiutati: 1"),
+          QStringLiteral("Anagrafiche importate: 1"), QStringLiteral("Anagrafiche rifiutate: 2"),
+          QStringLiteral("Nessuna dichiarazione di questo codice fiscale"), QStringLiteral("Riga 9: \"cogn_rag_s=bian\"")})
+        EXPECT_TRUE(Messaggio.contains(Parte)) << Parte.toStdString() << "\n" << Messaggio.toStdString();
+}
+
 // The common menu's 9600 opens the window, whose button imports the file named in it.
 TEST_P(TestRipresaAscii, ComandoDelMenu) {
     RegistraServiziImportazioni();
@@ -283,14 +381,14 @@ TEST_P(TestRipresaAscii, ComandoDelMenu) {
         w.LMDFileOpenEdit1->setText(f);
         w.Button1->click();
         EXPECT_FALSE(w.cxLabel1->isVisible());
-        EXPECT_EQ(w.cxProgressBar1->value(), 0);
+        EXPECT_EQ(w.cxProgressBar1->value(), 100);
         return int(QDialog::Accepted);
     });
     EseguiComandoMenuComune(9600);
     RipristinaServiziEsterni();
     EXPECT_EQ(Finestra, "FormAscii");
     EXPECT_EQ(NumeroRighe(3, CF), 1);
-    EXPECT_EQ(TestiDialoghi(), QStringList{"Elaborazione terminata"});
+    EXPECT_EQ(TestiDialoghi(), QStringList{"Elaborazione terminata\r\nDichiaranti importati: 1"});
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestRipresaAscii);

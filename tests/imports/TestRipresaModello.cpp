@@ -9,9 +9,15 @@
 #include "database/definizioni/LibResUtils.h"
 #include "framework/LibGlobals.h"
 #include "imports/KRipresaAscii.h"
+#include "imports/KRipresaAsciiForm.h"
 #include "imports/RipresaTelematico.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,13 +25,15 @@ namespace {
 const QString CFModello = QStringLiteral("RSSMRA80A01H501U");
 // Section RS: rs_903 an amount (field RS008001), rs_4002 a date (field RS065002).
 constexpr int IdResRSModello = 34;
+// Section RC: rc001003 the income of line RC1.
+constexpr int IdResRCModello = 7;
 
 class TestRipresaModello : public TAnagraficaTest {
 protected:
     void Prepara() override {
         ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
         // The four sections the telematic maps write, and the registry's second table.
-        ASSERT_NO_FATAL_FAILURE(CreaTabelleMancanti({IdResRSModello, 27, 32, 14, 98}));
+        ASSERT_NO_FATAL_FAILURE(CreaTabelleMancanti({IdResRSModello, 27, 32, 14, 98, IdResRCModello}));
         PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
         Morvelant = PrgConf.Dirs.Morvelant = Cartella.Percorso(QStringLiteral("morvelant/"));
         ASSERT_TRUE(QDir().mkpath(Morvelant));
@@ -71,13 +79,65 @@ TEST_P(TestRipresaModello, ImportiDelFileDiScambio) {
             EXPECT_EQ(RigheRS(), QStringList{CFModello + "|1|" + c.Salvato + "|"});
         } else {
             EXPECT_FALSE(Ok);
-            for (const QString& Parte : {f, QStringLiteral("Riga: 7"), QStringLiteral("rs_903"), QString::fromLatin1(c.Testo)})
+            for (const QString& Parte : {f, QStringLiteral("Riga 7: \"rs_903="), QStringLiteral("Reddito da ripartire (rs_903)"),
+                                         QString::fromLatin1(c.Testo)})
                 EXPECT_TRUE(Errore.contains(Parte)) << Errore.toStdString();
             EXPECT_TRUE(RigheRS().isEmpty()) << RigheRS().join(u'\n').toStdString();
             EXPECT_TRUE(RigheQuery("select key1 from " + TabellaFrontespizio).isEmpty()) << "nothing of the taxpayer";
         }
         ASSERT_TRUE(EseguiSQL("delete from " + GetNomeTabellaDaIdRes(IdResRSModello)));
         ASSERT_TRUE(EseguiSQL("delete from " + TabellaFrontespizio));
+    }
+}
+
+// A file cut short in the middle of a line of section RC, imported from the window with a click:
+// its taxpayer is refused whole (no frontispiece, no RC income without its days), one message
+// names the file, the section and the field as the user knows them, the line and its text, and
+// counts what was imported and refused; the bar is full at the end.
+TEST_P(TestRipresaModello, FileTroncatoDallaFinestra) {
+    const struct {
+        const char* Caso;
+        QStringList Righe;
+        bool Troncato;
+        QStringList Parti;
+    } Casi[] = {
+        {"cut in a line", {"rc001003=21000", "rc0060"}, true,
+         {"Riga 8: \"rc0060\"", "Il file finisce a metà di questa riga"}},
+        {"amount with a decimal point", {"rc001003=21.00"}, false,
+         {"Riga 7: \"rc001003=21.00\"", "Valore non valido per il campo RC1 - Reddito (rc001003): \"21.00\""}},
+    };
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Caso);
+        RisponditoreTest().Azzera();
+        const QString f = Cartella.Percorso(QStringLiteral("rc.zov"));
+        QByteArray Dati = TestoAscii(QStringList{"[3]", "key1=" + CFModello, "cognome=ROSSI", "", "[7]", "key1=" + CFModello} +
+                                     c.Righe);
+        if (c.Troncato)
+            Dati.chop(2);
+        ScriviFileTest(f, Dati);
+        int Barra = -1;
+        RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+            auto& w = dynamic_cast<TFormAscii&>(d);
+            w.LMDFileOpenEdit1->setText(f);
+            QTest::mouseClick(w.Button1, Qt::LeftButton);
+            Barra = w.cxProgressBar1->value();
+            return int(QDialog::Accepted);
+        });
+        OpenFormAscii();
+        EXPECT_EQ(Barra, 100);
+        EXPECT_TRUE(RigheQuery("select key1 from " + TabellaFrontespizio).isEmpty()) << "nothing of the taxpayer";
+        EXPECT_TRUE(RigheQuery("select key1 from " + GetNomeTabellaDaIdRes(IdResRCModello)).isEmpty());
+        ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << TestiDialoghi().join(u'\n').toStdString();
+        const TRichiestaDialogo& m = RisponditoreTest().Dialoghi().front();
+        EXPECT_EQ(m.Icona, TIconaDialogo::Errore);
+        for (const QString& Parte : QStringList{QStringLiteral("Importazione non completata"), QStringLiteral("File: ") + f,
+                                                QStringLiteral("Dichiaranti importati: 0"),
+                                                QStringLiteral("Dichiaranti rifiutati: 1"),
+                                                QStringLiteral("Quadro RC - Redditi di lavoro dipendente e assimilati "
+                                                               "([7] alla riga 5)")} +
+                                        c.Parti)
+            EXPECT_TRUE(m.Testo.contains(Parte)) << Parte.toStdString() << "\n" << m.Testo.toStdString();
+        EXPECT_FALSE(m.Testo.contains(QStringLiteral("Elaborazione terminata")));
     }
 }
 

@@ -149,7 +149,8 @@ TEST_P(TestRipresaTelematico, FileMessiDaParte) {
         EXPECT_FALSE(KRipresaAscii::ImportazioneFromContabilita());
         EXPECT_TRUE(Rimasti().isEmpty());
         EXPECT_EQ(Rimasti("Non importati"), QStringList{Nome});
-        EXPECT_TRUE(DialogoMostrato(Morvelant + Nome));
+        EXPECT_TRUE(DialogoMostrato(Morvelant + "Non importati/" + Nome));
+        EXPECT_FALSE(DialogoMostrato(Morvelant + Nome)) << "named where it was";
         EXPECT_TRUE(DialogoMostrato(QString::fromUtf8(c.Causa))) << TestiDialoghi().join(u'\n').toStdString();
         EXPECT_EQ(NumeroRighe(3, CFTel), 0);
         EXPECT_EQ(NumeroRighe(34, CFTel), 0);

@@ -264,9 +264,21 @@ TEST_P(TestAliquoteImu, ABadReplyWritesNoFileAndSaysWhy) {
 
     RisponditoreTest().Azzera();
     const int prima = int(Server.RichiesteRicevute().size());
+    // What is missing, and where it is set.
+    const QString Dove = QStringLiteral("\r\nSi impostano nella finestra \"Impostazioni\", pagina \"Servizi online\", "
+                                        "riquadro \"Servizio aliquote IMU\" (la password è di ciascun utente).");
     Imposta("Indirizzo", QString());
     EXPECT_FALSE(ScaricaFileXML(file, LeggiImpostazioniAliquoteImu(), QStringLiteral("2025"), {}, QStringLiteral("E363"), nullptr));
-    EXPECT_EQ(Testi(), QStringList{QStringLiteral("Servizio aliquote IMU non configurato")});
+    EXPECT_EQ(Testi(), QStringList{QStringLiteral("Le aliquote IMU non possono essere scaricate: manca l'indirizzo del "
+                                                  "servizio delle aliquote.") + Dove});
+    RisponditoreTest().Azzera();
+    Imposta("Utente", QString());
+    Imposta("Password", QString());
+    EXPECT_FALSE(ScaricaFileXML(file, LeggiImpostazioniAliquoteImu(), QStringLiteral("2025"), {}, QStringLiteral("E363"), nullptr));
+    EXPECT_EQ(Testi(), QStringList{QStringLiteral("Le aliquote IMU non possono essere scaricate: mancano l'indirizzo, "
+                                                  "l'utente e la password del servizio delle aliquote.") + Dove});
+    Imposta("Utente", QStringLiteral("studio.prova"));
+    Imposta("Password", QStringLiteral("segreta-123"));
     // An address that is neither https nor the loopback is refused before anything is sent.
     Imposta("Indirizzo", QStringLiteral("http://192.0.2.1/WS.asmx"));
     EXPECT_FALSE(ScaricaFileXML(file, LeggiImpostazioniAliquoteImu(), QStringLiteral("2025"), {}, QStringLiteral("E363"), nullptr));

@@ -73,8 +73,9 @@ TEST(AliquoteImuForm, NormalizzaImportoKeepsTheAmountInItsShortestForm) {
     const struct {
         const char* Testo;
         const char* Atteso;
-    } casi[] = {{"1.060,50", "1060,5"}, {"0,760", "0,76"}, {"", "0"},       {"1-2", "0"},  {" 12 ", "12"},
-                {"1.2.3,4,5", "0"},     {"-3,5", "-3,5"},  {"abc", "0"},    {"1 000", "1000"}};
+    } casi[] = {{"1.060,50", "1060,5"}, {"0,760", "0,76"}, {"", "0"},    {"1-2", "0"},     {" 12 ", "12"},
+                {"1.2.3,4,5", "0"},     {"-3,5", "-3,5"},  {"abc", "0"}, {"1 000", "0"},   {"0.76", "0"},
+                {"1.000", "1000"}};
     for (const auto& c : casi)
         EXPECT_EQ(NormalizzaImporto(QString::fromUtf8(c.Testo)), QString::fromUtf8(c.Atteso)) << c.Testo;
 }
@@ -86,7 +87,7 @@ TEST(AliquoteImuForm, KeyFiltersLetThroughOnlyTheirCharacters) {
         const char* Rifiutati;
     } casi[] = {
         {ttCodiceComune, "\b\r", "aZ0/,.-"},
-        {ttImporto, "\b\r0123456789,-", ".a/+ "},
+        {ttImporto, "\b\r0123456789,-.", "a/+ "},
         {ttCifre, "\b\r0123456789", ",-./a"},
         {ttData, "\b\r0123456789/", ",-.a"},
         {ttTutti, "aZ0/,.- '\"", ""},
@@ -599,9 +600,24 @@ TEST_P(TestAliquoteImuForm, HostileValuesAreBoundOrRefusedWithTheFieldNamed) {
     EXPECT_TRUE(O.Valore(caDocTipo).isEmpty());
     Focalizza(laAliquote, {"1\"--", "0'1"});
     EXPECT_EQ(O.PaginaAttiva(), paAliquota);
-    O.ImpostaValore(caAliquotaAliquota, QStringLiteral("1.2.3,4,5"));
+    // An amount that is none is refused naming its field, never written as another number.
+    const QStringList prima = RigheDi("a_codaliq = \"1\"\"--\"", "key1, a_subaliq, a_aliquota");
+    for (const auto& [campo, testo] : {std::pair{caAliquotaAliquota, "1.2.3,4,5"}, {caAliquotaAssimilatoImporto, "0.76"}}) {
+        RisponditoreTest().Azzera();
+        O.ImpostaValore(campo, QString::fromUtf8(testo));
+        O.SalvaAliquota();
+        ASSERT_EQ(TestiDialoghi().size(), 1) << MessaggiMostrati();
+        EXPECT_TRUE(TestiDialoghi()[0].startsWith(QStringLiteral("Importo non valido nel campo \"") +
+                                                   QString::fromUtf8(DefCampo(campo).Etichetta).chopped(1) +
+                                                   QStringLiteral("\": \"") + QString::fromUtf8(testo) + u'"'))
+            << MessaggiMostrati();
+        EXPECT_EQ(Vista.Focus.value(Vista.Focus.size() - 1), campo);
+        EXPECT_EQ(RigheDi("a_codaliq = \"1\"\"--\"", "key1, a_subaliq, a_aliquota"), prima);
+        O.ImpostaValore(campo, QStringLiteral("1,06"));
+    }
     O.SalvaAliquota();
-    EXPECT_EQ(RigheDi("a_codaliq = \"1\"\"--\"", "key1, a_subaliq, a_aliquota"), QStringList{"H'01|0'1|0"});
+    EXPECT_EQ(RigheDi("a_codaliq = \"1\"\"--\"", "key1, a_subaliq, a_aliquota, a_assim_importo"),
+              QStringList{"H'01|0'1|1,06|1,06"});
 
     RisponditoreTest().Azzera();
     TRegistroSQL registro;
@@ -704,8 +720,9 @@ TEST_P(TestAliquoteImuForm, TheWindowOpensOnlyOnTheTableAndFiltersItsKeys) {
 
         auto* aliquota = qobject_cast<QLineEdit*>(f.Controllo(caAliquotaAliquota));
         aliquota->clear();
+        // Typed whole, as it is refused at the save, never as 125.
         QTest::keyClicks(aliquota, QStringLiteral("12.5"));
-        EXPECT_EQ(aliquota->text(), QStringLiteral("125"));
+        EXPECT_EQ(aliquota->text(), QStringLiteral("12.5"));
         aliquota->clear();
         QTest::keyClicks(aliquota, QStringLiteral("12,5"));
         // A character above code 255 (QTest types ASCII only).

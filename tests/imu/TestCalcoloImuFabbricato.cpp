@@ -62,6 +62,7 @@ TEST(CalcoloImuFabbricato, BaseTaxDeductionAndInstalmentsByCase) {
         return D;
     };
     const TDatiImuFabbricato oltreSemestre = con(a2, [](auto& D) { D.MesiPrimo = QStringLiteral("9"); });
+    const TDatiImuFabbricato centesimi = con(a2, [](auto& D) { D.Rendita = 1000.5; });
     const TDatiImuFabbricato senzaComune = con(a2, [](auto& D) { D.CodiceComune.clear(); });
     const TDatiImuFabbricato d1Meta = con(d1, [](auto& D) { D.Possesso = 50; });
     const TDatiImuFabbricato d1Oltre = con(d1, [](auto& D) { D.Possesso = 250; });
@@ -78,13 +79,16 @@ TEST(CalcoloImuFabbricato, BaseTaxDeductionAndInstalmentsByCase) {
     } casi[] = {
         {"A2 at disposal", a2, {}, 168000, 0, 1780.80, 0, 0, 0, 890.40, 0, 890.40},
         {"first half only", semestre, {}, 168000, 0, 890.40, 0, 0, 0, 890.40, 0, 0},
+        // Every amount in cents: the half cent goes to the first instalment, the balance is the rest.
+        {"income in cents", centesimi, {}, 168084, 0, 1781.69, 0, 0, 0, 890.85, 0, 890.84},
         {"months past a half count as six", oltreSemestre, {}, 168000, 0, 1780.80, 0, 0, 0, 890.40, 0, 890.40},
         {"no municipality, no municipal rate", senzaComune, {}, 168000, 0, 0, 0, 0, 0, 0, 0, 0},
-        {"group D", d1, {}, 68250, 518.70, 204.75, 0, 0, 259.35, 102.375, 0, 102.375},
-        {"group D, half share", d1Meta, {}, 68250, 259.35, 102.375, 0, 0, 129.675, 51.1875, 0, 51.1875},
-        {"group D, a share past the whole is the whole", d1Oltre, {}, 68250, 518.70, 204.75, 0, 0, 259.35, 102.375, 0, 102.375},
+        {"group D", d1, {}, 68250, 518.70, 204.75, 0, 0, 259.35, 102.38, 0, 102.37},
+        {"group D, half share", d1Meta, {}, 68250, 259.35, 102.38, 0, 0, 129.68, 51.19, 0, 51.19},
+        {"group D, a share past the whole is the whole", d1Oltre, {}, 68250, 518.70, 204.75, 0, 0, 259.35, 102.38, 0,
+         102.37},
         {"group D, municipal rate below the State's", d1Ridotta, {}, 68250, 518.70, 0, 0, 0, 259.35, 0, 0, 0},
-        {"group D, first half only", d1Semestre, {}, 68250, 259.35, 102.375, 0, 0, 259.35, 102.375, 0, 0},
+        {"group D, first half only", d1Semestre, {}, 68250, 259.35, 102.38, 0, 0, 259.35, 102.38, 0, 0},
         {"A1 main home", a1, Contesto(200), 210000, 0, 1260, 200, 100, 0, 530, 100, 530},
         {"A1 main home, deduction used elsewhere", a1, Contesto(200, 200), 210000, 0, 1260, 0, 0, 0, 630, 0, 630},
         // Six months of deduction, all in the first instalment with the tax of the half.
@@ -121,6 +125,30 @@ TEST(CalcoloImuFabbricato, BaseTaxDeductionAndInstalmentsByCase) {
     EXPECT_EQ(r.Dati.Tipo, QStringLiteral("0"));
     EXPECT_EQ(r.Dati.Versamento, QStringLiteral("0"));
     EXPECT_TRUE(r.SenzaDetrazione);
+}
+
+// Whatever the income, the share and the months, each amount is a whole number of cents, and the
+// instalments with the deduction in them add up to the year's tax, the State's and the
+// municipality's alike.
+TEST(CalcoloImuFabbricato, TheInstalmentsAreCentsThatAddUpToTheTax) {
+    const auto centesimi = [](double v) { return std::llround(v * 100); };
+    for (const char* categoria : {"A2", "D1", "A1"})
+        for (const double rendita : {1000.5, 777.77, 1234.56})
+            for (const double possesso : {100.0, 33.33})
+                for (const char* primo : {"2", "5", "6"}) {
+                    const char* tipo = categoria == QLatin1String("A1") ? "1" : "";
+                    TDatiImuFabbricato d = Fabbricato(categoria, rendita, tipo, 1.06);
+                    d.Possesso = possesso;
+                    d.MesiPrimo = QString::fromLatin1(primo);
+                    const TRisultatoImuFabbricato r = CalcoloImuFabbricato(d, Contesto(200));
+                    SCOPED_TRACE(testing::Message() << categoria << " " << rendita << " " << possesso << "% " << primo);
+                    for (const double v : Importi(r))
+                        EXPECT_DOUBLE_EQ(v, centesimi(v) / 100.0);
+                    EXPECT_EQ(centesimi(r.AccontoStato) + centesimi(r.SaldoStato), centesimi(r.ImpostaStato));
+                    EXPECT_EQ(centesimi(r.AccontoComune) + centesimi(r.AccontoDetrazione) + centesimi(r.SaldoComune) +
+                                  centesimi(r.SaldoDetrazione),
+                              centesimi(r.ImpostaComune));
+                }
 }
 
 // A main home of an ordinary category pays nothing, nor its appurtenance; an appurtenance of a
@@ -278,7 +306,7 @@ TEST(CalcoloImuFabbricato, NonCommercialBodiesAndHandEnteredInstalments) {
     const TRisultatoImuFabbricato r = CalcoloImuFabbricato(enc, {});
     EXPECT_EQ(r.SaldoComune, 50);
     EXPECT_NEAR(r.TerzaRataStato, 518.70 - 259.35 - 100, 1e-9);
-    EXPECT_NEAR(r.TerzaRataComune, 204.75 - 102.375 - 50, 1e-9);
+    EXPECT_NEAR(r.TerzaRataComune, 52.37, 1e-9); // 204.75 - 102.38 - 50
 
     // A first instalment typed, or taken from last year, stays; the balance is the rest.
     for (const bool ripresa : {false, true}) {

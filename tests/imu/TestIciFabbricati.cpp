@@ -14,15 +14,19 @@
 #include "imu/ServiziImu.h"
 #include "imu/icifabbr.h"
 #include "masks/LibMaskFormCampi.h"
+#include "masks/LibMaskFormVista.h"
 #include "masks/LibMaskObjs.h"
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
 #include "shell/LibOperazioni.h"
 #include "taxpayers/LibDatiDichiarante.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/MaschereTest.h"
 #include "tests/support/TerreniTest.h"
 
+#include <QApplication>
 #include <QRegularExpression>
+#include <QTest>
 
 using namespace CampiFabbricati;
 
@@ -555,6 +559,78 @@ TEST_P(TestIciFabbricati, ContractDataAreCheckedAtSave) {
     ASSERT_EQ(testi.size(), 2) << MessaggiMostrati();
     EXPECT_EQ(testi[0], QStringLiteral("Dati relativi ai contratti di locazione assenti o errati\n\r"));
     EXPECT_TRUE(testi[1].startsWith(QStringLiteral("Presenza dei \"Dati relativi ai contratti di locazione\"")));
+}
+
+// Contract data are asked about only when typed: a building saved without them is saved again
+// without the question (its year reads back as the number column's 0); a year typed under a let
+// use and kept for a use that needs none is asked about, and "Si" empties it for good.
+TEST_P(TestIciFabbricati, OnlyTypedContractDataAreAskedAbout) {
+    const QString domanda = QStringLiteral("Presenza dei \"Dati relativi ai contratti di locazione\"");
+    QString id;
+    EXPECT_TRUE(Apri([&](TMaskForm& F, TVistaMaskFormTest&) {
+        F.NuovoElemento();
+        DatiIrpef("2");
+        Calcola(F);
+        id = GetMaskString(Identificativo);
+        EXPECT_TRUE(F.SalvaQuadro()) << MessaggiMostrati();
+    }));
+    const auto salvaDiNuovo = [&](const QString& Anno) {
+        EXPECT_TRUE(Apri([&](TMaskForm& F, TVistaMaskFormTest& V) {
+            ASSERT_EQ(GetMaskString(Identificativo), id);
+            ASSERT_TRUE(V.Digita(Giorni, QStringLiteral("300")));
+            // The contract's section shows for a let use only: a year typed there stays when the
+            // use changes back.
+            if (!Anno.isEmpty()) {
+                ASSERT_TRUE(V.Digita(Utilizzo, QStringLiteral("14")));
+                V.Esci();
+                ASSERT_TRUE(V.Digita(AnnoContratto, Anno));
+                V.Esci();
+                ASSERT_TRUE(V.Digita(Utilizzo, QStringLiteral("2")));
+            }
+            V.Esci();
+            EXPECT_TRUE(F.SalvaQuadro()) << MessaggiMostrati();
+        }));
+    };
+    salvaDiNuovo({});
+    EXPECT_FALSE(Testi().join(u'|').contains(domanda)) << MessaggiMostrati();
+
+    RisponditoreTest().AccodaRisultato(RispostaSi);
+    salvaDiNuovo(QStringLiteral("2020"));
+    EXPECT_EQ(Testi().filter(domanda).size(), 1) << MessaggiMostrati();
+    EXPECT_EQ(ValoreImporto(Valore(id, "annocontr")), 0);
+
+    RisponditoreTest().Azzera();
+    salvaDiNuovo({});
+    EXPECT_TRUE(Testi().filter(domanda).isEmpty()) << MessaggiMostrati();
+}
+
+// The IMU of a building typed on screen: the base, the tax and its two instalments shown (and so
+// printed) with two decimals.
+TEST_P(TestIciFabbricati, TheImuAmountsShowTwoDecimals) {
+    Tariffe();
+    InstallaFinestraMaskForm();
+    QHash<int, QString> mostrati;
+    bool maschera = false;
+    AccodaFinestraMaskForm([&](TFinestraMaskForm&) {
+        maschera = true;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        const std::pair<int, const char*> campi[] = {{Comune, "F205"},       {Categoria, "A2"}, {Rendita, "1000"},
+                                                     {RenditaIrpef, "1000"}, {Utilizzo, "2"},   {Giorni, "365"},
+                                                     {Possesso, "100"}};
+        for (const auto& [idMask, testo] : campi)
+            DigitaNelCampo(idMask, QString::fromLatin1(testo));
+        for (const int idMask : {Imponibile, ImpostaComune, AccontoComune, SaldoComune})
+            mostrati.insert(idMask, GetMaskObj(idMask)->TestoControllo());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+    });
+    ApriMascheraFabbricati();
+    ASSERT_TRUE(maschera) << MessaggiMostrati();
+    EXPECT_EQ(mostrati.value(Imponibile), QStringLiteral("168.000,00"));
+    EXPECT_EQ(mostrati.value(ImpostaComune), QStringLiteral("1.780,80"));
+    EXPECT_EQ(mostrati.value(AccontoComune), QStringLiteral("890,40"));
+    EXPECT_EQ(mostrati.value(SaldoComune), QStringLiteral("890,40"));
+    EXPECT_EQ(RigheQuery("select impostadov, acc1comune, sdocomune from " + Fabbricati()),
+              QStringList{QStringLiteral("1780,8|890,4|890,4")});
 }
 
 // After a save: a building at disposal in the municipality of the main home held all year is

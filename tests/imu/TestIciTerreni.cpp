@@ -51,20 +51,23 @@ TImuTerreno Imu(const char* Tipo, double Valore, double Aliquota, const char* Pr
 
 } // namespace
 
-// Amounts are not rounded; the first instalment is the tax of the first half-year.
+// Base, tax and instalments in cents; the first instalment is the tax of the first half-year
+// rounded to the cent, the balance the rest.
 TEST(CalcoloImuTerreno, GivesBaseTaxAndInstalmentsByMonthsAndKind) {
     const struct {
         const char* Caso;
         TImuTerreno Dati;
         double Imponibile, Imposta, AccontoComune, SaldoComune;
     } casi[] = {
-        {"whole year", Imu("0", 100, 0.76, "6", "6"), 16875, 128.25, 64.125, 64.125},
-        {"first half only", Imu("0", 100, 0.76, "6", "0"), 16875, 64.125, 64.125, 0},
-        {"bought in March", Imu("0", 100, 0.76, "3", "6"), 16875, 96.1875, 32.0625, 64.125},
-        {"bought in the second half", Imu("0", 100, 0.76, "0", "6"), 16875, 64.125, 0, 64.125},
+        {"whole year", Imu("0", 100, 0.76, "6", "6"), 16875, 128.25, 64.13, 64.12},
+        {"half a cent in each instalment", Imu("0", 200, 1.06, "6", "6"), 33750, 357.75, 178.88, 178.87},
+        {"first half only", Imu("0", 100, 0.76, "6", "0"), 16875, 64.13, 64.13, 0},
+        {"bought in March", Imu("0", 100, 0.76, "3", "6"), 16875, 96.19, 32.06, 64.13},
+        {"bought in the second half", Imu("0", 100, 0.76, "0", "6"), 16875, 64.13, 0, 64.13},
         {"building area", Imu("2", 50000, 1.06, "6", "6"), 50000, 530, 265, 265},
+        {"base in cents", Imu("0", 100.33, 0.76, "6", "6"), 16930.69, 128.67, 64.34, 64.33},
         {"no month", Imu("0", 100, 0.76, "0", "0"), 0, 0, 0, 0},
-        {"months that are no months", Imu("0", 100, 0.76, "abc", "9"), 16875, 64.125, 0, 64.125},
+        {"months that are no months", Imu("0", 100, 0.76, "abc", "9"), 16875, 64.13, 0, 64.13},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.Caso);
@@ -79,6 +82,23 @@ TEST(CalcoloImuTerreno, GivesBaseTaxAndInstalmentsByMonthsAndKind) {
         EXPECT_EQ(r.AccontoStato, 0);
         EXPECT_EQ(r.SaldoStato, 0);
     }
+}
+
+// Whatever the value, the share and the months, each amount is a whole number of cents and the
+// two instalments add up to the year's tax.
+TEST(CalcoloImuTerreno, TheInstalmentsAreCentsThatAddUpToTheTax) {
+    const auto centesimi = [](double v) { return std::llround(v * 100); };
+    for (const double valore : {1.0, 37.19, 100.33, 218.77, 999.99})
+        for (const double possesso : {100.0, 33.33, 50.0})
+            for (const char* primo : {"1", "3", "5", "6"}) {
+                TImuTerreno i = Imu("0", valore, 1.06, primo, "6");
+                i.Possesso = possesso;
+                const TImuTerreno r = CalcoloImuTerreno(i);
+                SCOPED_TRACE(testing::Message() << valore << " " << possesso << "% " << primo << " months");
+                for (const double v : {r.Imponibile, r.ImpostaComune, r.AccontoComune, r.SaldoComune})
+                    EXPECT_DOUBLE_EQ(v, centesimi(v) / 100.0);
+                EXPECT_EQ(centesimi(r.AccontoComune) + centesimi(r.SaldoComune), centesimi(r.ImpostaComune));
+            }
 }
 
 TEST(CalcoloImuTerreno, PlanExemptionsAndAmountsTypedByHand) {
@@ -113,7 +133,9 @@ TEST(CalcoloImuTerreno, PlanExemptionsAndAmountsTypedByHand) {
         const char* Manuale;
         const char* Ripresa;
         double Acconto, Saldo;
-    } acconti[] = {{"typed", "X", "", 100, 28.25}, {"taken from last year", "", "X", 60, 68.25}, {"above the tax", "X", "", 200, 0}};
+    } acconti[] = {{"typed", "X", "", 100, 28.25},
+                   {"taken from last year", "", "X", 60.01, 68.24},
+                   {"above the tax", "X", "", 200, 0}};
     for (const auto& a : acconti) {
         TImuTerreno manuale = Imu("0", 100, 0.76, "6", "6");
         manuale.AccontoManuale = QString::fromLatin1(a.Manuale);
@@ -131,7 +153,7 @@ TEST(CalcoloImuTerreno, PlanExemptionsAndAmountsTypedByHand) {
     enc.SaldoComune = 20;
     r = CalcoloImuTerreno(enc);
     EXPECT_EQ(r.SaldoComune, 20);
-    EXPECT_DOUBLE_EQ(r.TerzaRataComune, 128.25 - 64.125 - 20);
+    EXPECT_DOUBLE_EQ(r.TerzaRataComune, 44.12); // 128.25 - 64.13 - 20
 
     TImuTerreno senzaComune = Imu("0", 100, 0.76, "6", "6");
     senzaComune.CodiceComune.clear();
@@ -201,15 +223,17 @@ protected:
         const TQueryAperta q(EseguiQuery("select key2 from " + Terreni() + " where key1 = \"" + Key1 + "\""));
         return q ? q->RecordCount() : -1;
     }
-    static void Aliquote() {
+    struct TRigaAliquota {
+        const char* Comune;
+        const char* Codice;
+        const char* Sub;
+        const char* Aliquota;
+    };
+    static void Aliquote(std::initializer_list<TRigaAliquota> righe = {{"F205", "1", "", "0,76"},
+                                                                      {"F205", "2", "001", "1,06"},
+                                                                      {"F205", "2", "002", "0,96"},
+                                                                      {"H501", "1", "", "0,5"}}) {
         const QString tabella = GetNomeTabellaDaIdRes(IdResAliquoteImu, 0, QString::fromLatin1(NomeFileResImmobili));
-        const struct {
-            const char* Comune;
-            const char* Codice;
-            const char* Sub;
-            const char* Aliquota;
-        } righe[] = {{"F205", "1", "", "0,76"}, {"F205", "2", "001", "1,06"}, {"F205", "2", "002", "0,96"},
-                     {"H501", "1", "", "0,5"}};
         int key2 = 0;
         for (const auto& r : righe)
             Inserisci(tabella, {{"key1", r.Comune}, {"key2", QString::number(++key2)}, {"tiporec", "A"},
@@ -259,11 +283,11 @@ TEST_P(TestIciTerreni, ANewParcelIsComputedAndSavedWithItsMark) {
         F.DoHandleEvent(MSG_CALCOLO);
         EXPECT_DOUBLE_EQ(GetMaskFloat(DominicaleRivalutato), 234);
         EXPECT_DOUBLE_EQ(GetMaskFloat(AgrarioRivalutato), 110.5);
-        EXPECT_DOUBLE_EQ(GetMaskFloat(AccontoComune), 64.125);
+        EXPECT_DOUBLE_EQ(GetMaskFloat(AccontoComune), 64.13);
         EXPECT_TRUE(F.SalvaQuadro()) << MessaggiMostrati();
     }));
     EXPECT_DOUBLE_EQ(Importo(Reale, 1, QStringLiteral("impostadov")), 128.25);
-    EXPECT_DOUBLE_EQ(Importo(Reale, 1, QStringLiteral("acccomune")), 64.125);
+    EXPECT_DOUBLE_EQ(Importo(Reale, 1, QStringLiteral("acccomune")), 64.13);
     EXPECT_DOUBLE_EQ(Importo(Reale, 1, QStringLiteral("redditodom")), 234);
     QString data;
     LeggiTraceLog(QStringLiteral("RSSMRA45C12F205C-IMMOBILI-2025.RIC"), data);
@@ -331,6 +355,7 @@ TEST_P(TestIciTerreni, TheSaveChecksGatherTheirMessages) {
             F.NuovoElemento();
             SetMaskString(Comune, QStringLiteral("F205"));
             SetMaskString(Titolo, QStringLiteral("6"));
+            SetMaskString(TipoTerreno, QStringLiteral("0"));
             SetMaskFloat(Agrario, 50);
             SetMaskInteger(Giorni, 365);
             SetMaskFloat(Possesso, c.Percentuale);
@@ -343,7 +368,7 @@ TEST_P(TestIciTerreni, TheSaveChecksGatherTheirMessages) {
             EXPECT_TRUE(testi[i].contains(c.Attesi[i])) << testi[i].toStdString();
     }
 
-    // Nothing typed: three errors in one message.
+    // Nothing typed: four errors in one message.
     RisponditoreTest().Azzera();
     EXPECT_TRUE(Apri([&](TMaskForm& F, TVistaMaskFormTest&) {
         F.NuovoElemento();
@@ -355,7 +380,25 @@ TEST_P(TestIciTerreni, TheSaveChecksGatherTheirMessages) {
     }));
     ASSERT_EQ(Testi().size(), 1) << MessaggiMostrati();
     EXPECT_EQ(Testi()[0], QStringLiteral("Identificativo univoco obbligatorio\n\rCodice Catastale comune obbligatorio\n\r"
-                                         "Reddito agrario o dominicale obbligatorio.\n\r"));
+                                         "Reddito agrario o dominicale obbligatorio.\n\r"
+                                         "Indicare il \"Tipo terreno\" ai fini IMU.\n\r"));
+
+    // A kind that is none of the list (as an import may store it) is refused the same way; a
+    // parcel not subject to IMU needs none.
+    for (const char* soggetto : {"X", ""}) {
+        RisponditoreTest().Azzera();
+        EXPECT_TRUE(Apri([&](TMaskForm& F, TVistaMaskFormTest&) {
+            F.NuovoElemento();
+            SetMaskString(Comune, QStringLiteral("F205"));
+            SetMaskString(SoggettoIrpef, QString());
+            SetMaskString(SoggettoImu, QString::fromLatin1(soggetto));
+            SetMaskString(TipoTerreno, QStringLiteral("7"));
+            EXPECT_EQ(F.SalvaQuadro(), !*soggetto) << soggetto;
+        }));
+        EXPECT_EQ(Testi(), *soggetto ? QStringList{QStringLiteral("\"Tipo terreno\" non valido ai fini IMU: 7.\n\r")}
+                                     : QStringList{})
+            << soggetto;
+    }
 }
 
 // The days of a main parcel and its continuations add up, the stored row of the parcel on
@@ -564,4 +607,43 @@ TEST_P(TestIciTerreni, ModificaComuniApreLEditorPrimaDellAvviso) {
     ASSERT_TRUE(maschera) << MessaggiMostrati();
     EXPECT_EQ(comuneDellEditor, QStringLiteral("F205"));
     EXPECT_FALSE(primaDellEditor.contains(avviso)) << primaDellEditor.join(u'|').toStdString();
+}
+
+// A parcel typed on screen as a user types it: subject to IMU without its kind it is refused at
+// the save naming the field; of farm land it owes 357,75, in two instalments of cents that add up
+// to it, shown (and so printed) with two decimals.
+TEST_P(TestIciTerreni, AParcelSubjectToImuNeedsItsKindAndPaysInCents) {
+    Aliquote({{"F205", "1", "", "1,06"}});
+    InstallaFinestraMaskForm();
+    QStringList rifiuto;
+    QHash<int, QString> mostrati;
+    bool maschera = false;
+    AccodaFinestraMaskForm([&](TFinestraMaskForm& f) {
+        maschera = true;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        const std::pair<int, const char*> campi[] = {
+            {Comune, "F205"},  {Dominicale, "200"},   {Agrario, "150"},       {Titolo, "1"},
+            {Giorni, "365"},   {Possesso, "100"},     {ValoreImu, "200"}};
+        for (const auto& [idMask, testo] : campi)
+            DigitaNelCampo(idMask, QString::fromLatin1(testo));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+        rifiuto = Testi();
+        DigitaNelCampo(TipoTerreno, QStringLiteral("0"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+        for (const int idMask : {Imponibile, ImpostaComune, AccontoComune, SaldoComune})
+            mostrati.insert(idMask, GetMaskObj(idMask)->TestoControllo());
+    });
+    ApriMascheraTerreni();
+    ASSERT_TRUE(maschera) << MessaggiMostrati();
+    ASSERT_EQ(rifiuto.size(), 1) << rifiuto.join(u'|').toStdString();
+    EXPECT_EQ(rifiuto[0], QStringLiteral("Indicare il \"Tipo terreno\" ai fini IMU.\n\r"));
+    EXPECT_EQ(Testi(), rifiuto) << MessaggiMostrati();
+    EXPECT_DOUBLE_EQ(Importo(Reale, 1, QStringLiteral("imponimu")), 33750);
+    EXPECT_DOUBLE_EQ(Importo(Reale, 1, QStringLiteral("impostadov")), 357.75);
+    EXPECT_DOUBLE_EQ(Importo(Reale, 1, QStringLiteral("acccomune")), 178.88);
+    EXPECT_DOUBLE_EQ(Importo(Reale, 1, QStringLiteral("sdocomune")), 178.87);
+    EXPECT_EQ(mostrati.value(Imponibile), QStringLiteral("33.750,00"));
+    EXPECT_EQ(mostrati.value(ImpostaComune), QStringLiteral("357,75"));
+    EXPECT_EQ(mostrati.value(AccontoComune), QStringLiteral("178,88"));
+    EXPECT_EQ(mostrati.value(SaldoComune), QStringLiteral("178,87"));
 }

@@ -9,11 +9,13 @@
 #include "masks/LibFinestraDistinte.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
+#include "masks/LibMaskObjs.h"
 #include "platform/Ambiente.h"
 #include "shell/LibServiziEsterni.h"
 #include "tests/support/MaschereTest.h"
 #include "tests/support/Tastiera.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,7 +122,8 @@ TEST_P(TestDistinte, LeVociDannoIlTotaleArrotondatoAlCampo) {
             EXPECT_EQ(f.result(), 0);
             EXPECT_EQ(f.TreeListDistinte->topLevelItem(1)->text(1), QStringLiteral("20,30"));
             EXPECT_EQ(GetCountDistinte(IdRigo, Key42), 0);
-            // The blank item Enter opened after the last is not kept.
+            // Escape drops the word; the blank item Enter opened after the last is not kept.
+            PremiNelFocus(Qt::Key_Escape);
             f.ButtonSalvaEdEsci->click();
         });
         ApriDistinta(Importo, IdRigo, Key42);
@@ -155,6 +158,99 @@ TEST_P(TestDistinte, LeVociDannoIlTotaleArrotondatoAlCampo) {
         EXPECT_EQ(GetMaskFloat(Importo), 31);
     });
     EXPECT_EQ(Voci(chiave), QStringList({"Farmacia|10,4", "Visita|20,3"}));
+}
+
+// A word where an amount goes, however the cell is left (a click on a command, on another cell,
+// the window's closing): the message names it, the editor keeps it with the focus, the list and
+// the table keep what they held; the amount typed next goes in, and the row is stored with it.
+TEST_P(TestDistinte, UnImportoRifiutatoRestaNellaCellaComunqueLaSiLasci) {
+    struct TCaso {
+        const char* Come;
+        std::function<void(TFinestraDistinte&)> Lascia;
+    };
+    const TCaso casi[] = {
+        {"Salva", [](TFinestraDistinte& f) { QTest::mouseClick(f.ButtonSalva, Qt::LeftButton); }},
+        {"Salva ed esci", [](TFinestraDistinte& f) { QTest::mouseClick(f.ButtonSalvaEdEsci, Qt::LeftButton); }},
+        {"Nuova", [](TFinestraDistinte& f) { QTest::mouseClick(f.ButtonNuova, Qt::LeftButton); }},
+        {"un'altra cella", [](TFinestraDistinte& f) { Clicca(f, 0, 0); }},
+        {"Su", [](TFinestraDistinte&) { PremiNelFocus(Qt::Key_Up); }},
+        {"Maiusc+Tab", [](TFinestraDistinte&) { PremiNelFocus(Qt::Key_Backtab, Qt::ShiftModifier); }},
+        {"Tab con Maiusc", [](TFinestraDistinte&) { PremiNelFocus(Qt::Key_Tab, Qt::ShiftModifier); }},
+        {"chiusura", [](TFinestraDistinte& f) { f.close(); }},
+    };
+    Apri(14, [&](TMaskForm&, TVistaMaskFormTest&) {
+        AggiornaBottoneDistinta(Importo, IdRigo, Key42);
+        for (const TCaso& c : casi) {
+            SCOPED_TRACE(c.Come);
+            RisponditoreTest().Azzera();
+            AccodaDistinta([&](TFinestraDistinte& f) {
+                QTest::mouseClick(f.ButtonNuova, Qt::LeftButton);
+                DigitaNelFocus(QStringLiteral("VISITA2"));
+                PremiNelFocus(Qt::Key_Tab);
+                DigitaNelFocus(QStringLiteral("venti"));
+                c.Lascia(f);
+                EXPECT_TRUE(DialogoMostrato(QStringLiteral("Riga 1, colonna \"Importo\": \"venti\" non è un importo.")))
+                    << MessaggiMostrati();
+                EXPECT_TRUE(f.isVisible());
+                EXPECT_TRUE(EditorNelFocus(f.TreeListDistinte, f.TreeListDistinte->model()->index(0, 1),
+                                           QStringLiteral("venti")));
+                ASSERT_EQ(f.Form().Voci().size(), 1);
+                EXPECT_EQ(f.Form().Voci()[0].Importo, 0);
+                EXPECT_EQ(GetCountDistinte(IdRigo, Key42), 0);
+                // What is typed next replaces the word.
+                DigitaNelFocus(QStringLiteral("20"));
+                c.Lascia(f);
+                if (f.isVisible())
+                    QTest::mouseClick(f.ButtonSalvaEdEsci, Qt::LeftButton);
+                EXPECT_FALSE(f.isVisible()) << MessaggiMostrati();
+            });
+            ApriDistinta(Importo, IdRigo, Key42);
+            EXPECT_EQ(Voci(), QStringList{"VISITA2|20"});
+            EXPECT_EQ(GetMaskFloat(Importo), 20);
+            RisponditoreTest().AccodaRisultato(PulsanteSi);
+            AccodaDistinta([](TFinestraDistinte& f) { f.ButtonEliminaTutte->click(); f.reject(); });
+            ApriDistinta(Importo, IdRigo, Key42);
+        }
+    });
+}
+
+// After Enter opens a new item, the cell highlighted is the one typed into, not its row's amount.
+TEST_P(TestDistinte, LaCellaEvidenziataEQuellaDigitata) {
+    Apri(14, [&](TMaskForm&, TVistaMaskFormTest&) {
+        AggiornaBottoneDistinta(Importo, IdRigo, Key42);
+        AccodaDistinta([](TFinestraDistinte& f) {
+            Digita(f, {{QStringLiteral("Farmacia"), QStringLiteral("10")}});
+            const QModelIndex nuova = f.TreeListDistinte->model()->index(1, 0);
+            EXPECT_EQ(f.TreeListDistinte->selectionModel()->selectedIndexes(), QModelIndexList{nuova});
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_TRUE(editor);
+            EXPECT_EQ(f.TreeListDistinte->indexAt(editor->geometry().center()), nuova);
+            PremiNelFocus(Qt::Key_Tab);
+            EXPECT_EQ(f.TreeListDistinte->selectionModel()->selectedIndexes(),
+                      QModelIndexList{f.TreeListDistinte->model()->index(1, 1)});
+            RisponditoreTest().AccodaRisultato(PulsanteNo);
+            f.reject();
+        });
+        ApriDistinta(Importo, IdRigo, Key42);
+    });
+}
+
+// The total is the items' sum in whole euro, as the field takes it, and says so beside it.
+TEST_P(TestDistinte, IlTotaleDiceCheEArrotondato) {
+    Apri(14, [&](TMaskForm&, TVistaMaskFormTest&) {
+        AggiornaBottoneDistinta(Importo, IdRigo, Key42);
+        AccodaDistinta([](TFinestraDistinte& f) {
+            Digita(f, {{QStringLiteral("Visita"), QStringLiteral("100,40")}, {QStringLiteral("Analisi"), QStringLiteral("150,35")}});
+            EXPECT_EQ(f.EditTotale->text(), QStringLiteral("251,00"));
+            EXPECT_TRUE(f.LabelDidascaliaTotale->isVisible());
+            EXPECT_EQ(f.LabelDidascaliaTotale->text(),
+                      QStringLiteral("Totale arrotondato all'unità di euro, riportato nel campo ") +
+                          GetMaskObj(Importo)->DescrizioneCampo());
+            f.ButtonSalvaEdEsci->click();
+        });
+        ApriDistinta(Importo, IdRigo, Key42);
+        EXPECT_EQ(GetMaskFloat(Importo), 251);
+    });
 }
 
 TEST_P(TestDistinte, CancellareLUltimaVoceSalvaUnaDistintaVuota) {

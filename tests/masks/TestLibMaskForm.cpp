@@ -416,7 +416,9 @@ TEST_P(TestMaskForm, RicalcoloDellaSezioneCheScriveLaPropriaRiga) {
 
     altra = NuovaConnessione();
     EXPECT_FALSE(Ricalcola(11));
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Record non trovato"))) << MessaggiMostrati();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Il ricalcolo del quadro non è stato salvato.\r\nDopo la lettura di "
+                                               "questo quadro, un'altra postazione lo ha modificato")))
+        << MessaggiMostrati();
     EXPECT_EQ(RigheQuery(QStringLiteral("select key2, b, d from ") + Tabella(11) + QStringLiteral(" order by key2")),
               QStringList({QStringLiteral("1||102,5"), QStringLiteral("2|altrui|5"), QStringLiteral("3||107,5")}));
 }

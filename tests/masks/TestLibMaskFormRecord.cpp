@@ -2,6 +2,7 @@
 // it undoes, saves that fail and say so, the marks of the dependent sections, the duplicate of a
 // row with its own lists, and hostile keys, on both engines.
 
+#include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibDesktop.h"
 #include "masks/LibMaskForm.h"
@@ -11,9 +12,11 @@
 #include "tests/support/MaschereTest.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -34,6 +37,17 @@ protected:
     static QStringList Righe(int IdRes, const QString& Colonne, const QString& Ordine = QStringLiteral("key1")) {
         return RigheQuery(QStringLiteral("select ") + Colonne + QStringLiteral(" from ") + Tabella(IdRes) +
                           QStringLiteral(" order by ") + Ordine);
+    }
+    // The other workstation, "bianchi" on "pc-altro", with the test's definitions loaded.
+    std::unique_ptr<TLockPeer> PostazioneB() {
+        auto b = AltraPostazione();
+        EXPECT_EQ(b->Comando(QStringLiteral("indice MASCHERE-TEST.INF")), 1);
+        return b;
+    }
+    // The section's row as the office had it: an income not typed yet, a withholding of 6000.
+    static void RigaDiPartenza() {
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + Tabella(14)));
+        Riga(14, {QStringLiteral("importo"), QStringLiteral("numero")}, {100, 6000});
     }
 };
 
@@ -179,6 +193,57 @@ TEST_P(TestMaskFormRecord, SalvataggiFallitiLoDiconoETengonoLaModifica) {
     EXPECT_TRUE(Righe(14, QStringLiteral("testo")).isEmpty());
 }
 
+// Another workstation saves the section after this window read it (the lock list let it, as a list
+// that is wrong would): this window's save writes nothing over it and says who saved it and when;
+// what was typed stays on screen, read-only, and closing asks before it is dropped.
+TEST_P(TestMaskFormRecord, UnSalvataggioNonScriveSopraQuelloCheUnAltraPostazioneHaSalvatoDopoLaLettura) {
+    PrgConf.Impostazioni.ApplicazioneUtente.ChiediConfermaExitMaskForm = true;
+    ASSERT_NO_FATAL_FAILURE(RigaDiPartenza());
+    auto b = PostazioneB();
+    QStringList statoDopoB, messaggi, domande;
+    bool salvato = true, ancora = true, modificabile = true, chiusaAlNo = true;
+    QString digitato;
+    ASSERT_TRUE(Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+        ASSERT_EQ(b->Comando(QStringLiteral("seleziona ") + CodFisc), lrPreso);
+        ASSERT_EQ(b->Comando(QStringLiteral("salva 14 107 7000")), 1);
+        ASSERT_EQ(b->Comando(QStringLiteral("end share ") + CodFisc), 1);
+        statoDopoB = StatoDatabase(NomeDatabase());
+        ASSERT_TRUE(V.Digita(102, QStringLiteral("31000")));
+        salvato = F.SalvaMaschera(false, true);
+        messaggi = TestiDialoghi();
+        ancora = F.SalvaMaschera(false, true);
+        digitato = F.TrovaMaskObj(102)->AsString();
+        // Read-only, yet enabled: what it shows can be selected and copied.
+        ASSERT_TRUE(V.ImpostaFocus(cmCampo, F.TrovaMaskObj(107)));
+        modificabile = !F.TrovaMaskObj(107)->ReadOnly() || !F.TrovaMaskObj(107)->Enabled();
+        RisponditoreTest().Azzera();
+        RisponditoreTest().AccodaRisultato(RispostaNo);
+        chiusaAlNo = V.ChiudiFinestra();
+        RisponditoreTest().AccodaRisultato(RispostaSi);
+        EXPECT_TRUE(V.ChiudiFinestra());
+        for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
+            domande << d.Testo;
+    })) << MessaggiMostrati();
+    EXPECT_FALSE(salvato);
+    EXPECT_FALSE(ancora);
+    EXPECT_EQ(digitato, QStringLiteral("31000,00"));
+    EXPECT_FALSE(modificabile);
+    EXPECT_FALSE(chiusaAlNo);
+    ASSERT_EQ(messaggi.size(), 1) << messaggi.join(u'\n').toStdString();
+    const QStringList righe = messaggi[0].split(QStringLiteral("\r\n"));
+    EXPECT_EQ(righe.value(0), QStringLiteral("Il quadro non è stato salvato."));
+    EXPECT_TRUE(righe.value(1).startsWith(
+        QStringLiteral("Dopo la lettura di questo quadro, un'altra postazione lo ha modificato (bianchi il: ")))
+        << righe.value(1).toStdString();
+    EXPECT_TRUE(righe.last().startsWith(QStringLiteral("I valori digitati restano nella finestra")));
+    const QString domanda = QStringLiteral("I valori digitati in questo quadro non sono stati salvati e andranno "
+                                           "persi.\r\nProcedere comunque?");
+    EXPECT_EQ(domande, (QStringList{domanda, domanda}));
+    // Nothing of this window reached the database: the row is the other workstation's.
+    EXPECT_EQ(Righe(14, QStringLiteral("numero, username")), QStringList{QStringLiteral("7000|bianchi")});
+    EXPECT_EQ(StatoDatabase(NomeDatabase()), statoDopoB);
+}
+
 // The server stops with a section open and a value typed: the save is refused while the locks
 // cannot be reached, the value stays typed, and the save goes through once the server is back;
 // nothing but the section's row and the taxpayer's section states changes.
@@ -226,6 +291,166 @@ TEST_P(TestMaskFormRecordInterruzione, IlValoreDigitatoSiSalvaQuandoIlServerTorn
             EXPECT_EQ(dopo[i], prima[i]);
         }
     }
+}
+
+// The server restarts while this workstation holds the taxpayer and it does not come back in time:
+// another workstation takes the taxpayer. Whether that one saves before this window's save or
+// after, this window saves nothing, says who holds the return now and keeps what was typed; the
+// other's values stay. Every window of the taxpayer is read-only until it is selected again.
+TEST_P(TestMaskFormRecordInterruzione, UnaDichiarazionePresaDaUnAltraPostazioneDopoUnRiavvioNonSiSalvaPiu) {
+    if (!IsPostgreSQL())
+        GTEST_SKIP() << "la vita del server di SQLite è quella della sua macchina: un riavvio ferma ogni programma";
+    // This workstation's own return after the restart is left to the test.
+    const int intervallo = std::exchange(TLocks::IntervalloMantenimentoMs, 3600000);
+    const auto ripristina = qScopeGuard([intervallo] { TLocks::IntervalloMantenimentoMs = intervallo; });
+    DoneLocks();
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    for (const bool altraPrima : {true, false}) {
+        SCOPED_TRACE(altraPrima ? "l'altra postazione salva prima" : "l'altra postazione salva dopo");
+        ASSERT_NO_FATAL_FAILURE(RigaDiPartenza());
+        ASSERT_TRUE(StartLock(CodFisc, ltShareKey, QStringLiteral("Stato quadri"), false));
+        std::unique_ptr<TLockPeer> b;
+        QStringList messaggi, statoDopoB;
+        bool salvato = true;
+        QString mostrato;
+        ASSERT_TRUE(Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+            ASSERT_NO_FATAL_FAILURE(RiavviaServer());
+            b = PostazioneB();
+            ASSERT_EQ(b->Comando(QStringLiteral("riconferma 0")), 1);
+            ASSERT_EQ(b->Comando(QStringLiteral("seleziona ") + CodFisc), lrPreso);
+            if (altraPrima) {
+                ASSERT_EQ(b->Comando(QStringLiteral("salva 14 107 7000")), 1);
+            }
+            ASSERT_TRUE(V.Digita(102, QStringLiteral("31000")));
+            RisponditoreTest().Azzera();
+            salvato = F.SalvaMaschera(false, true);
+            messaggi = TestiDialoghi();
+            if (!altraPrima) {
+                ASSERT_EQ(b->Comando(QStringLiteral("salva 14 107 7000")), 1);
+            }
+            mostrato = F.TrovaMaskObj(102)->AsString();
+            statoDopoB = StatoDatabase(NomeDatabase());
+            RisponditoreTest().AccodaRisultato(RispostaSi); // the close drops what was typed
+        })) << MessaggiMostrati();
+        EXPECT_FALSE(salvato);
+        EXPECT_EQ(mostrato, QStringLiteral("31000,00"));
+        ASSERT_EQ(messaggi.size(), 1) << messaggi.join(u'\n').toStdString();
+        EXPECT_TRUE(messaggi[0].startsWith(QStringLiteral("Il quadro non è stato salvato.\r\nLa dichiarazione ") +
+                                           CodFisc + QStringLiteral(" è ora in uso da bianchi sul computer pc-altro (")))
+            << messaggi[0].toStdString();
+        EXPECT_EQ(Righe(14, QStringLiteral("numero, username")), QStringList{QStringLiteral("7000|bianchi")});
+        EXPECT_EQ(StatoDatabase(NomeDatabase()), statoDopoB);
+
+        // Until the taxpayer is selected again its windows only show, and no recalculation writes.
+        bool solaLettura = false;
+        RisponditoreTest().Azzera();
+        ASSERT_TRUE(Apri(19, [&](TMaskForm& F, TVistaMaskFormTest&) { solaLettura = F.QuadroSolaConsultazione(); }));
+        EXPECT_TRUE(solaLettura);
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral(" è ora in uso da bianchi sul computer pc-altro"))) << MessaggiMostrati();
+        EXPECT_FALSE(Ricalcola(14));
+        EXPECT_EQ(StatoDatabase(NomeDatabase()), statoDopoB);
+
+        // Selected again once the other one let it go, the return is this workstation's again.
+        ASSERT_EQ(b->Comando(QStringLiteral("end share ") + CodFisc), 1);
+        EXPECT_TRUE(EndLock(CodFisc, ltShareKey));
+        ASSERT_TRUE(StartLock(CodFisc, ltShareKey, QStringLiteral("Stato quadri"), false));
+        bool salvatoDopo = false;
+        ASSERT_TRUE(Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+            ASSERT_TRUE(V.Digita(102, QStringLiteral("31500")));
+            salvatoDopo = F.SalvaMaschera(false, true);
+        })) << MessaggiMostrati();
+        EXPECT_TRUE(salvatoDopo) << MessaggiMostrati();
+        EXPECT_EQ(Righe(14, QStringLiteral("numero, username")), QStringList{QStringLiteral("7000|rossi")});
+        EXPECT_TRUE(EndLock(CodFisc, ltShareKey));
+    }
+}
+
+// The other way round: the other workstation held the taxpayer when the server restarted and did
+// not come back in time; this one took it. Whether this one saves first or not, the other one's
+// save writes nothing.
+TEST_P(TestMaskFormRecordInterruzione, UnAltraPostazioneCheHaPersoLaDichiarazioneNonLaSalvaSopraQuesta) {
+    if (!IsPostgreSQL())
+        GTEST_SKIP() << "la vita del server di SQLite è quella della sua macchina: un riavvio ferma ogni programma";
+    const int attesa = std::exchange(TLocks::AttesaRiconfermaMs, 0);
+    const auto ripristina = qScopeGuard([attesa] { TLocks::AttesaRiconfermaMs = attesa; });
+    for (const bool questaPrima : {true, false}) {
+        SCOPED_TRACE(questaPrima ? "questa postazione salva prima" : "questa postazione salva dopo");
+        ASSERT_NO_FATAL_FAILURE(RigaDiPartenza());
+        auto b = PostazioneB();
+        ASSERT_EQ(b->Comando(QStringLiteral("seleziona ") + CodFisc), lrPreso);
+        ASSERT_NO_FATAL_FAILURE(RiavviaServer());
+        ASSERT_TRUE(StartLock(CodFisc, ltShareKey, QStringLiteral("Stato quadri"), false)) << MessaggiMostrati();
+        const auto salvaB = [&] { EXPECT_EQ(b->Comando(QStringLiteral("salva 14 107 7000")), 0); };
+        if (!questaPrima)
+            salvaB();
+        bool salvato = false;
+        ASSERT_TRUE(Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+            ASSERT_TRUE(V.Digita(102, QStringLiteral("31000")));
+            salvato = F.SalvaMaschera(false, true);
+        })) << MessaggiMostrati();
+        EXPECT_TRUE(salvato) << MessaggiMostrati();
+        if (questaPrima)
+            salvaB();
+        EXPECT_EQ(Righe(14, QStringLiteral("importo, numero, username")),
+                  QStringList{QStringLiteral("31000|6000|rossi")});
+        EXPECT_TRUE(EndLock(CodFisc, ltShareKey));
+    }
+}
+
+// A workstation still running when the server restarts keeps its return: the other one waits for it
+// as before the restart, whether it asks before this one takes its lock back or after, and this
+// one saves with no message.
+TEST_P(TestMaskFormRecordInterruzione, DopoUnRiavvioLaPostazioneCheGiraTieneLaDichiarazioneELAltraAspetta) {
+    if (!IsPostgreSQL())
+        GTEST_SKIP() << "la vita del server di SQLite è quella della sua macchina: un riavvio ferma ogni programma";
+    for (const bool altraPrima : {true, false}) {
+        SCOPED_TRACE(altraPrima ? "l'altra postazione chiede prima" : "questa postazione salva prima");
+        ASSERT_NO_FATAL_FAILURE(RigaDiPartenza());
+        ASSERT_TRUE(StartLock(CodFisc, ltShareKey, QStringLiteral("Stato quadri"), false));
+        ASSERT_NO_FATAL_FAILURE(RiavviaServer());
+        auto b = PostazioneB();
+        if (altraPrima) {
+            EXPECT_EQ(b->Comando(QStringLiteral("seleziona ") + CodFisc), lrOccupato);
+        }
+        RisponditoreTest().Azzera();
+        bool salvato = false;
+        ASSERT_TRUE(Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+            ASSERT_TRUE(V.Digita(102, QStringLiteral("31000")));
+            salvato = F.SalvaMaschera(false, true);
+        })) << MessaggiMostrati();
+        EXPECT_TRUE(salvato);
+        EXPECT_TRUE(TestiDialoghi().isEmpty()) << MessaggiMostrati();
+        EXPECT_EQ(b->Comando(QStringLiteral("seleziona ") + CodFisc), lrOccupato);
+        EXPECT_EQ(Righe(14, QStringLiteral("importo, numero")), QStringList{QStringLiteral("31000|6000")});
+        EXPECT_TRUE(EndLock(CodFisc, ltShareKey));
+    }
+}
+
+// Two workstations run when the server restarts, and the other one closes: this one goes on. It
+// selects another taxpayer, saves and closes with no message.
+TEST_P(TestMaskFormRecordInterruzione, DopoUnRiavvioLaChiusuraDiUnAltraPostazioneNonFermaQuesta) {
+    const QString Altro = QStringLiteral("VRDLGU75B02F205X");
+    ASSERT_TRUE(StartLock(CodFisc, ltShareKey, QStringLiteral("Stato quadri"), false));
+    auto b = PostazioneB();
+    ASSERT_EQ(b->Comando(QStringLiteral("seleziona ") + Altro), lrPreso);
+    ASSERT_NO_FATAL_FAILURE(RiavviaServer());
+    ASSERT_EQ(b->Comando(QStringLiteral("fine")), 1);
+    RisponditoreTest().Azzera();
+    ASSERT_TRUE(EndLock(CodFisc, ltShareKey));
+    ASSERT_TRUE(StartLock(Altro, ltShareKey, QStringLiteral("Stato quadri"), false));
+    PrgConf.CurrDich.CodFiscReale = PrgConf.CurrDich.CodFiscEsteso = Altro;
+    bool salvato = false;
+    ASSERT_TRUE(Apri(19, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+        ASSERT_TRUE(V.Digita(101, QStringLiteral("1500")));
+        salvato = F.SalvaMaschera(false, true);
+    })) << MessaggiMostrati();
+    EXPECT_TRUE(salvato);
+    EXPECT_TRUE(EndLock(Altro, ltShareKey));
+    DoneLocks();
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << MessaggiMostrati();
+    EXPECT_TRUE(RisponditoreTest().FinestreMostrate().isEmpty()) << RisponditoreTest().FinestreMostrate().join(u' ').toStdString();
+    EXPECT_EQ(RigheQuery(QStringLiteral("select key1 from ") + Tabella(19)), QStringList{Altro});
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
 }
 
 // A mandatory field left empty refuses the save before the section is asked: the message says so

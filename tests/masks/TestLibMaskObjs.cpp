@@ -180,11 +180,11 @@ TEST_F(TestMaskObj, IlNumeroSegueIlTesto) {
     f->SetAsFloat(-7.5);
     EXPECT_EQ(f->TestoControllo(), QStringLiteral("-7,50"));
     EXPECT_EQ(f->ColoreTesto(), clRosso);
-    // A percentage keeps no thousands dots: the same text reads as nothing.
-    f->SetAsString(QStringLiteral("1.000,25"));
-    EXPECT_EQ(f->AsFloat(), 1000.25);
-    f->TipoInput = TIPO_INPUT_DECIMAL_0_100;
+    // Only a percentage may end in its "%": the same text reads as nothing in an amount.
+    f->ScriviTestoControllo(QStringLiteral("12,5%"));
     EXPECT_EQ(f->AsFloat(), 0);
+    f->TipoInput = TIPO_INPUT_DECIMAL_0_100;
+    EXPECT_EQ(f->AsFloat(), 12.5);
     // Whole euros shown short: the same value is written in the new view.
     auto euro = Campo(TIPO_INPUT_DOUBLE_0_MAX_ARR);
     euro->SetAsFloat(1234.5);
@@ -282,6 +282,59 @@ TEST_F(TestMaskObj, LettereInUnImportoRifiutate) {
     EXPECT_TRUE(Digita(f, QStringLiteral("1.234,50")));
     EXPECT_EQ(f.AsFloat(), 1234.5);
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+}
+
+// In every kind of number field a number is taken only in a shape an Italian writes it (typed or
+// pasted: the text as a whole); any other text is refused naming the field and the text, the
+// field keeps its 50, and the exit goes no further.
+TEST_F(TestMaskObj, NumeriSoloNellaFormaCheSiScrive) {
+    struct TCaso {
+        int Tipo;
+        const char* Testo;
+        const char* Mostrato; // nullptr: refused
+    };
+    const TCaso casi[] = {
+        {TIPO_INPUT_DOUBLE_0_MAX_NO_ARR, "1.234,5", "1.234,50"},
+        {TIPO_INPUT_DOUBLE_0_MAX_NO_ARR, "2.50", nullptr},
+        {TIPO_INPUT_DOUBLE_0_MAX_NO_ARR, "12,345,6", nullptr},
+        {TIPO_INPUT_DOUBLE_0_MAX_NO_ARR, "12 345", nullptr},
+        {TIPO_INPUT_DOUBLE_MIN_MAX_ARR, "-1.234,5", "-1.235,00"},
+        {TIPO_INPUT_DOUBLE_MIN_MAX_ARR, "1.5", nullptr},
+        {TIPO_INPUT_DOUBLE_0_MAX_NO_ARR_NO_DEC, "1.234", "1.234"},
+        {TIPO_INPUT_DOUBLE_0_MAX_NO_ARR_NO_DEC, "12,99", "12"},
+        {TIPO_INPUT_DOUBLE_0_MAX_NO_ARR_NO_DEC, "2.50", nullptr},
+        {TIPO_INPUT_DOUBLE_0_MAX_NO_ARR_NO_DEC, "1e9", nullptr},
+        {TIPO_INPUT_DECIMAL_0_100, "12,5%", "12,50"},
+        {TIPO_INPUT_DECIMAL_0_100, "12.5", nullptr},
+        {TIPO_INPUT_N_DECIMALI, "0,125", "0,125"},
+        {TIPO_INPUT_N_DECIMALI, "0.125", nullptr},
+        {TIPO_INPUT_STRINGA_NUMERICA_DECIMAL, "1.234,5678", "1.234,5678"},
+        {TIPO_INPUT_STRINGA_NUMERICA_DECIMAL, "1,2,3", nullptr},
+        {TIPO_INPUT_INT_0_MAX, "1.234", "1234"},
+        {TIPO_INPUT_INT_0_MAX, "1,5", nullptr},
+        {TIPO_INPUT_INT_MIN_MAX, "12a", nullptr},
+    };
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(testing::Message() << c.Tipo << " " << c.Testo);
+        auto f = Campo(c.Tipo);
+        int uscite = 0;
+        f->OnExit = [&](TMaskObj*) { ++uscite; };
+        ASSERT_TRUE(Digita(*f, QStringLiteral("50")));
+        RisponditoreTest().Azzera();
+        EXPECT_EQ(Digita(*f, QString::fromUtf8(c.Testo)), c.Mostrato != nullptr);
+        if (c.Mostrato) {
+            EXPECT_EQ(f->TestoControllo(), QString::fromUtf8(c.Mostrato));
+            EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << UltimoMessaggio().toStdString();
+            EXPECT_EQ(uscite, 2);
+            continue;
+        }
+        EXPECT_EQ(UltimoMessaggio(), (IsTipoInputImporto(c.Tipo) ? QStringLiteral("Importo") : QStringLiteral("Numero")) +
+                                         QStringLiteral(" non valido nel campo campo: \"") + QString::fromUtf8(c.Testo) +
+                                         QStringLiteral("\".\r\n") + FormaImportoDigitato(IsTipoInputImporto(c.Tipo)) +
+                                         QStringLiteral("\r\nIl campo torna al valore che aveva."));
+        EXPECT_EQ(f->AsFloat(), 50);
+        EXPECT_EQ(uscite, 1);
+    }
 }
 
 // A read-only amount is only read: entering it keeps the amount formatted as it is shown

@@ -6,10 +6,10 @@
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibRibbon.h"
+#include "program/Y317Prg.h"
 #include "shell/LibMainForm.h"
 #include "shell/LibMenuComune.h"
 #include "shell/LibServiziEsterni.h"
-#include "program/Y317Prg.h"
 #include "tests/support/ProgrammaAvviatoTest.h"
 
 #include <QComboBox>
@@ -96,6 +96,27 @@ TEST_P(TestAnagraficaCentrale, TheViewerHandsTheCardToTheRegistryMask) {
         QCoreApplication::processEvents();
         EXPECT_EQ(*aperte, QStringList{QStringLiteral("0 ") + Reale});
         EXPECT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << TestiDialoghi().join(u'|').toStdString();
+    });
+}
+
+// A name corrected in the registry card is the name under the taxpayer box once the card is saved,
+// without selecting the taxpayer again.
+TEST_P(TestAnagraficaCentrale, IlNomeCorrettoNellaSchedaSiLeggeSottoLaCasella) {
+    NelProgramma([] {
+        MainForm->AggiornaLookupAnagraficaDichiarante();
+        MainForm->EditDich->setEditText(Reale);
+        ASSERT_TRUE(MainForm->ConvalidaDichiarante(false, true));
+        ASSERT_EQ(MainForm->LabelSottoDich->text(), QStringLiteral("ROSSI MARIO"));
+        bool Salvata = false;
+        TVistaMaskFormTest::Accoda([&Salvata](TMaskForm& F, TVistaMaskFormTest& V) {
+            ASSERT_TRUE(V.Digita(102, QStringLiteral("ROSSINI")));
+            V.Esci();
+            Salvata = F.SalvaMaschera(false, true);
+        });
+        MainForm->ButtonApriAnagraficaUnicaDichiarante->trigger();
+        ASSERT_TRUE(Salvata) << TestiDialoghi().join(u'|').toStdString();
+        EXPECT_EQ(MainForm->LabelSottoDich->text(), QStringLiteral("ROSSINI MARIO"));
+        EXPECT_EQ(MainForm->EditDich->currentText(), Reale);
     });
 }
 

@@ -26,12 +26,14 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QNetworkProxy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -498,6 +500,56 @@ TEST_F(AvvioTest, AvvioFallitoFinisceConErroreELaCausa) {
     if (!saltati.isEmpty())
         GTEST_SKIP() << "Casi non eseguiti (" << saltati.join(QStringLiteral(", ")).toStdString()
                      << "): " << altroUtente.toStdString();
+}
+
+// A database the program made, damaged inside (a page of its file table overwritten while the
+// program is closed), stops the start before anything is written into it: the message says it is
+// damaged, names the file and the newest backup, and the file stays byte for byte as it was, with
+// no log or journal beside it.
+TEST_F(AvvioTest, DatabaseDanneggiatoDentroFermaLAvvioSenzaToccarlo) {
+    const QTemporaryDir Dati(QDir::tempPath() + QStringLiteral("/zovtest-XXXXXX"));
+    ASSERT_TRUE(Dati.isValid());
+    AvviaProgramma(Dati.path());
+    const QString File = Dati.path() + QStringLiteral("/Quorvane/Vareduz/Database/vareduz.db");
+    ASSERT_TRUE(QFileInfo::exists(File));
+    int Pagina = 0, Dimensione = 0;
+    {
+        const QString Connessione = QStringLiteral("pagina-tabella-file");
+        {
+            QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Connessione);
+            Db.setDatabaseName(File);
+            ASSERT_TRUE(Db.open());
+            QSqlQuery q(Db);
+            ASSERT_TRUE(q.exec(QStringLiteral("select rootpage, (select page_size from pragma_page_size) "
+                                              "from sqlite_master where name = 'tbl_file_gen'")) &&
+                        q.next());
+            Pagina = q.value(0).toInt();
+            Dimensione = q.value(1).toInt();
+        }
+        QSqlDatabase::removeDatabase(Connessione);
+    }
+    ASSERT_GT(Pagina, 1);
+    QFile f(File);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(qint64(Pagina - 1) * Dimensione));
+    ASSERT_EQ(f.write(QByteArray(Dimensione, char(0xa5))), Dimensione);
+    f.close();
+    const QByteArray Prima = LeggiFileTest(File);
+
+    const TEsitoProgramma e = AvviaProgramma(Dati.path());
+    EXPECT_NE(e.Stato, 0);
+    for (const QString& Atteso :
+         QStringList{QStringLiteral("Il database vareduz è danneggiato: il programma non vi scrive più."),
+                     QStringLiteral("File: ") + File,
+                     QStringLiteral("\"Restore database\" in Strumenti › Impostazioni › Modifica, pagina \"Backup/Restore\""),
+                     QStringLiteral("Backup più recente: ") + Dati.path() +
+                         QStringLiteral("/Quorvane/Vareduz/Database/Backup/")})
+        EXPECT_TRUE(e.Messaggi.contains(Atteso)) << e.Messaggi.toStdString();
+    EXPECT_FALSE(e.Messaggi.contains(QStringLiteral("tbl_file_gen"))) << e.Messaggi.toStdString();
+    EXPECT_EQ(LeggiFileTest(File), Prima);
+    // No journal, and a log without a change: nothing waits to be written into the file.
+    EXPECT_FALSE(QFile::exists(File + QStringLiteral("-journal")));
+    EXPECT_EQ(QFileInfo(File + QStringLiteral("-wal")).size(), 0);
 }
 
 // A login the server refuses is told with the server's reason in the user's words, its own text

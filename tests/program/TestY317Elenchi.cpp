@@ -161,12 +161,12 @@ TEST_P(TestElenchiProgramma, RiepilogoAccontiDiOgniDichiarazione) {
     // The grid writes every caption with one capital letter.
     EXPECT_EQ(Griglia.Caption, QStringLiteral("Riepilogo acconti"));
     EXPECT_EQ(Griglia.Didascalie,
-              QStringList({"Cognome", "Nome", "Irpef 1°", "Irpef 2°", "Add.com.", "Ivs 1°", "Ivs 2°", "Gest. sep. 1°",
-                           "Gest. sep. 2°", "Lm 1°", "Lm 2°", "Cedolare 1°", "Cedolare 2°"}));
+              QStringList({"Codice fiscale", "Cognome", "Nome", "Irpef 1°", "Irpef 2°", "Add.com.", "Ivs 1°", "Ivs 2°",
+                           "Gest. sep. 1°", "Gest. sep. 2°", "Lm 1°", "Lm 2°", "Cedolare 1°", "Cedolare 2°"}));
     ASSERT_EQ(Griglia.Righe.size(), 3);
-    EXPECT_TRUE(Griglia.Righe[0].startsWith(QStringLiteral("Abate|N|75")));
-    EXPECT_TRUE(Griglia.Righe[1].startsWith(QStringLiteral("bianchi|N|120")));
-    EXPECT_EQ(Griglia.Righe[2], QStringLiteral("Rossi|N") + QString(11, u'|'));
+    EXPECT_TRUE(Griglia.Righe[0].startsWith(QStringLiteral("BTALRA70A41F205Z|Abate|N|75")));
+    EXPECT_TRUE(Griglia.Righe[1].startsWith(QStringLiteral("BNCLCU90E45L219J|bianchi|N|120")));
+    EXPECT_EQ(Griglia.Righe[2], QStringLiteral("RSSMRA80A01H501U|Rossi|N") + QString(11, u'|'));
 
     ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + Tabella(3)));
     RisponditoreTest().Azzera();
@@ -232,14 +232,16 @@ TEST_P(TestSaldiPrincipali, RicalcoloScriveISaldiCheLaListaMostra) {
     THandleEventParams parametri{};
     OnProgramEvent(MSG_ON_MENU, 1301, 0, parametri);
     EXPECT_TRUE(Griglia.Caption.endsWith(QStringLiteral("Riepilogo saldi principali"))) << Griglia.Caption.toStdString();
-    EXPECT_EQ(Griglia.Didascalie, QStringList({"Cognome", "Nome", "Irpef", "Add.regionale", "Add.comunale", "Ivs",
-                                               "Gest.separata"}));
+    EXPECT_EQ(Griglia.Didascalie, QStringList({"Codice fiscale", "Cognome", "Nome", "Irpef", "Add.regionale",
+                                               "Add.comunale", "Ivs", "Gest.separata"}));
     ASSERT_EQ(Griglia.Righe.size(), 2);
-    const QStringList riga = Griglia.Righe.filter(QStringLiteral("ROSSI|MARIO|") + QString::number(debito)).value(0).split(u'|');
-    ASSERT_EQ(riga.size(), 7) << Griglia.Righe.join(u'\n').toStdString();
-    EXPECT_EQ(riga[2].toDouble(), debito);
-    EXPECT_EQ(riga[3].toDouble(), regionale);
-    EXPECT_EQ(riga[4].toDouble(), comunale);
+    // The two returns of the same person differ by their codes.
+    const QStringList riga =
+        Griglia.Righe.filter(Reale + QStringLiteral("|ROSSI|MARIO|") + QString::number(debito)).value(0).split(u'|');
+    ASSERT_EQ(riga.size(), 8) << Griglia.Righe.join(u'\n').toStdString();
+    EXPECT_EQ(riga[3].toDouble(), debito);
+    EXPECT_EQ(riga[4].toDouble(), regionale);
+    EXPECT_EQ(riga[5].toDouble(), comunale);
     // The other return, never recomputed, has no balances.
-    EXPECT_TRUE(Griglia.Righe.contains(QStringLiteral("ROSSI|MARIO|||||"))) << Griglia.Righe.join(u'\n').toStdString();
+    EXPECT_TRUE(Griglia.Righe.contains(Estesa + QStringLiteral("|ROSSI|MARIO|||||"))) << Griglia.Righe.join(u'\n').toStdString();
 }

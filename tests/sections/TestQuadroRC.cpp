@@ -9,18 +9,24 @@
 #include "sections/ServiziQuadri.h"
 
 #include "database/sessione/LibDBValori.h"
+#include "framework/LibImporti.h"
 #include "masks/LibDistinteForm.h"
 #include "masks/LibFinestraDistinte.h"
 #include "masks/LibMaskFormCampi.h"
+#include "masks/LibMaskFormVista.h"
 #include "masks/LibMaskObjs.h"
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
 #include "sections/LibModuloQuadro.h"
+#include "tests/support/MaschereTest.h"
 #include "tests/support/QuadriTest.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QScopeGuard>
 #include <QSet>
+#include <QTest>
 
 #include <cmath>
 #include <limits>
@@ -435,6 +441,65 @@ TEST_P(TestQuadroRCMaschera, TheDispatcherOpensTheSection) {
     OpenMaskByNumber(406);
     EXPECT_EQ(aperta, IdResRC);
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+}
+
+// RC1 "Reddito" typed key by key in the section's window, over the 250 it holds: an amount in a
+// shape an Italian writes is stored as meant (in whole euro, as the field keeps it); any other
+// text is refused naming the field and the text, and the field keeps its 250; an amount outside
+// the field's limits is sent back for correction.
+TEST_P(TestQuadroRCMaschera, AnAmountIsTakenOnlyAsAnItalianWritesIt) {
+    constexpr double Rifiutato = -1;
+    constexpr double FuoriLimiti = -2;
+    const std::pair<const char*, double> casi[] = {
+        {"1234,56", 1235}, {"1.234,56", 1235},    {"1234", 1234},        {"1.234", 1234},
+        {"2,49", 2},       {"1.234.567", 1234567}, {"2.50", Rifiutato},   {"1.5", Rifiutato},
+        {"12,345,6", Rifiutato}, {"12 345", Rifiutato}, {"1,2,3", Rifiutato}, {"1e9", Rifiutato},
+        {"+5", Rifiutato}, {"1234.567", Rifiutato}, {"dieci", Rifiutato}, {"99999999999", FuoriLimiti},
+        {"-5", FuoriLimiti},
+    };
+    Dichiarazione(Estesa);
+    InstallaFinestraMaskForm();
+    const auto ripristina = qScopeGuard([] { TVistaMaskFormTest::Installa(); });
+    bool finestra = false;
+    AccodaFinestraMaskForm([&](TFinestraMaskForm& F) {
+        finestra = true;
+        QWidget* reddito = F.ControlloCampo(rcRedditoRC1)->Widget();
+        const auto digita = [&](const QString& Testo) {
+            QTest::mouseClick(reddito, Qt::LeftButton);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), Testo);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        };
+        SetMaskString(rcTipoRC1, QStringLiteral("1"));
+        for (const auto& [testo, atteso] : casi) {
+            SCOPED_TRACE(testo);
+            digita(QStringLiteral("250"));
+            ASSERT_EQ(GetMaskFloat(rcRedditoRC1), 250);
+            RisponditoreTest().Azzera();
+            digita(QString::fromUtf8(testo));
+            if (atteso == FuoriLimiti) {
+                EXPECT_TRUE(DialogoMostrato(QStringLiteral("Valore fuori dai limiti."))) << MessaggiMostrati();
+                EXPECT_EQ(QApplication::focusWidget(), reddito);
+                continue;
+            }
+            if (atteso == Rifiutato) {
+                ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << MessaggiMostrati();
+                // The field writes letters in capitals, as it keeps every text.
+                EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo,
+                          QStringLiteral("Importo non valido nel campo RC1 - Reddito: \"") + QString::fromUtf8(testo).toUpper() +
+                              QStringLiteral("\".\r\n") + FormaImportoDigitato() +
+                              QStringLiteral("\r\nIl campo torna al valore che aveva."));
+                EXPECT_EQ(QApplication::focusWidget(), reddito);
+            }
+            const double salvato = atteso == Rifiutato ? 250 : atteso;
+            EXPECT_EQ(GetMaskFloat(rcRedditoRC1), salvato);
+            EXPECT_TRUE(F.Form().SalvaMaschera(false, true)) << MessaggiMostrati();
+            EXPECT_EQ(Valore(Estesa, 1, rcRedditoRC1).toDouble(), salvato);
+        }
+        F.Form().SetQuadroModificato(false);
+    });
+    EXPECT_TRUE(ApriQuadroRC());
+    EXPECT_TRUE(finestra);
 }
 
 // Input that is not as expected: a text where an amount goes counts 0; amounts far out of scale,

@@ -31,10 +31,13 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <QTableWidget>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -787,10 +790,11 @@ TEST_P(TestDistintaMutui, TheListsTakeWhatIsTypedCellByCell) {
             PremiNelFocus(c + 1 < Celle.size() ? Qt::Key_Tab : Fine);
         }
     };
-    QString totaleSpese, totaleMutui;
+    QString totaleSpese, totaleMutui, didascaliaSpese, didascaliaMutui;
     RisponditoreTest().AccodaFinestra([&](QDialog& d) {
         mostra(d);
         auto& f = dynamic_cast<TFinestraDistinte&>(d);
+        didascaliaSpese = f.LabelDidascaliaTotale->text();
         QTest::mouseClick(f.ButtonNuova, Qt::LeftButton);
         digita({QStringLiteral("Visita"), QStringLiteral("100,40")}, Qt::Key_Return);
         digita({QStringLiteral("Analisi"), QStringLiteral("cento")}, Qt::Key_Tab);
@@ -811,6 +815,7 @@ TEST_P(TestDistintaMutui, TheListsTakeWhatIsTypedCellByCell) {
         digita({QStringLiteral("Casa"), {}, QStringLiteral("1500,50"), {}, QStringLiteral("100")}, Qt::Key_Return);
         digita({QStringLiteral("Box"), {}, QStringLiteral("300"), {}, QStringLiteral("50")}, Qt::Key_Tab);
         totaleMutui = d.findChild<QLineEdit*>(QStringLiteral("EditTotale"))->text();
+        didascaliaMutui = d.findChild<QLabel*>(QStringLiteral("DidascaliaTotale"))->text();
         for (QAction* a : barra->actions())
             if (a->text() == QStringLiteral("Salva ed esci"))
                 a->trigger();
@@ -828,6 +833,10 @@ TEST_P(TestDistintaMutui, TheListsTakeWhatIsTypedCellByCell) {
     });
     EXPECT_EQ(totaleSpese, QStringLiteral("251,00"));
     EXPECT_EQ(totaleMutui, QStringLiteral("1.651,00"));
+    // Beside each total: it is the rows' sum in whole euro, as the field or the line takes it.
+    EXPECT_EQ(didascaliaSpese, QStringLiteral("Totale arrotondato all'unità di euro, riportato nel campo RP1 col. 2 - "
+                                              "Spese sanitarie (totale)"));
+    EXPECT_EQ(didascaliaMutui, QStringLiteral("Totale arrotondato all'unità di euro, riportato nel rigo RP7"));
     EXPECT_EQ(RigheQuery(QStringLiteral("select key2, descriz, importo from ") + Tabella(IdResDistinte) +
                          QStringLiteral(" where key1 = ") + Letterale(Estesa) + QStringLiteral(" order by importo")),
               (QStringList{"E1_2|Visita|100,4", "E1_2|Analisi|150,35"}));
@@ -858,6 +867,76 @@ TEST_P(TestDistintaMutui, TheListsAreTitledByTheirField) {
     EXPECT_EQ(titoli, (QStringList{QStringLiteral("Distinta - ") + Reale + QStringLiteral(" - RP1 col. 2 - Spese sanitarie (totale)"),
                                    QStringLiteral("Distinta Mutui - ") + Reale +
                                        QStringLiteral(" - RP7 - Interessi mutui (distinta mutui)")}));
+}
+
+// A word where an amount of the mortgage list goes, however its cell is left (a click on a command
+// of the toolbar, on another cell, the window's closing): the message names it, the cell keeps it
+// with the focus and the rows stay as they were; the amount typed next goes in, and the row is
+// stored with it.
+TEST_P(TestDistintaMutui, AWordInAnAmountStaysInItsCell) {
+    const auto comando = [](QDialog& D, const char* Testo) {
+        QToolBar* barra = D.findChild<QToolBar*>();
+        for (QAction* a : barra->actions())
+            if (a->text() == QLatin1String(Testo))
+                QTest::mouseClick(barra->widgetForAction(a), Qt::LeftButton);
+    };
+    struct TCaso {
+        const char* Come;
+        std::function<void(QDialog&)> Lascia;
+        // Queued before the cell is left the second time.
+        int Risposta = 0;
+    };
+    const TCaso casi[] = {
+        {"Salva", [&](QDialog& d) { comando(d, "Salva"); }},
+        {"Salva ed esci", [&](QDialog& d) { comando(d, "Salva ed esci"); }},
+        {"Nuovo", [&](QDialog& d) { comando(d, "Nuovo"); }},
+        {"un'altra cella",
+         [](QDialog& d) {
+             auto* t = d.findChild<QTableWidget*>();
+             QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(0, 0)).center());
+         }},
+        {"chiusura", [](QDialog& d) { d.close(); }, RispostaSi},
+    };
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(c.Come);
+        RisponditoreTest().Azzera();
+        RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+            d.show();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            auto* tabella = d.findChild<QTableWidget*>();
+            comando(d, "Nuovo");
+            // The description, the cost left empty, the interest.
+            DigitaNelFocus(QStringLiteral("Casa"));
+            PremiNelFocus(Qt::Key_Tab);
+            PremiNelFocus(Qt::Key_Tab);
+            DigitaNelFocus(QStringLiteral("cinquecento"));
+            c.Lascia(d);
+            EXPECT_TRUE(DialogoMostrato(QStringLiteral("Riga 1, colonna \"Interessi\": \"cinquecento\" non è un importo.")))
+                << MessaggiMostrati();
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_TRUE(EditorNelFocus(tabella, tabella->model()->index(0, cmInteressi), QStringLiteral("cinquecento")));
+            EXPECT_EQ(tabella->rowCount(), 1);
+            EXPECT_EQ(tabella->item(0, cmInteressi)->text(), QStringLiteral("0,00"));
+            EXPECT_EQ(RigheLista(Estesa), 0);
+            DigitaNelFocus(QStringLiteral("500"));
+            if (c.Risposta)
+                RisponditoreTest().AccodaRisultato(c.Risposta);
+            c.Lascia(d);
+            if (d.isVisible())
+                comando(d, "Salva ed esci");
+            EXPECT_FALSE(d.isVisible()) << MessaggiMostrati();
+            return d.result();
+        });
+        InMaschera([&](TMaskForm&, TVistaMaskFormTest&) {
+            ApriDistintaMutui(InteressiDistinta, QStringLiteral("E7"), true, 4000, ChiaveDistinte);
+        });
+        EXPECT_EQ(RigheQuery(QStringLiteral("select descriz, interessi from ") + Tabella(IdResDistinteMutui) +
+                             QStringLiteral(" where key1 = ") + Letterale(Estesa)),
+                  QStringList{"Casa|500"});
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + Tabella(IdResDistinteMutui) + QStringLiteral(" where key1 = ") +
+                              Letterale(Estesa)));
+    }
+    EXPECT_EQ(RigheLista(Reale), 1);
 }
 
 // The list's "Excel" writes a workbook that reads back with the rows.
@@ -952,6 +1031,25 @@ TEST_P(TestDistintaMutui, TheListPrintsToAPdf) {
     }
     EXPECT_FALSE(ParoleUguali(parole, pagine, QStringLiteral("Totale")).isEmpty());
     EXPECT_FALSE(ParoleUguali(parole, pagine, QStringLiteral("80,00")).isEmpty());
+}
+
+// A row added and left empty is not printed, as it is not stored.
+TEST_P(TestDistintaMutui, AnEmptyRowIsNotPrinted) {
+    TCartellaTest dir;
+    TAperture aperture;
+    const QString nome = dir.Percorso("mutui.pdf");
+    InMaschera([&](TMaskForm&, TVistaMaskFormTest&) {
+        TDistinteMutuiForm l(InteressiDistinta, QStringLiteral("E7"), ChiaveDistinte, Chiave, 4000, false);
+        l.Nuova();
+        Riga(l, 0, {"100000", "500", "150000", "100"});
+        l.Nuova();
+        RisponditoreTest().AccodaFile(nome);
+        EXPECT_TRUE(l.Stampa()) << MessaggiMostrati();
+    });
+    const QString testo = TestoPdf(nome);
+    for (const char* t : {"100.000,00", "500,00", "150.000,00", "100,00", "333,33", "333,00"})
+        EXPECT_TRUE(testo.contains(QLatin1String(t))) << t << "\n" << testo.toStdString();
+    EXPECT_FALSE(testo.contains(QRegularExpression(QStringLiteral("(^|\\s)0,00(\\s|$)")))) << testo.toStdString();
 }
 
 // A desktop with nothing that opens a PDF or a workbook: "Stampa" and "Excel" keep their files and

@@ -347,15 +347,16 @@ TEST_P(TestConfigFormDatabase, RestoreDelBackupScrittoDalComando) {
     EXPECT_EQ(Scelta.Titolo, QStringLiteral("selezione file di backup"));
     EXPECT_EQ(Scelta.Cartella, GetDirectoryBackup());
     EXPECT_TRUE(Scelta.Filtro.endsWith(QStringLiteral("|backup_*.bak"))) << Scelta.Filtro.toStdString();
-    EXPECT_TRUE(UltimoDialogo().startsWith(QStringLiteral("Restore del database (") + NomeDatabase() +
-                                           QStringLiteral(") effettuato.")))
-        << UltimoDialogo().toStdString();
+    // The data restored are in use at once: no restart is asked for.
+    EXPECT_EQ(UltimoDialogo(), QStringLiteral("Restore del database (") + NomeDatabase() +
+                                   QStringLiteral(") effettuato.\r\nI dati ripristinati sono già in uso."));
     EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
     EXPECT_EQ(RigheTabella(QStringLiteral("dati"), QStringLiteral("key1")), QStringList{"AAA"});
 }
 
 // A file that is not a backup of this database is refused before anything is asked, with its
-// name and the reason, and the data stay as they are.
+// name and the reason, and the data stay as they are: a wrong name or another database's backup
+// as information, a file cut short, altered or foreign as the error it is.
 TEST_P(TestConfigFormDatabase, RestoreRifiutaFileNonDelDatabase) {
     const QString Buono = BackupOra();
     ASSERT_FALSE(Buono.isEmpty());
@@ -364,24 +365,29 @@ TEST_P(TestConfigFormDatabase, RestoreRifiutaFileNonDelDatabase) {
     AltroDatabase.replace(QByteArray("Database=" + NomeDatabase().toUtf8() + "\n"),
                           "Database=archivio_altrui\n");
     ASSERT_NE(AltroDatabase, Contenuto);
+    QByteArray Alterato = Contenuto;
+    Alterato[Alterato.size() / 2] = char(Alterato[Alterato.size() / 2] ^ 0x5a);
     const QString Valido = QStringLiteral("backup__") + NomeDatabase() + QStringLiteral("_20250301.bak");
     const struct {
         const char* Caso;
         QString Nome;
         QByteArray Contenuto;
         QString Motivo;
+        bool Danneggiato;
     } Casi[] = {
         {"altro database", QStringLiteral("backup__altro_20250301.bak"), Contenuto,
-         QStringLiteral("Il nome non è quello di un backup del database ") + NomeDatabase()},
+         QStringLiteral("Il nome non è quello di un backup del database ") + NomeDatabase(), false},
         {"database di nome più lungo",
          QStringLiteral("backup__") + NomeDatabase() + QStringLiteral("_2_20250301.bak"), Contenuto,
-         QStringLiteral("Il nome non è quello di un backup del database ")},
+         QStringLiteral("Il nome non è quello di un backup del database "), false},
         {"rinominato", Valido, AltroDatabase,
-         QStringLiteral("Il file contiene il backup del database archivio_altrui")},
+         QStringLiteral("Il file contiene il backup del database archivio_altrui"), false},
         {"troncato", Valido, Contenuto.left(Contenuto.size() - 100),
-         QStringLiteral("Il file di backup è incompleto o alterato")},
+         QStringLiteral("Il file di backup è incompleto o alterato"), true},
+        {"alterato", Valido, Alterato,
+         QStringLiteral("Il contenuto del backup non corrisponde alla sua impronta"), true},
         {"estraneo", Valido, QByteArray("non un backup"),
-         QStringLiteral("Il file non è un backup del programma")},
+         QStringLiteral("Il file non è un backup del programma"), true},
     };
     ASSERT_TRUE(EseguiSQL(QStringLiteral("update dati set key1 = \"BBB\"")));
     for (const auto& c : Casi) {
@@ -393,10 +399,21 @@ TEST_P(TestConfigFormDatabase, RestoreRifiutaFileNonDelDatabase) {
         TConfigForm f;
         f.ButtonRestoreBackupClick();
         ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
-        EXPECT_TRUE(UltimoDialogo().startsWith(
-            QStringLiteral("Nome file di backup non valido.\r\nNome database: ") + NomeDatabase() +
-            QStringLiteral("\r\nNome file di backup: ") + Percorso + QStringLiteral("\r\n") + c.Motivo))
-            << UltimoDialogo().toStdString();
+        const TRichiestaDialogo& d = RisponditoreTest().Dialoghi().front();
+        if (c.Danneggiato) {
+            EXPECT_EQ(d.Icona, TIconaDialogo::Errore);
+            EXPECT_TRUE(d.Testo.startsWith(
+                QStringLiteral("Il file di backup è incompleto o danneggiato: il database non può esserne "
+                               "ripristinato.\r\nNome file di backup: ") +
+                Percorso + QStringLiteral("\r\n") + c.Motivo))
+                << d.Testo.toStdString();
+        } else {
+            EXPECT_EQ(d.Icona, TIconaDialogo::Informazione);
+            EXPECT_TRUE(d.Testo.startsWith(
+                QStringLiteral("Nome file di backup non valido.\r\nNome database: ") + NomeDatabase() +
+                QStringLiteral("\r\nNome file di backup: ") + Percorso + QStringLiteral("\r\n") + c.Motivo))
+                << d.Testo.toStdString();
+        }
         EXPECT_EQ(RigheTabella(QStringLiteral("dati"), QStringLiteral("key1")), QStringList{"BBB"});
         QFile::remove(Percorso);
     }

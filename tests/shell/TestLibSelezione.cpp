@@ -1193,6 +1193,27 @@ TEST_P(TestSelezione, RecentEntriesOfVanishedTaxpayersAreDroppedAndNamesComeFrom
     EXPECT_FALSE(recenti.Righe()[1].LastAccess.isValid());
 }
 
+// A taxpayer another workstation deleted after it was chosen here is not offered again: choosing
+// it would start a new, empty return under its old code.
+TEST_P(TestSelezione, RecentListOffersNoTaxpayerGoneMeanwhile) {
+    ASSERT_TRUE(Seleziona(Rossi));
+    ASSERT_TRUE(Seleziona(Verdi));
+    Pannello->Selezione().ChiudiDichiarante();
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + GetNomeTabellaDaIdRes(3) + QStringLiteral(" where key1 = \"") +
+                          Verdi + QStringLiteral("\"")));
+    QList<QStringList> Offerti;
+    ServiziEsterni().ViewDBGridFormDefWidth = [&](const TGrigliaSelezione&, const QList<QStringList>& Righe,
+                                                  QString&) {
+        Offerti = Righe;
+        return false;
+    };
+    Pannello->Selezione().ApriDichiarantiRecenti();
+    RipristinaServiziEsterni();
+    ASSERT_EQ(Offerti.size(), 1);
+    EXPECT_EQ(Offerti[0].value(0), Rossi);
+    EXPECT_EQ(Pannello->Selezione().Recenti().Righe().size(), 1);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The panel inside the main window
 

@@ -1,6 +1,7 @@
 // A second workstation for the lock tests: a separate process that takes and releases locks, the
-// lock manager's semaphore and the semaphore file when the test tells it to. It reads one command
-// per line on standard input and answers each with one line "= <result>" on standard output.
+// lock manager's semaphore and the semaphore file, and saves a section in its window, when the test
+// tells it to. It reads one command per line on standard input and answers each with one line
+// "= <result>" on standard output.
 //
 // Arguments: server user password database user-name computer-name semaphore-file
 // Commands:
@@ -15,16 +16,29 @@
 //   sem                       takes the lock manager's semaphore and keeps it -> 1 / 0
 //   file                      takes the semaphore file and keeps it -> 1 / 0
 //   endfile                   releases the semaphore file           -> 1
+//   riconferma <ms>           how long after a server's restart the entries of its earlier life
+//                             stay their holders' (TLocks::AttesaRiconfermaMs) -> 1
+//   seleziona <code>          the taxpayer selected as the taxpayer box does: its shared key taken
+//                             (1000 ms) and the taxpayer made current -> the method's result
+//   indice <file>             the model's index stored in the database loaded -> 1 / 0
+//   salva <idres> <idmask> <value>   the section opened in its window (offscreen) on the current
+//                             taxpayer, the field set to the value and "Salva" -> 1 saved / 0
 // <kind> is key, share, tbl or full; an item "-" stands for an empty one.
 
+#include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDB.h"
 #include "database/lock/LibLockUtils.h"
 #include "framework/LibGlobals.h"
+#include "masks/LibMaskForm.h"
+#include "masks/LibMaskFormCampi.h"
+#include "masks/LibMaskFormVista.h"
+#include "shell/LibSelezione.h"
 #include "shell/LibSemaforo.h"
 #include "platform/Ambiente.h"
 #include "platform/Risponditore.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDeadlineTimer>
 #include <QTextStream>
 #include <QThread>
@@ -79,12 +93,39 @@ int AggiungiAlContatore(const QString& Item) {
     return Locks->EndLockKey(Item, 1000) ? Scritto : -1;
 }
 
+// The taxpayer box's own steps: the shared key, then the taxpayer made current.
+int Seleziona(const QString& Codice) {
+    const int Esito = Locks->StartLockShareKey(Codice, QString::fromUtf8(InfoLockStatoQuadri), 1000);
+    if (Esito == lrPreso) {
+        PrgConf.CurrDich.CodFiscReale = Codice;
+        PrgConf.CurrDich.CodFiscEsteso = Codice;
+    }
+    return Esito;
+}
+
+qint32 SezioneSenzaCalcoli(quint32, qint32, qint32, THandleEventParams&) {
+    return 0;
+}
+
+// A value typed into a field of the section's window and "Salva", as a user does.
+bool SalvaQuadro(int IdRes, int IdMask, const QString& Valore) {
+    bool Salvato = false;
+    dynamic_cast<TRisponditoreScritto&>(Risponditore()).AccodaFinestra([&](QDialog&) {
+        SetMaskString(IdMask, Valore);
+        Salvato = MaskFormCorrente->SalvaMaschera(false, true);
+        return int(QDialog::Accepted);
+    });
+    return CreateMaskForm(IdRes, {}, QStringLiteral("25.4.15"), SezioneSenzaCalcoli, {}, 0, 0, true, false) &&
+           Salvato;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ImpostaRisponditore(std::make_unique<TRisponditoreScritto>());
+    InstallaFinestraMaskForm();
     const QStringList a = app.arguments();
     if (a.size() < 8) {
         std::cerr << "argomenti: server utente password database nome-utente computer file-semaforo\n";
@@ -133,6 +174,15 @@ int main(int argc, char** argv) {
         } else if (comando == QLatin1String("endfile")) {
             ChiudiFileSemaforo();
             risultato = 1;
+        } else if (comando == QLatin1String("riconferma")) {
+            TLocks::AttesaRiconfermaMs = parti.value(1).toInt();
+            risultato = 1;
+        } else if (comando == QLatin1String("seleziona")) {
+            risultato = Seleziona(parti.value(1));
+        } else if (comando == QLatin1String("indice")) {
+            risultato = CreaResInfoList(parti.value(1));
+        } else if (comando == QLatin1String("salva")) {
+            risultato = SalvaQuadro(parti.value(1).toInt(), parti.value(2).toInt(), parti.value(3));
         } else if (comando == QLatin1String("quit")) {
             break;
         }

@@ -5,6 +5,7 @@
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDBValori.h"
+#include "masks/LibMaskFormCampi.h"
 #include "masks/LibMaskFormVista.h"
 #include "platform/Ambiente.h"
 #include "shell/LibServiziEsterni.h"
@@ -181,6 +182,13 @@ void AccodaFinestraMaskForm(std::function<void(TFinestraMaskForm& Finestra)> Cop
             Copione(*f);
         return Finestra.result();
     });
+}
+
+void DigitaNelCampo(int IdMask, const QString& Testo) {
+    SetFocusMaskObj(IdMask);
+    QCoreApplication::processEvents();
+    QTest::keyClicks(QApplication::focusWidget(), Testo);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
 }
 
 bool TFinestraMaschereTest::ApriFinestra(int IdRes, TCopioneFinestra Copione, bool SolaLettura) {

@@ -85,6 +85,9 @@ protected:
 // Queues a script for the next mask window opened: it plays while the window is shown and active
 // (not at all when the window holds no mask), and the window answers what the script left it.
 void AccodaFinestraMaskForm(std::function<void(TFinestraMaskForm& Finestra)> Copione);
+// In the mask window on screen, types Testo into the field as a user does: the focus taken to the
+// field, the keys, then Tab, which leaves it through its rules.
+void DigitaNelCampo(int IdMask, const QString& Testo);
 
 // The same sessions shown in the program's own window, offscreen: each mask window opened plays
 // the next script queued for it while it is shown and active, then closes as a user would unless

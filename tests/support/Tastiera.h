@@ -4,10 +4,12 @@
 // so that a key lands where the window put the focus, not where the test expects it; clicks at the
 // place of a text where the user would aim.
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPoint>
 #include <QTest>
+#include <gtest/gtest.h>
 
 // Each key goes where the focus is when it is pressed: the first may open an editor that takes
 // the others.
@@ -27,4 +29,19 @@ inline QPoint PuntoDelCarattere(QLineEdit& Testo, int Posizione) {
     while (p.x() < Testo.width() && Testo.cursorPositionAt(p) < Posizione)
         p.rx()++;
     return p;
+}
+
+// What a typed list shows where it refused a cell: the editor of Cella in Vista has the focus and
+// still holds Testo.
+inline testing::AssertionResult EditorNelFocus(const QAbstractItemView* Vista, const QModelIndex& Cella,
+                                               const QString& Testo) {
+    const auto* editor = qobject_cast<const QLineEdit*>(QApplication::focusWidget());
+    if (!editor || !Vista->isAncestorOf(editor))
+        return testing::AssertionFailure() << "no editor of the list has the focus";
+    if (Vista->currentIndex() != Cella)
+        return testing::AssertionFailure() << "the current cell is " << Vista->currentIndex().row() << ","
+                                           << Vista->currentIndex().column();
+    if (editor->text() != Testo)
+        return testing::AssertionFailure() << "the editor holds \"" << editor->text().toStdString() << '"';
+    return testing::AssertionSuccess();
 }

@@ -1,4 +1,5 @@
 #include "platform/Risponditore.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -15,7 +16,7 @@ namespace {
 
 class TAzzeraRisponditore : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override {
-        static_cast<TRisponditoreScritto&>(Risponditore()).Azzera();
+        RisponditoreTest().Azzera();
     }
 };
 
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     ImpostaRisponditore(std::make_unique<TRisponditoreScritto>());
+    // Taken now, before any test puts another answerer in front of it.
+    RisponditoreTest();
     testing::InitGoogleTest(&argc, argv);
     if (!TieniISorgenti(argc, argv))
         return 1;

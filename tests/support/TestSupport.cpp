@@ -15,7 +15,13 @@
 #include <zip.h>
 
 TRisponditoreScritto& RisponditoreTest() {
-    return static_cast<TRisponditoreScritto&>(Risponditore());
+    // The one the test main installed, taken at its first use (before the first test), or the
+    // scripted one a test put in its place; a batch run puts an answerer of its own in front of
+    // them while it collects the steps' messages.
+    static TRisponditoreScritto& Installato = static_cast<TRisponditoreScritto&>(Risponditore());
+    if (auto* Corrente = dynamic_cast<TRisponditoreScritto*>(&Risponditore()))
+        return *Corrente;
+    return Installato;
 }
 
 TCartellaTest::TCartellaTest() : FDir(QDir::tempPath() + QLatin1String("/zovtest-XXXXXX")) {}

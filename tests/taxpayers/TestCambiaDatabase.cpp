@@ -152,7 +152,7 @@ TEST_P(TestCambiaDatabase, ListaDeiDatabaseDelProgramma) {
     ASSERT_GE(Riga(Arch1), 0);
     const TRigaDatabase& r = Cambio.Righe()[Riga(Arch1)];
     if (IsPostgreSQL()) {
-        EXPECT_TRUE(r.DataCreazione.isEmpty());
+        EXPECT_EQ(r.DataCreazione, QStringLiteral("non disponibile"));
     } else {
         const QFileInfo File(QDir(Parametri().Server).filePath(Arch1 + ".db"));
         EXPECT_EQ(r.DataCreazione,
@@ -215,6 +215,27 @@ TEST_P(TestCambiaDatabase, NomiDiNuoviDatabase) {
     EXPECT_EQ(UltimoMessaggio(), QStringLiteral("Database già presente"));
     EXPECT_EQ(Cambio.Focus(), Riga(NomeDatabase()));
     EXPECT_EQ(Cambio.Righe().size(), Prima + 1);
+}
+
+// A name added to the list becomes a database when activated, and its row then shows when it was
+// made (or that the engine keeps no such time).
+TEST_P(TestCambiaDatabase, UnNuovoDatabaseMostraLaDataDiCreazione) {
+    ASSERT_TRUE(CreaTabellaVersioneApplicazione());
+    const QString Nuovo = Nome("nuovo");
+    Cambio.CaricaListaDatabase();
+    RispondiNome(Nuovo);
+    Cambio.Aggiungi();
+    ASSERT_EQ(Cambio.Focus(), Riga(Nuovo));
+    EXPECT_EQ(Cambio.Righe()[Riga(Nuovo)].DataCreazione, QString());
+    ASSERT_TRUE(Cambio.Attiva()) << TestiDialoghi().join("\n---\n").toStdString();
+    const QString Data = Cambio.Righe()[Riga(Nuovo)].DataCreazione;
+    if (IsPostgreSQL()) {
+        EXPECT_EQ(Data, QStringLiteral("non disponibile"));
+    } else {
+        const QFileInfo File(QDir(Parametri().Server).filePath(Nuovo + ".db"));
+        EXPECT_EQ(Data, FormatoDataOra(File.birthTime().isValid() ? File.birthTime() : File.lastModified()));
+    }
+    ASSERT_TRUE(Cambio.ApplicaDatabase(NomeDatabase()));
 }
 
 // A switch brings the archive up to date from the default, keeps the cards it has, tells the

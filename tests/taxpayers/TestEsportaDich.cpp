@@ -154,7 +154,11 @@ TEST_P(TestEsportaDich, LEsportazioneScriveUnFilePerTabellaEPerIlRegistro) {
     ASSERT_EQ(Esporta(Scambio, {AEsp, A2Esp}, Avanzamento), TEsportazioneDichiaranti::edCompletata)
         << MessaggiMostrati();
     // The status names each table as the user reads it.
-    EXPECT_TRUE(Stato.contains(QStringLiteral("Nome tabella: au_2025"))) << Stato.join(u'|').toStdString();
+    EXPECT_TRUE(Stato.contains(QStringLiteral("Tabella: Anagrafica centrale"))) << Stato.join(u'|').toStdString();
+    const QString Titolo = ReadStringRes(IdResFamiliariEsp, "globale", "Titolo", {});
+    ASSERT_FALSE(Titolo.isEmpty());
+    EXPECT_TRUE(Stato.contains("Tabella: " + Titolo));
+    EXPECT_FALSE(Stato.contains("Tabella: " + Familiari));
     Scambio += u'/';
     PrgConf.Dirs.ImpExpDich.clear();
     ASSERT_TRUE(CaricaImpostazioni());

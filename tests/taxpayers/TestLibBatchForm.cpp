@@ -4,7 +4,9 @@
 #include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBValori.h"
 #include "shell/LibServiziEsterni.h"
+#include "taxpayers/LibAnagraficaUnica.h"
 #include "taxpayers/LibBatchForm.h"
+#include "framework/LibUtilsMessaggi.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -622,6 +624,45 @@ TEST_P(TestLibBatchForm, DuranteLaCorsaSoloInterrompiAgisce) {
     EXPECT_TRUE(Chiusa);
     EXPECT_EQ(Passi.Chiavi, Lotto.mid(0, 2));
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Ripredere l'esecuzione?")));
+}
+
+// A run over returns without registry cards goes on to its end, then lists under each return's
+// code and name what its step said, each message once; a question still comes when it is asked.
+// The grid shows the surname right after the code, so that the two "ROSSI MARIO" differ.
+TEST_P(TestLibBatchForm, LeSegnalazioniDeiPassiSonoElencateAllaFine) {
+    PrgConf.CurrDich.NomeCampoCognome = QStringLiteral("cognome");
+    const QString A = QStringLiteral("RSSMRA45C12F205C"), B = QStringLiteral("RSSMRA80A01H501U"),
+                  C = QStringLiteral("BNCLCU75B02F205X");
+    for (const auto& [Codice, Cognome] : {std::pair{A, "ROSSI MARIO"}, {B, "ROSSI MARIO"}, {C, "BIANCHI LUCA"}})
+        Riga(3, {QStringLiteral("key1"), QStringLiteral("cognome")}, {Codice, QString::fromLatin1(Cognome)});
+    Riga(0, {QStringLiteral("key1"), QStringLiteral("cogn_rag_s")}, {C, QStringLiteral("BIANCHI")});
+    TPassi Passi;
+    Passi.Durante = [&] {
+        for (int Pagina = 0; Pagina < 2; ++Pagina)
+            GetAnagraficaUnica(PrgConf.CurrDich.CodFiscReale);
+        if (PrgConf.CurrDich.CodFiscEsteso == C)
+            EXPECT_EQ(ViewQueryMessaggio(QStringLiteral("Continuare?"), {}, mtConfirmation, {mbYes, mbNo}, mbYes), mrYes);
+    };
+    QStringList Didascalie;
+    EXPECT_TRUE(Finestra(
+        Passi,
+        [&](TBatchForm& f) {
+            Didascalie = f.Elaborazione->Didascalie();
+            Elabora(f);
+        },
+        Tabella(3)));
+    EXPECT_EQ(Passi.Chiavi, (QStringList{C, A, B}));
+    EXPECT_EQ(Didascalie.mid(0, 2), (QStringList{QStringLiteral("Codice"), QStringLiteral("Cognome")}));
+    const auto& Dialoghi = RisponditoreTest().Dialoghi();
+    ASSERT_EQ(Dialoghi.size(), 2u) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_EQ(Dialoghi[0].Testo, QStringLiteral("Continuare?"));
+    EXPECT_EQ(Dialoghi[1].Titolo, QStringLiteral("Segnalazioni dell'elaborazione"));
+    const QStringList Righe = Dialoghi[1].Testo.split(QStringLiteral("\r\n"));
+    EXPECT_EQ(Righe.value(0), QStringLiteral("Identificativi elaborati: 3, con segnalazioni: 2"));
+    EXPECT_EQ(Righe.filter(QStringLiteral(" - ROSSI MARIO")), (QStringList{A + " - ROSSI MARIO", B + " - ROSSI MARIO"}));
+    EXPECT_EQ(Righe.filter(QStringLiteral("codice fiscale: ") + A).size(), 1) << Dialoghi[1].Testo.toStdString();
+    EXPECT_EQ(Righe.filter(QStringLiteral("codice fiscale: ") + B).size(), 1);
+    EXPECT_TRUE(Righe.filter(C).isEmpty());
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibBatchForm);

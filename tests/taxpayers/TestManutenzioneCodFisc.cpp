@@ -16,6 +16,8 @@
 #include "framework/LibGlobals.h"
 #include "masks/LibDistinteForm.h"
 #include "shell/LibAccounts.h"
+#include "platform/Ambiente.h"
+#include "shell/LibRecenti.h"
 #include "shell/LibServiziEsterni.h"
 #include "taxpayers/LibCloneDichForm.h"
 #include "taxpayers/LibDeleteCodFiscForm.h"
@@ -77,6 +79,7 @@ protected:
     }
 
     void Riordina() override {
+        FissaAdesso(std::nullopt);
         RipristinaServiziEsterni();
         TAnagraficaTest::Riordina();
     }
@@ -320,6 +323,52 @@ TEST_P(TestManutenzioneCodFisc, CercaEdEliminaConLeUlterioriDichiarazioni) {
     EXPECT_EQ(Chiavi(Fr()), QStringList{B});
 }
 
+// The recent taxpayers follow a renamed or deleted code at once: none names a return that is
+// gone, and a failed run leaves them as they were.
+TEST_P(TestManutenzioneCodFisc, IDichiarantiRecentiSeguonoIlCodice) {
+    TDichiarantiRecenti Recenti;
+    const auto Codici = [&] {
+        QStringList r;
+        for (const TDichiaranteRecente& d : Recenti.Ordinati())
+            r << d.Key1 + u' ' + d.Cognome;
+        return r;
+    };
+    const QDateTime Inizio(QDate(2025, 5, 6), QTime(8, 0));
+    int Minuti = 0;
+    for (const QString& k : {B, A2, A.toLower()}) {
+        FissaAdesso(Inizio.addSecs(60 * ++Minuti));
+        Recenti.AddDichiarantiRecenti(k, QStringLiteral("R") + k.left(3), {});
+    }
+    // A failed rename moves nothing.
+    ASSERT_TRUE(EseguiSQL("create unique index uq_coniuge on t1 (coniuge)"));
+    ASSERT_NO_FATAL_FAILURE(Inserisci("t1", {{"key1", "ZZ"}, {"coniuge", N}}));
+    EXPECT_FALSE(M.Rinomina(A, N));
+    EXPECT_EQ(Codici(), (QStringList{A.toLower() + " Rrss", A2 + " RRSS", B + " RBNC"}));
+    ASSERT_TRUE(EseguiSQL("drop index uq_coniuge"));
+
+    // A person's code carries its further return; the access times stay.
+    ASSERT_TRUE(M.Rinomina(A, N)) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_EQ(Codici(), (QStringList{N + " Rrss", N + "_2 RRSS", B + " RBNC"}));
+    EXPECT_EQ(Recenti.Ordinati().first().LastAccess, Inizio.addSecs(180));
+    // A further return renamed alone becomes a person of its own; the person keeps its row.
+    ASSERT_TRUE(M.Rinomina(N + "_2", D));
+    EXPECT_EQ(Codici(), (QStringList{N + " Rrss", D + " RRSS", B + " RBNC"}));
+
+    // A further return deleted alone leaves the person; the person goes with its further returns.
+    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(B + "_3", {}));
+    Recenti.AddDichiarantiRecenti(B + "_3", {}, {});
+    ASSERT_TRUE(M.Elimina(B + "_3"));
+    EXPECT_EQ(Codici(), (QStringList{N + " Rrss", D + " RRSS", B + " RBNC"}));
+    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(N + "_4", {}));
+    Recenti.AddDichiarantiRecenti(N + "_4", {}, {});
+    ASSERT_TRUE(M.Elimina(N));
+    EXPECT_EQ(Codici(), (QStringList{D + " RRSS", B + " RBNC"}));
+    // A deletion that does not happen keeps the row.
+    RisponditoreTest().AccodaRisultato(101);
+    EXPECT_FALSE(M.Elimina(B));
+    EXPECT_EQ(Codici(), (QStringList{D + " RRSS", B + " RBNC"}));
+}
+
 // Hostile codes stay values; a table whose name cannot reach SQL is left out and named.
 TEST_P(TestManutenzioneCodFisc, CodiciOstiliETabelleDalNomeNonValido) {
     ASSERT_TRUE(UniDB->EseguiSQL(QStringLiteral("create table \"t-4; x\" (key1 varchar(20))")));
@@ -380,6 +429,11 @@ TEST_P(TestManutenzioneCodFisc, LeFinestre) {
     {
         TCloneDichForm f;
         EXPECT_EQ(f.windowTitle(), QStringLiteral("Duplica dichiarante"));
+        QStringList Etichette;
+        for (const QLabel* l : f.findChildren<QLabel*>())
+            Etichette << l->text();
+        EXPECT_TRUE(Etichette.contains(QStringLiteral("Codice fiscale origine:"))) << Etichette.join(u'|').toStdString();
+        EXPECT_EQ(f.EditPrimo->actions().first()->toolTip(), QStringLiteral("Elenco anagrafiche"));
         f.EditPrimo->setText(N);
         f.ButtonElabora->click();
         EXPECT_TRUE(DialogoMostrato(QStringLiteral("Campo destinazione codice fiscale non assegnato")));

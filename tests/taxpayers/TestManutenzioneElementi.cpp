@@ -15,6 +15,7 @@
 #include "taxpayers/LibCtrlElemForm.h"
 #include "taxpayers/LibDeleteElemForm.h"
 #include "taxpayers/LibManutenzioneElementi.h"
+#include "taxpayers/LibSqlManutenzione.h"
 #include "taxpayers/LibServiziAnagrafica.h"
 
 #include <QLineEdit>
@@ -102,16 +103,19 @@ TEST_P(TestManutenzioneElementi, InterruzioneEFallimentiDelControllo) {
     TControlloElementi c;
     QStringList Passi;
     bool Fine = false;
+    // The section as the user knows it, never its table's name.
+    const QString TitoloRc = TitoloTabella(Rc);
+    ASSERT_NE(TitoloRc, Rc);
     EXPECT_FALSE(c.Elabora({AElem, BElem}, {Rc},
                            {[&](const QString& Testo, int) {
                                 Passi << Testo;
-                                if (Testo == "Nome tabella: " + Rc)
+                                if (Testo == "Quadro: " + TitoloRc)
                                     Fine = true;
                             },
                             [&] { return Fine; }}));
     EXPECT_EQ(Righe(AElem), QStringList{"1|a"});
     EXPECT_EQ(Righe(BElem), QStringList{"5|p"});
-    EXPECT_EQ(Passi, (QStringList{"Codice fiscale: " + AElem, "Nome tabella: " + Rc}));
+    EXPECT_EQ(Passi, (QStringList{"Codice fiscale: " + AElem, "Quadro: " + TitoloRc}));
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Operazione interrotta")));
 
     RisponditoreTest().Azzera();
@@ -168,6 +172,8 @@ TEST_P(TestManutenzioneElementi, ComandiDelMenuComune) {
         f.BuildListView();
         Righe = f.TreeListDich->topLevelItemCount();
         EXPECT_EQ(f.TreeListDich->topLevelItem(0)->checkState(0), Qt::Unchecked);
+        // The sections by their titles; their tables' names stay out of sight.
+        EXPECT_TRUE(f.TreeListElem->isColumnHidden(2));
         f.ButtonSelTuttiDich->click();
         EXPECT_EQ(f.TreeListDich->topLevelItem(2)->checkState(0), Qt::Checked);
         return int(QDialog::Rejected);
@@ -194,6 +200,7 @@ TEST_P(TestManutenzioneElementi, CancellazioneDiElementiScelti) {
     f.EditCF->setText(AElem);
     f.BuildListQuadri();
     ASSERT_EQ(f.cxTreeListQuadri->topLevelItemCount(), 1);
+    EXPECT_TRUE(f.cxTreeListQuadri->isColumnHidden(1));
     EXPECT_EQ(f.cxTreeListQuadri->topLevelItem(0)->text(1), Rc);
     EXPECT_EQ(f.cxTreeListQuadri->topLevelItem(0)->text(2), QStringLiteral("15/03/2025 10:30"));
     EXPECT_EQ(f.CurrNomeTabella, Rc);

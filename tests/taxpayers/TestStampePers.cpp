@@ -22,6 +22,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -225,10 +226,15 @@ TEST_P(TestStampePers, EsportazioniDellaGriglia) {
     EXPECT_TRUE(DialogoMostrato("Impossibile cancellare il file: " + Xlsx));
     EXPECT_TRUE(QFileInfo(Xlsx).isDir());
 
+    // The document has its title and the captions over the table, and the user is told where it went.
     const QString Pdf = PrgConf.Dirs.Documenti + "stampa.pdf";
+    RisponditoreTest().Azzera();
     ASSERT_TRUE(TStampePers::EsportaGriglia(g, Pdf));
+    EXPECT_EQ(TestiDialoghi(), QStringList{"Esportazione completata:\r\n" + Pdf});
     if (const QString t = TestoPdf(Pdf); !t.isEmpty()) {
         EXPECT_TRUE(t.contains("1.234,57")) << t.toStdString();
+        EXPECT_TRUE(t.contains("Stampe personalizzate"));
+        EXPECT_TRUE(QRegularExpression("Dichiarante +Quadro +Campo +Valore").match(t).hasMatch()) << t.toStdString();
     }
     // The prints' own fonts, not the desktop's.
     EXPECT_EQ(CaratteriPdf(Pdf), (QStringList{"DejaVuSans", "DejaVuSans-Bold"}));

@@ -28,6 +28,18 @@ inline QByteArray Record(char Tipo, const QByteArray& Codice = {}, int Modulo = 
                              {90, 16, Segno}});
 }
 
+// Record Z as a supply closes with it: the mark at 90 and the counts of records B, C, P, Q and R
+// at 16, 25, 34, 43 and 52.
+inline QByteArray RecordZ(const QByteArray& Segno, int B, int C, int P = 0, int Q = 0, int R = 0) {
+    QList<TCampoRecord> Campi{{1, 1, "Z"}, {2, 14, QByteArray(14, '0')}, {90, 16, Segno}};
+    int Posizione = 16;
+    for (const int n : {B, C, P, Q, R}) {
+        Campi << TCampoRecord{Posizione, 9, QByteArray::number(n).rightJustified(9, '0')};
+        Posizione += 9;
+    }
+    return RecordTelematico(Campi);
+}
+
 // One line per record: "A <mark>", "<type> <code trimmed> <module 18-25> <26-28> <mark>" (no mark for
 // record B), and for
 // record Z its five counters "Z B<n> C<n> P<n> Q<n> R<n>".

@@ -11,9 +11,12 @@
 #include "telematic/GeneraTelematicoupf.h"
 #include "telematic/LibComandiTelematico.h"
 #include "telematic/LibFirmaLettere.h"
+#include "telematic/LibPreparazioneFornitura.h"
 #include "telematic/LibRegistroTelematico.h"
+#include "telematic/LibUnisciTelematici.h"
 #include "tests/support/AvvioTest.h"
 #include "tests/support/CompilazioneUtente.h"
+#include "tests/support/DiscoPienoTest.h"
 #include "tests/support/PercorsiBuild.h"
 #include "tests/support/RecordTelematicoTest.h"
 #include "tests/support/TestSupport.h"
@@ -37,6 +40,8 @@ const QString B = QStringLiteral("VRDGNN80A01H501U");
 const QString NonVerificata = QStringLiteral("NRIPLA80A01F205Y");
 const QString Inviata = QStringLiteral("LBRCRL60A01F205Z");
 const QString Rifiutata = QStringLiteral("GLLMRA75A01F205W");
+const QString CausaRifiutata = QStringLiteral(
+    "campo Cognome_denominazione: carattere non ammesso nel file telematico: \"\U0001F600\" (U+1F600)");
 
 class TestComandiTelematico : public TTelematicoTest {
 protected:
@@ -75,8 +80,10 @@ protected:
         ASSERT_TRUE(IntermediarioAttivo().Presente());
         for (const QString& k : {A, B, NonVerificata, Inviata})
             ASSERT_NO_FATAL_FAILURE(InserisciScheda(k, {{"cogn_rag_s", "BIANCHI"}, {"nome", "LUIGI"}}));
-        // A name that has no byte in the supply: that return cannot be written.
-        ASSERT_NO_FATAL_FAILURE(InserisciScheda(Rifiutata, {{"cogn_rag_s", QStringLiteral("GALL\u03A9")}}));
+        // A name that has no byte in the supply (an emoji, two halves in the program's text): that
+        // return cannot be written.
+        ASSERT_NO_FATAL_FAILURE(
+            InserisciScheda(Rifiutata, {{"cogn_rag_s", QStringLiteral("GALL\U0001F600")}}));
         for (const QString& k : QStringList{A, A + QStringLiteral("_2"), B, Rifiutata, Inviata})
             ASSERT_NO_FATAL_FAILURE(Compila(k, true));
         ASSERT_NO_FATAL_FAILURE(Compila(NonVerificata, false));
@@ -160,8 +167,9 @@ protected:
 ZOV_SU_ENTRAMBI_I_MOTORI(TestComandiTelematico);
 
 // "Generazione": the intermediary's verified, unsent returns listed; one return per person, a
-// return that cannot be written left out whole and both listed; records sorted by tax code under
-// a Z that counts what is there; the register row and the control's verdict.
+// return that cannot be written left out whole and both listed with their causes (the character
+// named whole, with its code point and field); records sorted by tax code under a Z that counts
+// what is there; the register row and the control's verdict.
 TEST_P(TestComandiTelematico, Generazione) {
     Java.ImpostaEsito(TJavaFinto::Errori);
     Selezione();
@@ -172,9 +180,11 @@ TEST_P(TestComandiTelematico, Generazione) {
               (QStringList{"A", "B " + A + " 1 001", "C " + A + " 1 001 RN004001", "B " + B + " 1 001",
                            "C " + B + " 1 001 RN004001", "Z B2 C2 P0 Q0 R0"}));
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Dichiarazioni non inserite nella fornitura:\r\n") + A +
-                                QStringLiteral("_2: già nella fornitura con la dichiarazione ") + A + QStringLiteral("\r\n") +
-                                Rifiutata + QStringLiteral(": Dichiarazione non inserita nella fornitura")))
+                                QStringLiteral("_2: già nella fornitura con la dichiarazione ") + A +
+                                QStringLiteral("\r\n") + Rifiutata + QStringLiteral(": ") + CausaRifiutata))
         << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Dichiarazione ") + Rifiutata +
+                                QStringLiteral(" non inserita nel file telematico:\r\n") + CausaRifiutata));
     EXPECT_EQ(Stato(Primo), StatoPresenzaErrori);
     EXPECT_EQ(RigheQuery(QStringLiteral("select key2, codfisc from ") + GetNomeTabellaDaIdRes(IdResRegistroDichiarazioni) +
                          QStringLiteral(" order by key2")),
@@ -419,6 +429,114 @@ TEST_P(TestComandiTelematico, RegistroCheRifiutaLaRiga) {
                                     Primo + QStringLiteral(": il file è stato eliminato."));
         EXPECT_EQ(RisponditoreTest().Dialoghi().back().Titolo, QStringLiteral("Errore"));
     }
+}
+
+// "Generazione" with the folder of files not yet checked on a full disk (a tiny file system of its
+// own, filled), with and without an ISA return: the run ends as a failure naming the file and the
+// cause, with no file in the folder, no register row, no return listed under it and no control
+// run. Once space is freed the same run makes the file whole under the name proposed.
+TEST_P(TestComandiTelematico, DiscoPieno) {
+    PrgConf.Impostazioni.Globale.ControlloTelematico = false;
+    PrgConf.Dirs.ISA = Cartella.Percorso(QStringLiteral("isa")) + u'/';
+    ASSERT_TRUE(QDir().mkpath(PrgConf.Dirs.ISA));
+    ScriviFileTest(NomeFileISA(), Record('P', B.toLatin1(), 1, "isa"));
+    const struct {
+        const char* Nome;
+        bool Isa;
+        const char* Ultimo;
+    } Casi[] = {{"senza ISA", false, "Z B2 C2 P0 Q0 R0"}, {"con ISA", true, "Z B2 C2 P1 Q0 R0"}};
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Nome);
+        if (c.Isa) {
+            ASSERT_TRUE(SetDichiarazioneVerificata(B, false, true));
+            TFrontespizioUtente Isa = Impegno();
+            Isa.Campi = {{frQuadroISA, QStringLiteral("X")}};
+            ASSERT_NO_FATAL_FAILURE(Compila(B, true, Isa));
+        }
+        const QString Nome = PropostaNomeFileTelematico(QStringLiteral("ZOV"));
+        const int Righe = Registro().size();
+        TDiscoPieno Disco(PrgConf.Dirs.TelematiciTemp);
+        if (!Disco.Pronto())
+            GTEST_SKIP() << Disco.Motivo().toStdString();
+        RisponditoreTest().Azzera();
+        Selezione();
+        EXPECT_FALSE(createlematicoupf());
+        const QStringList Detti = TestiDialoghi();
+        EXPECT_FALSE(Detti.join(u'\n').contains(QStringLiteral("terminata")))
+            << Detti.join(u'\n').toStdString();
+        EXPECT_TRUE(Detti.join(u'\n').contains(QStringLiteral("Impossibile scrivere il file ") +
+                                               FileNonControllato(Nome) +
+                                               QStringLiteral(": il disco è pieno")))
+            << Detti.join(u'\n').toStdString();
+        EXPECT_EQ(RisponditoreTest().Dialoghi().back().Titolo, QStringLiteral("Errore"));
+        EXPECT_EQ(QDir(PrgConf.Dirs.TelematiciTemp).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("riempimento")});
+        EXPECT_EQ(Registro().size(), Righe);
+        EXPECT_TRUE(RigheQuery(QStringLiteral("select key1 from ") +
+                               GetNomeTabellaDaIdRes(IdResRegistroDichiarazioni) +
+                               QStringLiteral(" where key1 = \"") + Nome + u'"')
+                        .isEmpty());
+
+        Disco.Libera();
+        RisponditoreTest().Azzera();
+        Selezione();
+        ASSERT_TRUE(createlematicoupf()) << MessaggiMostrati();
+        const QStringList Scritta = Sommario(LeggiFileTest(PrgConf.Dirs.Telematici + Nome));
+        ASSERT_FALSE(Scritta.isEmpty());
+        EXPECT_EQ(Scritta.back(), QLatin1String(c.Ultimo));
+        EXPECT_EQ(Registro().size(), Righe + 1);
+    }
+    EXPECT_TRUE(Java.Esecuzioni().isEmpty());
+}
+
+// The name the user gives is only reserved: while the returns are chosen (after the name's OK,
+// before "Elabora") no file of any name is in the folder, so a program ended there leaves none.
+// A file that another workstation gave the same name meanwhile stays as it was, and a name it
+// registered meanwhile is refused: each run ends as a failure that says why, with no register row
+// and no file of its own left.
+TEST_P(TestComandiTelematico, NomeSoloAFileIntero) {
+    PrgConf.Impostazioni.Globale.ControlloTelematico = false;
+    const auto Durante = [this](const std::function<void()>& Azione) {
+        RisponditoreTest().Azzera();
+        RisponditoreTest().AccodaFinestra([Azione](QDialog& d) {
+            auto& f = dynamic_cast<TBatchForm&>(d);
+            QCoreApplication::processEvents();
+            Azione();
+            f.ButtonSelezionaTutti->click();
+            f.BtnElabora->click();
+            return f.result();
+        });
+    };
+    QStringList Presenti{QStringLiteral("non guardato")};
+    Durante([&] { Presenti = QDir(PrgConf.Dirs.TelematiciTemp).entryList(QDir::Files | QDir::Hidden); });
+    ASSERT_TRUE(createlematicoupf()) << MessaggiMostrati();
+    EXPECT_TRUE(Presenti.isEmpty()) << Presenti.join(u',').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(PrgConf.Dirs.Telematici + Primo));
+
+    const QString Secondo = QStringLiteral("1012_0008_ZOV.tel");
+    Durante([&] { ScriviFileTest(FileNonControllato(Secondo), "dell'altra postazione"); });
+    EXPECT_FALSE(createlematicoupf());
+    EXPECT_EQ(LeggiFileTest(FileNonControllato(Secondo)), "dell'altra postazione");
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Impossibile dare il nome al file ") +
+                                FileNonControllato(Secondo) +
+                                QStringLiteral(": esiste già un file con lo stesso nome")))
+        << MessaggiMostrati();
+    EXPECT_EQ(Stato(Secondo), QString());
+    ASSERT_TRUE(QFile::remove(FileNonControllato(Secondo)));
+
+    Durante([&] { Registra(QStringLiteral("ZOV"), QStringLiteral("20"), Secondo); });
+    EXPECT_FALSE(createlematicoupf());
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Il nome del file è già stato utilizzato: ") + Secondo))
+        << MessaggiMostrati();
+    EXPECT_EQ(TestiDialoghi().last(),
+              QStringLiteral("Generazione del file telematico non eseguita:\r\nIl registro dei file "
+                             "telematici non ha accettato la riga del file ") +
+                  Secondo + QStringLiteral(": il file è stato eliminato."));
+    EXPECT_FALSE(QFileInfo::exists(FileNonControllato(Secondo)));
+    EXPECT_EQ(Registro(QStringLiteral("nomefile")).count(Secondo), 1);
+    EXPECT_TRUE(RigheTabella(GetNomeTabellaDaIdRes(IdResRegistroDichiarazioni), QStringLiteral("key1"))
+                    .filter(Secondo)
+                    .isEmpty());
 }
 
 // "Telematico SOLO RW": record B without the five section boxes though they are ticked, and of

@@ -28,13 +28,17 @@ protected:
     }
 
     void Trasferimento(const QByteArray& Dati) { ScriviFileTest(NomeFileISA(), Dati); }
-    bool Genera(const QStringList& ListaISA) { return generazionetelematico(Lavoro, Finale, ListaISA); }
+    bool Genera(const QStringList& ListaISA) {
+        return generazionetelematico(Lavoro, Finale, ListaISA, TFileIntero::SoloSeLibero);
+    }
 
     const QString Lavoro = Cartella.Percorso(QStringLiteral("REDTMP"));
     const QString Finale = Cartella.Percorso(QStringLiteral("1012_0007_ZOV.tel"));
     // The model's supply: three taxpayers, the module already renumbered.
-    const QByteArray Supply = Record('A', {}, 0, "modello") + Record('B', Y.toLatin1()) + Record('C', Y.toLatin1(), 1, "y") +
-                              Record('B', X.toLatin1()) + Record('C', X.toLatin1(), 1, "x") + Record('B', V.toLatin1()) + Record('Z', {}, 0, "modello");
+    const QByteArray Supply = Record('A', {}, 0, "modello") + Record('B', Y.toLatin1()) +
+                              Record('C', Y.toLatin1(), 1, "y") + Record('B', X.toLatin1()) +
+                              Record('C', X.toLatin1(), 1, "x") + Record('B', V.toLatin1()) +
+                              RecordZ("modello", 3, 2);
     // The ISA program's records: X's in lower case, Y's padded, and a taxpayer of no return.
     const QByteArray Isa = Record('P', X.toLower().toLatin1(), 1, "px") + Record('Q', ("   " + Y + "  ").toLatin1(), 1, "qy") +
                            Record('P', Estraneo.toLatin1(), 1, "estraneo") + Record('R', X.toLower().toLatin1(), 1, "rx");

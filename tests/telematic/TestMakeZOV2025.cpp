@@ -87,6 +87,7 @@ protected:
             w.IniziaDichiarazione(Chiave);
             w.ScrivoRecordB();
             w.ConcludiDichiarazione();
+            NonStampabili = w.NonStampabili();
         } catch (const EValoreTelematico& e) {
             Errore = e.Message();
             return {};
@@ -99,6 +100,7 @@ protected:
         return b;
     }
     QString Errore;
+    QStringList NonStampabili;
 };
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestMakeZOV2025);
@@ -240,10 +242,41 @@ TEST_P(TestMakeZOV2025, ValoriRifiutati) {
             EXPECT_EQ(b.size(), 1900) << Errore.toStdString();
         }
     }
-    // A date that is not dd/mm/yyyy: the registry card's birth date.
-    ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaScheda + QStringLiteral(" set luogonasci = \"€\"")));
-    EXPECT_TRUE(RecordB(Reale, {}).isEmpty());
-    EXPECT_TRUE(Errore.contains(QStringLiteral("Luogonascita"))) << Errore.toStdString();
+    // A character without a byte in the supply, in the registry card: a supply refuses the return
+    // naming the field and the character whole with its code point, also where the field's end
+    // would part it; the model print prints "?" in its place and names it.
+    const struct {
+        const char* Colonna;
+        QString Valore;
+        QString Nome;
+        int Posizione;
+        QByteArray Stampato;
+    } Caratteri[] = {
+        {"luogonasci", QStringLiteral("€"), QStringLiteral("Luogonascita: \"€\" (U+20AC)"), 296, "?"},
+        {"prov_nasci", QStringLiteral("M\U0001F600"),
+         QStringLiteral("Prov_nascita: \"\U0001F600\" (U+1F600)"), 336, "M?"},
+    };
+    for (const auto& c : Caratteri) {
+        SCOPED_TRACE(c.Colonna);
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaScheda +
+                              QStringLiteral(" set luogonasci = \"ROMA\", prov_nasci = \"RM\"")));
+        ASSERT_TRUE(UpdateValoreCampo(TabellaScheda, QStringLiteral("key1"), Reale,
+                                      {QLatin1String(c.Colonna)}, {c.Valore}));
+        EXPECT_TRUE(CampiRecord(RecordB(Reale, {}), {{c.Posizione, int(c.Stampato.size()), c.Stampato}}))
+            << Errore.toStdString();
+        EXPECT_EQ(NonStampabili, QStringList{QStringLiteral("campo ") + c.Nome});
+        MakeZOV_2025 w(Cartella.Percorso(QStringLiteral("RPF25.TEL")), TELEMATICO);
+        w.IniziaDichiarazione(Reale);
+        try {
+            w.ScrivoRecordB();
+            ADD_FAILURE() << "scritto";
+        } catch (const EValoreTelematico& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("campo ") +
+                                       QString(c.Nome).replace(
+                                           QStringLiteral(": "),
+                                           QStringLiteral(": carattere non ammesso nel file telematico: ")));
+        }
+    }
 }
 
 // The two signatures of record B apart: the taxpayer's at 1038, the intermediary's at 1701, each

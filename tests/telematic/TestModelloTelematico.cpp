@@ -6,6 +6,7 @@
 
 #include "computation/ServiziCalcolo.h"
 #include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDBValori.h"
 #include "platform/Cp1252.h"
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
@@ -218,6 +219,21 @@ TEST_P(TestModelloTelematico, StampaDaiRecordDellaDichiarazione) {
     EXPECT_TRUE(Documenti.value(Secondo)[0].Valori.contains(QStringLiteral("RN004001=2000")))
         << Documenti.value(Secondo)[0].Valori.join(u' ').toStdString() << ": the items of this print only";
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+}
+
+// A character that a supply cannot hold (an emoji in the surname): the model print is no supply,
+// so it prints the return with "?" in its place and names it, in its own words.
+TEST_P(TestModelloTelematico, CarattereNonStampabile) {
+    ASSERT_TRUE(UpdateValoreCampo(TabellaScheda, QStringLiteral("key1"), Reale, {QStringLiteral("cogn_rag_s")},
+                                  {QStringLiteral("ROSS\U0001F600")}));
+    Stampa(Reale, QStringLiteral("FR#RN#"));
+    const QList<QStringList> Copertina = Valori(Reale + QStringLiteral(".PDF"), QStringLiteral("ZOV-2025-copertina"));
+    ASSERT_EQ(Copertina.size(), 1) << MessaggiMostrati();
+    EXPECT_TRUE(Copertina[0].contains(QStringLiteral("COGNOME=ROSS?"))) << Copertina[0].join(u' ').toStdString();
+    EXPECT_EQ(Valori(Reale + QStringLiteral(".PDF"), QStringLiteral("ZOV-2025-RN")).size(), 1);
+    EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Dichiarazione ") + Reale +
+                                           QStringLiteral(": caratteri non stampabili nel modello, stampati come "
+                                                          "\"?\":\r\ncampo Cognome_denominazione: \"\U0001F600\" (U+1F600)")});
 }
 
 // Every shipped map writes its table's rows: a return with a row in each mapped table (the

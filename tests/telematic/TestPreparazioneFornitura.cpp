@@ -141,11 +141,14 @@ TEST_P(TestPreparazioneFornitura, NomeDelFileTelematico) {
     Registra(QStringLiteral("ZOV"), QStringLiteral("6"), QStringLiteral("gia.tel"));
     EXPECT_EQ(PropostaNomeFileTelematico(QStringLiteral("ZOV")), QStringLiteral("1012_0007_ZOV.tel"));
 
-    // The proposal accepted: an empty file in the folder of files not yet checked.
+    // The proposal accepted: the name in the folder of files not yet checked, only reserved (the
+    // supply takes it once written whole).
     QString nome;
-    NomeFileTelematico(true, QStringLiteral("ZOV"), nome);
+    bool sostituisci = true;
+    NomeFileTelematico(true, QStringLiteral("ZOV"), nome, sostituisci);
     EXPECT_EQ(nome, PrgConf.Dirs.TelematiciTemp + QStringLiteral("1012_0007_ZOV.tel"));
-    EXPECT_TRUE(QFile::exists(nome));
+    EXPECT_FALSE(sostituisci);
+    EXPECT_FALSE(QFile::exists(nome));
     ASSERT_EQ(RisponditoreTest().Inputs().size(), 1u);
     EXPECT_EQ(RisponditoreTest().Inputs().front().Titolo, QStringLiteral("Salva file telematico..."));
     EXPECT_EQ(RisponditoreTest().Inputs().front().Domanda, QStringLiteral("Nome del file telematico"));
@@ -157,7 +160,7 @@ TEST_P(TestPreparazioneFornitura, NomeDelFileTelematico) {
                              QString(), QStringLiteral("a\x01" "b.tel"), QString(300, u'x')})
         RisponditoreTest().AccodaInput(n);
     RisponditoreTest().AccodaInput(std::nullopt);
-    NomeFileTelematico(true, QStringLiteral("ZOV"), nome);
+    NomeFileTelematico(true, QStringLiteral("ZOV"), nome, sostituisci);
     EXPECT_EQ(nome, QString());
     EXPECT_EQ(RisponditoreTest().Inputs().size(), 7u);
     for (const auto& r : RisponditoreTest().Inputs())
@@ -169,27 +172,47 @@ TEST_P(TestPreparazioneFornitura, NomeDelFileTelematico) {
         EXPECT_TRUE(d[i].startsWith(QStringLiteral("Nome del file non valido: "))) << d[i].toStdString();
     EXPECT_FALSE(QFile::exists(PrgConf.Dirs.TelematiciTemp + QStringLiteral("../a.tel")));
 
-    // A file of that name already checked: overwritten only when the user agrees.
-    QFile controllato(PrgConf.Dirs.Telematici + QStringLiteral("doppio.tel"));
-    ASSERT_TRUE(controllato.open(QIODevice::WriteOnly));
-    controllato.close();
-    for (const int risposta : {RispostaNo, RispostaSi}) {
-        RisponditoreTest().Azzera();
-        RisponditoreTest().AccodaInput(QStringLiteral("doppio.tel"));
-        RisponditoreTest().AccodaRisultato(risposta);
-        NomeFileTelematico(true, QStringLiteral("ZOV"), nome);
-        EXPECT_EQ(nome, risposta == RispostaNo ? QString() : PrgConf.Dirs.TelematiciTemp + QStringLiteral("doppio.tel"));
-        EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Il file: ") + controllato.fileName() +
-                                               QStringLiteral("\r\ne' già presente nella cartella TELEMATICI!\r\n"
-                                                              "Sovrascrivo?")});
+    // A file of that name already checked, or one left unregistered among those not yet checked
+    // (a run that never ended): replaced only when the user agrees; neither is touched here.
+    const struct {
+        const char* Nome;
+        QString Cartella, Testo;
+        bool Sostituisci;
+    } Doppi[] = {
+        {"controllato", PrgConf.Dirs.Telematici, QStringLiteral("TELEMATICI"), false},
+        {"non controllato", PrgConf.Dirs.TelematiciTemp, QStringLiteral("dei file NON controllati"), true},
+    };
+    for (const auto& c : Doppi) {
+        SCOPED_TRACE(c.Nome);
+        const QString doppio = c.Cartella + QStringLiteral("doppio.tel");
+        ScriviFileTest(doppio, "vecchio");
+        for (const int risposta : {RispostaNo, RispostaSi}) {
+            RisponditoreTest().Azzera();
+            RisponditoreTest().AccodaInput(QStringLiteral("doppio.tel"));
+            RisponditoreTest().AccodaRisultato(risposta);
+            NomeFileTelematico(true, QStringLiteral("ZOV"), nome, sostituisci);
+            EXPECT_EQ(nome, risposta == RispostaNo
+                                ? QString()
+                                : PrgConf.Dirs.TelematiciTemp + QStringLiteral("doppio.tel"));
+            if (risposta == RispostaSi) {
+                EXPECT_EQ(sostituisci, c.Sostituisci);
+            }
+            EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Il file: ") + doppio +
+                                                   QStringLiteral("\r\ne' già presente nella cartella ") +
+                                                   c.Testo + QStringLiteral("!\r\nSovrascrivo?")});
+            EXPECT_EQ(LeggiFileTest(doppio), "vecchio");
+        }
+        QFile::remove(doppio);
     }
 
-    // Batch mode asks nothing: the porting folder and the supply code with the year.
+    // Batch mode asks nothing: the porting folder and the supply code with the year, rewritten by
+    // every run.
     RisponditoreTest().Azzera();
     PrgConf.CommandLine.ExpoDV = true;
-    NomeFileTelematico(true, QStringLiteral("ZOV"), nome);
+    NomeFileTelematico(true, QStringLiteral("ZOV"), nome, sostituisci);
     EXPECT_EQ(nome, PrgConf.Dirs.Porting + QStringLiteral("RPF252025"));
-    EXPECT_TRUE(QFile::exists(nome));
+    EXPECT_TRUE(sostituisci);
+    EXPECT_FALSE(QFile::exists(nome));
     EXPECT_TRUE(RisponditoreTest().Inputs().empty());
     PrgConf.CommandLine.ExpoDV = false;
 
@@ -205,7 +228,7 @@ TEST_P(TestPreparazioneFornitura, NomeDelFileTelematico) {
     EXPECT_EQ(PropostaNomeFileTelematico(QStringLiteral("ZOV")), QString());
     EXPECT_EQ(TestiDialoghi().size(), 1) << MessaggiMostrati();
     RisponditoreTest().Azzera();
-    NomeFileTelematico(true, QStringLiteral("ZOV"), nome);
+    NomeFileTelematico(true, QStringLiteral("ZOV"), nome, sostituisci);
     EXPECT_EQ(nome, QString());
     EXPECT_TRUE(RisponditoreTest().Inputs().empty());
     EXPECT_EQ(TestiDialoghi().size(), 1) << MessaggiMostrati();

@@ -8,15 +8,22 @@
 #include "telematic/LibSendora.h"
 #include "tests/support/MaschereLeggibili.h"
 #include "tests/support/ProdottoInvioTest.h"
+#include "tests/support/Tastiera.h"
 #include "tests/telematic/TelematicoTest.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QTest>
 #include <QTreeView>
 
 namespace test_reg_tel_form {
+
+constexpr int PulsanteAnnulla = 102;
 
 class TestRegTelForm : public TTelematicoTest {
 protected:
@@ -138,6 +145,115 @@ TEST_P(TestRegTelForm, FinestraSenzaProdottoDInvio) {
         f.Salva();
     });
     EXPECT_EQ(TestiDialoghi(), (QStringList{QStringLiteral("Nessun dato da esportare"), QStringLiteral("Nessun dato da salvare")}));
+}
+
+// The list typed with the keys as the other typed lists are: Tab and Enter go across the row and
+// on to the next one, past the keys; a value refused as its cell is left names row, column, value
+// and the real reason, and typing goes on in that cell; a date typed whole is shown whole; closing
+// asks before unsaved corrections are dropped ("Annulla" stays, "No" drops them, "Sì" saves).
+TEST_P(TestRegTelForm, DigitazioneDaTastiera) {
+    const QString Riga2 = QStringLiteral("Riga 2 (1012_0001_ZOV.tel), colonna \"Data invio\": ");
+    Finestra([&](TRegTelForm& f) {
+        QTreeView& v = *f.TreeListReg;
+        TModelloRegistroTelematico& m = *f.Modello();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, v.visualRect(m.index(1, crNomeFile)).center());
+        ASSERT_EQ(v.currentIndex(), m.index(1, crNomeFile));
+        QStringList Percorso;
+        for (const Qt::Key Tasto : {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Tab, Qt::Key_Enter, Qt::Key_Tab,
+                                    Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab}) {
+            PremiNelFocus(Tasto);
+            Percorso << QStringLiteral("%1:%2").arg(v.currentIndex().row()).arg(v.currentIndex().column());
+        }
+        EXPECT_EQ(Percorso, (QStringList{"1:2", "1:3", "1:4", "1:5", "1:6", "1:9", "1:10", "2:1"}));
+
+        QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, v.visualRect(m.index(1, crDataInvio)).center());
+        const struct {
+            const char* Testo;
+            QString Motivo;
+        } Rifiutate[] = {{"ABC", QStringLiteral("non è una data (gg/mm/aaaa).")},
+                         {"31/12/2024", QStringLiteral("è anteriore al 01/01/2025, la prima data ammessa.")}};
+        for (const auto& r : Rifiutate) {
+            SCOPED_TRACE(r.Testo);
+            RisponditoreTest().Azzera();
+            // A refused text stays selected: what is typed next replaces it.
+            DigitaNelFocus(QString::fromLatin1(r.Testo));
+            PremiNelFocus(Qt::Key_Tab);
+            EXPECT_EQ(TestiDialoghi(),
+                      QStringList{Riga2 + u'"' + QLatin1String(r.Testo) + QStringLiteral("\" ") + r.Motivo});
+            EXPECT_EQ(v.currentIndex(), m.index(1, crDataInvio));
+            const auto* Editore = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(Editore, nullptr);
+            EXPECT_EQ(Editore->selectedText(), QLatin1String(r.Testo)) << "the text typed stays to be mended";
+            EXPECT_EQ(m.data(m.index(1, crDataInvio)).toString(), QString());
+            EXPECT_FALSE(m.Modificato());
+        }
+        // The window does not close over a refused cell: it is said once more and stays.
+        RisponditoreTest().Azzera();
+        EXPECT_FALSE(f.close());
+        EXPECT_EQ(
+            TestiDialoghi(),
+            QStringList{Riga2 +
+                        QStringLiteral("\"31/12/2024\" è anteriore al 01/01/2025, la prima data ammessa.")});
+        DigitaNelFocus(QStringLiteral("17/12/2025"));
+        PremiNelFocus(Qt::Key_Tab);
+        EXPECT_EQ(v.currentIndex(), m.index(1, crDataRicevuta));
+        EXPECT_EQ(m.data(m.index(1, crDataInvio)).toString(), QStringLiteral("17/12/2025"));
+        EXPECT_EQ(ColonneTagliate(v), QStringList());
+
+        // "Annulla" keeps the window and the correction; "No" closes it and drops it.
+        RisponditoreTest().Azzera();
+        RisponditoreTest().AccodaRisultato(PulsanteAnnulla);
+        EXPECT_FALSE(f.close());
+        EXPECT_EQ(TestiDialoghi(),
+                  QStringList{QStringLiteral("Il registro è stato variato.\r\nSalvare le modifiche?")});
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_TRUE(m.Modificato());
+        RisponditoreTest().AccodaRisultato(RispostaNo);
+        EXPECT_TRUE(f.close());
+    });
+    EXPECT_EQ(Registro(QStringLiteral("key2, dtinvio")).filter(QStringLiteral("1|")),
+              QStringList{QStringLiteral("1|")});
+
+    // "Sì" saves before closing; a window without corrections closes without asking.
+    RisponditoreTest().Azzera();
+    Finestra([&](TRegTelForm& f) {
+        QTreeView& v = *f.TreeListReg;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        QTest::mouseClick(v.viewport(), Qt::LeftButton, {},
+                          v.visualRect(f.Modello()->index(1, crDataInvio)).center());
+        DigitaNelFocus(QStringLiteral("17/12/2025"));
+        RisponditoreTest().AccodaRisultato(RispostaSi);
+        EXPECT_TRUE(f.close());
+    });
+    EXPECT_EQ(Registro(QStringLiteral("key2, dtinvio")).filter(QStringLiteral("1|")),
+              QStringList{QStringLiteral("1|17/12/2025")});
+    RisponditoreTest().Azzera();
+    Finestra([](TRegTelForm& f) { EXPECT_TRUE(f.close()); });
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << MessaggiMostrati();
+}
+
+// A date far down a long register, out of sight when the list is read, is shown whole once in
+// sight: the columns are as wide as every row's texts, not only those near the screen.
+TEST_P(TestRegTelForm, ColonneLargheQuantoIlContenuto) {
+    ASSERT_TRUE(EseguiSQL(
+        QStringLiteral("with recursive n(i) as (select 10 union all select i + 1 from n where i < 1209) "
+                       "insert into ") +
+        TabellaRegistro +
+        QStringLiteral(" (key1, key2, nomefile) select \"ZOV\", i, \"f\" || i || \".tel\" from n")));
+    ASSERT_TRUE(EseguiSQL(
+        QStringLiteral("update ") + TabellaRegistro +
+        QStringLiteral(" set dtinvio = \"17/12/2025\", dtricevuta = \"18/12/2025\" where key2 = 1209")));
+    Finestra([](TRegTelForm& f) {
+        const QTreeView& v = *f.TreeListReg;
+        for (const int c : {int(crDataInvio), int(crDataRicevuta)}) {
+            const QModelIndex Ultima = f.Modello()->index(f.Modello()->rowCount() - 1, c);
+            // The room the list's cell gives its text: the text and the margin either side.
+            const int Serve = v.fontMetrics().horizontalAdvance(Ultima.data().toString()) +
+                              2 * (v.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &v) + 1);
+            EXPECT_GE(v.header()->sectionSize(c), Serve) << c;
+        }
+    });
 }
 
 TEST_P(TestRegTelForm, EsportazioneNelProdottoDInvio) {

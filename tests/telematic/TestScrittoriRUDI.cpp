@@ -142,7 +142,8 @@ TEST_P(TestScrittoriRUDI, AvvisiAFineFornitura) {
     PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Reale;
     RisponditoreTest().Azzera();
     {
-        TEsecuzioneFornitura f(PrgConf.Dirs.Temp + QStringLiteral("prova.tel"), false);
+        TEsecuzioneFornitura f(PrgConf.Dirs.Temp + QStringLiteral("prova.tel"), false,
+                               TFileIntero::Sostituisce);
         ASSERT_TRUE(f.Inizia(true)) << MessaggiMostrati();
         ASSERT_TRUE(f.ScriviDichiarazioneCorrente()) << MessaggiMostrati();
         ASSERT_TRUE(f.Concludi()) << MessaggiMostrati();

@@ -1,0 +1,186 @@
+// A database damaged inside: a page in the middle of a real database file overwritten, as a disk
+// or a copy gone wrong leaves it. The embedded engine finds it when the database is selected, at
+// any later statement or in the check of a backup's copy: it is said once, in Italian, naming the
+// file; nothing more is written into it, the file stays byte for byte as it was found, and the
+// restore of its backup keeps it beside the restored one. A server's database cannot be damaged
+// so by a test: these cases are the embedded engine's.
+
+#include "database/backup/LibBackup.h"
+#include "database/sessione/LibDBValori.h"
+#include "tests/support/DatabaseTest.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+class TestDatabaseDanneggiato : public DatabaseTest {
+protected:
+    void Prepara() override {
+        if (IsPostgreSQL())
+            GTEST_SKIP() << "i file di un database del server non sono del programma";
+        Nome = NomeDatabase() + QStringLiteral("_rotto");
+        File = QDir(Parametri().Server).filePath(Nome + QStringLiteral(".db"));
+        ASSERT_TRUE(CreaDatabase(Nome));
+        ASSERT_TRUE(ConnettiDatabase(Nome));
+        // Three tables filled one after the other: the middle one's pages lie in the middle of the
+        // file.
+        for (const QString& t : {QStringLiteral("prima"), QStringLiteral("dati"), QStringLiteral("dopo")}) {
+            ASSERT_TRUE(UniDB->CreaTabella(t, {{QStringLiteral("key1"), tcText, 16}, {QStringLiteral("testo"), tcMemo, 0}}));
+            ASSERT_TRUE(UniDB->InTransazione([&] {
+                for (int i = 0; i < 200; ++i)
+                    if (!InsertValoreCampo(t, {"key1", "testo"}, {QString::number(i), QString(300, u'x')}))
+                        return false;
+                return true;
+            }));
+        }
+        Pagina = RigheQuery(QStringLiteral("select rootpage from sqlite_master where name = \"dati\"")).value(0).toInt();
+        ASSERT_GT(Pagina, 1);
+        // Left by the session, the database is one whole file again.
+        ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
+        ASSERT_FALSE(QFile::exists(File + QStringLiteral("-wal")));
+        Backup = QDir(Parametri().Server).filePath(QStringLiteral("backup_rotto.bak"));
+    }
+
+    // Overwrites the page of the middle table in the file.
+    void Danneggia() const {
+        QFile f(File);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray Intestazione = f.read(100);
+        const int Dimensione = (uchar(Intestazione[16]) << 8) | uchar(Intestazione[17]);
+        ASSERT_TRUE(f.seek(qint64(Pagina - 1) * Dimensione));
+        ASSERT_EQ(f.write(QByteArray(Dimensione, char(0xa5))), Dimensione);
+    }
+    // Another process writes a row into a sound table: the session's pages read before are read
+    // from the file again at its next statement.
+    void ScriveUnAltroProcesso() const {
+        const QString Connessione = QStringLiteral("altro-processo");
+        {
+            QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Connessione);
+            Db.setDatabaseName(File);
+            ASSERT_TRUE(Db.open());
+            QSqlQuery q(Db);
+            EXPECT_TRUE(q.exec(QStringLiteral("insert into prima (key1) values ('altro')")));
+            Db.close();
+        }
+        QSqlDatabase::removeDatabase(Connessione);
+    }
+    QByteArray Impronta() const {
+        QFile f(File);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                           : QByteArray();
+    }
+    // The messages that say the database damaged, naming its file.
+    QStringList MessaggiDanneggiato() const {
+        QStringList r;
+        for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
+            if (d.Testo.contains(QStringLiteral("File: ") + File))
+                r << d.Testo;
+        return r;
+    }
+    void VerificaMessaggio() const {
+        const QStringList Messaggi = MessaggiDanneggiato();
+        ASSERT_EQ(Messaggi.size(), 1) << TestiDialoghi().join(u'|').toStdString();
+        EXPECT_TRUE(Messaggi[0].startsWith(QStringLiteral("Il database ") + Nome.toLower() +
+                                           QStringLiteral(" è danneggiato: il programma non vi scrive più.\r\nFile: ") +
+                                           File))
+            << Messaggi[0].toStdString();
+        EXPECT_TRUE(Messaggi[0].contains(QStringLiteral("\"Restore database\" in Strumenti › Impostazioni › Modifica, pagina \"Backup/Restore\"")));
+        // The engine's words stay in the details.
+        for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
+            for (const char* Inglese : {"malformed", "btreeInitPage", "Tree "})
+                EXPECT_FALSE(d.Testo.contains(QLatin1String(Inglese))) << d.Testo.toStdString();
+    }
+
+    QString Nome, File, Backup;
+    int Pagina = 0;
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestDatabaseDanneggiato);
+
+// Selected, the damaged database is found by the engine's quick check before anything is written
+// into it: the session stays on the database it had, which works on.
+TEST_P(TestDatabaseDanneggiato, SelezionatoNonVieneAperto) {
+    ASSERT_NO_FATAL_FAILURE(Danneggia());
+    const QByteArray Prima = Impronta();
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(ConnettiDatabase(Nome));
+    ASSERT_NO_FATAL_FAILURE(VerificaMessaggio());
+    EXPECT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << TestiDialoghi().join(u'|').toStdString();
+    EXPECT_EQ(RisponditoreTest().Dialoghi().front().Icona, TIconaDialogo::Errore);
+    EXPECT_FALSE(RisponditoreTest().Dialoghi().front().Dettagli.isEmpty());
+    EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
+    EXPECT_TRUE(EseguiSQL(QStringLiteral("create table ancora_qui (a varchar(2))")));
+    EXPECT_EQ(Impronta(), Prima);
+    // No journal, and a log without a change: nothing waits to be written into the file.
+    EXPECT_FALSE(QFile::exists(File + QStringLiteral("-journal")));
+    EXPECT_EQ(QFileInfo(File + QStringLiteral("-wal")).size(), 0);
+}
+
+// Found by a read while the database is in use: said once; from then on every write is refused
+// with the cause, reads of what is sound go on, and leaving it folds nothing into its file.
+TEST_P(TestDatabaseDanneggiato, TrovatoDaUnaLetturaFermaOgniScrittura) {
+    ASSERT_TRUE(ConnettiDatabase(Nome));
+    ASSERT_NO_FATAL_FAILURE(Danneggia());
+    ASSERT_NO_FATAL_FAILURE(ScriveUnAltroProcesso());
+    const QByteArray Prima = Impronta();
+    RisponditoreTest().Azzera();
+    EXPECT_EQ(EseguiQuery(QStringLiteral("select key1, testo from dati")), nullptr);
+    ASSERT_NO_FATAL_FAILURE(VerificaMessaggio());
+
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(EseguiSQL(QStringLiteral("insert into prima (key1) values (\"nuovo\")")));
+    EXPECT_FALSE(InsertValoreCampo(QStringLiteral("dopo"), {"key1"}, {QStringLiteral("nuovo")}));
+    EXPECT_TRUE(MessaggiDanneggiato().isEmpty()) << "said once";
+    EXPECT_TRUE(TestiDialoghi().join(u'|').contains(QStringLiteral("Il database è danneggiato")))
+        << TestiDialoghi().join(u'|').toStdString();
+    EXPECT_EQ(RigheTabella(QStringLiteral("dopo"), QStringLiteral("key1")).size(), 200);
+
+    ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
+    EXPECT_EQ(Impronta(), Prima);
+    EXPECT_TRUE(QFile::exists(File + QStringLiteral("-wal"))) << "the other process's row stays in the log";
+    EXPECT_TRUE(EseguiSQL(QStringLiteral("create table ancora_qui (a varchar(2))")));
+}
+
+// The copy a backup checks is the database's own: a damage the session had not met yet is found
+// there and taken as the database's, and no backup file is left.
+TEST_P(TestDatabaseDanneggiato, IlBackupTrovaIlDannoELoDice) {
+    ASSERT_TRUE(ConnettiDatabase(Nome));
+    ASSERT_NO_FATAL_FAILURE(Danneggia());
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(BackupDatabase(Nome, Backup, QStringLiteral("n"), QStringLiteral("d"), true));
+    ASSERT_NO_FATAL_FAILURE(VerificaMessaggio());
+    EXPECT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << TestiDialoghi().join(u'|').toStdString();
+    EXPECT_FALSE(QFile::exists(Backup));
+    EXPECT_FALSE(EseguiSQL(QStringLiteral("insert into prima (key1) values (\"nuovo\")")));
+}
+
+// The restore of the backup takes the damaged database's place, which is kept beside it as it was
+// found; the restored one is written again.
+TEST_P(TestDatabaseDanneggiato, IlRestoreConservaIlDanneggiatoAccanto) {
+    ASSERT_TRUE(BackupDatabase(Nome, Backup, QStringLiteral("n"), QStringLiteral("d"), true));
+    ASSERT_TRUE(ConnettiDatabase(Nome));
+    ASSERT_NO_FATAL_FAILURE(Danneggia());
+    ASSERT_NO_FATAL_FAILURE(ScriveUnAltroProcesso());
+    const QByteArray Prima = Impronta();
+    EXPECT_EQ(EseguiQuery(QStringLiteral("select key1, testo from dati"), false, {}, false), nullptr);
+    ASSERT_TRUE(UniDB->Connessione()->DatabaseDanneggiato());
+    RisponditoreTest().Azzera();
+    ASSERT_TRUE(RestoreDatabase(Nome, Backup)) << TestiDialoghi().join(u'|').toStdString();
+    EXPECT_EQ(RigheTabella(QStringLiteral("dati"), QStringLiteral("key1")).size(), 200);
+    EXPECT_TRUE(InsertValoreCampo(QStringLiteral("dati"), {"key1"}, {QStringLiteral("dopo il restore")}));
+    // The file kept as found, with its log beside it.
+    const QStringList Conservati =
+        QDir(Parametri().Server)
+            .entryList({Nome.toLower() + QStringLiteral(".db.danneggiato-*")}, QDir::Files)
+            .filter(QRegularExpression(QStringLiteral("-\\d+$")));
+    ASSERT_EQ(Conservati.size(), 1) << Conservati.join(u'|').toStdString();
+    const QString Conservato = QDir(Parametri().Server).filePath(Conservati[0]);
+    EXPECT_TRUE(QFile::exists(Conservato + QStringLiteral("-wal")));
+    QFile f(Conservato);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << Conservato.toStdString();
+    EXPECT_EQ(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256), Prima);
+}
