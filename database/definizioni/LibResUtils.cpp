@@ -537,8 +537,9 @@ int GetIdResDaNomeTabella(const QString& NomeTabella) {
     return -1;
 }
 
-QString TitoloTabella(const QString& NomeTabella) {
-    return ReadStringRes(GetIdResDaNomeTabella(NomeTabella), GLOBALE, QStringLiteral("Titolo"), {});
+QString TitoloDefinitoTabella(const QString& NomeTabella) {
+    const int IdRes = GetIdResDaNomeTabella(NomeTabella);
+    return IdRes >= 0 ? ReadStringRes(IdRes, GLOBALE, QStringLiteral("Titolo"), {}).trimmed() : QString();
 }
 
 bool IsQuadroAdElementi(int IdRes) {

@@ -135,7 +135,7 @@ QString GetNomeFileResDaIdRes(int IdRes, int ModoErrore);
 int GetIdResDaNomeTabella(const QString& NomeTabella);
 // The title the definitions give the table (as the user knows it: "Registro telematico"); empty
 // for a table they do not define.
-QString TitoloTabella(const QString& NomeTabella);
+QString TitoloDefinitoTabella(const QString& NomeTabella);
 bool IsQuadroAdElementi(int IdRes);
 bool IsIdResDiSistema(int IdRes);
 

@@ -55,7 +55,7 @@ QStringList EUniError::RigheCausa() const {
     // own fault, for the report.
     if (FTabellaScritta.isEmpty() || FTipo != teGenerico || FCausaRifiuto == crSconosciuta)
         return {};
-    const QString Titolo = TitoloTabella(FTabellaScritta);
+    const QString Titolo = TitoloDefinitoTabella(FTabellaScritta);
     return {(Titolo.isEmpty() ? QStringLiteral("Impossibile scrivere nel database")
                               : QStringLiteral("Impossibile scrivere in \"") + Titolo + u'"') +
             QStringLiteral(": ") + MotivoRifiuto(FCausaRifiuto) + u'.'};
