@@ -39,7 +39,6 @@ struct TStatoPdf {
     QString NomeFileOutput;
     int DocumentoCorrente = 0;
     int FontValori = 0;
-    QString VersioneLibreria;
     QString Trascorso;
     bool DocuWare = false;
     QPointer<TAdSplashCrea_PDF> Splash;
@@ -148,13 +147,12 @@ std::function<void(const QString&)>& OpenPrnPDF() {
 TAdSplashCrea_PDF::TAdSplashCrea_PDF(QWidget* Parent) : QWidget(Parent, Qt::SplashScreen) {
     auto* Layout = new QVBoxLayout(this);
     LabelCaption = new QLabel(QStringLiteral("Elaborazione dei file"), this);
-    Label4 = new QLabel(QStringLiteral("Ver. 12.11.19"), this);
     LMDLabel1 = new QLabel(this);
     LMDLabel2 = new QLabel(this);
     LMDLabel3 = new QLabel(this);
     SbMeter = new QProgressBar(this);
     SbMeter->setValue(0);
-    for (QWidget* w : std::initializer_list<QWidget*>{LabelCaption, LMDLabel1, LMDLabel2, LMDLabel3, SbMeter, Label4})
+    for (QWidget* w : std::initializer_list<QWidget*>{LabelCaption, LMDLabel1, LMDLabel2, LMDLabel3, SbMeter})
         Layout->addWidget(w);
     setMinimumWidth(420);
 }
@@ -201,7 +199,7 @@ bool FastInizializzaPdf(const QString& Nome, const QString& Prefisso, const QStr
         s.Splash = CreaSplashPDF();
         Splash(&TAdSplashCrea_PDF::LMDLabel1, QStringLiteral("Generazione: ") + NomeFile);
         Splash(&TAdSplashCrea_PDF::LMDLabel2, Elaborato());
-        Splash(&TAdSplashCrea_PDF::LMDLabel3, QStringLiteral("Creazione del PDF - fast"));
+        Splash(&TAdSplashCrea_PDF::LMDLabel3, QStringLiteral("Creazione del PDF"));
         NomeFileOutput = s.NomeFileOutput;
         return true;
     } catch (...) {
@@ -220,7 +218,6 @@ bool fastInitpagepdf(const QString& NomeFileBase, const QString& Produttore, int
         if (!s.Engine) {
             s.Engine = std::make_unique<TiPelkQuickPDF>();
             s.Engine->ClearFileList(ListaPagine);
-            s.VersioneLibreria = TiPelkQuickPDF::LibraryVersion();
         }
         TiPelkQuickPDF* e = s.Engine.get();
         const QString Base = CartellaConSeparatore(PrgConf.Dirs.Temp) + NomeFileBase;
@@ -240,8 +237,6 @@ bool fastInitpagepdf(const QString& NomeFileBase, const QString& Produttore, int
         e->SelectFont(s.FontValori);
         if (s.DocumentoCorrente && !Verificata && PrgConf.GestioneVerificata)
             StampaDichiarazioneNonVerificata(e);
-        if (s.Splash)
-            s.Splash->LabelCaption->setText(QStringLiteral("PDF lib. ver. ") + s.VersioneLibreria + QStringLiteral(" (9.1.22)"));
         Splash(&TAdSplashCrea_PDF::LMDLabel2, Elaborato());
         Splash(&TAdSplashCrea_PDF::LMDLabel3, QStringLiteral("Creazione della singola pagina PDF"));
         for (int i = 1, n = e->FormFieldCount(); i <= n; ++i)

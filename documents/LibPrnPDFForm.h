@@ -59,7 +59,6 @@ class TAdSplashCrea_PDF : public QWidget {
 public:
     explicit TAdSplashCrea_PDF(QWidget* Parent = nullptr);
     QLabel* LabelCaption;
-    QLabel* Label4;
     QLabel* LMDLabel1;
     QLabel* LMDLabel2;
     QLabel* LMDLabel3;

@@ -528,7 +528,7 @@ void TPrnPDFForm::FocusCambiato() {
 void TPrnPDFForm::VisualizzaPDFSelezionato() {
     const int Riga = RigaFocalizzata();
     if (ButtonViewPDF->isEnabled() && Riga >= 0)
-        ApriFile(FElenco.Righe()[Riga].File);
+        ApriDocumentoSalvato(FElenco.Righe()[Riga].File);
 }
 
 void TPrnPDFForm::ApriCartella() {

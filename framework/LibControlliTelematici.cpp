@@ -96,11 +96,15 @@ QString CartellaControlliTelematici() {
 }
 
 QStringList RigheComeOttenereControlli() {
-    return {QStringLiteral("I moduli di controllo si installano con \"Aggiorna Controlli\", che li scarica "
-                           "dall'host degli aggiornamenti:"),
-            QStringLiteral("impostarlo nella variabile d'ambiente ZOV_HOST_AGGIORNAMENTI (host[:porta]) oppure nel "
-                           "file .cfg accanto al programma (sezione Upgrade, chiave Url)."),
-            QStringLiteral("I moduli di controllo sono cercati nella cartella: ") + CartellaControlliTelematici()};
+    QStringList r{QStringLiteral("I moduli di controllo si installano con \"Aggiorna Controlli\" (scheda Telematico, "
+                                 "gruppo Telematici), che li scarica dal server degli aggiornamenti.")};
+    // Where the server is named is the installation's business, not the user's: the user is told
+    // who sets it and where that is described.
+    if (IndirizzoGestioneControlli().isEmpty())
+        r << QStringLiteral("Nessun server degli aggiornamenti è impostato per questa installazione: lo imposta "
+                            "l'amministratore, come descritto nel file README del programma (sezione \"Updates\").");
+    r << QStringLiteral("I moduli di controllo sono cercati nella cartella: ") + CartellaControlliTelematici();
+    return r;
 }
 
 QString PercorsoControllo(const QString& NomeFileJar) {

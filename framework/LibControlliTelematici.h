@@ -64,8 +64,8 @@ QString SHA256Controllo(const TIniFile& Gestione, const QString& NomeFileJar);
 // PrgConf.Dirs.ControlliTelematici. The update installs them there and the control run looks for
 // them there.
 QString CartellaControlliTelematici();
-// What a user without control modules is told to do: the update host's settings and the folder
-// where the modules are looked for.
+// What a user without control modules is told to do: the command that downloads them, who sets
+// the update server when none is set, and the folder where the modules are looked for.
 QStringList RigheComeOttenereControlli();
 
 // Where a list of that address is kept: the control-modules folder, the address's file name with

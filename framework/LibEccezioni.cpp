@@ -103,6 +103,8 @@ struct TEccezioneCorrente {
     QString Messaggio;
     qint32 ErrorCode = 0;
     QStringList Suggerimenti;
+    // A database error whose cause the database layer tells in the user's words.
+    QStringList Causa;
     const EDBEngineError* ErroreBDE = nullptr;
     const ECausaNota* Nota = nullptr;
     std::exception_ptr Puntatore; // keeps ErroreBDE and Nota alive
@@ -138,6 +140,7 @@ TEccezioneCorrente EccezioneCorrente() {
             }
         } else if (auto* db = dynamic_cast<const EDatabaseError*>(&e)) {
             r.ErrorCode = db->NumeroErrore();
+            r.Causa = db->RigheCausa();
         }
     } catch (const std::exception& e) {
         // A foreign exception: the library's description, cut as the report allows.
@@ -183,6 +186,23 @@ void AccodaAlLog(const QString& NomeFile, const QStringList& Righe) {
     if (scritti != byte.size())
         RaiseErroreSistema(scritti < 0 ? erroreScrittura : ENOSPC, NomeFile,
                            QStringLiteral("DettaglioEccezione"));
+}
+
+// The report's expandable detail: type, routine, message, error code, the caller's lines and the
+// suggestions, each block apart.
+QString TestoDettaglioReport(const TEccezioneCorrente& Ecc, const QString& NomeFunzione, const QStringList& Righe) {
+    QStringList esteso{QLatin1String("Tipo eccezione: ") + Ecc.Tipo,
+                       QString(),
+                       QLatin1String("Eccezione catturata dalla funzione: ") + NomeFunzione,
+                       QString(),
+                       QLatin1String("Messaggio: ") + Ecc.Messaggio,
+                       QString(),
+                       QLatin1String("ErrorCode: ") + QString::number(Ecc.ErrorCode),
+                       QString(),
+                       QLatin1String("Parametro: ") + Righe.join(A_CAPO)};
+    if (!Ecc.Suggerimenti.isEmpty())
+        esteso << QString() << QLatin1String("Suggerimento: ") + Ecc.Suggerimenti.join(A_CAPO);
+    return esteso.join(A_CAPO);
 }
 
 QString PercorsoCompleto(const QString& Percorso) {
@@ -303,6 +323,17 @@ void SegnalaEccezioneParametri(const QString& NomeFunzione, const QStringList& R
         return;
     }
 
+    if (!ecc.Causa.isEmpty()) {
+        // A refusal the database layer can name: what was refused and why come first, the report
+        // (the engine's words, the statement) stays under them and goes whole to the log.
+        try {
+            ViewMessaggioDettagli(ecc.Causa, TestoDettaglioReport(ecc, NomeFunzione, Righe), mtError);
+        } catch (...) {
+        }
+        DettaglioEccezione(false, NomeFunzione, Righe, ecc.Suggerimenti, ecc.ErrorCode);
+        return;
+    }
+
     if (!ModalitaTaskDialog()) {
         // During start-up checks and after the loop: a plain information box, and no log.
         try {
@@ -320,17 +351,6 @@ void SegnalaEccezioneParametri(const QString& NomeFunzione, const QStringList& R
 
     bool dettaglio = false;
     try {
-        QStringList esteso{QLatin1String("Tipo eccezione: ") + ecc.Tipo,
-                           QString(),
-                           QLatin1String("Eccezione catturata dalla funzione: ") + NomeFunzione,
-                           QString(),
-                           QLatin1String("Messaggio: ") + ecc.Messaggio,
-                           QString(),
-                           QLatin1String("ErrorCode: ") + QString::number(ecc.ErrorCode),
-                           QString(),
-                           QLatin1String("Parametro: ") + Righe.join(A_CAPO)};
-        if (!ecc.Suggerimenti.isEmpty())
-            esteso << QString() << QLatin1String("Suggerimento: ") + ecc.Suggerimenti.join(A_CAPO);
         TRichiestaDialogo r;
         r.Titolo = PrgConf.AppInfo.Titolo;
         r.Intestazione = IntestazioneTipoMessaggio(mtError);
@@ -338,7 +358,7 @@ void SegnalaEccezioneParametri(const QString& NomeFunzione, const QStringList& R
         r.Icona = TIconaDialogo::Errore;
         r.PulsanteOk = true;
         r.Pulsanti << QStringLiteral("Dettaglio");
-        r.Dettagli = esteso.join(A_CAPO);
+        r.Dettagli = TestoDettaglioReport(ecc, NomeFunzione, Righe);
         TTaskDialogForm finestra(r);
         finestra.setObjectName(QStringLiteral("EccezioneForm"));
         dettaglio = Risponditore().EseguiFinestra(finestra) == 100;

@@ -45,6 +45,10 @@ public:
     using Exception::Exception;
     QString ClassName() const override { return QStringLiteral("EDatabaseError"); }
     virtual qint32 NumeroErrore() const { return 0; }
+    // What could not be done and why, in the user's words, when the database layer can tell (a
+    // write the engine refused); empty otherwise. The report then shows these lines first and the
+    // engine's own words only under them.
+    virtual QStringList RigheCausa() const { return {}; }
 };
 
 // A failure whose message already names its cause in the user's words (a folder that cannot be

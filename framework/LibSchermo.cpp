@@ -3,7 +3,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QSpacerItem>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -41,16 +45,35 @@ void EntroLoSchermo(QWidget* Finestra) {
     Finestra->setGeometry(nuova);
 }
 
+int LarghezzaTitolo(const QString& Titolo) {
+    int Testo = 0;
+    for (QFont Font : {QApplication::font(), QFontDatabase::systemFont(QFontDatabase::TitleFont)}) {
+        Font.setBold(true);
+        Testo = std::max(Testo, QFontMetrics(Font).horizontalAdvance(Titolo));
+    }
+    return Testo + SpazioCornice;
+}
+
 void AllargaAlTitolo(QWidget* Finestra) {
     if (!Finestra || !Finestra->screen())
         return;
-    QFont Font = QApplication::font();
-    Font.setBold(true);
     const int Cornice = Finestra->frameGeometry().width() - Finestra->width();
-    const int Larghezza = std::min(QFontMetrics(Font).horizontalAdvance(Finestra->windowTitle()) + SpazioCornice,
+    const int Larghezza = std::min(LarghezzaTitolo(Finestra->windowTitle()),
                                    Finestra->screen()->availableGeometry().width() - Cornice);
     if (Finestra->width() >= Larghezza)
         return;
+    // A window that takes its size from its layout (a message box, a dialog of fixed size) would
+    // undo the widening at its next layout, as it opens its details or its default button takes
+    // the focus: the room the title needs goes into the layout too, across all of it.
+    QLayout* Layout = Finestra->layout();
+    if (Layout && (qobject_cast<QMessageBox*>(Finestra) || Layout->sizeConstraint() == QLayout::SetFixedSize)) {
+        const int Spazio = Larghezza - Layout->contentsMargins().left() - Layout->contentsMargins().right();
+        auto* Riga = new QSpacerItem(Spazio, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        if (auto* Griglia = qobject_cast<QGridLayout*>(Layout))
+            Griglia->addItem(Riga, Griglia->rowCount(), 0, 1, Griglia->columnCount());
+        else
+            Layout->addItem(Riga);
+    }
     if (Finestra->minimumWidth() == Finestra->maximumWidth())
         Finestra->setFixedWidth(Larghezza);
     else

@@ -1,5 +1,7 @@
 #include "framework/LibTaskDialogForm.h"
 
+#include "framework/LibSchermo.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -33,8 +35,6 @@ QStyle::StandardPixmap PixmapIcona(TIconaDialogo Icona) {
 const QString PiuInformazioni = QStringLiteral("Più informazioni");
 // Beyond this width a line of the text wraps.
 constexpr int LarghezzaMassimaTesto = 600;
-// What the title bar takes besides the title: its icon and buttons.
-constexpr int MargineTitolo = 120;
 const QString MenoInformazioni = QStringLiteral("Meno informazioni");
 
 } // namespace
@@ -71,6 +71,9 @@ TTaskDialogForm::TTaskDialogForm(const TRichiestaDialogo& r, QWidget* Parent)
 
     FEspandi = new QPushButton(PiuInformazioni, this);
     FEspandi->setFlat(true);
+    // The first button in the focus chain: as a dialog's button it would take Enter while it has
+    // the focus, and Enter is the default button's.
+    FEspandi->setAutoDefault(false);
     FEspandi->setVisible(!FTestoEspandibile.isEmpty());
     FDettaglio = new QPlainTextEdit(FTestoEspandibile, this);
     FDettaglio->setReadOnly(true);
@@ -119,8 +122,7 @@ TTaskDialogForm::TTaskDialogForm(const TRichiestaDialogo& r, QWidget* Parent)
         riga = std::max(riga, metriche.horizontalAdvance(r.trimmed()));
     const int limite = std::min(LarghezzaMassimaTesto, screen()->availableGeometry().width() * 3 / 4);
     FContenuto->setMinimumWidth(std::min(riga + 1, limite));
-    const int titolo = std::min(fontMetrics().horizontalAdvance(r.Titolo) + MargineTitolo,
-                                screen()->availableGeometry().width()) -
+    const int titolo = std::min(LarghezzaTitolo(r.Titolo), screen()->availableGeometry().width()) -
                        principale->contentsMargins().left() - principale->contentsMargins().right();
     principale->addItem(new QSpacerItem(titolo, 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
     principale->setSizeConstraint(QLayout::SetFixedSize);

@@ -459,9 +459,41 @@ bool WriteRegInteger(TChiaveRadice Radice, const QString& Chiave, const QString&
 // Documents and programs
 // ---------------------------------------------------------------------------------------------
 
-bool RunShellExecute(const QString& NomeFile, bool MostraErrori, const QString& Operazione,
-                     const QString& Parametri, const QString& Cartella, int ShowCmd) {
-    Q_UNUSED(ShowCmd);
+namespace {
+
+// What the user is told when the desktop did not take a file, a folder or an address. A file or a
+// folder that is there and that nothing on the desktop opens is no fault of the program's nor of
+// the file's: an information names where it is, so that the user can open it another way.
+void SpiegaShellNonEseguito(const QString& NomeFile, bool Stampa, int Codice, bool DocumentoSalvato) {
+    const QString causa = TestoErroreShell(Codice, NomeFile, Stampa);
+    const QFileInfo fi(NomeFile);
+    if (Codice != 31 || Stampa || NomeFile.contains(QLatin1String("://")) || !fi.exists()) {
+        ViewMessaggio({QStringLiteral("Impossibile ") +
+                           (Stampa ? QStringLiteral("stampare ") : QStringLiteral("aprire ")) + OggettoShell(NomeFile) +
+                           u'.',
+                       causa + u'.'},
+                      {}, mtError);
+        return;
+    }
+    const QString cartella = QDir::toNativeSeparators(fi.absolutePath());
+    QStringList righe;
+    if (fi.isDir())
+        righe = {QStringLiteral("La cartella ") + QDir::toNativeSeparators(fi.absoluteFilePath()) +
+                     QStringLiteral(" non può essere mostrata."),
+                 causa + u'.'};
+    else if (DocumentoSalvato)
+        righe = {QStringLiteral("Il documento è stato salvato nel file ") + fi.fileName(),
+                 QStringLiteral("della cartella ") + cartella + u'.',
+                 causa + QStringLiteral(": aprirlo dalla cartella con un altro programma.")};
+    else
+        righe = {QStringLiteral("Il file ") + fi.fileName() + QStringLiteral(" della cartella ") + cartella +
+                     QStringLiteral(" non può essere mostrato."),
+                 causa + QStringLiteral(": aprirlo dalla cartella con un altro programma.")};
+    ViewMessaggio(righe, {}, mtInformation);
+}
+
+bool EseguiShellSpiegando(const QString& NomeFile, bool MostraErrori, const QString& Operazione,
+                          const QString& Parametri, const QString& Cartella, bool DocumentoSalvato) {
     int codice = 31;
     try {
         codice = EseguiShell(NomeFile, Operazione, Parametri, Cartella);
@@ -469,18 +501,18 @@ bool RunShellExecute(const QString& NomeFile, bool MostraErrori, const QString& 
     }
     if (codice == 0)
         return true;
-    const bool stampa = Operazione.compare(QLatin1String("print"), Qt::CaseInsensitive) == 0;
     if (MostraErrori)
-        ViewMessaggioDettagli({QStringLiteral("Impossibile ") +
-                                   (stampa ? QStringLiteral("stampare ") : QStringLiteral("aprire ")) +
-                                   OggettoShell(NomeFile) + u'.',
-                               TestoErroreShell(codice, NomeFile, stampa) + u'.'},
-                              QStringList{QStringLiteral("Funzione: RunShellExecute"),
-                                          QStringLiteral("Parametri: ") + Parametri,
-                                          QStringLiteral("Directory: ") + Cartella,
-                                          QStringLiteral("Operazione: ") + Operazione}
-                                  .join(QStringLiteral("\r\n")));
+        SpiegaShellNonEseguito(NomeFile, Operazione.compare(QLatin1String("print"), Qt::CaseInsensitive) == 0,
+                               codice, DocumentoSalvato);
     return false;
+}
+
+} // namespace
+
+bool RunShellExecute(const QString& NomeFile, bool MostraErrori, const QString& Operazione,
+                     const QString& Parametri, const QString& Cartella, int ShowCmd) {
+    Q_UNUSED(ShowCmd);
+    return EseguiShellSpiegando(NomeFile, MostraErrori, Operazione, Parametri, Cartella, false);
 }
 
 bool ApriFile(const QString& NomeFile, const QString& Parametri, const QString& Cartella) {
@@ -488,23 +520,7 @@ bool ApriFile(const QString& NomeFile, const QString& Parametri, const QString& 
 }
 
 bool ApriDocumentoSalvato(const QString& NomeFile) {
-    // A file that is not there was not kept: its opening fails as any other does.
-    if (!QFileInfo::exists(NomeFile))
-        return ApriFile(NomeFile);
-    int codice = 31;
-    try {
-        codice = EseguiShell(NomeFile, QStringLiteral("open"), {}, {});
-    } catch (...) {
-    }
-    if (codice == 0)
-        return true;
-    const QFileInfo fi(NomeFile);
-    ViewMessaggio({QStringLiteral("Il documento è stato salvato nel file ") + fi.fileName(),
-                   QStringLiteral("della cartella ") + QDir::toNativeSeparators(fi.absolutePath()) + u'.',
-                   TestoErroreShell(codice, NomeFile, false) +
-                       QStringLiteral(": aprirlo dalla cartella con un altro programma.")},
-                  {}, mtInformation);
-    return false;
+    return EseguiShellSpiegando(NomeFile, true, QStringLiteral("open"), {}, {}, true);
 }
 
 bool StampaFile(const QString& NomeFile) {

@@ -83,7 +83,9 @@ bool WriteRegInteger(TChiaveRadice Radice, const QString& Chiave, const QString&
 // ---------------------------------------------------------------------------------------------
 
 // "open" hands the file to the desktop's default application (an executable file is started with
-// the parameters); "print" sends it to the default printer. False with the message when refused.
+// the parameters); "print" sends it to the default printer. False with the message when refused:
+// an error naming what could not be opened or printed and why, or, for a file or folder that is
+// there and that nothing on the desktop opens, an information naming it and its folder.
 bool RunShellExecute(const QString& NomeFile, bool MostraErrori, const QString& Operazione,
                      const QString& Parametri, const QString& Cartella, int ShowCmd);
 bool ApriFile(const QString& NomeFile, const QString& Parametri = {}, const QString& Cartella = {});

@@ -77,6 +77,10 @@ bool ModalitaTaskDialog() {
     return InterfacciaPronta && !CicloMessaggiTerminato;
 }
 
+QString PaginaImpostazioni(const QString& Pagina) {
+    return QStringLiteral("Strumenti › Impostazioni › Modifica, pagina \"") + Pagina + u'"';
+}
+
 namespace {
 
 bool MostraMessaggio(const QStringList& Righe, const QString& Caption, TMsgDlgType Tipo, bool Dettaglio,

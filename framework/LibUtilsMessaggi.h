@@ -71,3 +71,7 @@ int ViewQueryMessaggioRigheEtichette(const QStringList& Righe, const QString& Ca
 
 // True while messages are task dialogs: the interface is ready and the loop has not ended.
 bool ModalitaTaskDialog();
+
+// Where a page of the settings window is found, as messages name it: "Strumenti › Impostazioni ›
+// Modifica, pagina "Backup/Restore"".
+QString PaginaImpostazioni(const QString& Pagina);

@@ -83,6 +83,12 @@ bool ImportoDigitato(const QString& Testo, int Riga, const QString& Colonna, dou
 // ---------------------------------------------------------------------------------------------
 // What every list of the same keys shares
 
+QString CaptionDistinta(const QString& Titolo, int IdMask, const QString& IdRigo) {
+    const TMaskObj* Campo = GetMaskObj(IdMask, false);
+    return Titolo + QStringLiteral(" - ") + PrgConf.CurrDich.CodFiscReale + QStringLiteral(" - ") +
+           (Campo ? Campo->DescrizioneCampo() : IdRigo);
+}
+
 // The rows of one list: the three keys, each a literal of the program's text.
 QString CondizioneDistinta(const QString& IdRigo, const QString& Key42) {
     return QStringLiteral("key1 = ") + Letterale(ChiaveDichiarazione()) + QStringLiteral(" and key2 = ") +
@@ -220,7 +226,7 @@ void ApriDistinta(int IdMask, const QString& IdRigo, int IdMaskKey42) {
 
 TDistinteForm::TDistinteForm(int AIdMask, const QString& AIdRigo, int AIdMaskKey42, const QString& AKey42)
     : IdRigo(AIdRigo), Key42(AKey42), IdMask(AIdMask), IdMaskKey42(AIdMaskKey42),
-      Caption(QStringLiteral("Distinta - ") + PrgConf.CurrDich.CodFiscReale + QStringLiteral(" - ") + AIdRigo),
+      Caption(CaptionDistinta(QStringLiteral("Distinta"), AIdMask, AIdRigo)),
       DidascaliaTotale(DidascaliaTotaleDistinta(CampoDelTotale(AIdMask))),
       FLunghezzaDescrizione(ReadIntegerRes(IdResDistinte, QStringLiteral("descriz"), QStringLiteral("LenCampo"), 100)) {}
 

@@ -40,6 +40,10 @@ inline constexpr int ImmagineDistintaPiena = 88;
 
 // ---- What every list kept by the same three keys shares (the itemized lists, RP's mortgage list) ----
 // Each routine names the table by its IdRes and reports under the caller's routine name.
+// The caption of a list's window: Titolo, the taxpayer's code and the field the list stands
+// behind as the mask describes it ("RP1 col. 2 - Spese sanitarie (totale)"), never the row's
+// internal identifier unless the mask has no such field.
+QString CaptionDistinta(const QString& Titolo, int IdMask, const QString& IdRigo);
 // The rows of one list of the current return.
 QString CondizioneDistinta(const QString& IdRigo, const QString& Key42);
 // The rows and the sum of Colonna (in whole euro) of the current row's list in the table of IdRes:

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 class TTentativi;
 
@@ -84,6 +85,9 @@ std::unique_ptr<TRisponditore> ImpostaRisponditore(std::unique_ptr<TRisponditore
 
 // Shows real Qt dialogs.
 std::unique_ptr<TRisponditore> CreaRisponditoreQt();
+// The message box in which that answerer shows a request (plain boxes, and every message when the
+// program has no task-dialog window): its buttons carry the result numbers of TRispostaDialogo.
+std::unique_ptr<QMessageBox> CreaMessageBox(const TRichiestaDialogo& Richiesta, QWidget* Parent = nullptr);
 // A file chooser's filter as the program writes it ("Testo|*.txt|Tutti|*.*") in Qt's form
 // ("Testo (*.txt);;Tutti (*.*)").
 QString FiltroQt(const QString& Filtro);

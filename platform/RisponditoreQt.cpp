@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -26,6 +28,31 @@ QMessageBox::Icon IconaQt(TIconaDialogo Icona) {
     return QMessageBox::NoIcon;
 }
 
+// The result number a button of a message box answers (TRispostaDialogo::Risultato).
+constexpr const char* ProprietaRisultato = "zov_risultato";
+
+// The chooser's list in the program's words: Qt's Italian catalogue lacks the word for a folder,
+// and its file model writes dates in the system's language and format, whatever the program's.
+class TModelloFileItaliano : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& Indice, int Ruolo) const override {
+        const auto* file = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (Ruolo != Qt::DisplayRole || !file)
+            return QIdentityProxyModel::data(Indice, Ruolo);
+        const QModelIndex origine = mapToSource(Indice);
+        if (Indice.column() == ColonnaTipo && file->isDir(origine))
+            return QStringLiteral("Cartella");
+        if (Indice.column() == ColonnaData)
+            return file->lastModified(origine).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        return QIdentityProxyModel::data(Indice, Ruolo);
+    }
+
+private:
+    // The columns of Qt's file model.
+    static constexpr int ColonnaTipo = 2;
+    static constexpr int ColonnaData = 3;
+};
 
 } // namespace
 
@@ -49,40 +76,29 @@ QWidget* FinestraPadreDialoghi() {
 
 namespace {
 
+// A chooser of the program: modal over the window on top, its list in the program's words.
+QString ScegliNelFileSystem(const QString& Titolo, const QString& Iniziale, const QString& Filtro,
+                            QFileDialog::FileMode Modo, QFileDialog::AcceptMode Accettazione) {
+    QFileDialog d(FinestraPadreDialoghi(), Titolo, Iniziale, Filtro);
+    d.setFileMode(Modo);
+    d.setAcceptMode(Accettazione);
+    if (Modo == QFileDialog::Directory)
+        d.setOption(QFileDialog::ShowDirsOnly);
+    d.setProxyModel(new TModelloFileItaliano(&d));
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return {};
+    return d.selectedFiles().front();
+}
+
 class TRisponditoreQt : public TRisponditore {
 public:
     TRispostaDialogo Dialogo(const TRichiestaDialogo& r) override {
-        QMessageBox box(IconaQt(r.Icona), r.Titolo, QString(), QMessageBox::NoButton,
-                        r.TaskDialog ? FinestraPadreDialoghi() : nullptr);
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
-        if (r.TaskDialog && !r.Intestazione.isEmpty()) {
-            box.setText(QLatin1String("<b>") + r.Intestazione.toHtmlEscaped() + QLatin1String("</b>"));
-            box.setInformativeText(r.Testo);
-        } else {
-            box.setText(r.Testo);
-        }
-        const QString dettagli = QStringList{r.Dettagli, r.PieDiPagina}.join(QLatin1String("\n\n")).trimmed();
-        if (!dettagli.isEmpty())
-            box.setDetailedText(dettagli);
-        std::vector<QAbstractButton*> pulsanti;
-        for (qsizetype i = 0; i < r.Pulsanti.size(); ++i) {
-            QString testo = r.Pulsanti[i];
-            pulsanti.push_back(box.addButton(testo, QMessageBox::ActionRole));
-            if (i == r.PulsantePredefinito)
-                box.setDefaultButton(static_cast<QPushButton*>(pulsanti.back()));
-        }
-        QAbstractButton* ok = r.PulsanteOk ? box.addButton(QMessageBox::Ok) : nullptr;
-        if (!r.TestoCasella.isEmpty())
-            box.setCheckBox(new QCheckBox(r.TestoCasella));
-        box.exec();
+        const std::unique_ptr<QMessageBox> box = CreaMessageBox(r, r.TaskDialog ? FinestraPadreDialoghi() : nullptr);
+        box->exec();
         TRispostaDialogo risposta;
-        QAbstractButton* premuto = box.clickedButton();
-        for (size_t i = 0; i < pulsanti.size(); ++i)
-            if (pulsanti[i] == premuto)
-                risposta.Risultato = 100 + int(i);
-        if (ok && premuto == ok)
-            risposta.Risultato = 1;
-        risposta.CasellaSpuntata = box.checkBox() && box.checkBox()->isChecked();
+        if (QAbstractButton* premuto = box->clickedButton())
+            risposta.Risultato = premuto->property(ProprietaRisultato).toInt();
+        risposta.CasellaSpuntata = box->checkBox() && box->checkBox()->isChecked();
         return risposta;
     }
 
@@ -97,12 +113,14 @@ public:
         QString iniziale = r.Cartella;
         if (!r.NomeFile.isEmpty())
             iniziale = iniziale.isEmpty() ? r.NomeFile : iniziale + QLatin1Char('/') + r.NomeFile;
-        return r.Salva ? QFileDialog::getSaveFileName(FinestraPadreDialoghi(), r.Titolo, iniziale, FiltroQt(r.Filtro))
-                       : QFileDialog::getOpenFileName(FinestraPadreDialoghi(), r.Titolo, iniziale, FiltroQt(r.Filtro));
+        return r.Salva ? ScegliNelFileSystem(r.Titolo, iniziale, FiltroQt(r.Filtro), QFileDialog::AnyFile,
+                                             QFileDialog::AcceptSave)
+                       : ScegliNelFileSystem(r.Titolo, iniziale, FiltroQt(r.Filtro), QFileDialog::ExistingFile,
+                                             QFileDialog::AcceptOpen);
     }
 
     QString SceltaCartella(const QString& Titolo, const QString& Cartella) override {
-        return QFileDialog::getExistingDirectory(FinestraPadreDialoghi(), Titolo, Cartella);
+        return ScegliNelFileSystem(Titolo, Cartella, {}, QFileDialog::Directory, QFileDialog::AcceptOpen);
     }
 
     // A window made without a parent (an exception report, say) is kept in front of the window on
@@ -120,3 +138,28 @@ public:
 } // namespace
 
 std::unique_ptr<TRisponditore> CreaRisponditoreQt() { return std::make_unique<TRisponditoreQt>(); }
+
+std::unique_ptr<QMessageBox> CreaMessageBox(const TRichiestaDialogo& r, QWidget* Parent) {
+    auto box = std::make_unique<QMessageBox>(IconaQt(r.Icona), r.Titolo, QString(), QMessageBox::NoButton, Parent);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (r.TaskDialog && !r.Intestazione.isEmpty()) {
+        box->setText(QLatin1String("<b>") + r.Intestazione.toHtmlEscaped() + QLatin1String("</b>"));
+        box->setInformativeText(r.Testo);
+    } else {
+        box->setText(r.Testo);
+    }
+    const QString dettagli = QStringList{r.Dettagli, r.PieDiPagina}.join(QLatin1String("\n\n")).trimmed();
+    if (!dettagli.isEmpty())
+        box->setDetailedText(dettagli);
+    for (qsizetype i = 0; i < r.Pulsanti.size(); ++i) {
+        QPushButton* p = box->addButton(r.Pulsanti[i], QMessageBox::ActionRole);
+        p->setProperty(ProprietaRisultato, 100 + int(i));
+        if (i == r.PulsantePredefinito)
+            box->setDefaultButton(p);
+    }
+    if (r.PulsanteOk)
+        box->addButton(QMessageBox::Ok)->setProperty(ProprietaRisultato, 1);
+    if (!r.TestoCasella.isEmpty())
+        box->setCheckBox(new QCheckBox(r.TestoCasella));
+    return box;
+}

@@ -208,10 +208,6 @@ struct TiPelkQuickPDF::TDocumento {
 TiPelkQuickPDF::TiPelkQuickPDF() = default;
 TiPelkQuickPDF::~TiPelkQuickPDF() = default;
 
-QString TiPelkQuickPDF::LibraryVersion() {
-    return QString::fromStdString(QPDF::QPDFVersion());
-}
-
 bool TiPelkQuickPDF::Fallito(const std::exception& e) {
     FUltimoErrore = Testo(e);
     return false;

@@ -23,9 +23,6 @@ public:
     TiPelkQuickPDF(const TiPelkQuickPDF&) = delete;
     TiPelkQuickPDF& operator=(const TiPelkQuickPDF&) = delete;
 
-    // qpdf's version text.
-    static QString LibraryVersion();
-
     // Loads the file as a new document, which becomes the selected one; its id, 0 when the file
     // cannot be read as a PDF (the reason in UltimoErrore()).
     int LoadFromFile(const QString& NomeFile, const QString& Password);

@@ -355,7 +355,7 @@ TDistinteMutuiForm::TDistinteMutuiForm(int AIdMask, const QString& AIdRigo, int 
                                        double ALimiteDeducibile, bool ALimiteDaRapportare)
     : IdRigo(AIdRigo), Key42(AKey42), LimiteDeducibile(ALimiteDeducibile), IdMask(AIdMask),
       IdMaskKey42(AIdMaskKey42), LimiteDaRapportare(ALimiteDaRapportare),
-      Caption(QStringLiteral("Distinta Mutui - ") + PrgConf.CurrDich.CodFiscReale + QStringLiteral(" - ") + AIdRigo),
+      Caption(CaptionDistinta(QStringLiteral("Distinta Mutui"), AIdMask, AIdRigo)),
       FLunghezzaDescrizione(
           ReadIntegerRes(IdResDistinteMutui, QStringLiteral("descriz"), QStringLiteral("LenCampo"), 100)) {}
 

@@ -255,11 +255,9 @@ bool TAggiornamentoControlli::CaricaElenchi() {
     FileControlli.clear();
     FileIndice.clear();
     const QString indirizzo = IndirizzoGestioneControlli();
-    // Without an update host there is nothing to ask: the user is told which setting names it.
+    // Without an update server there is nothing to ask: the user is told who sets it.
     if (indirizzo.isEmpty()) {
-        ViewMessaggio(QStringList{QStringLiteral("Host degli aggiornamenti non impostato: impossibile scaricare il "
-                                                 "file ") +
-                                  QString::fromLatin1(NomeFileGestioneControlli) + u'.'} +
+        ViewMessaggio(QStringList{QStringLiteral("Impossibile scaricare l'elenco dei moduli di controllo.")} +
                           RigheComeOttenereControlli(),
                       QString(), mtInformation);
         return false;

@@ -6,7 +6,6 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibInternet.h"
-#include "framework/LibSchermo.h"
 #include "framework/LibLoginForm.h"
 #include "framework/LibSuggForm.h"
 #include "framework/LibUtils.h"
@@ -144,9 +143,7 @@ void ImpostaCaptionMainForm() {
     if (MainForm)
         MainForm->setWindowTitle(PrgConf.AppInfo.Titolo);
     // The title names the program in the main window alone: set as the application's display
-    // name, the window manager would append it to every window's title. Each dialog is made as
-    // wide as its own title needs.
-    InstallaTitoliInteri();
+    // name, the window manager would append it to every window's title.
     // The print-screen key is read by the main window itself from the user's settings.
     // The system folders of this platform in place of those of the original one.
     TPrgConfSysInfo& s = PrgConf.SysInfo;
@@ -279,8 +276,8 @@ void SuggerimentoPercorsiBackup() {
     const bool nonRicordare = ViewMessaggio(
         {QStringLiteral("Per una migliore pianificazione dei backup"),
          QStringLiteral("si consiglia di inserire dei percorsi supplementari di backup."), QString(),
-         QStringLiteral("Per inserirli aprire:"),
-         QStringLiteral("\"Strumenti › Impostazioni › Backup/Restore\""), QString(),
+         QStringLiteral("Per inserirli aprire ") + PaginaImpostazioni(QStringLiteral("Backup/Restore")) + u'.',
+         QString(),
          QStringLiteral(
              "Suggerimento: sceglierli su un altro disco o cartella di rete, non in quella attuale: ") +
              cartella,

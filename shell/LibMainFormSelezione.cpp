@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -123,7 +124,8 @@ static TPannelloSQ& Pannello(TMainForm& Form) {
     Form.TreeListQuadri->setHeaderLabels(
         {QStringLiteral("Dettaglio quadri"), QStringLiteral("Elementi"), {}});
     Form.TreeListQuadri->setColumnWidth(colDescrizione, 270);
-    Form.TreeListQuadri->setColumnWidth(colElementi, 55);
+    // As wide as its title or its largest count, whichever is wider: never cut to "Element".
+    Form.TreeListQuadri->header()->setSectionResizeMode(colElementi, QHeaderView::ResizeToContents);
     Form.TreeListQuadri->setColumnWidth(colTabella, 24);
 
     auto* p = new TPannelloSQ(

@@ -15,6 +15,7 @@
 #include "framework/LibCodiceFiscale.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
+#include "framework/LibSchermo.h"
 #include "framework/LibSplashForm.h"
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
@@ -489,10 +490,10 @@ bool CheckConnessioneAlServer() {
                 Righe << QString() << Causa.Testo;
             Righe << QString();
             if (Causa.Accesso)
-                Righe << QStringLiteral(
-                             "Indicare l'utente e la password del server nella finestra \"Selezione del "
-                             "server\" (Strumenti › Impostazioni › Connessione database), oppure "
-                             "nel file delle impostazioni: ") +
+                Righe << QStringLiteral("Indicare l'utente e la password del server nella finestra \"Selezione del "
+                                        "server\" (") +
+                             PaginaImpostazioni(QStringLiteral("Connessione database")) +
+                             QStringLiteral("), oppure nel file delle impostazioni: ") +
                              PrgConf.Impostazioni.NomeFileSuDisco;
             else
                 Righe << QStringLiteral("Indicare il server nel file delle impostazioni: ") +
@@ -580,6 +581,8 @@ bool InitApplication() {
         const bool batch = IsModalitaBatch(Argomenti());
         CheckSchermo();
         TraduciResourceString();
+        // Every dialog, the start's first message included, is as wide as its own title needs.
+        InstallaTitoliInteri();
         InterfacciaPronta = true;
         CicloMessaggiTerminato = false;
         ImpostaCopyright();

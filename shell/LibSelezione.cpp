@@ -268,9 +268,9 @@ bool TSelezioneSQ::ConvalidaDichiarante(bool Silenzioso, bool ChiediCreazione) {
     if (!*inAnagrafica) {
         const QStringList righe{
             PrgConf.SelDich.LabelCaption + QStringLiteral(" ") + testo +
-                QStringLiteral(" non trovato in \"Anagrafica Unica\""),
+                QStringLiteral(" non trovato in \"Anagrafica centrale\""),
             QString(),
-            QStringLiteral("Per procedere è necessario compilare i dati della scheda \"Anagrafica unica\"."),
+            QStringLiteral("Per procedere è necessario compilare i dati della scheda \"Anagrafica centrale\"."),
             QString(), QStringLiteral("Continuare con la compilazione?")};
         if (ViewQueryMessaggioRighe(righe, {}, mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes)
             return false;
@@ -1353,9 +1353,13 @@ bool TPannelloSQ::eventFilter(QObject* Oggetto, QEvent* Evento) {
 bool TPannelloSQ::FiltroEditDich(QEvent* Evento) {
     switch (Evento->type()) {
     case QEvent::FocusIn:
-        // Clicked into, the box selects its whole text as Tab does: the keys that follow replace
-        // the code it holds instead of going into the middle of it.
-        FSelezionaAlRilascio = static_cast<QFocusEvent*>(Evento)->reason() == Qt::MouseFocusReason;
+        FPrimoClic = true;
+        break;
+    case QEvent::MouseButtonPress:
+        // The first click into the box, whether it gave the box the focus or the box had it
+        // already, selects its whole text as Tab does: the keys that follow replace the code it
+        // holds instead of going into the middle of it. A second click places the cursor.
+        FSelezionaAlRilascio = std::exchange(FPrimoClic, false);
         break;
     case QEvent::MouseButtonRelease:
         if (std::exchange(FSelezionaAlRilascio, false))
@@ -1387,6 +1391,8 @@ bool TPannelloSQ::FiltroEditDich(QEvent* Evento) {
     }
     if (Evento->type() != QEvent::KeyPress)
         return false;
+    // Typing into the box is editing it: a click then places the cursor where the user aims.
+    FPrimoClic = false;
     const auto* k = static_cast<QKeyEvent*>(Evento);
     if (k->modifiers() != Qt::NoModifier && k->modifiers() != Qt::KeypadModifier)
         return false;

@@ -277,8 +277,11 @@ private:
 
     TWidgetPannelloSQ W;
     TSelezioneSQ FSelezione;
-    // The taxpayer box took the focus from a click: the click's release selects the whole text,
-    // unless the click dragged a selection of its own.
+    // No click and no key has reached the taxpayer box since it took the focus (at start it has
+    // it already): its next click is the first, which selects the code it holds.
+    bool FPrimoClic = true;
+    // The click being made is the first: its release selects the whole text, unless the click
+    // dragged a selection of its own.
     bool FSelezionaAlRilascio = false;
     QStandardItemModel* FModelloLookup;
     QSortFilterProxyModel* FFiltro;

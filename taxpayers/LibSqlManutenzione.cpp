@@ -89,8 +89,6 @@ QList<TDefCampo> LeggiColonne(const QString& Tabella) {
 }
 
 QString TitoloTabella(const QString& Tabella) {
-    const int IdRes = GetIdResDaNomeTabella(Tabella);
-    const QString Titolo =
-        IdRes >= 0 ? ReadStringRes(IdRes, QStringLiteral("globale"), QStringLiteral("Titolo"), {}).trimmed() : QString();
+    const QString Titolo = TitoloDefinitoTabella(Tabella);
     return Titolo.isEmpty() ? Tabella : Titolo;
 }

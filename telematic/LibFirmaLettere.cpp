@@ -44,7 +44,7 @@ std::optional<QString> NomeInAnagrafica(const QString& CodFisc) {
                                     SQLFrom(GetNomeTabellaDaIdRes(IdResAnagraficaUnica)) +
                                     SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, CodFisc))));
     if (!Scheda)
-        throw Exception(QStringLiteral("Anagrafica Unica non leggibile"));
+        throw Exception(QStringLiteral("Anagrafica centrale non leggibile"));
     if (Scheda->IsEmpty())
         return std::nullopt;
     Scheda->First();
@@ -131,13 +131,13 @@ TEsitoLettera Lettera(const QString& Key, bool Checked, bool DocuWare) {
         Scrivi(QStringLiteral("4"), Intermediario, 0);
         const bool NomeIntermediario =
             ScriviNome(QStringLiteral("3"), Intermediario,
-                       QStringLiteral("I dati dell'intermediario non sono presenti in Anagrafica Unica"));
+                       QStringLiteral("I dati dell'intermediario non sono presenti in Anagrafica centrale"));
         const bool DalContribuente = Preparata == QLatin1String("C") || Preparata == QLatin1String("1");
         const bool DallIntermediario = Preparata == QLatin1String("A") || Preparata == QLatin1String("2");
         Scrivi(QStringLiteral("5"), DalContribuente ? QStringLiteral("X") : QString(), 2);
         Scrivi(QStringLiteral("6"), DallIntermediario ? QStringLiteral("X") : QString(), 2);
         ScriviNome(QStringLiteral("7"), PrgConf.CurrDich.CodFiscReale,
-                   QStringLiteral("I dati del dichiarante non sono presenti in Anagrafica Unica"));
+                   QStringLiteral("I dati del dichiarante non sono presenti in Anagrafica centrale"));
         Scrivi(QStringLiteral("8"), PrgConf.CurrDich.CodFiscReale, 0);
         Scrivi(QStringLiteral("9"), DataImpegno, 2);
         EseguiServizio(&TServiziProgramma::FastDonePagePdf, NomeFile, 1, false);
@@ -237,7 +237,7 @@ void StampaLettereImpegno() {
         (Prodotte == 1 ? QStringLiteral("Prodotta ") : QStringLiteral("Prodotte ")) +
         Numero(Prodotte, QStringLiteral("lettera d'impegno"), QStringLiteral("lettere d'impegno")) +
         (SenzaNomeIntermediario > 0 ? QStringLiteral(", ") + QString::number(SenzaNomeIntermediario) +
-                                          QStringLiteral(" senza il nome dell'intermediario: inserirlo in Anagrafica Unica.")
+                                          QStringLiteral(" senza il nome dell'intermediario: inserirlo in Anagrafica centrale.")
                                     : QStringLiteral("."))};
     if (SenzaIntermediario > 0)
         Righe << Dichiarazioni(SenzaIntermediario) +

@@ -111,7 +111,9 @@ QString CaptionIntermediarioAttivo() {
     const TIntermediarioAttivo& a = Attivo();
     if (!a.Presente())
         return PrgConf.AppInfo.Titolo;
-    return PrgConf.AppInfo.Titolo + QStringLiteral("  - intermediario attivo: ") + a.Cognome + u' ' + a.Nome +
+    // A company has no first name: no blank is left for it.
+    const QString nominativo = a.Nome.isEmpty() ? a.Cognome : a.Cognome + u' ' + a.Nome;
+    return PrgConf.AppInfo.Titolo + QStringLiteral(" - intermediario attivo: ") + nominativo +
            QStringLiteral(" - Tipo:") + a.TipoUtente;
 }
 

@@ -483,7 +483,7 @@ QString MakeZOV_2025::CodiceIntermediarioNoto(const QString& Codice) {
         return Codice;
     Avvisa(QStringLiteral("key4"),
            QStringLiteral("l'intermediario ") + Codice +
-               QStringLiteral(" non è né in Anagrafica Unica né tra gli intermediari: "
+               QStringLiteral(" non è né in Anagrafica centrale né tra gli intermediari: "
                               "impegno alla trasmissione non scritto"));
     return {};
 }

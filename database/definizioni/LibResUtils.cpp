@@ -537,6 +537,11 @@ int GetIdResDaNomeTabella(const QString& NomeTabella) {
     return -1;
 }
 
+QString TitoloDefinitoTabella(const QString& NomeTabella) {
+    const int IdRes = GetIdResDaNomeTabella(NomeTabella);
+    return IdRes >= 0 ? ReadStringRes(IdRes, GLOBALE, QStringLiteral("Titolo"), {}).trimmed() : QString();
+}
+
 bool IsQuadroAdElementi(int IdRes) {
     if (!EsisteIdRes(IdRes))
         return false;

@@ -133,6 +133,9 @@ QString ReadStringResEsterna(const QString& NomeFileInf, int ModoErrore, int IdR
                              const QString& Chiave, const QString& Default);
 QString GetNomeFileResDaIdRes(int IdRes, int ModoErrore);
 int GetIdResDaNomeTabella(const QString& NomeTabella);
+// The title the definitions give the table (as the user knows it: "Registro telematico"); empty
+// for a table they do not define.
+QString TitoloDefinitoTabella(const QString& NomeTabella);
 bool IsQuadroAdElementi(int IdRes);
 bool IsIdResDiSistema(int IdRes);
 

@@ -187,10 +187,9 @@ public:
     // The engine's code of an error (EUniError::CodiceErrore) says that the database's data are
     // damaged, not that a statement or the connection failed.
     virtual bool DatabaseDanneggiato(const QString& CodiceErrore) const = 0;
-    // The engine's code of an error says that the database refuses to be written (its disk is
-    // full, it is read-only): the cause in the user's words; empty for any other error.
-    virtual QString CausaScritturaRifiutata(const QString& CodiceErrore) const = 0;
-
+    // Why the engine refused a write, read from its code of the error; crSconosciuta when the
+    // code names no refusal the user can be told of.
+    virtual TCausaRifiuto CausaRifiuto(const QString& CodiceErrore) const = 0;
     // The engine's own quick check of the current database, where it has one that reads the
     // database once without writing: throws EUniError with a code DatabaseDanneggiato knows when
     // the data are damaged. Nothing where the engine has no such check.

@@ -255,14 +255,18 @@ bool TDialettoPostgreSQL::DatabaseDanneggiato(const QString& CodiceErrore) const
     return CodiceErrore == QLatin1String("XX001") || CodiceErrore == QLatin1String("XX002");
 }
 
-QString TDialettoPostgreSQL::CausaScritturaRifiutata(const QString& CodiceErrore) const {
-    if (CodiceErrore == QLatin1String("53100"))
-        return QStringLiteral("il disco del server è pieno");
-    if (CodiceErrore == QLatin1String("25006"))
-        return QStringLiteral("il server accetta solo letture (sola lettura)");
-    if (CodiceErrore == QLatin1String("58030"))
-        return QStringLiteral("errore di scrittura sul disco del server");
-    return {};
+TCausaRifiuto TDialettoPostgreSQL::CausaRifiuto(const QString& CodiceErrore) const {
+    // The server's SQLSTATE. A check refuses a text longer than its column's domain (the tables'
+    // checks are this dialect's own); the rest of class 22 are values their column cannot hold.
+    static const QHash<QString, TCausaRifiuto> Cause = {
+        {QStringLiteral("23505"), crChiaveDuplicata}, {QStringLiteral("23502"), crValoreMancante},
+        {QStringLiteral("23514"), crFuoriIntervallo}, {QStringLiteral("22001"), crFuoriIntervallo},
+        {QStringLiteral("22003"), crFuoriIntervallo}, {QStringLiteral("22008"), crFuoriIntervallo},
+        {QStringLiteral("22P02"), crFuoriIntervallo}, {QStringLiteral("23503"), crVincolo},
+        {QStringLiteral("23000"), crVincolo},         {QStringLiteral("P0001"), crVincolo},
+        {QStringLiteral("53100"), crDiscoPieno},      {QStringLiteral("58030"), crErroreDisco},
+        {QStringLiteral("25006"), crSolaLettura},     {QStringLiteral("42501"), crPermesso}};
+    return Cause.value(CodiceErrore, crSconosciuta);
 }
 
 void TDialettoPostgreSQL::ProteggiDatabase(QSqlDatabase& Db) const {

@@ -24,7 +24,7 @@ public:
     TCausaConnessione CausaConnessioneRifiutata(const QString& Errore) const override;
     QString UtenteLoginPredefinito() const override;
     bool DatabaseDanneggiato(const QString& CodiceErrore) const override;
-    QString CausaScritturaRifiutata(const QString& CodiceErrore) const override;
+    TCausaRifiuto CausaRifiuto(const QString& CodiceErrore) const override;
     void ProteggiDatabase(QSqlDatabase& Db) const override;
     QString PosizioneDatabase(const QString& Server, const QString& Nome) const override;
     bool EsisteDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const override;

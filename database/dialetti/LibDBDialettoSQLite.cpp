@@ -676,16 +676,36 @@ bool TDialettoSQLite::DatabaseDanneggiato(const QString& CodiceErrore) const {
     return Codice == SQLITE_CORRUPT || Codice == SQLITE_NOTADB;
 }
 
-QString TDialettoSQLite::CausaScritturaRifiutata(const QString& CodiceErrore) const {
-    switch (CodiceErrore.toInt() & 0xff) {
-    case SQLITE_FULL:
-        return QStringLiteral("il disco è pieno");
-    case SQLITE_READONLY:
-        return QStringLiteral("il file è in sola lettura");
-    case SQLITE_IOERR:
-        return QStringLiteral("errore di scrittura sul disco");
+TCausaRifiuto TDialettoSQLite::CausaRifiuto(const QString& CodiceErrore) const {
+    // The statements the engine runs itself give the extended code; those through Qt's driver
+    // the primary one, which tells a constraint but not which.
+    switch (CodiceErrore.toInt()) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_ROWID:
+        return crChiaveDuplicata;
+    case SQLITE_CONSTRAINT_NOTNULL:
+        return crValoreMancante;
+    case SQLITE_CONSTRAINT_CHECK:
+    case SQLITE_TOOBIG:
+        // The tables' checks are this dialect's own: a text's length, a decimal's range.
+        return crFuoriIntervallo;
     default:
-        return {};
+        break;
+    }
+    switch (CodiceErrore.toInt() & 0xff) {
+    case SQLITE_CONSTRAINT:
+        return crVincolo;
+    case SQLITE_FULL:
+        return crDiscoPieno;
+    case SQLITE_IOERR:
+        return crErroreDisco;
+    case SQLITE_READONLY:
+        return crSolaLettura;
+    case SQLITE_PERM:
+        return crPermesso;
+    default:
+        return crSconosciuta;
     }
 }
 

@@ -36,7 +36,7 @@ public:
     TCausaConnessione CausaConnessioneRifiutata(const QString& Errore) const override;
     QString UtenteLoginPredefinito() const override;
     bool DatabaseDanneggiato(const QString& CodiceErrore) const override;
-    QString CausaScritturaRifiutata(const QString& CodiceErrore) const override;
+    TCausaRifiuto CausaRifiuto(const QString& CodiceErrore) const override;
     void VerificaDatabase(QSqlDatabase& Db) const override;
     void ProteggiDatabase(QSqlDatabase& Db) const override;
     QString PosizioneDatabase(const QString& Server, const QString& Nome) const override;

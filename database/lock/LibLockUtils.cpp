@@ -428,7 +428,12 @@ private:
 
     void Rifiuta(const EUniError& e) {
         FErrore = Rifiuto(e);
-        FCausaRifiuto = FDialetto->CausaScritturaRifiutata(e.CodiceErrore());
+        FCausaRifiuto = CausaScritturaRifiutata(e.CodiceErrore());
+    }
+    // The store's own refusal of a write, in the user's words; empty for any other failure.
+    QString CausaScritturaRifiutata(const QString& Codice) const {
+        const TCausaRifiuto Causa = FDialetto->CausaRifiuto(Codice);
+        return RifiutoDelDatabase(Causa) ? MotivoRifiuto(Causa) : QString();
     }
     void AzzeraRifiuto() {
         FErrore.clear();
@@ -438,7 +443,7 @@ private:
     // one that cannot be reached: trying again at once will not mend it, and it is nobody's lock
     // to wait for. Any other failure of a statement is not.
     void NotaScritturaRifiutata(const QString& Errore, const QString& Codice) {
-        const QString Causa = FDialetto->CausaScritturaRifiutata(Codice);
+        const QString Causa = CausaScritturaRifiutata(Codice);
         if (Causa.isEmpty())
             return;
         FErrore = Errore.trimmed().isEmpty() ? Causa : Errore.trimmed();

@@ -47,6 +47,26 @@ enum TTipoErroreDB {
     teRecordCambiato,    // the row written or deleted is no longer as it was read
 };
 
+// Why the engine refused to write, as far as the user can be told: the dialect reads it from the
+// engine's code of the error.
+enum TCausaRifiuto {
+    crSconosciuta,
+    crChiaveDuplicata, // another row has the same key
+    crValoreMancante,  // a column that must have a value has none
+    crFuoriIntervallo, // a value too large or too long for its column
+    crVincolo,         // a check of the table (a constraint, a trigger) refused the values
+    crDiscoPieno,
+    crErroreDisco,     // the disk failed to write
+    crSolaLettura,     // the database file or the server takes reads only
+    crPermesso,        // the login may not write
+};
+
+// The cause in the user's words; empty for crSconosciuta.
+QString MotivoRifiuto(TCausaRifiuto Causa);
+// A refusal of the database as a whole (its disk, its being read-only, the login's rights), not of
+// the values written: writing again at once will not mend it.
+bool RifiutoDelDatabase(TCausaRifiuto Causa);
+
 // Raised by the data-access layer (connection, commands, datasets); the session's methods catch
 // it, report it under their own name and return their neutral result.
 class EUniError : public EDatabaseError {
@@ -59,10 +79,17 @@ public:
     TTipoErroreDB Tipo() const { return FTipo; }
     // The engine's own code (SQLite result code, PostgreSQL SQLSTATE), empty when none.
     const QString& CodiceErrore() const { return FCodiceErrore; }
+    // The statement that failed wrote into Tabella, and the engine refused it for Causa.
+    void ImpostaScritturaRifiutata(QString Tabella, TCausaRifiuto Causa);
+    // For a refused write: "Impossibile scrivere in" the table's title (as the user knows the
+    // table) and why; empty for any other error.
+    QStringList RigheCausa() const override;
 
 private:
     TTipoErroreDB FTipo;
     QString FCodiceErrore;
+    QString FTabellaScritta;
+    TCausaRifiuto FCausaRifiuto = crSconosciuta;
 };
 
 // Why the server refused a connection, in the user's words.
@@ -87,6 +114,9 @@ struct TTestoSQL {
 bool IstruzioneDiDefinizione(QStringView Testo);
 // Statements an engine can prepare once and run again (select, insert, update, delete, with).
 bool IstruzionePreparabile(QStringView Testo);
+// The table an insert, update or delete writes (as the statement names it); empty for any other
+// statement.
+QString TabellaScritta(QStringView Testo);
 
 // The text of a definition with its literals written back, each quoted as a literal.
 QString InserisciLetterali(const TTestoSQL& Testo);

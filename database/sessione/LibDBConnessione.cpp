@@ -480,7 +480,14 @@ TUniConnection::TRisultato TUniConnection::ApriSingolo(const TTestoSQL& Original
 int TUniConnection::EseguiPreparato(const TTestoSQL& Testo, QVariant* IdInserito) {
     if (FDanneggiato)
         throw EUniError(TestoDanneggiato, teGenerico);
-    return ConRiconnessione(QStringLiteral("TUniSQL"), 1, [&] { return EseguiSingolo(Testo, IdInserito); });
+    try {
+        return ConRiconnessione(QStringLiteral("TUniSQL"), 1, [&] { return EseguiSingolo(Testo, IdInserito); });
+    } catch (EUniError& e) {
+        // Whoever reports it can then say which table refused the row and why, in the user's words.
+        if (const QString Tabella = TabellaScritta(Testo.Testo); !Tabella.isEmpty())
+            e.ImpostaScritturaRifiutata(Tabella, FDialetto->CausaRifiuto(e.CodiceErrore()));
+        throw;
+    }
 }
 
 TUniConnection::TRisultato TUniConnection::Apri(const TTestoSQL& Testo, bool ComeSorgente) {

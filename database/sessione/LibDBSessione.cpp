@@ -103,9 +103,10 @@ void MostraDatabaseDanneggiato(const TUniConnection& Connessione, const QString&
                                const QString& NomeDatabase, const QString& Stato, const QString& Errore) {
     QStringList Righe{QStringLiteral("Il database ") + NomeDatabase + Stato,
                       Connessione.Dialetto().PosizioneDatabase(Connessione.Server(), NomeDatabase), QString(),
-                      QStringLiteral("Ripristinarlo da un backup con \"Restore database\" in Strumenti › "
-                                     "Impostazioni › Backup/Restore. Se il programma non si avvia, spostare "
-                                     "prima il database danneggiato: il programma ne crea uno vuoto.")};
+                      QStringLiteral("Ripristinarlo da un backup con \"Restore database\" in ") +
+                          PaginaImpostazioni(QStringLiteral("Backup/Restore")) +
+                          QStringLiteral(". Se il programma non si avvia, spostare prima il database danneggiato: il "
+                                         "programma ne crea uno vuoto.")};
     TInfoBackup Info;
     const QString Backup = BackupPiuRecente(CartellaBackup, NomeDatabase, Info);
     if (!Backup.isEmpty())

@@ -2,6 +2,7 @@
 // conversion of double-quoted literals, and the text builders.
 
 #include "database/sessione/LibDB.h"
+#include "database/definizioni/LibResUtils.h"
 
 #include <QRegularExpression>
 #include <QtMath>
@@ -16,6 +17,52 @@ qint32 EUniError::NumeroErrore() const {
     bool Ok;
     const int n = FCodiceErrore.toInt(&Ok);
     return Ok ? n : 0;
+}
+
+void EUniError::ImpostaScritturaRifiutata(QString Tabella, TCausaRifiuto Causa) {
+    FTabellaScritta = std::move(Tabella);
+    FCausaRifiuto = Causa;
+}
+
+QString MotivoRifiuto(TCausaRifiuto Causa) {
+    switch (Causa) {
+    case crChiaveDuplicata:
+        return QStringLiteral("esiste già una riga con la stessa chiave");
+    case crValoreMancante:
+        return QStringLiteral("manca un valore obbligatorio");
+    case crFuoriIntervallo:
+        return QStringLiteral("un valore non è ammesso dalla sua colonna (troppo lungo, troppo grande o non "
+                              "un numero)");
+    case crVincolo:
+        return QStringLiteral("i controlli della tabella non accettano i valori");
+    case crDiscoPieno:
+        return QStringLiteral("il disco è pieno");
+    case crErroreDisco:
+        return QStringLiteral("errore di scrittura sul disco");
+    case crSolaLettura:
+        return QStringLiteral("il database accetta solo letture (sola lettura)");
+    case crPermesso:
+        return QStringLiteral("il database non può essere modificato con l'accesso in uso");
+    case crSconosciuta:
+        break;
+    }
+    return {};
+}
+
+bool RifiutoDelDatabase(TCausaRifiuto Causa) {
+    return Causa == crDiscoPieno || Causa == crErroreDisco || Causa == crSolaLettura || Causa == crPermesso;
+}
+
+QStringList EUniError::RigheCausa() const {
+    // A lost connection or a lock's wait has its own words; a statement refused before it was sent,
+    // or one the engine could not run (a column or a table that is not there), is the program's
+    // own fault, for the report.
+    if (FTabellaScritta.isEmpty() || FTipo != teGenerico || FCausaRifiuto == crSconosciuta)
+        return {};
+    const QString Titolo = TitoloDefinitoTabella(FTabellaScritta);
+    return {(Titolo.isEmpty() ? QStringLiteral("Impossibile scrivere nel database")
+                              : QStringLiteral("Impossibile scrivere in \"") + Titolo + u'"') +
+            QStringLiteral(": ") + MotivoRifiuto(FCausaRifiuto) + u'.'};
 }
 
 QString MascheraValoriSQL(const QString& SQL) {
@@ -399,6 +446,13 @@ bool IstruzioneDiDefinizione(QStringView Testo) {
 
 bool IstruzionePreparabile(QStringView Testo) {
     return Tra(PrimaParola(Testo), {"select", "insert", "update", "delete", "with"});
+}
+
+QString TabellaScritta(QStringView Testo) {
+    static const QRegularExpression Scrittura(
+        QStringLiteral(R"(^\s*(?:insert\s+(?:or\s+\w+\s+)?into|update|delete\s+from)\s+"?([\w#.]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    return Scrittura.match(Testo).captured(1);
 }
 
 QString InserisciLetterali(const TTestoSQL& Testo) {

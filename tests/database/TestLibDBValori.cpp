@@ -4,6 +4,8 @@
 #include "database/sessione/LibDBValori.h"
 #include "tests/support/DatabaseTest.h"
 
+#include <functional>
+
 namespace {} // namespace
 
 class TestLibDBValori : public DatabaseTest {
@@ -282,6 +284,44 @@ TEST_P(TestLibDBValori, StatementConValoriTipizzati) {
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("NomeCampo non assegnato")));
     EXPECT_FALSE(InsertValoreCampo(QStringLiteral("righe"), {QStringLiteral("nome")}, {1, 2}));
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Size NomeCampi <> Valori")));
+}
+
+// A write the engine refuses is told by what could not be written and why, alike on both engines;
+// the engine's own words and the statement only in the message's detail. Nothing is written.
+TEST_P(TestLibDBValori, ScritturaRifiutataDettaConLaSuaCausa) {
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("create unique index righe_chiave on righe (key1, key2)")));
+    ASSERT_NO_FATAL_FAILURE(RifiutaInserimenti(QStringLiteral("righe"), QStringLiteral("nome"), true));
+    const QStringList Chiave{QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("nome")};
+    const struct {
+        const char* Caso;
+        std::function<bool()> Scrivi;
+        QString Causa;
+    } Casi[] = {
+        {"chiave gia presente",
+         [&] { return InsertValoreCampo(QStringLiteral("righe"), Chiave, {QStringLiteral("rssmra80a01h501u"), 1, {}}); },
+         QStringLiteral("esiste già una riga con la stessa chiave.")},
+        {"testo troppo lungo",
+         [] {
+             return UpdateValoreCampo(QStringLiteral("righe"), QStringLiteral("key2"), 2, {QStringLiteral("nome")},
+                                      {QStringLiteral("123456789012345678901")});
+         },
+         QStringLiteral("un valore non è ammesso dalla sua colonna (troppo lungo, troppo grande o non un numero).")},
+        {"controllo della tabella",
+         [&] { return InsertValoreCampo(QStringLiteral("righe"), Chiave, {QStringLiteral("X"), 9, QStringLiteral("FALLISCE")}); },
+         QStringLiteral("i controlli della tabella non accettano i valori.")},
+    };
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Caso);
+        RisponditoreTest().Azzera();
+        EXPECT_FALSE(c.Scrivi());
+        ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << TestiDialoghi().join(u'|').toStdString();
+        const TRichiestaDialogo& d = RisponditoreTest().Dialoghi()[0];
+        EXPECT_EQ(d.Testo, QStringLiteral("Impossibile scrivere nel database: ") + c.Causa);
+        EXPECT_EQ(d.Icona, TIconaDialogo::Errore);
+        EXPECT_TRUE(d.Dettagli.contains(QStringLiteral("SQL: "))) << d.Dettagli.toStdString();
+    }
+    EXPECT_EQ(RigheQuery(QStringLiteral("select key2, nome from righe order by key2")),
+              (QStringList{"1|riga 1", "2|riga 2", "3|riga 3", "4|riga 4", "5|riga 5"}));
 }
 
 // A null meant for a text column is written as the empty text, by update and insert alike: the

@@ -427,7 +427,8 @@ TEST_P(TestManutenzioneTabelle, ImportaDaXMLSostituisceSaltaEAccoda) {
               (QStringList{QStringLiteral("a|nuova A"), QStringLiteral("B|vecchia B"),
                            QStringLiteral("C|nuova C")}));
     EXPECT_EQ(Selezioni, QStringList{QStringLiteral("Nome tabella: ") + File});
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("ImportaXML")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral(": un valore non è ammesso dalla sua colonna")))
+        << TestiDialoghi().join(u'\n').toStdString();
     EXPECT_EQ(TestiDialoghi().back(),
               Righe({QStringLiteral("Operazione completata"), QString(),
                      QStringLiteral("Comando: Importazione tabella in formato xml"),

@@ -710,7 +710,7 @@ TEST_P(TestLocks, AWriteTheStoreRefusesIsSaidWithItsCauseAndTheLockIsTakenOnceIt
         };
         guasta = [=] { leggeSoltanto(true); };
         ripara = [=] { leggeSoltanto(false); };
-        causa = QStringLiteral("il server accetta solo letture (sola lettura)");
+        causa = QStringLiteral("il database accetta solo letture (sola lettura)");
     } else {
         // The whole data folder on a small disk of its own, with room until the test fills it.
         const QString cartella = QDir(Parametri().Server).filePath(QStringLiteral("disco"));

@@ -44,14 +44,16 @@ TEST_P(TestLibTrasco, TheRowsGoOverOnceByColumnName) {
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << TestiDialoghi().join(u'\n').toStdString();
 }
 
-// A row the new table refuses is reported and left out; the others are copied.
+// A row the new table refuses is reported, by its cause first, and left out; the others are copied.
 TEST_P(TestLibTrasco, ARefusedRowIsReportedAndTheOthersGoOver) {
     ASSERT_NO_FATAL_FAILURE(Vecchia({"A|C503", "A|Z999", "B|F205"}));
     Trascofileaggiungendouncampo(QStringLiteral("vecchia"), QStringLiteral("nuova"));
     EXPECT_EQ(Nuova().size(), 2) << Nuova().join(u'\n').toStdString();
     EXPECT_TRUE(Nuova().contains(QStringLiteral("B|F205|"))) << Nuova().join(u'\n').toStdString();
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Questo record non verrà importato")))
-        << TestiDialoghi().join(u'\n').toStdString();
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << TestiDialoghi().join(u'\n').toStdString();
+    const TRichiestaDialogo& d = RisponditoreTest().Dialoghi()[0];
+    EXPECT_TRUE(d.Testo.endsWith(QStringLiteral(": esiste già una riga con la stessa chiave."))) << d.Testo.toStdString();
+    EXPECT_TRUE(d.Dettagli.contains(QStringLiteral("Questo record non verrà importato"))) << d.Dettagli.toStdString();
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibTrasco);

@@ -134,8 +134,13 @@ TEST_P(TestLibPrnPDFForm, OgniValoreNelSuoRiquadro) {
     ASSERT_TRUE(FastInizializzaPdf(QStringLiteral("ZOV"), Reale, {}, false, 0, Uscita));
     ASSERT_NE(SplashPDF(), nullptr);
     EXPECT_EQ(SplashPDF()->LMDLabel1->text(), QStringLiteral("Generazione: RSSMRA80A01H501U-ZOV.PDF"));
-    EXPECT_EQ(SplashPDF()->LMDLabel3->text(), QStringLiteral("Creazione del PDF - fast"));
+    EXPECT_EQ(SplashPDF()->LMDLabel3->text(), QStringLiteral("Creazione del PDF"));
     ASSERT_TRUE(fastInitpagepdf(QStringLiteral("prova.pdf"), {}, 1, true));
+    // The splash says what is being made, never which library or version makes it.
+    for (const QLabel* l : SplashPDF()->findChildren<QLabel*>())
+        EXPECT_FALSE(l->text().contains(QRegularExpression(QStringLiteral("ver\\.|lib\\.|fast|\\d+\\.\\d+\\.\\d+"),
+                                                           QRegularExpression::CaseInsensitiveOption)))
+            << l->text().toStdString();
     EXPECT_TRUE(FastScrivodatopdf(QStringLiteral("a"), QStringLiteral("SIN"), false, 0, 10, false, 0));
     EXPECT_TRUE(FastScrivodatopdf(QStringLiteral("B"), QStringLiteral("BASSO"), false, 0, 10, false, 0));
     EXPECT_TRUE(FastScrivodatopdf(QStringLiteral("X"), QStringLiteral("DUE"), false, 1, 10, false, 0));

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -250,6 +251,41 @@ TEST_F(TestElencoPdf, FronteRetroPagineParinellaCorsa) {
     QFile::remove(unito);
     EXPECT_TRUE(r.CreaPDFUnico().isEmpty());
     EXPECT_TRUE(QDir(PrgConf.Dirs.Temp).isEmpty());
+}
+
+// "Visualizza PDF" on the letter just made, and "Apri cartella file PDF", where nothing on the
+// desktop opens a PDF or a folder: one information each, naming the file and its folder.
+TEST_F(TestElencoPdf, VisualizzaSenzaProgrammaDelDesktop) {
+    const QString a = Pdf(QStringLiteral("lettera.pdf"), 1);
+    const QString cartella = QDir::toNativeSeparators(QFileInfo(a).absolutePath());
+    TProgrammiFinti nessuno;
+    TElencoPdf e(Stampante(QStringLiteral("Ufficio")));
+    TPrnPDFForm f(e, Lista({QStringLiteral("CF|ROSSI|MARIO|") + a}));
+    f.CaricaLista();
+    f.show();
+    QCoreApplication::processEvents();
+    const struct {
+        QPushButton* Pulsante;
+        QString Testo;
+    } casi[] = {
+        {f.ButtonViewPDF, QStringLiteral("Il documento è stato salvato nel file lettera.pdf\r\ndella cartella ") +
+                              cartella +
+                              QStringLiteral(".\r\nNessuna applicazione del desktop apre i file di tipo .pdf: aprirlo "
+                                             "dalla cartella con un altro programma.")},
+        {f.ButtonApriCartella, QStringLiteral("La cartella ") + cartella +
+                                   QStringLiteral(" non può essere mostrata.\r\nNessun gestore dei file è impostato "
+                                                  "sul desktop per aprire le cartelle.")},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Pulsante->text().toStdString());
+        RisponditoreTest().Azzera();
+        ASSERT_TRUE(c.Pulsante->isEnabled());
+        QTest::mouseClick(c.Pulsante, Qt::LeftButton);
+        ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << UltimoMessaggio().toStdString();
+        EXPECT_EQ(UltimoMessaggio(), c.Testo);
+        EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Icona, TIconaDialogo::Informazione);
+        EXPECT_TRUE(RisponditoreTest().Dialoghi()[0].Dettagli.isEmpty());
+    }
 }
 
 TEST_F(TestElencoPdf, SenzaLpOStampante) {

@@ -7,11 +7,13 @@
 #include "platform/Cp1252.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSysInfo>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -74,6 +76,15 @@ public:
     using EDatabaseError::EDatabaseError;
     QString ClassName() const override { return SEcc("EUniError"); }
     qint32 NumeroErrore() const override { return 1222; }
+};
+
+// A write the engine refused, with the cause the database layer tells in the user's words.
+class TScritturaRifiutata : public TErroreSessione {
+public:
+    using TErroreSessione::TErroreSessione;
+    QStringList RigheCausa() const override {
+        return {SEcc("Impossibile scrivere in \"Registro telematico\": esiste già una riga con la stessa chiave.")};
+    }
 };
 
 // An answerer whose windows cannot be shown.
@@ -156,6 +167,51 @@ TEST_F(Eccezioni, ReportDialogShowsTheDetailAndDettaglioOpensTheLoggedLines) {
     const QString log = DecodificaCp1252(LeggiFileEcc(Log));
     EXPECT_EQ(log, QString(50, QLatin1Char('#')) + SEcc("\r\n\r\n") + Memo.join(SEcc("\r\n")) + SEcc("\r\n\r\n\r\n"));
     EXPECT_TRUE(Memo.contains(SEcc("ErrorCode: 1222")));
+}
+
+// Enter on the report is its default button, OK: neither the detail nor "Dettaglio" opens, and
+// the report reaches the log alone.
+TEST_F(Eccezioni, EnterOnTheReportClosesIt) {
+    bool espanso = true;
+    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_Return);
+        espanso = dynamic_cast<TTaskDialogForm&>(d).DettaglioEspanso();
+        return d.result();
+    });
+    try {
+        throw TErroreSessione(SEcc("disk I/O error"));
+    } catch (...) {
+        SegnalaEccezioneParametri(SEcc("EseguiSQL"), {SEcc("SQL: update t set a = ''")});
+    }
+    EXPECT_FALSE(espanso);
+    EXPECT_EQ(RisponditoreTest().FinestreMostrate().size(), 1) << "no memo of the report";
+    EXPECT_TRUE(DecodificaCp1252(LeggiFileEcc(Log)).contains(SEcc("Messaggio: disk I/O error\r\n")));
+}
+
+// A refusal the database layer names is said first, in the user's words, as an error message; the
+// engine's words and the statement stay in its detail, and the log gets the whole report.
+TEST_F(Eccezioni, ARefusalIsSaidInTheUsersWordsAndTheEngineOnlyUnderThem) {
+    try {
+        throw TScritturaRifiutata(SEcc("UNIQUE constraint failed: tel_registro_2025.key1"));
+    } catch (...) {
+        SegnalaEccezioneParametri(SEcc("EseguiSQL"), {SEcc("SQL: insert into tel_registro_2025 (key1) values('')")});
+    }
+    EXPECT_TRUE(RisponditoreTest().FinestreMostrate().isEmpty()) << "no report window";
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    const TRichiestaDialogo& d = RisponditoreTest().Dialoghi()[0];
+    EXPECT_EQ(d.Testo, SEcc("Impossibile scrivere in \"Registro telematico\": esiste già una riga con la stessa chiave."));
+    EXPECT_EQ(d.Intestazione, SEcc("Errore"));
+    EXPECT_EQ(d.Icona, TIconaDialogo::Errore);
+    EXPECT_TRUE(d.Pulsanti.isEmpty()) << "OK alone";
+    EXPECT_TRUE(d.Dettagli.contains(SEcc("Messaggio: UNIQUE constraint failed: tel_registro_2025.key1")));
+    EXPECT_TRUE(d.Dettagli.contains(SEcc("Parametro: SQL: insert into tel_registro_2025")));
+    const QString log = DecodificaCp1252(LeggiFileEcc(Log));
+    for (const char* riga : {"Tipo eccezione: EUniError\r\n", "Eccezione catturata dalla funzione: EseguiSQL\r\n",
+                             "Messaggio: UNIQUE constraint failed: tel_registro_2025.key1\r\n", "ErrorCode: 1222\r\n",
+                             "SQL: insert into tel_registro_2025 (key1) values('')\r\n"})
+        EXPECT_TRUE(log.contains(SEcc(riga))) << riga << "\n" << log.toStdString();
 }
 
 TEST_F(Eccezioni, NothingIsReportedForAbortOrOutsideAHandler) {

@@ -5,16 +5,20 @@
 #include "framework/LibGlobals.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibSchermo.h"
+#include "platform/Risponditore.h"
 #include "tests/support/MaschereLeggibili.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTextEdit>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -57,6 +61,33 @@ TEST(TitoliInteri, OgniDialogoLargoQuantoIlSuoTitolo) {
     largo.resize(700, 300);
     Mostra(largo);
     EXPECT_EQ(largo.width(), 700);
+}
+
+// A message reads its title whole as it shows and after any later layout of its window: the task
+// dialog from its own size, the message box also with its details open.
+TEST(TitoliInteri, MessaggiLarghiQuantoIlLoroTitolo) {
+    InstallaTitoliInteri();
+    TRichiestaDialogo breve;
+    breve.Titolo = QStringLiteral("Persone Fisiche - 2025");
+    breve.Intestazione = QStringLiteral("Informazione");
+    breve.Testo = QStringLiteral("Fatto.");
+    breve.PulsanteOk = true;
+    TRichiestaDialogo conDettagli = breve;
+    conDettagli.Dettagli = QStringLiteral("Tipo eccezione: EUniError");
+    TRichiestaDialogo semplice = conDettagli;
+    semplice.TaskDialog = false;
+    for (const TRichiestaDialogo& r : {breve, conDettagli, semplice})
+        EXPECT_EQ(TitoliMessaggiNonLeggibili({r}), QStringList()) << r.TaskDialog << " " << r.Dettagli.toStdString();
+
+    const std::unique_ptr<QMessageBox> box = CreaMessageBox(semplice);
+    Mostra(*box);
+    // The details' toggle, the one button of its role: the box sizes itself again as they open.
+    for (QAbstractButton* b : box->buttons())
+        if (box->buttonRole(b) == QMessageBox::ActionRole)
+            b->click();
+    ASSERT_TRUE(box->findChild<QTextEdit*>() && box->findChild<QTextEdit*>()->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(TitoloNonLeggibile(*box), QStringList());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -88,6 +89,29 @@ TEST(TaskDialogForm, ExpandableDetailToggles) {
     EXPECT_EQ(f.CaptionEspansione(), STask("Meno informazioni"));
     f.EspandiDettaglio(false);
     EXPECT_EQ(f.CaptionEspansione(), STask("Più informazioni"));
+}
+
+// Enter presses the default button wherever the focus stands, the detail's toggle included: the
+// detail opens only on a click or Space.
+TEST(TaskDialogForm, EnterPressesTheDefaultButtonNotTheDetailToggle) {
+    TRichiestaDialogo r = Domanda();
+    r.Pulsanti = {STask("Dettaglio")};
+    r.PulsantePredefinito = -1;
+    r.PulsanteOk = true;
+    r.Dettagli = STask("Messaggio: UNIQUE constraint failed");
+    TTaskDialogForm f(r);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QWidget* primo = QApplication::focusWidget();
+    ASSERT_NE(primo, nullptr);
+    for (QWidget* w : {primo, static_cast<QWidget*>(f.PulsantiPersonalizzati()[0])}) {
+        f.setResult(55);
+        f.show();
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Return);
+        EXPECT_EQ(f.result(), 1) << w->metaObject()->className();
+        EXPECT_FALSE(f.DettaglioEspanso());
+    }
 }
 
 // A dialog is as wide as its title and its text's lines need (a long line wraps at a limit), and as

@@ -96,8 +96,9 @@ TEST(Programmi, ProgrammaMancante) {
                                         "Percorso non trovato.")));
 }
 
-// With no desktop program for it, the message says what could not be opened and which kind of
-// program is missing: a web address is not a file's extension, nor is a folder.
+// With no desktop program for it, the message says once what could not be opened and which kind of
+// program is missing: a web address is not a file's extension, nor is a folder. A file or folder
+// that is there is no error: an information names it and its folder. No internal names under it.
 TEST(Programmi, NessunProgrammaDelDesktop) {
     TCartellaTest Dir;
     QDir().mkpath(Dir.Percorso("cartella"));
@@ -106,21 +107,29 @@ TEST(Programmi, NessunProgrammaDelDesktop) {
     // No desktop opener can be found: the test's own empty folder is the whole search path.
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", Dir.Percorso().toLocal8Bit());
+    const QString cartella = QDir::toNativeSeparators(QFileInfo(documento).absolutePath());
     const struct {
         QString Nome, Attesa;
+        TIconaDialogo Icona;
     } casi[] = {
         {QStringLiteral("https://www.velmor.example"),
          QStringLiteral("Impossibile aprire l'indirizzo https://www.velmor.example.\r\n"
-                        "Nessun browser internet è impostato sul desktop.")},
+                        "Nessun browser internet è impostato sul desktop."),
+         TIconaDialogo::Errore},
         {QStringLiteral("mailto:assistenza@velmor.example"),
          QStringLiteral("Impossibile aprire l'indirizzo mailto:assistenza@velmor.example.\r\n"
-                        "Nessun programma di posta elettronica è impostato sul desktop.")},
-        {Dir.Percorso("cartella"), QStringLiteral("Impossibile aprire la cartella ") +
-                                       Dir.Percorso("cartella") +
-                                       QStringLiteral(".\r\nNessun gestore dei file è impostato sul desktop "
-                                                      "per aprire le cartelle.")},
-        {documento, QStringLiteral("Impossibile aprire il file ") + documento +
-                        QStringLiteral(".\r\nNessuna applicazione del desktop apre i file di tipo .odt.")},
+                        "Nessun programma di posta elettronica è impostato sul desktop."),
+         TIconaDialogo::Errore},
+        {Dir.Percorso("cartella"),
+         QStringLiteral("La cartella ") + QDir::toNativeSeparators(Dir.Percorso("cartella")) +
+             QStringLiteral(" non può essere mostrata.\r\nNessun gestore dei file è impostato sul desktop per aprire "
+                            "le cartelle."),
+         TIconaDialogo::Informazione},
+        {documento,
+         QStringLiteral("Il file nota.odt della cartella ") + cartella +
+             QStringLiteral(" non può essere mostrato.\r\nNessuna applicazione del desktop apre i file di tipo .odt: "
+                            "aprirlo dalla cartella con un altro programma."),
+         TIconaDialogo::Informazione},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.Nome.toStdString());
@@ -128,7 +137,8 @@ TEST(Programmi, NessunProgrammaDelDesktop) {
         EXPECT_FALSE(ApriFile(c.Nome));
         ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
         EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo, c.Attesa);
-        EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Icona, TIconaDialogo::Errore);
+        EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Icona, c.Icona);
+        EXPECT_TRUE(RisponditoreTest().Dialoghi()[0].Dettagli.isEmpty());
     }
     qputenv("PATH", path);
 }

@@ -104,7 +104,7 @@ TEST_P(TestDistinte, LeVociDannoIlTotaleArrotondatoAlCampo) {
         EXPECT_EQ(Immagine(), ImmagineDistintaVuota);
         EXPECT_EQ(GetMaskObj(Importo)->EditButtons.back()->Hint, QStringLiteral("Distinta: rata"));
         AccodaDistinta([](TFinestraDistinte& f) {
-            EXPECT_EQ(f.windowTitle(), QStringLiteral("Distinta - RSSMRA80A01H501U - rata"));
+            EXPECT_EQ(f.windowTitle(), QStringLiteral("Distinta - RSSMRA80A01H501U - Importo"));
             EXPECT_EQ(f.LabelHeader->text(), f.windowTitle());
             Digita(f, {{QStringLiteral("Farmacia"), QStringLiteral("10,40")},
                        {QStringLiteral("Visita"), QStringLiteral("20,30")},

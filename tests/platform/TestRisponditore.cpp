@@ -1,8 +1,17 @@
 #include "platform/Risponditore.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAbstractProxyModel>
+#include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 TEST(Risponditore, ScriptedAnswersThenDefaults) {
     TRisponditoreScritto& r = RisponditoreTest();
@@ -26,6 +35,52 @@ TEST(Risponditore, ModalWindowsNeverBlock) {
     RisponditoreTest().AccodaFinestra([](QDialog&) { return int(QDialog::Accepted); });
     EXPECT_EQ(Risponditore().EseguiFinestra(finestra), QDialog::Accepted);
     EXPECT_EQ(RisponditoreTest().FinestreMostrate(), (QStringList{QStringLiteral("TProvaForm"), QStringLiteral("TProvaForm")}));
+}
+
+// The file and folder choosers of the running program read in Italian where Qt's own catalogue and
+// file model do not: a folder is a "Cartella", a date is day/month/year whatever the system's
+// language.
+TEST(Risponditore, SceltaFileInItaliano) {
+    TCartellaTest Dir;
+    QDir().mkpath(Dir.Percorso("archivio"));
+    QFile documento(Dir.Percorso("lettera.pdf"));
+    ASSERT_TRUE(documento.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(documento.setFileTime(QDateTime(QDate(2025, 3, 7), QTime(8, 5)), QFileDevice::FileModificationTime));
+    documento.close();
+    const std::unique_ptr<TRisponditore> Qt = CreaRisponditoreQt();
+    for (const bool Cartella : {false, true}) {
+        SCOPED_TRACE(Cartella ? "folder chooser" : "file chooser");
+        QStringList visti;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            const QAbstractProxyModel* lista = d->proxyModel();
+            ASSERT_NE(lista, nullptr);
+            const auto* file = qobject_cast<const QFileSystemModel*>(lista->sourceModel());
+            ASSERT_NE(file, nullptr);
+            const QModelIndex radice = file->index(QDir::cleanPath(Dir.Percorso()));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return file->rowCount(radice) == (Cartella ? 1 : 2); }));
+            for (int r = 0; r < file->rowCount(radice); ++r) {
+                QStringList colonne;
+                for (int c = 0; c < 4; ++c)
+                    colonne << lista->mapFromSource(file->index(r, c, radice)).data().toString();
+                visti << colonne.join(u'|');
+            }
+            d->reject();
+        });
+        if (Cartella)
+            EXPECT_EQ(Qt->SceltaCartella(QStringLiteral("Cartella"), Dir.Percorso()), QString());
+        else
+            EXPECT_EQ(Qt->SceltaFile({QStringLiteral("Documento"), Dir.Percorso(), {}, {}, false}), QString());
+        visti.sort();
+        ASSERT_FALSE(visti.isEmpty());
+        EXPECT_TRUE(visti.front().startsWith(QStringLiteral("archivio|"))) << visti.join(u'\n').toStdString();
+        EXPECT_EQ(visti.front().section(u'|', 2, 2), QStringLiteral("Cartella"));
+        if (!Cartella) {
+            EXPECT_EQ(visti.back().section(u'|', 3, 3), QStringLiteral("07/03/2025 08:05"))
+                << visti.join(u'\n').toStdString();
+        }
+    }
 }
 
 // While a run collects, a plain message is noted under the label of that moment and answered OK;

@@ -286,6 +286,8 @@ TEST_P(TestComandiRaggiungibili, OgniFinestraDeiComandiEntraNelloSchermo) {
                 });
             i->trigger();
             QCoreApplication::processEvents();
+            for (const QString& d : TitoliMessaggiNonLeggibili(RisponditoreTest().Dialoghi()))
+                illeggibili << comando + QStringLiteral(": ") + d;
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w != MainForm && w->isVisible() && !qobject_cast<QMenu*>(w)) {
                     guarda(*w, comando);

@@ -7,9 +7,12 @@
 #include "framework/LibGlobals.h"
 #include "shell/LibMainForm.h"
 #include "tests/support/ProgrammaAvviatoTest.h"
+#include "tests/support/Tastiera.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -61,6 +64,55 @@ TEST_P(TestDigitazioneAllAvvio, TastiDigitatiMentreLAvvioFinisceRestanoComeDigit
         EXPECT_EQ(mostrato, digitato.toUpper());
         lasciato = digitato.toUpper();
     }
+}
+
+// Right after start the box holds the last taxpayer and has the focus: a click into the middle of
+// the code selects it whole, the sixteen keys of another code replace it, and Return takes that
+// taxpayer, whose name the panel then shows under the box.
+TEST_P(TestDigitazioneAllAvvio, UnClicNelCodiceAllAvvioLoSelezionaEIlNuovoCodiceLoSostituisce) {
+    const QString Altro = QStringLiteral("RSSMRA80C15H501M");
+    ASSERT_NO_FATAL_FAILURE(PartiDaUnAvvio());
+    Registrazione.AlCiclo = [&] {
+        for (const QVariantList& n : {QVariantList{Reale, QStringLiteral("ROSSI"), QStringLiteral("MARIO")},
+                                      QVariantList{Altro, QStringLiteral("ROSSI"), QStringLiteral("MARCO")}}) {
+            ASSERT_TRUE(InsertValoreCampo(GetNomeTabellaDaIdRes(0), {"key1", "cogn_rag_s", "nome"}, n));
+            ASSERT_TRUE(InsertValoreCampo(GetNomeTabellaDaIdRes(3), {"key1", "cognome", "nome"}, n));
+        }
+        MainForm->EditDich->setEditText(Reale);
+    };
+    Avvia({});
+    ASSERT_TRUE(Registrazione.CicloEseguito);
+
+    // "Compilazione" opened as the start completes: the box takes the focus with the last taxpayer.
+    Registrazione.AlEvento = [](quint32 Msg) {
+        if (Msg == MSG_BEFORE_RUN_PRG)
+            MainForm->PostaMessaggio(WM_MAINFORM_APRI_STATO_QUADRI);
+    };
+    Registrazione.AlCiclo = [&] {
+        QApplication::setActiveWindow(MainForm);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        RisponditoreTest().Azzera();
+        QLineEdit* testo = MainForm->EditDich->lineEdit();
+        ASSERT_EQ(MainForm->EditDich->currentText(), Reale);
+        ASSERT_TRUE(MainForm->EditDich->hasFocus()) << "the box has the focus at start";
+        testo->deselect();
+        const QPoint mezzo = PuntoDelCarattere(*testo, 8);
+        ASSERT_EQ(testo->cursorPositionAt(mezzo), 8);
+        QTest::mouseClick(testo, Qt::LeftButton, {}, mezzo);
+        EXPECT_EQ(testo->selectedText(), Reale);
+        for (const QChar c : Altro)
+            QTest::keyClick(MainForm->EditDich, c.toLatin1());
+        EXPECT_EQ(MainForm->EditDich->currentText(), Altro);
+        QTest::keyClick(MainForm->EditDich, Qt::Key_Return);
+        EXPECT_EQ(PrgConf.CurrDich.CodFiscReale, Altro);
+        EXPECT_TRUE(MainForm->LabelSottoDich->text().contains(QStringLiteral("ROSSI MARCO")))
+            << MainForm->LabelSottoDich->text().toStdString();
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << TestiDialoghi().join(u'|').toStdString();
+    };
+    Avvia({});
+    Registrazione.AlEvento = nullptr;
+    EXPECT_TRUE(Registrazione.CicloEseguito);
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestDigitazioneAllAvvio);

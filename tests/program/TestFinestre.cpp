@@ -311,6 +311,8 @@ void LAlberoDeiQuadriDopoUnAltraScheda(const QString& Reale) {
     };
     const QStringList prima = stato();
     ASSERT_FALSE(prima.isEmpty());
+    // The columns' titles read whole beside the counts: "Elementi", never "Element".
+    EXPECT_EQ(TitoliTagliati(*MainForm->TreeListQuadri), QStringList());
     EXPECT_TRUE(std::any_of(prima.cbegin(), prima.cend(), [](const QString& r) { return !r.endsWith(u'|'); }))
         << "no section of the return shows a count: " << prima.join(u'\n').toStdString();
     TRibbonTab* altra = nullptr;

@@ -276,7 +276,7 @@ TEST_P(TestCatenaRicalcolo, IlRicalcoloDiceCosaHaFatto) {
     ExecuteMenuCommand(202);
     const QString rn = QStringLiteral("Quadro RN - Determinazione dell'IRPEF");
     const QStringList dopoRN = {QStringLiteral("Quadro RV - Addizionale regionale e comunale all'IRPEF"),
-                                QStringLiteral("Quadro RX - Compensazioni e rimborsi"),
+                                QStringLiteral("Quadro RX - Risultato della dichiarazione"),
                                 QStringLiteral("Debiti - Saldi, acconti e rateizzazione"),
                                 QStringLiteral("Frontespizio")};
     ASSERT_EQ(TestiDialoghi().size(), 1) << MessaggiMostrati();

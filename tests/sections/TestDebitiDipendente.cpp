@@ -229,7 +229,7 @@ TEST_P(TestDebitiDipendente, IlRicalcoloDiceCosaHaCalcolato) {
     EXPECT_EQ(fine.split(QStringLiteral("\r\n")),
               (QStringList{"Ricalcolo terminato.", "Quadri ricalcolati:", "Quadro RN - Determinazione dell'IRPEF",
                            "Quadro RV - Addizionale regionale e comunale all'IRPEF",
-                           "Quadro RX - Compensazioni e rimborsi", "Debiti - Saldi, acconti e rateizzazione",
+                           "Quadro RX - Risultato della dichiarazione", "Debiti - Saldi, acconti e rateizzazione",
                            "Frontespizio"}));
 }
 
@@ -252,7 +252,7 @@ TEST_P(TestDebitiDipendente, UnRXSenzaImportiECalcolato) {
         const QString fine = Ricalcolo();
         EXPECT_EQ(TestiDialoghi().size(), 1) << fine.toStdString();
         EXPECT_FALSE(fine.contains(QStringLiteral("Nessun campo compilato"))) << fine.toStdString();
-        EXPECT_TRUE(fine.contains(QStringLiteral("Quadro RX - Compensazioni e rimborsi"))) << fine.toStdString();
+        EXPECT_TRUE(fine.contains(QStringLiteral("Quadro RX - Risultato della dichiarazione"))) << fine.toStdString();
         EXPECT_FALSE(fine.contains(QStringLiteral("Non è stato possibile"))) << fine.toStdString();
         EXPECT_EQ(RigheQuery("select key1 from " + Tabella(IdResRX)), QStringList{Reale});
         for (const int IdMask : {103, 104, 108, 109, 113, 114})

@@ -848,6 +848,27 @@ TEST_P(TestDistintaMutui, TheListsTakeWhatIsTypedCellByCell) {
     EXPECT_EQ(Letto(InteressiDistinta), 1651);
 }
 
+// Each list's window is titled by the field it stands behind, as the mask describes it, never by
+// the row's internal identifier.
+TEST_P(TestDistintaMutui, TheListsAreTitledByTheirField) {
+    QStringList titoli;
+    for (int n = 0; n < 2; ++n)
+        RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+            titoli << d.windowTitle();
+            return int(QDialog::Rejected);
+        });
+    InMaschera([&](TMaskForm& F, TVistaMaskFormTest& V) {
+        for (const int campo : {SpeseFranchigia2, InteressiDistinta}) {
+            TMaskObj* c = F.TrovaMaskObj(campo);
+            ASSERT_TRUE(V.ImpostaFocus(cmCampo, c));
+            c->HandleOnEditButtonClick(GetMaskEditButtonIndex(campo, QStringLiteral("Distinta")));
+        }
+    });
+    EXPECT_EQ(titoli, (QStringList{QStringLiteral("Distinta - ") + Reale + QStringLiteral(" - RP1 col. 2 - Spese sanitarie (totale)"),
+                                   QStringLiteral("Distinta Mutui - ") + Reale +
+                                       QStringLiteral(" - RP7 - Interessi mutui (distinta mutui)")}));
+}
+
 // A word where an amount of the mortgage list goes, however its cell is left (a click on a command
 // of the toolbar, on another cell, the window's closing): the message names it, the cell keeps it
 // with the focus and the rows stay as they were; the amount typed next goes in, and the row is

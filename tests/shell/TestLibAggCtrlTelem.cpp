@@ -342,8 +342,8 @@ TEST_P(TestAggCtrlTelem, SenzaReteTuttiIControlliInstallatiRestano) {
     EXPECT_EQ(FileControllo(QStringLiteral("a.jar")), Jar("installato"));
 }
 
-// Without an update host the window says which setting names one and where the modules are
-// looked for (the setting's folder, which the update fills too), and asks nothing.
+// Without an update server the window says who sets it, never a setting's internal name, and where
+// the modules are looked for (the setting's folder, which the update fills too); it asks nothing.
 TEST_P(TestAggCtrlTelem, SenzaHostDiceComeImpostarlo) {
     PrgConf.UpgradeInfo.UrlFileIni.clear();
     const QString Moduli = Cartella.Percorso(QStringLiteral("moduli"));
@@ -357,11 +357,11 @@ TEST_P(TestAggCtrlTelem, SenzaHostDiceComeImpostarlo) {
     ImpostazioniControlliTelematici().PathControlliTelematici.clear();
     EXPECT_EQ(TestiDialoghi(),
               QStringList{QStringLiteral(
-                  "Host degli aggiornamenti non impostato: impossibile scaricare il file "
-                  "GestioneControlliTelematici.txt.\r\nI moduli di controllo si installano con \"Aggiorna Controlli\", "
-                  "che li scarica dall'host degli aggiornamenti:\r\nimpostarlo nella variabile d'ambiente "
-                  "ZOV_HOST_AGGIORNAMENTI (host[:porta]) oppure nel file .cfg accanto al programma (sezione "
-                  "Upgrade, chiave Url).\r\nI moduli di controllo sono cercati nella cartella: ") +
+                  "Impossibile scaricare l'elenco dei moduli di controllo.\r\nI moduli di controllo si installano "
+                  "con \"Aggiorna Controlli\" (scheda Telematico, gruppo Telematici), che li scarica dal server degli "
+                  "aggiornamenti.\r\nNessun server degli aggiornamenti è impostato per questa installazione: lo "
+                  "imposta l'amministratore, come descritto nel file README del programma (sezione \"Updates\")."
+                  "\r\nI moduli di controllo sono cercati nella cartella: ") +
                           Moduli + u'/'});
 }
 

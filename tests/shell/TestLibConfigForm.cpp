@@ -575,7 +575,7 @@ TEST_P(TestConfigFormDatabase, PromemoriaBackupNominaCartellaEMenu) {
     const QString Dove = GetDirectoryBackup();
     ASSERT_NE(Dove, Dove.toUpper());
     const QString Testo = UltimoDialogo();
-    EXPECT_TRUE(Testo.contains(QStringLiteral("\"Strumenti › Impostazioni › Backup/Restore\"")))
+    EXPECT_TRUE(Testo.contains(QStringLiteral("Per inserirli aprire Strumenti › Impostazioni › Modifica, pagina \"Backup/Restore\".")))
         << Testo.toStdString();
     EXPECT_TRUE(Testo.contains(QStringLiteral("un altro disco o cartella di rete, non in quella attuale: ") +
                                Dove + QStringLiteral("\r\n")))

@@ -23,6 +23,7 @@
 #include "shell/LibStatoQuadri.h"
 #include "tests/support/FixtureShell.h"
 #include "tests/support/LockPeerClient.h"
+#include "tests/support/Tastiera.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -155,8 +156,8 @@ ZOV_SU_ENTRAMBI_I_MOTORI(TestSelezioneSenzaFinestre);
 TEST_P(TestSelezioneSenzaFinestre, ConvalidaDichiarante) {
     const QString nonInAnagrafica = QStringLiteral("RSSMRA80A41H501Y");
     const QString anagraficaMancante = QStringLiteral(
-        "Dichiarante RSSMRA80A41H501Y non trovato in \"Anagrafica Unica\"\r\n\r\nPer procedere è "
-        "necessario compilare i dati della scheda \"Anagrafica unica\".\r\n\r\nContinuare con la "
+        "Dichiarante RSSMRA80A41H501Y non trovato in \"Anagrafica centrale\"\r\n\r\nPer procedere è "
+        "necessario compilare i dati della scheda \"Anagrafica centrale\".\r\n\r\nContinuare con la "
         "compilazione?");
     const QString daCreare = QStringLiteral("Dichiarante non trovato, lo vuoi creare?");
     const QList<quint32> selezionato{MSG_BEFORE_CONVALIDA_DICHIARANTE, MSG_AFTER_CONVALIDA_DICHIARANTE,
@@ -686,9 +687,7 @@ TEST_P(TestSelezione, ClickInTheBoxSelectsTheCodeAndAKeyPastItsLengthIsToldOf) {
     Pannello->Selezione().ImpostaTestoDich(Verdi);
     testo->setCursorPosition(int(Verdi.size()));
     testo->deselect();
-    QPoint mezzo(0, testo->height() / 2);
-    while (mezzo.x() < testo->width() && testo->cursorPositionAt(mezzo) < 8)
-        mezzo.rx()++;
+    const QPoint mezzo = PuntoDelCarattere(*testo, 8);
     ASSERT_EQ(testo->cursorPositionAt(mezzo), 8);
 
     QTest::mouseClick(testo, Qt::LeftButton, {}, mezzo);

@@ -1,12 +1,17 @@
 #include "tests/support/MaschereLeggibili.h"
 
 #include "framework/LibGlobals.h"
+#include "framework/LibTaskDialogForm.h"
 #include "masks/LibMaskCtrlsQt.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskObjs.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLayout>
+#include <QMessageBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -21,6 +26,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -369,5 +375,23 @@ QStringList TitoloNonLeggibile(const QWidget& Finestra) {
                  .arg(mostrato)
                  .arg(Finestra.frameGeometry().width())
                  .arg(std::min(serve, schermo));
+    return r;
+}
+
+QStringList TitoliMessaggiNonLeggibili(const std::vector<TRichiestaDialogo>& Richieste) {
+    QStringList r;
+    for (const TRichiestaDialogo& d : Richieste) {
+        std::unique_ptr<QDialog> f;
+        if (d.TaskDialog)
+            f = std::make_unique<TTaskDialogForm>(d);
+        else
+            f = CreaMessageBox(d);
+        f->show();
+        QCoreApplication::processEvents();
+        f->layout()->invalidate();
+        QCoreApplication::processEvents();
+        for (const QString& t : TitoloNonLeggibile(*f))
+            r << QStringLiteral("messaggio \"%1\": %2").arg(d.Testo.section(u'\r', 0, 0), t);
+    }
     return r;
 }

@@ -5,11 +5,13 @@
 
 #include <QSize>
 #include <QStringList>
+#include <vector>
 
 class QAbstractItemView;
 class QHeaderView;
 class QTreeWidget;
 class QWidget;
+struct TRichiestaDialogo;
 class TMaskForm;
 
 // The screen a run of the windows' tests was started with (ZOV_SCHERMO, "1024x600" or
@@ -66,3 +68,9 @@ QString TitoloMostrato(const QWidget& Finestra);
 // either end, and a window narrower (within the screen) than the title beside the frame's icon
 // and buttons.
 QStringList TitoloNonLeggibile(const QWidget& Finestra);
+
+// The messages asked for, each in the window the running program shows it in (its task dialog, or
+// the plain message box before the interface is ready), shown and then laid out again as any later
+// change of the window does (its detail opened, its default button taking the focus): what cuts or
+// clutters their titles (TitoloNonLeggibile).
+QStringList TitoliMessaggiNonLeggibili(const std::vector<TRichiestaDialogo>& Richieste);

@@ -1,11 +1,13 @@
 #pragma once
 
-// Keys as a user types them: Qt Test's key events sent to the widget that has the focus, so that a
-// key lands where the window put the focus, not where the test expects it.
+// Keys and clicks as a user gives them: Qt Test's key events sent to the widget that has the focus,
+// so that a key lands where the window put the focus, not where the test expects it; clicks at the
+// place of a text where the user would aim.
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPoint>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -18,6 +20,15 @@ inline void DigitaNelFocus(const QString& Testo) {
 
 inline void PremiNelFocus(Qt::Key Tasto, Qt::KeyboardModifiers Modificatori = Qt::NoModifier) {
     QTest::keyClick(QApplication::focusWidget(), Tasto, Modificatori);
+}
+
+// The point of a line edit, half way down, where a click puts the cursor before the character at
+// Posizione (the edit's right edge when no point of it does).
+inline QPoint PuntoDelCarattere(QLineEdit& Testo, int Posizione) {
+    QPoint p(0, Testo.height() / 2);
+    while (p.x() < Testo.width() && Testo.cursorPositionAt(p) < Posizione)
+        p.rx()++;
+    return p;
 }
 
 // What a typed list shows where it refused a cell: the editor of Cella in Vista has the focus and

@@ -142,6 +142,11 @@ TEST_P(TestMaskAnagrafica, TheFourMasksOpenOnTheShippedLayouts) {
                 // section of the return names the current taxpayer, the table no card yet.
                 EXPECT_LT(F.TrovaMaskObj(cdRegione)->Geometria.right(), 275);
                 EXPECT_EQ(Etichetta(F, 1, 275, 3), m.IdRes == 98 ? QStringLiteral("ROSSI MARIO") : QString());
+                // The name has a line of its own, captioned as such: never beside "Codice regione",
+                // where the region's name would be read.
+                // (A line's caption starts at 3.)
+                EXPECT_EQ(Etichetta(F, 1, 3, 3).trimmed(), QStringLiteral("Nominativo"));
+                EXPECT_TRUE(Etichetta(F, 1, 3, 4).startsWith(QStringLiteral("Codice regione")));
                 const TMaskObj* attivita = F.TrovaMaskObj(cdAttivita);
                 ASSERT_EQ(attivita->EditButtons.size(), 2u);
                 EXPECT_LT(attivita->EditButtons[1]->Geometria.right(), 180);

@@ -114,7 +114,12 @@ TEST_P(TestLibStatoCompilazione, ReimpostaStatoCompilazioneTuttoONiente) {
     EXPECT_FALSE(ReimpostaStatoCompilazione(3, {}));
     EXPECT_EQ(RigheTabella(t, QStringLiteral("key1")), Prima);
     EXPECT_FALSE(UniDB->Connessione()->InTransaction());
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("rifiutato")));
+    // The refusal is said by its cause; the trigger's own words stay in the detail.
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << TestiDialoghi().join(u'\n').toStdString();
+    const TRichiestaDialogo& d = RisponditoreTest().Dialoghi()[0];
+    EXPECT_TRUE(d.Testo.endsWith(QStringLiteral(": i controlli della tabella non accettano i valori.")))
+        << d.Testo.toStdString();
+    EXPECT_TRUE(d.Dettagli.contains(QStringLiteral("rifiutato"))) << d.Dettagli.toStdString();
 }
 
 TEST_P(TestLibStatoCompilazione, RicostruzioneDiUnaTabella) {

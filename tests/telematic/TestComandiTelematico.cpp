@@ -28,6 +28,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QPushButton>
+#include <algorithm>
 
 namespace test_comandi_telematico {
 
@@ -415,6 +416,13 @@ TEST_P(TestComandiTelematico, RegistroCheRifiutaLaRiga) {
         EXPECT_TRUE(Java.Esecuzioni().isEmpty());
         const QStringList Detti = TestiDialoghi();
         ASSERT_FALSE(Detti.isEmpty());
+        // The register's refusal in the user's words, the engine's only in its detail.
+        const auto Rifiuto = std::find_if(RisponditoreTest().Dialoghi().begin(), RisponditoreTest().Dialoghi().end(),
+                                          [](const TRichiestaDialogo& d) { return d.Testo.contains(QStringLiteral("Registro")); });
+        ASSERT_NE(Rifiuto, RisponditoreTest().Dialoghi().end()) << Detti.join(u'\n').toStdString();
+        EXPECT_EQ(Rifiuto->Testo, QStringLiteral("Impossibile scrivere in \"Registro telematico\": i controlli della "
+                                                 "tabella non accettano i valori."));
+        EXPECT_TRUE(Rifiuto->Dettagli.contains(QStringLiteral("rifiutato"))) << Rifiuto->Dettagli.toStdString();
         EXPECT_FALSE(Detti.join(u'\n').contains(QStringLiteral("terminata"))) << Detti.join(u'\n').toStdString();
         EXPECT_EQ(Detti.last(), QStringLiteral("Generazione del file telematico non eseguita:\r\nIl registro dei file "
                                                "telematici non ha accettato la riga del file ") +

@@ -196,25 +196,32 @@ TEST_P(TestEsecuzioneControlli, NienteAvviato) {
     }
 }
 
-// Without the code's module the message says how to get it: the update host's settings and the
-// folder where the modules are looked for, the setting's when one is given.
+// Without the code's module the message says how to get it: the command that downloads it, who
+// sets the update server when none is set (never a setting's internal name), and the folder where
+// the modules are looked for, the setting's when one is given.
 TEST_P(TestEsecuzioneControlli, ModuloMancanteDiceComeAverlo) {
     ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + GetNomeTabellaDaIdRes(IdResControlliTelematici)));
-    for (const QString& Impostata : {QString(), Cartella.Percorso(QStringLiteral("moduli"))}) {
-        SCOPED_TRACE(Impostata.toStdString());
-        ImpostazioniControlliTelematici().PathControlliTelematici = Impostata;
-        RisponditoreTest().Azzera();
-        EXPECT_EQ(EseguiControlliTelematici(Fornitura, QStringLiteral("RPF25")), -1);
-        EXPECT_EQ(TestiDialoghi(),
-                  QStringList{QStringLiteral(
-                                  "Programma di controllo non trovato\r\nVersione 2025\r\nNessun modulo di controllo "
-                                  "installato per la fornitura RPF25.\r\nI moduli di controllo si installano con "
-                                  "\"Aggiorna Controlli\", che li scarica dall'host degli aggiornamenti:\r\n"
-                                  "impostarlo nella variabile d'ambiente ZOV_HOST_AGGIORNAMENTI (host[:porta]) oppure "
-                                  "nel file .cfg accanto al programma (sezione Upgrade, chiave Url).\r\nI moduli di "
-                                  "controllo sono cercati nella cartella: ") +
-                              (Impostata.isEmpty() ? PrgConf.Dirs.ControlliTelematici : Impostata + u'/')});
-    }
+    const QString Comando = QStringLiteral(
+        "Programma di controllo non trovato\r\nVersione 2025\r\nNessun modulo di controllo installato per la "
+        "fornitura RPF25.\r\nI moduli di controllo si installano con \"Aggiorna Controlli\" (scheda Telematico, "
+        "gruppo Telematici), che li scarica dal server degli aggiornamenti.\r\n");
+    const QString SenzaServer = QStringLiteral(
+        "Nessun server degli aggiornamenti è impostato per questa installazione: lo imposta l'amministratore, come "
+        "descritto nel file README del programma (sezione \"Updates\").\r\n");
+    const QString Salvato = PrgConf.UpgradeInfo.UrlFileIni;
+    for (const QString& Server : {QString(), QStringLiteral("127.0.0.1:8080/uptxt/set-ZOV-25-qz.txt")})
+        for (const QString& Impostata : {QString(), Cartella.Percorso(QStringLiteral("moduli"))}) {
+            SCOPED_TRACE(QString(Server + u' ' + Impostata).toStdString());
+            PrgConf.UpgradeInfo.UrlFileIni = Server;
+            ImpostazioniControlliTelematici().PathControlliTelematici = Impostata;
+            RisponditoreTest().Azzera();
+            EXPECT_EQ(EseguiControlliTelematici(Fornitura, QStringLiteral("RPF25")), -1);
+            EXPECT_EQ(TestiDialoghi(),
+                      QStringList{Comando + (Server.isEmpty() ? SenzaServer : QString()) +
+                                  QStringLiteral("I moduli di controllo sono cercati nella cartella: ") +
+                                  (Impostata.isEmpty() ? PrgConf.Dirs.ControlliTelematici : Impostata + u'/')});
+        }
+    PrgConf.UpgradeInfo.UrlFileIni = Salvato;
     EXPECT_TRUE(Java.Esecuzioni().isEmpty());
 }
 

@@ -250,8 +250,8 @@ TEST_P(TestFirmaLettere, SenzaIntermediarioOSchedaInAnagrafica) {
     EXPECT_EQ(Lettere.front().Campi.value("4"), Intermediario);
     EXPECT_EQ(Lettere.front().Generate, 1);
     EXPECT_EQ(TestiDialoghi(),
-              (QStringList{QStringLiteral("I dati dell'intermediario non sono presenti in Anagrafica Unica"),
-                           QStringLiteral("I dati del dichiarante non sono presenti in Anagrafica Unica")}));
+              (QStringList{QStringLiteral("I dati dell'intermediario non sono presenti in Anagrafica centrale"),
+                           QStringLiteral("I dati del dichiarante non sono presenti in Anagrafica centrale")}));
 }
 
 // Through the command: the produced-PDF list around the run, one letter per ticked return with an
@@ -335,7 +335,7 @@ TEST_P(TestFirmaLettere, LettereSenzaNomeEDichiarazioniCancellate) {
     ASSERT_NO_FATAL_FAILURE(InserisciScheda(Reale, {{"cogn_rag_s", "ROSSI"}, {"nome", "MARIO"}}));
     for (const QString& k : {Reale, Secondo, Altro})
         ASSERT_NO_FATAL_FAILURE(Frontespizio(k, Intermediario));
-    const QString SenzaNome = QStringLiteral(" senza il nome dell'intermediario: inserirlo in Anagrafica Unica.");
+    const QString SenzaNome = QStringLiteral(" senza il nome dell'intermediario: inserirlo in Anagrafica centrale.");
     const struct {
         QStringList Spuntate;
         QString Cancellata;

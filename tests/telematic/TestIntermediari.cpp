@@ -187,7 +187,7 @@ TEST_P(TestIntermediari, IntermediarioAttivo) {
     SelezionaIntermediario();
     EXPECT_EQ(Griglie, QStringList{QStringLiteral("Elenco Intermediari")});
     EXPECT_EQ(CaptionIntermediarioAttivo(),
-              QStringLiteral("Persone Fisiche - 2025  - intermediario attivo: ROSSI MARIO - Tipo:10"));
+              QStringLiteral("Persone Fisiche - 2025 - intermediario attivo: ROSSI MARIO - Tipo:10"));
 
     // Editing the active row changes nothing until it is chosen again.
     ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaIntermediari +
@@ -201,6 +201,9 @@ TEST_P(TestIntermediari, IntermediarioAttivo) {
     AzzeraIntermediarioAttivo();
     SelezionaPrimoIntermediario();
     EXPECT_EQ(IntermediarioAttivo().Key, Cliente);
+    // A company has no first name: one blank between the words of the title, never two.
+    EXPECT_EQ(CaptionIntermediarioAttivo(),
+              QStringLiteral("Persone Fisiche - 2025 - intermediario attivo: BIANCHI SRL - Tipo:01"));
     EXPECT_TRUE(Griglie.isEmpty());
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
     EXPECT_TRUE(RisponditoreTest().Inputs().empty());
