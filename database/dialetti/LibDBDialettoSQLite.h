@@ -37,6 +37,7 @@ public:
     QString UtenteLoginPredefinito() const override;
     bool DatabaseDanneggiato(const QString& CodiceErrore) const override;
     void VerificaDatabase(QSqlDatabase& Db) const override;
+    void DopoChiusura(const QString& Server, const QString& Nome) const override;
     void ProteggiDatabase(QSqlDatabase& Db) const override;
     QString PosizioneDatabase(const QString& Server, const QString& Nome) const override;
     bool EsisteDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const override;
