@@ -12,6 +12,7 @@
 #include "framework/LibWaitForm.h"
 #include "imu/CalcoloImuFabbricato.h"
 #include "imu/icifabbr.h"
+#include "imu/iciterreni.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
 #include "masks/LibMaskObjs.h"
@@ -527,15 +528,20 @@ bool ScriviRighe(const TTipoImmobili& Tipo, const QString& Tabella, const TColon
 
 // The return's rows changed: the property data and the return's computations follow, as after
 // a save in the mask. Without a mask open on this return the table is recomputed now; with one,
-// the marks make the program recompute when the mask is left.
+// the marks make the program recompute when the mask is left. The land parcels left without IMU
+// are said by the import's closing message, not by the recomputation on its way.
 void DopoScrittura(const TTipoImmobili& Tipo, const QString& CodFisc) {
     ScriviTraceRicalcoloImmobili(CodFisc);
     if (Tipo.Fabbricati)
         ScriviTraceVariazioneImu(CodFisc);
     if (MaskFormCorrente || CodFisc.compare(PrgConf.CurrDich.CodFiscEsteso, Qt::CaseInsensitive) != 0)
         return;
-    EseguiServizio(Tipo.Fabbricati ? &TServiziProgramma::RicalcolaMascheraFabbricati
-                                   : &TServiziProgramma::RicalcolaMascheraTerreni);
+    if (Tipo.Fabbricati) {
+        EseguiServizio(&TServiziProgramma::RicalcolaMascheraFabbricati);
+        return;
+    }
+    QStringList nonCalcolati;
+    RicalcolaTerreni(nonCalcolati);
 }
 
 void AggiornaMaschera(int IdRes, int Massimo) {
@@ -601,9 +607,15 @@ bool AggiungiDaElencoImmobili(const TTipoImmobili& Tipo, const QString& CodFisc,
         return false;
     DopoScrittura(Tipo, CodFisc);
     AggiornaMaschera(IdRes, massimo);
-    ViewMessaggio({QStringLiteral("Operazione di importazione completata"),
-                   QStringLiteral("Totale elementi aggiunti: ") + QString::number(righe.size())},
-                  {}, mtInformation);
+    QStringList esito{QStringLiteral("Operazione di importazione completata"),
+                      QStringLiteral("Totale elementi aggiunti: ") + QString::number(righe.size())};
+    // The cadastre does not say a parcel's kind for IMU (farm land, a direct farmer's, a building
+    // area): the parcels left without one are named, each to be completed before its IMU is
+    // computed. A failed read was reported by the routine.
+    const QStringList senzaTipo = Tipo.Fabbricati ? QStringList{} : TerreniSenzaTipoImu(CodFisc).value_or(QStringList{});
+    if (!senzaTipo.isEmpty())
+        esito << QString() << senzaTipo;
+    ViewMessaggio(esito, {}, senzaTipo.isEmpty() ? mtInformation : mtWarning);
     return true;
 }
 

@@ -28,13 +28,25 @@ bool ConFileIva() {
     return Sigla == QLatin1String("ZOV") || Sigla == QLatin1String("USP") || Sigla == QLatin1String("USC");
 }
 
-// Imports one file unless Verificata, then deletes it; a failed import is set aside.
-void ImportaEdElimina(TFileNonImportati& Esito, const QString& NomeFile, bool Verificata,
+// Adds a part to the closing message, a blank line between two parts.
+void AggiungiParte(QStringList& Messaggio, const QStringList& Parte) {
+    if (!Parte.isEmpty() && !Messaggio.isEmpty())
+        Messaggio << QString();
+    Messaggio += Parte;
+}
+
+// Imports one file unless Verificata, then deletes it; a failed import is set aside. What an
+// imported file left to complete (its land parcels without their kind) goes into DaCompletare.
+void ImportaEdElimina(TFileNonImportati& Esito, QStringList& DaCompletare, const QString& NomeFile, bool Verificata,
                       const std::function<bool()>& Importa, const TRipresaAscii& Ripresa) {
-    if (Verificata || Importa())
+    if (Verificata) {
         Esito.Elimina(NomeFile);
-    else
+    } else if (Importa()) {
+        Esito.Elimina(NomeFile);
+        AggiungiParte(DaCompletare, Ripresa.TerreniSenzaTipo());
+    } else {
         Esito.MettiDaParte(NomeFile, Ripresa.Errore().mid(1));
+    }
 }
 
 } // namespace
@@ -95,6 +107,7 @@ bool ImportazioneFromContabilita() {
         QStringLiteral("I file/s indicati non sono stati importati per assenza del frontespizio"), QString()};
     const qsizetype Intestazione = SenzaFrontespizio.size();
     TFileNonImportati Esito;
+    QStringList DaCompletare;
     TRipresaAscii Ripresa;
 
     const QStringList Dichiarazioni = FileDaImportare(Cartella, EstensioneDichiarazioni());
@@ -102,11 +115,11 @@ bool ImportazioneFromContabilita() {
         MostraFormAttesa(TestoAttesa);
         for (const QString& f : Dichiarazioni) {
             const bool Verificata = IsDichiarazioneVerificata(QFileInfo(f).completeBaseName());
-            ImportaEdElimina(Esito, f, Verificata, [&] { return Ripresa.RipresaDaAscii(f, 2); }, Ripresa);
+            ImportaEdElimina(Esito, DaCompletare, f, Verificata, [&] { return Ripresa.RipresaDaAscii(f, 2); }, Ripresa);
             for (const auto& [Estensione, IdRes] : {std::pair{QStringLiteral("aun"), 0}, {QStringLiteral("au2"), 500}}) {
                 const QString Compagno = FileCompagno(f, Estensione);
                 if (!Compagno.isEmpty())
-                    ImportaEdElimina(Esito, Compagno, Verificata,
+                    ImportaEdElimina(Esito, DaCompletare, Compagno, Verificata,
                                      [&, IdRes = IdRes] { return Ripresa.RipresaDaAsciiPerAU(Compagno, IdRes); }, Ripresa);
             }
         }
@@ -119,7 +132,7 @@ bool ImportazioneFromContabilita() {
             MostraFormAttesa(TestoAttesa);
             for (const QString& f : Iva) {
                 if (EsisteFrontespizio(QFileInfo(f).completeBaseName()))
-                    ImportaEdElimina(Esito, f, false, [&] { return Ripresa.RipresaDaAscii(f, 2); }, Ripresa);
+                    ImportaEdElimina(Esito, DaCompletare, f, false, [&] { return Ripresa.RipresaDaAscii(f, 2); }, Ripresa);
                 else
                     SenzaFrontespizio << f;
             }
@@ -131,9 +144,8 @@ bool ImportazioneFromContabilita() {
     if (SenzaFrontespizio.size() > Intestazione)
         Messaggio = SenzaFrontespizio;
     const QStringList Falliti = Esito.Righe();
-    if (!Falliti.isEmpty() && !Messaggio.isEmpty())
-        Messaggio << QString();
-    Messaggio += Falliti;
+    AggiungiParte(Messaggio, Falliti);
+    AggiungiParte(Messaggio, DaCompletare);
     if (!Messaggio.isEmpty())
         ViewMsgMemoList(&Messaggio, QStringLiteral("Attenzione"));
     return Falliti.isEmpty();

@@ -7,6 +7,8 @@
 #include "framework/LibUtilsMessaggi.h"
 #include "imports/KRipresaAsciiLettura.h"
 #include "imports/KRipresaAsciiScrittura.h"
+#include "program/Y317Prg.h"
+#include "program/Y317Servizi.h"
 #include "shell/LibStatoQuadri.h"
 
 #include <QDir>
@@ -134,6 +136,21 @@ void TRipresaAscii::Avanza(int Totale, int Fatti) {
         Avanzamento(PercentualeSuTotale(Totale, Fatti));
 }
 
+void TRipresaAscii::VerificaTerreni(const QSet<QString>& Key1) {
+    QStringList Ordinate(Key1.cbegin(), Key1.cend());
+    Ordinate.sort();
+    for (const QString& k : std::as_const(Ordinate)) {
+        QStringList Terreni;
+        // A parcel an exchange file leaves without its kind has no IMU until the user gives one:
+        // said here, not found later as a tax of 0. A failed read was reported by the routine.
+        if (!EseguiServizio(&TServiziProgramma::TerreniSenzaTipoImu, k, Terreni) || Terreni.isEmpty())
+            continue;
+        if (!FTerreniSenzaTipo.isEmpty())
+            FTerreniSenzaTipo << QString();
+        FTerreniSenzaTipo += Terreni;
+    }
+}
+
 void TRipresaAscii::Rifiuta(const QStringList& Causa) {
     ++FRifiutati;
     if (!FRifiuti.isEmpty())
@@ -150,6 +167,7 @@ bool TRipresaAscii::Esegui(const QString& NomeFile, bool Anagrafiche, const std:
     FErrore.clear();
     FConteggi.clear();
     FRifiuti.clear();
+    FTerreniSenzaTipo.clear();
     FDichiarante.clear();
     FQuadro.clear();
     FTotale = FImportati = FRifiutati = 0;
@@ -160,6 +178,8 @@ bool TRipresaAscii::Esegui(const QString& NomeFile, bool Anagrafiche, const std:
         FConteggi << QLatin1String(Parole.Rifiutati) + QString::number(FRifiutati);
     if (const int Restanti = FTotale - FImportati - FRifiutati; FFermata && Restanti > 0)
         FConteggi << QLatin1String(Parole.NonElaborati) + QString::number(Restanti);
+    if (!FTerreniSenzaTipo.isEmpty())
+        FConteggi << QString() << FTerreniSenzaTipo;
     FErrore << QStringLiteral("File: ") + NomeFile << FConteggi;
     if (!FRifiuti.isEmpty())
         FErrore << QString() << FRifiuti;
@@ -232,6 +252,11 @@ bool TRipresaAscii::ScriviDichiarante(TScrittoreImportazione& S, const TBloccoDi
     });
     if (!Salvato)
         throw ECausaNota({QStringLiteral("Salvataggio dei dati del dichiarante non riuscito")});
+    QSet<QString> ConTerreni;
+    for (const TElementoPronto& e : std::as_const(Elementi))
+        if (e.IdRes == IdResTerreni)
+            ConTerreni << e.Key1;
+    VerificaTerreni(ConTerreni);
     return true;
 }
 

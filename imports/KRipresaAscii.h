@@ -58,8 +58,11 @@ public:
     // and of the stop; the engine's or system's words of the stop in DettagliErrore().
     const QStringList& Errore() const { return FErrore; }
     const QString& DettagliErrore() const { return FDettagli; }
-    // The counts alone: what was imported, refused and, after a stop, left.
+    // The counts alone: what was imported, refused and, after a stop, left; then, for each return
+    // written with land parcels, those whose IMU cannot be computed from their kind.
     const QStringList& Conteggi() const { return FConteggi; }
+    // Those parcels alone, as the counts list them.
+    const QStringList& TerreniSenzaTipo() const { return FTerreniSenzaTipo; }
     // Whether the last routine stopped before the end of its file.
     bool Fermata() const { return FFermata; }
 
@@ -78,6 +81,9 @@ private:
     bool Esegui(const QString& NomeFile, bool Anagrafiche, const std::function<void()>& Corpo);
     // A refusal of the unit at hand: its place and cause kept for Errore().
     void Rifiuta(const QStringList& Causa);
+    // The parcels of the written returns Key1 whose IMU cannot be computed from their kind, kept
+    // for the counts.
+    void VerificaTerreni(const QSet<QString>& Key1);
     void Avanza(int Totale, int Fatti);
 
     QStringList FErrore;
@@ -88,6 +94,7 @@ private:
     int FImportati = 0;
     int FRifiutati = 0;
     QStringList FRifiuti;
+    QStringList FTerreniSenzaTipo;
     // Where the run is, for the message of a refusal or a stop.
     QString FDichiarante;
     QString FQuadro;

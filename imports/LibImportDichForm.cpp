@@ -16,6 +16,8 @@
 #include "imports/LibDeleteDichForm.h"
 #include "imports/Trasco.h"
 #include "platform/Risponditore.h"
+#include "program/Y317Prg.h"
+#include "program/Y317Servizi.h"
 #include "shell/LibImpostazioni.h"
 #include "shell/LibOperazioni.h"
 #include "shell/LibStatoQuadri.h"
@@ -457,6 +459,17 @@ bool TImportazioneDichiaranti::ImportaDichiarante(const QString& CodFisc, const 
     }
 }
 
+void TImportazioneDichiaranti::VerificaTerreni(const QString& Nuovo, const QStringList& Tabelle) {
+    if (!Tabelle.contains(GetNomeTabellaDaIdRes(IdResTerreni), Qt::CaseInsensitive))
+        return;
+    QStringList Terreni;
+    // A parcel a folder brings without its kind has no IMU until the user gives one: said at the
+    // end, not found later as a tax of 0. A failed read was reported by the routine.
+    if (!EseguiServizio(&TServiziProgramma::TerreniSenzaTipoImu, Nuovo, Terreni) || Terreni.isEmpty())
+        return;
+    FTerreniSenzaTipo << QString() << Terreni;
+}
+
 std::optional<QString> TImportazioneDichiaranti::NuovoCodice(const QString& CodFisc) {
     if (!ModificaCodiceFiscale)
         return CodFisc;
@@ -489,6 +502,7 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
     FInterrompi = false;
     FErroreFile.clear();
     FDettagliErroreFile.clear();
+    FTerreniSenzaTipo.clear();
     std::optional<QStringList> Tabelle = CaricaTabelleXml(FCartella);
     bool Fallita = !Tabelle;
     // Which tables exist and how each is made is read once for the whole run.
@@ -536,6 +550,7 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
             Fallita = true;
             break;
         }
+        VerificaTerreni(*Nuovo, *Tabelle);
     }
     const bool Interrotto = FInterrompi || Elenco.InterrompiOperazione();
     Elenco.Termina();
@@ -546,12 +561,13 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
     // "Interrotta" only when the user stopped it; a failure is said as one, with the file it
     // stopped on when a file was refused.
     if (Fallita)
-        ViewMessaggioDettagli(QStringList{QStringLiteral("Importazione non completata")} + FErroreFile + FScartate,
+        ViewMessaggioDettagli(QStringList{QStringLiteral("Importazione non completata")} + FErroreFile + FScartate +
+                                  FTerreniSenzaTipo,
                               FDettagliErroreFile);
     else
         ViewMessaggio(QStringList{Interrotto ? QStringLiteral("Operazione interrotta")
                                              : QStringLiteral("Operazione completata")} +
-                          FScartate,
+                          FScartate + FTerreniSenzaTipo,
                       {}, mtInformation);
     FInterrompi = false;
     return !Interrotto && !Fallita;

@@ -88,9 +88,14 @@ private:
     // The registry rows of the source code, under the destination's real code: added when
     // missing, replaced when the sections are deleted before the import.
     void ImportaTabellaAnagrafica(const QString& Tabella, const QString& CodFisc, const QString& Nuovo);
+    // The land parcels of the return Nuovo, when the folder brought some, whose IMU cannot be
+    // computed from their kind: kept for the closing message.
+    void VerificaTerreni(const QString& Nuovo, const QStringList& Tabelle);
 
     QString FCartella;
     QStringList FScartate;
+    // The parcels of the run's returns left without their kind, a block each, blank lines between.
+    QStringList FTerreniSenzaTipo;
     // The file the last load refused and why (the lines of the message, the reader's own words).
     QStringList FErroreFile;
     QString FDettagliErroreFile;

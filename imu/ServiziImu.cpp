@@ -22,6 +22,11 @@ void RegistraServiziImu() {
     TServiziProgramma& s = ServiziProgramma();
     s.ApriMascheraTerreni = ApriMascheraTerreni;
     s.RicalcolaMascheraTerreni = RicalcolaMascheraTerreni;
+    s.TerreniSenzaTipoImu = [](const QString& CodFisc, QStringList& Terreni) {
+        const std::optional<QStringList> t = TerreniSenzaTipoImu(CodFisc);
+        Terreni = t.value_or(QStringList{});
+        return t.has_value();
+    };
     s.ApriMascheraFabbricati = ApriMascheraFabbricati;
     s.RicalcolaMascheraFabbricati = RicalcolaMascheraFabbricati;
     ServiziImu() = {};

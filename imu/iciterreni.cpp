@@ -20,8 +20,11 @@
 #include "taxpayers/Adcalcolagiorni.h"
 #include "taxpayers/LibDatiDichiarante.h"
 
+#include <QMap>
+
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Localiiciterreni {
 using namespace CampiTerreni;
@@ -33,14 +36,16 @@ const QString X = QStringLiteral("X");
 
 // What the open land mask keeps between its events: the return type, the rates table's name
 // (read from the property archive's index once, not for every parcel recomputed), the
-// main-parcel field's value when the user entered it, the parcel being deleted and the label of
-// its main parcel.
+// main-parcel field's value when the user entered it, the parcel being deleted, the label of
+// its main parcel and, in a recomputation, the parcels whose IMU could not be computed (the line
+// naming each, by element).
 struct TStatoTerreni {
     QString TipoDichiarazione;
     QString TabellaAliquote;
     QString PrincipaleIngresso;
     QString IdCancellato;
     TMaskLabel* Etichetta = nullptr;
+    QMap<int, QString> NonCalcolati;
 };
 TStatoTerreni Stato;
 
@@ -68,6 +73,20 @@ double F(int IdMask) {
 
 bool EnteNonCommerciale() {
     return Stato.TipoDichiarazione == QLatin1String("ENC");
+}
+
+// The heading of the parcels of the return Key1 whose IMU cannot be computed.
+QString IntestazioneTerreniNonCalcolati(const QString& Key1) {
+    return QStringLiteral("IMU non calcolata per i terreni di ") + Key1 +
+           QStringLiteral(" senza un \"Tipo terreno\" valido:");
+}
+
+// The line that names a parcel whose IMU cannot be computed, and why.
+QString RigaTerrenoNonCalcolato(int Elemento, const QString& Comune, const QString& Difetto) {
+    QString riga = QStringLiteral("Terreno n. ") + QString::number(Elemento);
+    if (HaTesto(Comune))
+        riga += QStringLiteral(", comune ") + Comune.trimmed();
+    return riga + QStringLiteral(": ") + Difetto;
 }
 
 // ---- Pick lists ----
@@ -161,6 +180,20 @@ void RivalutaCampi() {
     SetMaskFloat(Canone, r.Canone);
 }
 
+// A tax that could not be computed shows and stores no figure rather than a 0 that would read as
+// nothing due; the instalments typed by hand stay the user's.
+void SvuotaImuCampi() {
+    QList<int> campi = {Imponibile, ImpostaStato, ImpostaComune};
+    if (!HaTesto(S(AccontoManuale)) && !HaTesto(S(RipresaAcconto)))
+        campi << AccontoStato << AccontoComune;
+    if (!HaTesto(S(SaldoManuale)))
+        campi << SaldoStato << SaldoComune;
+    if (EnteNonCommerciale() && !HaTesto(S(TerzaRataManuale)))
+        campi << TerzaRataComune;
+    for (const int idMask : std::as_const(campi))
+        SetMaskString(idMask, QString());
+}
+
 void CalcolaImuCampi() {
     TImuTerreno i;
     i.CodiceComune = S(Comune);
@@ -189,6 +222,13 @@ void CalcolaImuCampi() {
     i = CalcoloImuTerreno(i);
     SetMaskString(MesiPrimo, i.MesiPrimo);
     SetMaskString(MesiSecondo, i.MesiSecondo);
+    if (!i.Difetto.isEmpty()) {
+        SvuotaImuCampi();
+        if (GetMaskRicalcolo() && MaskFormCorrente)
+            Stato.NonCalcolati.insert(MaskFormCorrente->CurrKey2,
+                                      RigaTerrenoNonCalcolato(MaskFormCorrente->CurrKey2, i.CodiceComune, i.Difetto));
+        return;
+    }
     const std::pair<int, double> importi[] = {
         {Imponibile, i.Imponibile},       {AliquotaBase, i.AliquotaBase},   {Aliquota, i.Aliquota},
         {ImpostaStato, i.ImpostaStato},   {ImpostaComune, i.ImpostaComune}, {AccontoStato, i.AccontoStato},
@@ -454,13 +494,8 @@ int ControlliTerreni() {
             t.Errore(QStringLiteral("Il totale dei giorni di possesso ai fini IRPEF è maggiore di 365."));
     }
     // The kind of parcel makes the IMU base: a parcel without one would owe no tax unseen.
-    if (HaTesto(S(SoggettoImu))) {
-        const QString tipo = S(TipoTerreno);
-        if (tipo.isEmpty())
-            t.Errore(QStringLiteral("Indicare il \"Tipo terreno\" ai fini IMU."));
-        else if (!UnoDi(tipo, {"0", "1", "2"}))
-            t.Errore(QStringLiteral("\"Tipo terreno\" non valido ai fini IMU: ") + tipo + u'.');
-    }
+    if (const QString difetto = DifettoTipoTerreno(S(SoggettoImu), S(TipoTerreno)); !difetto.isEmpty())
+        t.Errore(difetto);
     return t.Mostra();
 }
 
@@ -536,6 +571,9 @@ TImuTerreno CalcoloImuTerreno(TImuTerreno I) {
         if (!HaTesto(I.MesiSecondo))
             I.MesiSecondo = QStringLiteral("6");
     }
+    I.Difetto = DifettoTipoTerreno(I.SoggettoImu, I.TipoTerreno);
+    if (!I.Difetto.isEmpty())
+        return I;
     const int primo = Mesi(I.MesiPrimo);
     const int mesi = primo + Mesi(I.MesiSecondo);
     if (mesi == 0) {
@@ -586,6 +624,49 @@ TImuTerreno CalcoloImuTerreno(TImuTerreno I) {
     return I;
 }
 
+QString DifettoTipoTerreno(const QString& SoggettoImu, const QString& Tipo) {
+    using namespace Localiiciterreni;
+    if (!HaTesto(SoggettoImu))
+        return {};
+    const QString tipo = Tipo.trimmed();
+    if (tipo.isEmpty())
+        return QStringLiteral("Indicare il \"Tipo terreno\" ai fini IMU.");
+    if (!UnoDi(tipo, {"0", "1", "2"}))
+        return QStringLiteral("\"Tipo terreno\" non valido ai fini IMU: ") + tipo + u'.';
+    return {};
+}
+
+std::optional<QStringList> TerreniSenzaTipoImu(const QString& Key1) {
+    using namespace Localiiciterreni;
+    const QString tabella = NomeTabellaImmobili(TabellaTerreni());
+    if (tabella.isEmpty())
+        return QStringList{};
+    try {
+        const TQueryAperta q(EseguiQuery(SQLSelect({CampoKey2, QStringLiteral("codicecomu"), QStringLiteral("soggici"),
+                                                    QStringLiteral("tipoterreno")}) +
+                                         SQLFrom(tabella) + SQLWhere(SQLConfrontoStr(CampoKey1, 0, Key1)) +
+                                         SQLOrderBy({CampoKey2})));
+        if (!q)
+            return std::nullopt;
+        const TCampo* elemento = q->FieldByName(CampoKey2);
+        const TCampo* comune = q->FieldByName(QStringLiteral("codicecomu"));
+        const TCampo* soggetto = q->FieldByName(QStringLiteral("soggici"));
+        const TCampo* tipo = q->FieldByName(QStringLiteral("tipoterreno"));
+        QStringList righe;
+        for (q->First(); !q->Eof(); q->Next())
+            if (const QString difetto = DifettoTipoTerreno(soggetto->AsString(), tipo->AsString()); !difetto.isEmpty())
+                righe << RigaTerrenoNonCalcolato(elemento->AsInteger(), comune->AsString(), difetto);
+        if (!righe.isEmpty())
+            righe.prepend(IntestazioneTerreniNonCalcolati(Key1));
+        return righe;
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("TerreniSenzaTipoImu"), {QStringLiteral("Codice fiscale: ") + Key1});
+        return std::nullopt;
+    }
+}
+
 const TDescrittoreQuadro& MascheraTerreni() {
     using namespace Localiiciterreni;
     static const TDescrittoreQuadro d = CreaMascheraTerreni();
@@ -598,9 +679,29 @@ bool ApriMascheraTerreni() {
     return CreateMaskForm(d.IdRes, {}, d.Variante().Versione, HandleEventTerreni, {}, 0, 0, true, false);
 }
 
-bool RicalcolaMascheraTerreni() {
+bool RicalcolaTerreni(QStringList& NonCalcolati) {
     using namespace Localiiciterreni;
-    return CreateMaskForm(MascheraTerreni().IdRes, {}, QString(), HandleEventTerreni, {}, 0, 0, true, true);
+    // A return without parcels opens no mask: nothing of an earlier recomputation may be said for it.
+    Stato.NonCalcolati.clear();
+    const bool ricalcolati =
+        CreateMaskForm(MascheraTerreni().IdRes, {}, QString(), HandleEventTerreni, {}, 0, 0, true, true);
+    const QMap<int, QString> nonCalcolati = std::exchange(Stato.NonCalcolati, {});
+    NonCalcolati.clear();
+    if (!nonCalcolati.isEmpty())
+        NonCalcolati = QStringList{IntestazioneTerreniNonCalcolati(PrgConf.CurrDich.CodFiscEsteso)} + nonCalcolati.values();
+    return ricalcolati;
+}
+
+bool RicalcolaMascheraTerreni() {
+    QStringList nonCalcolati;
+    const bool ricalcolati = RicalcolaTerreni(nonCalcolati);
+    // A parcel left without IMU is said, never passed over as one that owes none; a batch run
+    // lists it under its return.
+    if (!nonCalcolati.isEmpty())
+        ViewMessaggio(nonCalcolati + QStringList{QStringLiteral("Indicare il \"Tipo terreno\" nella maschera dei "
+                                                                "terreni e ripetere il ricalcolo.")},
+                      {}, mtWarning);
+    return ricalcolati;
 }
 
 void LeggiAliquotaTerreni() {

@@ -9,6 +9,9 @@
 // only move values between the fields and them.
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 struct TDescrittoreQuadro;
 
@@ -83,7 +86,8 @@ TRedditiTerreno RivalutaRedditiTerreno(TRedditiTerreno R);
 // The IMU 2025 of a parcel: what the computation reads and, from the months on, what it writes.
 // Base, tax and instalments are in cents. The first instalment is the tax of the first half-year
 // (art. 1 c. 762 L. 160/2019) rounded to the cent, the balance the rest, so that the two add up
-// to the year's tax.
+// to the year's tax. A parcel subject to IMU whose kind is none of the list is not computed: its
+// base depends on the kind, and no kind stands in for a missing one.
 struct TImuTerreno {
     QString CodiceComune;
     QString SoggettoImu;
@@ -112,13 +116,27 @@ struct TImuTerreno {
     double SaldoStato = 0;
     double SaldoComune = 0;
     double TerzaRataComune = 0;
+    // Why the tax was not computed (the months alone were written); empty when it was.
+    QString Difetto;
 };
 TImuTerreno CalcoloImuTerreno(TImuTerreno I);
+
+// Why the IMU of a parcel cannot be computed from its kind ("Tipo terreno"), as the save check
+// says it; empty when the parcel is not subject to IMU or its kind is one of the list.
+QString DifettoTipoTerreno(const QString& SoggettoImu, const QString& Tipo);
+// The parcels of the return Key1 whose IMU cannot be computed from their kind: a heading naming
+// the return, then a line each naming the parcel by its element number and municipality and
+// saying why; empty when there are none, null when the land table could not be read (reported).
+std::optional<QStringList> TerreniSenzaTipoImu(const QString& Key1);
 
 const TDescrittoreQuadro& MascheraTerreni();
 // The mask in its window on the current return; false when it could not open.
 bool ApriMascheraTerreni();
-// Every parcel of the current return recomputed and saved without a window.
+// Every parcel of the current return recomputed and saved without a window; the parcels whose
+// IMU could not be computed from their kind are left without IMU figures and named in
+// NonCalcolati (a heading naming the return, a line each), for a caller that says them at its end.
+bool RicalcolaTerreni(QStringList& NonCalcolati);
+// The same, those parcels named in a warning.
 bool RicalcolaMascheraTerreni();
 
 // The lookups of the current parcel in the IMU rates table: the rate of its municipality, code

@@ -242,10 +242,12 @@ int TTabellaDataSet::NumeroCorrente() const {
 
 void TTabellaDataSet::showEvent(QShowEvent* Evento) {
     QTableView::showEvent(Evento);
+    // A column of its own width shows its title and its texts whole: a code wider than the
+    // width it was given is never cut.
     QHeaderView* h = horizontalHeader();
     for (int i = 0; i < h->count(); ++i)
         if (h->sectionResizeMode(i) == QHeaderView::Interactive)
-            h->resizeSection(i, qMax(h->sectionSize(i), h->sectionSizeHint(i)));
+            h->resizeSection(i, std::max({h->sectionSize(i), h->sectionSizeHint(i), sizeHintForColumn(i)}));
 }
 
 void TTabellaDataSet::paintEvent(QPaintEvent* Evento) {

@@ -96,6 +96,10 @@ struct TServiziProgramma {
     std::function<bool(int IdRes)> Riallineodati;
     std::function<bool()> KRipresaAsciiImportazioneFromContabilita;
     std::function<bool()> ImportazioneFromContabilita;
+    // The land parcels of the return CodFisc whose IMU cannot be computed from their kind ("Tipo
+    // terreno"), a line each naming the parcel and why, into Terreni; false when they could not be
+    // read (reported). What an import says after writing parcels.
+    std::function<bool(const QString& CodFisc, QStringList& Terreni)> TerreniSenzaTipoImu;
     // Whether the property procedure's tables are of the version this program needs.
     std::function<bool()> VerificaVersioneGestioneImmobili;
     // Builds the temporary table of the current return's land (Tipo 0) or buildings (Tipo 1).
@@ -228,6 +232,7 @@ template <typename T, typename F> void PerOgniServizioProgramma(T& Servizi, F&& 
     calcola(Servizi.Riallineodati, "Riallineodati");
     calcola(Servizi.KRipresaAsciiImportazioneFromContabilita, "KRipresaAsciiImportazioneFromContabilita");
     calcola(Servizi.ImportazioneFromContabilita, "ImportazioneFromContabilita");
+    calcola(Servizi.TerreniSenzaTipoImu, "TerreniSenzaTipoImu");
     calcola(Servizi.VerificaVersioneGestioneImmobili, "VerificaVersioneGestioneImmobili");
     apri(Servizi.GeneraTabellaImmobiliIrpef, "GeneraTabellaImmobiliIrpef", "Elenco immobili IRPEF");
     calcola(Servizi.AbbattimentoReddito, "AbbattimentoReddito");

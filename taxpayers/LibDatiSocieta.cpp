@@ -4,6 +4,7 @@
 #include "framework/LibCodiceFiscale.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
+#include "framework/LibImporti.h"
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsMessaggi.h"
 #include "platform/Ambiente.h"
@@ -312,6 +313,29 @@ void TDatiSocieta::CalcolaTotaliAzioni() {
     }
     for (int c = 1; c < ColonneAzioni; ++c)
         Azioni[RigaTotale][c] = TestoAzioni(Somme[c]);
+}
+
+bool TDatiSocieta::DigitaAzioni(int Riga, int Colonna, const QString& Testo) {
+    double Valore = 0;
+    if (!LeggiImportoDigitato(Testo, Valore)) {
+        const QString NomeRiga = Azioni[Riga][0].isEmpty() ? QString::number(Riga)
+                                                             : QStringLiteral("\"") + Azioni[Riga][0] + u'"';
+        ViewMessaggio({QStringLiteral("Riga ") + NomeRiga + QStringLiteral(", colonna \"") + Azioni[0][Colonna] +
+                           QStringLiteral("\": \"") + Testo.trimmed() +
+                           QStringLiteral("\" non è un numero. La cella resta com'era."),
+                       FormaImportoDigitato()},
+                      {}, mtWarning);
+        return false;
+    }
+    Azioni[Riga][Colonna] = Testo.trimmed().isEmpty() ? QString() : TestoAzioni(Valore);
+    return true;
+}
+
+QString TDatiSocieta::AzioniMostrate(int Riga, int Colonna) const {
+    const QString& Cella = Azioni[Riga][Colonna];
+    if (Riga == 0 || Colonna == 0 || Cella.trimmed().isEmpty())
+        return Cella;
+    return FormatThousands(QString::number(NumeroAzioni(Cella), 'f', 2).replace(u'.', u','));
 }
 
 void TDatiSocieta::AggiornaNomeCarica(TGrigliaCariche Griglia, const QString& Codice, int Riga) {

@@ -93,6 +93,13 @@ public:
     // when the file cannot be written or the lock was not obtained.
     bool SalvaFileSocieta();
     void CalcolaTotaliAzioni();
+    // A number typed into the share grid's cell, taken only as an Italian writes it and kept in
+    // the file's own form ("   1234.50"); any other text is refused, said naming row, column and
+    // text, and the cell keeps what it held. A blank text empties the cell.
+    bool DigitaAzioni(int Riga, int Colonna, const QString& Testo);
+    // The share grid's cell as the window shows it: its number written as an Italian reads it
+    // ("1.234,50"), the captions as they are.
+    QString AzioniMostrate(int Riga, int Colonna) const;
     static QString ChiaveCella(int Colonna, int Riga);
     void ScriviGrigliaCariche(TIniFile& Ini, TGrigliaCariche Griglia) const;
     void LeggiGrigliaCariche(const TIniFile& Ini, TGrigliaCariche Griglia);

@@ -57,11 +57,16 @@ QString Testo(const QTableWidget* g, int Riga, int Colonna) {
     return i ? i->text() : QString();
 }
 
+// The cell's own item is kept and rewritten: a grid redrawn from a cell's change signal must not
+// delete the item whose edit is still being committed.
 void Scrivi(QTableWidget* g, int Riga, int Colonna, const QString& Valore, bool Modificabile) {
-    auto* i = new QTableWidgetItem(Valore);
-    if (!Modificabile)
-        i->setFlags(i->flags() & ~Qt::ItemIsEditable);
-    g->setItem(Riga, Colonna, i);
+    QTableWidgetItem* i = g->item(Riga, Colonna);
+    if (!i) {
+        i = new QTableWidgetItem;
+        g->setItem(Riga, Colonna, i);
+    }
+    i->setText(Valore);
+    i->setFlags(Modificabile ? i->flags() | Qt::ItemIsEditable : i->flags() & ~Qt::ItemIsEditable);
 }
 
 // A choice from a general table in the browse grid: the first column of the chosen row.
@@ -210,9 +215,10 @@ QWidget* TFormInfoSocieta::CreaInfo() {
         Dati.CambiaTipoSocieta(Id);
         Mostra();
     });
-    connect(AdvGridAzioniQuote, &QTableWidget::cellChanged, this, [this] {
+    connect(AdvGridAzioniQuote, &QTableWidget::cellChanged, this, [this](int Riga, int Colonna) {
         if (FMostrando)
             return;
+        Dati.DigitaAzioni(Riga, Colonna, Testo(AdvGridAzioniQuote, Riga, Colonna));
         LeggiGriglie();
         Dati.CalcolaTotaliAzioni();
         Mostra();
@@ -379,10 +385,8 @@ void TFormInfoSocieta::ApriFileSocieta() {
     Mostra();
 }
 
+// The share grid's cells are taken one by one as they are typed (DigitaAzioni).
 void TFormInfoSocieta::LeggiGriglie() {
-    for (int r = 1; r < Dati.RigheAzioni(); ++r)
-        for (int c = 1; c < TDatiSocieta::ColonneAzioni; ++c)
-            Dati.Azioni[r][c] = Testo(AdvGridAzioniQuote, r, c);
     for (int g = 0; g < gcNumeroGriglie; ++g)
         for (int r = 1; r < Dati.Cariche[g].RowCount() && r - 1 < GriglieCariche[g]->rowCount(); ++r)
             Dati.Cariche[g].Righe[r].second = Testo(GriglieCariche[g], r - 1, 1).trimmed().toUpper();
@@ -413,7 +417,7 @@ void TFormInfoSocieta::Mostra() {
     GroupBoxAzioniQuote->setTitle(Dati.CaptionAzioniQuote());
     for (int r = 0; r < TDatiSocieta::RigheAzioniSpa; ++r) {
         for (int c = 0; c < TDatiSocieta::ColonneAzioni; ++c)
-            Scrivi(AdvGridAzioniQuote, r, c, Dati.Azioni[r][c], r > 0 && r < TDatiSocieta::RigaTotale && c > 0 && c < 3);
+            Scrivi(AdvGridAzioniQuote, r, c, Dati.AzioniMostrate(r, c), r > 0 && r < TDatiSocieta::RigaTotale && c > 0 && c < 3);
         AdvGridAzioniQuote->setRowHidden(r, r >= Dati.RigheAzioni());
     }
     LMDCalendarScadenzaMandatoAmministrazione->setText(Dati.ScadenzaAmministrazione);

@@ -249,14 +249,12 @@ int GeneraDichiarazione(const QString& Key, const QString& Routine, bool SoloRW)
         w->ConcludiDichiarazione();
     } catch (const EValoreTelematico& e) {
         w->ScartaDichiarazione(e.Message());
-        // The model print is no supply: it says so in its own words.
-        const QString Esito =
-            w->Target() == STAMPA
-                ? QString(QStringLiteral("Stampa del modello non eseguita per la dichiarazione ") + Chiave +
-                          u':')
-                : QStringLiteral("Dichiarazione ") + Chiave +
-                      QStringLiteral(" non inserita nel file telematico:");
-        ViewMessaggio({Esito, e.Message()}, QStringLiteral("Attenzione"), mtError);
+        // A supply's run lists every return it leaves out, with its cause, once at its end; the
+        // model print is no supply and says so in its own words.
+        if (w->Target() == STAMPA)
+            ViewMessaggio({QStringLiteral("Stampa del modello non eseguita per la dichiarazione ") + Chiave + u':',
+                           e.Message()},
+                          QStringLiteral("Attenzione"), mtError);
         return 1;
     } catch (const EFornituraTelematica& e) {
         const QString Esito = w->Target() == STAMPA

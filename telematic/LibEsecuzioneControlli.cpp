@@ -450,21 +450,31 @@ int EseguiControlliTelematici(const QString& NomeFile, const QString& CodiceForn
     return Esito;
 }
 
+namespace {
+
+// A checked file copied whole into its folder (made when missing), in place of an older one only
+// once the copy is complete; the cause when it was not.
+QString CopiaFileControllato(const QString& Da, const QString& A) {
+    const QString Cartella = QFileInfo(A).path();
+    if (!QDir().mkpath(Cartella))
+        return QStringLiteral("Impossibile creare la cartella ") + Cartella;
+    try {
+        CopiaFileIntero(Da, A, TFileIntero::Sostituisce);
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+} // namespace
+
 bool FileControllatoProntoInvio(const QString& NomeFile, bool Controllato) {
     if (NomeFile.isEmpty())
         return false;
     const QString Destinazione = PrgConf.Dirs.Telematici + QFileInfo(NomeFile).fileName();
     // Copied whole first, in place of an older checked file the user agreed to replace: the
     // original goes only when the checked copy is in place.
-    QString Causa =
-        QDir().mkpath(PrgConf.Dirs.Telematici) ? QString() : QStringLiteral("impossibile creare la cartella");
-    try {
-        if (Causa.isEmpty())
-            CopiaFileIntero(NomeFile, Destinazione, TFileIntero::Sostituisce);
-    } catch (const Exception& e) {
-        Causa = e.Message();
-    }
-    if (!Causa.isEmpty()) {
+    if (const QString Causa = CopiaFileControllato(NomeFile, Destinazione); !Causa.isEmpty()) {
         ErroreControlli(
             {QStringLiteral("Impossibile spostare il file controllato nella cartella dei file controllati:"),
              Destinazione, Causa, QStringLiteral("Il file resta in: ") + NomeFile});
@@ -508,10 +518,9 @@ void InviaConDesktopTelematico(const QString& NomeFile) {
         ErroreControlli({QStringLiteral("File controllato non trovato: ") + Origine});
         return;
     }
-    if (!QDir().mkpath(Cartella) || (QFileInfo::exists(Destinazione) && !QFile::remove(Destinazione)) ||
-        !QFile::copy(Origine, Destinazione)) {
+    if (const QString Causa = CopiaFileControllato(Origine, Destinazione); !Causa.isEmpty()) {
         ErroreControlli({QStringLiteral("Impossibile copiare il file controllato per Desktop Telematico:"),
-                         Destinazione});
+                         Destinazione, Causa});
         return;
     }
     AvviaDesktopTelematico();

@@ -448,7 +448,7 @@ void TRegTelForm::AdattaColonne(int Prima, int Ultima) {
             TreeListReg->resizeColumnToContents(c);
 }
 
-bool TRegTelForm::PuoChiudere() {
+bool TRegTelForm::CorrezioniRisolte() {
     if (!FDigitazione->ConfermaCella())
         return false;
     if (!FModello->Modificato())
@@ -466,11 +466,14 @@ bool TRegTelForm::PuoChiudere() {
 }
 
 void TRegTelForm::done(int Risultato) {
-    if (PuoChiudere())
+    if (CorrezioniRisolte())
         QDialog::done(Risultato);
 }
 
 void TRegTelForm::EsportaLista() {
+    // The list goes out as the user sees it, the cell being typed included.
+    if (!FDigitazione->ConfermaCella())
+        return;
     if (FModello->rowCount() == 0) {
         ViewMessaggio({QStringLiteral("Nessun dato da esportare")}, {}, mtInformation);
         return;
@@ -492,6 +495,9 @@ void TRegTelForm::AggiornaButtonSendora() {
 }
 
 void TRegTelForm::ButtonSendoraClick() {
+    // The list is read again at the end.
+    if (!CorrezioniRisolte())
+        return;
     for (const QString& nome : FModello->FileSelezionati()) {
         // The name comes from the register, which the user may edit: only a plain name is joined
         // to the folder.

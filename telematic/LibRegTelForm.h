@@ -125,7 +125,9 @@ private:
     bool CellaDigitata(int Riga, int Colonna, const QString& Testo);
     // The columns as wide as their widest text, of every row (not only those in sight).
     void AdattaColonne(int Prima, int Ultima);
-    bool PuoChiudere();
+    // The cell being typed taken and unsaved corrections saved or dropped, as the user says,
+    // before the list is closed or read again: false when they stay.
+    bool CorrezioniRisolte();
     TModelloRegistroTelematico* FModello;
     TDigitazioneRighe* FDigitazione = nullptr;
     bool FCaricato = false;

@@ -271,7 +271,8 @@ TEST_P(TestRintraccioImmobili, NienteScrittoConUnImportoNonNumerico) {
     }
 }
 
-// Lands: the amounts with the decimal comma, the share of a title with a date, the land values.
+// Lands: the amounts with the decimal comma, the share of a title with a date, the land values,
+// and the parcels whose kind for IMU is still to be given.
 TEST_P(TestRintraccioImmobili, ImportDeiTerreniDellaDichiarazioneUlteriore) {
     Dichiarazione(Estesa);
     AccodaSelezione();
@@ -290,6 +291,17 @@ TEST_P(TestRintraccioImmobili, ImportDeiTerreniDellaDichiarazioneUlteriore) {
     EXPECT_EQ(GetNumeroRecords(Terreni()), 2); // the plain return has none
     EXPECT_TRUE(EsisteTraceLog(Estesa + QStringLiteral("-IMMOBILI-2025.RIC")));
     EXPECT_FALSE(EsisteTraceLog(Reale + QStringLiteral("-IMMOBILI-2025.RIC")));
+    // The cadastre gives no kind for IMU: the closing message names each parcel to complete, and
+    // the recomputation on the way says nothing of its own.
+    const QString tipoMancante = QStringLiteral(": Indicare il \"Tipo terreno\" ai fini IMU.");
+    EXPECT_EQ(TestiDialoghi().mid(1),
+              QStringList{QStringList({QStringLiteral("Operazione di importazione completata"),
+                                       QStringLiteral("Totale elementi aggiunti: 2"), {},
+                                       QStringLiteral("IMU non calcolata per i terreni di ") + Estesa +
+                                           QStringLiteral(" senza un \"Tipo terreno\" valido:"),
+                                       QStringLiteral("Terreno n. 1, comune H501") + tipoMancante,
+                                       QStringLiteral("Terreno n. 2, comune F205") + tipoMancante})
+                              .join(Riga)});
 }
 
 TEST_P(TestRintraccioImmobili, SenzaElencoMemorizzatoIDueComandiLoDicono) {

@@ -121,6 +121,22 @@ TEST_P(TestImportDich, ImportaConEliminazioneESostituisciTutti) {
     EXPECT_TRUE(Tracce.filter(QRegularExpression("^ImportaDich_\\d{14}$")).size() == 1) << Tracce.join(u',').toStdString();
 }
 
+// A folder that brings land parcels: the closing message lists, after the count, the parcels of
+// each imported return whose kind for IMU is still to be given.
+TEST_P(TestImportDich, ITerreniSenzaTipoSonoElencatiAllaFine) {
+    Riga(50, {"key1", "key2", "reddito"}, {D, 1, 200});
+    Esporta(Tabella(50));
+    ASSERT_TRUE(EseguiSQL("delete from " + Tabella(50)));
+    const QStringList Terreni = {"IMU non calcolata per i terreni di " + D + " senza un \"Tipo terreno\" valido:",
+                                 "Terreno n. 1, comune F205: Indicare il \"Tipo terreno\" ai fini IMU."};
+    SimulaTerreniSenzaTipo({{D, Terreni}});
+    Seleziona({D, D + "_2"});
+    ASSERT_TRUE(Importazione.ImportaDichiaranti()) << MessaggiMostrati();
+    EXPECT_EQ(TerreniChiesti, (QStringList{D, D + "_2"}));
+    EXPECT_EQ(TestiDialoghi().last(), (QStringList{"Operazione completata", {}} + Terreni).join(QStringLiteral("\r\n")));
+    EXPECT_EQ(Codici(50), QStringList{D});
+}
+
 // A table the folder brings twice (names differing only in case) holds the taxpayer's rows once:
 // the second copy replaces what the first one wrote.
 TEST_P(TestImportDich, TabellaPortataDueVolte) {

@@ -95,6 +95,22 @@ TEST_P(TestImportazioneContabilita, SoloDichiarazioniOCartellaAssente) {
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
 }
 
+// The land parcels left without their kind for IMU by the files imported are listed in the one
+// message at the end, after the files not imported.
+TEST_P(TestImportazioneContabilita, ITerreniSenzaTipoNelMessaggioFinale) {
+    const QStringList Terreni = {"IMU non calcolata per i terreni di " + A + " senza un \"Tipo terreno\" valido:",
+                                 "Terreno n. 1, comune F205: Indicare il \"Tipo terreno\" ai fini IMU."};
+    SimulaTerreniSenzaTipo({{A, Terreni}});
+    Metti(A + ".zov", {"[3]", "key1=" + A, "[50]", "key1=" + A, "key2=1", "reddito=200"});
+    Metti(B + ".zov", {"[3]", "key1=" + B, "[50]", "key1=" + B, "key2=1", "reddito=100"});
+    Metti(C + ".zov", {"[3]", "key1=" + C, "[10]", "key1=" + C, "importo=1,2,3"});
+    EXPECT_FALSE(ImportazioneFromContabilita());
+    EXPECT_EQ(TerreniChiesti, (QStringList{A, B}));
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << Memo().toStdString();
+    EXPECT_TRUE(Memo().endsWith(QStringLiteral("\r\n\r\n") + Terreni.join(QStringLiteral("\r\n")))) << Memo().toStdString();
+    EXPECT_TRUE(Memo().indexOf(C) < Memo().indexOf(Terreni[0])) << Memo().toStdString();
+}
+
 // The file search takes the extension in any case, as the folders of Windows programs hold them.
 TEST(TestRicercaFile, EstensioneInQualsiasiMaiuscolo) {
     TCartellaTest Cartella;

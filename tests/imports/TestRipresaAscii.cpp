@@ -225,6 +225,22 @@ TEST_P(TestRipresaAscii, ImportaDallaFinestra) {
     EXPECT_EQ(NumeroRighe(3, CF2), 0) << "the second is left as it was, its frontispiece too";
 }
 
+// A file that writes land parcels: the closing message lists, for each return written with some,
+// the parcels whose kind for IMU is still to be given; a return without land is not looked at.
+TEST_P(TestRipresaAscii, ITerreniSenzaTipoSonoElencatiAllaFine) {
+    const QStringList Terreni = {"IMU non calcolata per i terreni di " + CF + " senza un \"Tipo terreno\" valido:",
+                                 "Terreno n. 1, comune F205: Indicare il \"Tipo terreno\" ai fini IMU."};
+    SimulaTerreniSenzaTipo({{CF, Terreni}});
+    const QString f = Scrivi("t.zov", {"[3]", "key1=" + CF, "[50]", "key1=" + CF, "key2=1", "reddito=200",
+                                       "[3]", "key1=" + VERDI, "[10]", "key1=" + VERDI, "importo=8"});
+    TRipresaAscii r;
+    EXPECT_TRUE(r.Importa(f));
+    EXPECT_EQ(TerreniChiesti, QStringList{CF});
+    EXPECT_EQ(TestiDialoghi(), QStringList{(QStringList{"Elaborazione terminata", "Dichiaranti importati: 2", {}} + Terreni)
+                                               .join(QStringLiteral("\r\n"))});
+    EXPECT_EQ(Valore(50, CF, "reddito"), "200");
+}
+
 TEST_P(TestRipresaAscii, FileSegnatoComeImportato) {
     const QString f = Scrivi("d.zov", {"[3]", "key1=" + CF, "[3]", "key1=" + VERDI});
     const QByteArray Prima = LeggiFileTest(f);

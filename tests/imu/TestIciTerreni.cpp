@@ -17,6 +17,7 @@
 #include "masks/LibMaskFormVista.h"
 #include "masks/LibMaskObjs.h"
 #include "platform/Ambiente.h"
+#include "platform/Risponditore.h"
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
 #include "shell/LibOperazioni.h"
@@ -487,6 +488,46 @@ TEST_P(TestIciTerreni, TheRecomputeTakesTheRatesOfNowAndLeavesNoMark) {
     EXPECT_DOUBLE_EQ(Importo(Reale, 2, QStringLiteral("aliqrid")), 0.5);
     EXPECT_EQ(Importo(Estesa, 1, QStringLiteral("impostadov")), 0);
     EXPECT_FALSE(EsisteTraceLog(MarcaRicalcoloImmobili(Reale)));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+}
+
+// A stored parcel subject to IMU without its kind (from an import or an older version): the
+// recalculation command clears its IMU figures and says so naming the parcel; the
+// parcel with its kind is computed; a batch run takes the warning down under its return.
+TEST_P(TestIciTerreni, TheRecalculationSaysWhichParcelsLackTheirKind) {
+    Aliquote({{"F205", "1", "", "1,06"}});
+    for (const auto passo : {&TServiziProgramma::RicalcolaMascheraFabbricati, &TServiziProgramma::RicalcolaQuadroRN,
+                             &TServiziProgramma::RicalcolaQuadroRV, &TServiziProgramma::RicalcolaQuadroRX,
+                             &TServiziProgramma::RicalcolaQuadroDebiti, &TServiziProgramma::RicalcolaMascheraFrontespizio})
+        ServiziProgramma().*passo = [] { return true; };
+    const TValori riga = {{"codicecomu", "F205"}, {"soggici", "X"},     {"soggirpef", "X"},  {"titolo", "1"},
+                          {"valoredom", "200"},   {"valorevena", "200"}, {"valoreagr", "150"}, {"possesso1_", "100"},
+                          {"mesi1sem", "6"},      {"mesi2sem", "6"},     {"codaliq", "1"}};
+    Terreno(Reale, 1, Con(riga, {{"idterreno", "TE1111111"}, {"tipoterreno", "0"}}));
+    // Figures of an earlier computation that no longer hold.
+    Terreno(Reale, 2, Con(riga, {{"idterreno", "TE2222222"}, {"imponimu", "100"}, {"impostadov", "50"},
+                                 {"acccomune", "25"}, {"sdocomune", "25"}}));
+    Terreno(Reale, 3, Con(riga, {{"idterreno", "TE3333333"}, {"codicecomu", "H501"}, {"tipoterreno", "7"}}));
+    ComandoRicalcolo();
+    EXPECT_DOUBLE_EQ(Importo(Reale, 1, QStringLiteral("impostadov")), 357.75);
+    // No figure of the earlier computation survives (a blank amount is stored as 0, as any other).
+    for (const int elemento : {2, 3})
+        for (const char* colonna : {"imponimu", "impostadov", "acccomune", "sdocomune"})
+            EXPECT_EQ(Importo(Reale, elemento, QString::fromLatin1(colonna)), 0) << elemento << colonna;
+    const QStringList testi = Testi();
+    ASSERT_EQ(testi.size(), 2) << MessaggiMostrati();
+    EXPECT_EQ(testi[0].split(QRegularExpression(QStringLiteral("\r?\n"))), QStringList({"IMU non calcolata per i terreni di " + Reale + " senza un \"Tipo terreno\" valido:",
+                                     "Terreno n. 2, comune F205: Indicare il \"Tipo terreno\" ai fini IMU.",
+                                     "Terreno n. 3, comune H501: \"Tipo terreno\" non valido ai fini IMU: 7.",
+                                     "Indicare il \"Tipo terreno\" nella maschera dei terreni e ripetere il ricalcolo."}));
+    EXPECT_TRUE(testi[1].startsWith(QStringLiteral("Ricalcolo terminato."))) << testi[1].toStdString();
+
+    RisponditoreTest().Azzera();
+    const TRaccoltaAvvisi raccolta([] { return QStringLiteral("ROSSI MARIO"); });
+    ASSERT_TRUE(ServiziProgramma().RicalcolaMascheraTerreni());
+    ASSERT_EQ(raccolta.Avvisi().size(), 1);
+    EXPECT_EQ(raccolta.Avvisi()[0].Contesto, QStringLiteral("ROSSI MARIO"));
+    EXPECT_TRUE(raccolta.Avvisi()[0].Richiesta.Testo.contains(QStringLiteral("Terreno n. 2, comune F205")));
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
 }
 

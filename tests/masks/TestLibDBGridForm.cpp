@@ -10,6 +10,7 @@
 #include "masks/LibFinestraDBGrid.h"
 #include "masks/LibGridExportForm.h"
 #include "shell/LibServiziEsterni.h"
+#include "tests/support/MaschereLeggibili.h"
 #include "tests/support/MaschereTest.h"
 
 #include <QApplication>
@@ -120,6 +121,20 @@ TEST_P(TestGriglia, QuattordiciColonneTengonoLeLoroLarghezzeTrediciSiDividonoLaG
             EXPECT_EQ(h->sectionSize(0), 20 * finestra.TableView->fontMetrics().averageCharWidth());
         }
     }
+}
+
+// A column of its own width narrower than its texts shows them whole once the window shows.
+TEST_P(TestGriglia, UnaColonnaDellaSuaLarghezzaMostraITestiInteri) {
+    QStringList colonne;
+    for (int i = 1; i <= 14; ++i)
+        colonne << QStringLiteral("cogn_rag_s as c%1").arg(i);
+    ASSERT_TRUE(Apri(QStringLiteral("select ") + colonne.join(u',') + QStringLiteral(" from elenco_test")));
+    auto f = Griglia({}, {}, QList<int>(14, 2));
+    ASSERT_TRUE(f);
+    ASSERT_FALSE(f->ColonneCondividonoLarghezza());
+    TFinestraDBGrid finestra(*f);
+    finestra.show();
+    EXPECT_EQ(ColonneTagliate(*finestra.TableView), QStringList());
 }
 
 TEST_P(TestGriglia, SenzaRigheNessunaFinestra) {

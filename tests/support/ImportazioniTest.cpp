@@ -9,6 +9,7 @@
 #include "framework/LibGlobals.h"
 #include "platform/Ambiente.h"
 #include "platform/Cp1252.h"
+#include "program/Y317Servizi.h"
 #include "platform/IniFile.h"
 #include "tests/support/PercorsiBuild.h"
 #include "tests/support/TestSupport.h"
@@ -97,9 +98,18 @@ void ModelloImportazioni::Prepara() {
 }
 
 void ModelloImportazioni::Riordina() {
+    ServiziProgramma().TerreniSenzaTipoImu = {};
     FreeResInfoList();
     DoneLocks();
     FissaAdesso(std::nullopt);
+}
+
+void ModelloImportazioni::SimulaTerreniSenzaTipo(const QHash<QString, QStringList>& Terreni) {
+    ServiziProgramma().TerreniSenzaTipoImu = [this, Terreni](const QString& CodFisc, QStringList& Righe) {
+        TerreniChiesti << CodFisc;
+        Righe = Terreni.value(CodFisc);
+        return true;
+    };
 }
 
 QString ModelloImportazioni::Tabella(int IdRes) {

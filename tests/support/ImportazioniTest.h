@@ -8,6 +8,7 @@
 
 #include "tests/support/DatabaseTest.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QVariant>
 
@@ -30,7 +31,11 @@ protected:
     void File(const QString& Percorso, const QByteArray& Dati) const;
     // Stores a field map in the database's file table, in place of the model's own.
     static void MemorizzaMappa(const QString& Nome, const QByteArray& Testo);
+    // The check of the land parcels written (the property layer's, not linked here) answering
+    // for each return the lines Terreni holds for it, the returns asked kept in TerreniChiesti.
+    void SimulaTerreniSenzaTipo(const QHash<QString, QStringList>& Terreni);
 
     TCartellaTest Cartella;
+    QStringList TerreniChiesti;
     QString Ombrisca, Morvelant, Temp;
 };

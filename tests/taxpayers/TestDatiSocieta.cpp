@@ -1,5 +1,6 @@
 #include "tests/support/AnagraficaTest.h"
 #include "tests/support/LockPeerClient.h"
+#include "tests/support/Tastiera.h"
 #include "tests/support/ZipTest.h"
 
 #include "database/lock/LibLockUtils.h"
@@ -18,6 +19,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +98,50 @@ TEST_P(TestDatiSocieta, TotaliDelleAzioni) {
     d.Azioni[1][1] = "10";
     d.CalcolaTotaliAzioni();
     EXPECT_EQ(d.Azioni[9][3], "     15.00");
+}
+
+// The share grid takes a number only as an Italian writes it, keeps it in the file's form and
+// shows it as it was meant; any other text is refused naming its cell, which keeps its value.
+TEST_P(TestDatiSocieta, LaGrigliaDelleAzioniPrendeINumeriComeSiScrivono) {
+    TFormInfoSocieta f;
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.Pagine->setCurrentIndex(0);
+    QTableWidget* g = f.AdvGridAzioniQuote;
+    const auto Digita = [&](int Riga, int Colonna, const QString& Testo) {
+        g->setFocus();
+        g->setCurrentCell(Riga, Colonna);
+        PremiNelFocus(Qt::Key_F2);
+        PremiNelFocus(Qt::Key_A, Qt::ControlModifier);
+        PremiNelFocus(Qt::Key_Backspace);
+        DigitaNelFocus(Testo);
+        PremiNelFocus(Qt::Key_Return);
+        // The item delegate commits a Return's edit from the event loop.
+        QCoreApplication::processEvents();
+    };
+    Digita(1, 1, "1.000");
+    Digita(1, 2, "2,5");
+    EXPECT_EQ(f.Dati.Azioni[1][1], "   1000.00");
+    EXPECT_EQ(f.Dati.Azioni[1][2], "      2.50");
+    EXPECT_EQ(g->item(1, 1)->text(), "1.000,00");
+    EXPECT_EQ(g->item(1, 3)->text(), "2.500,00");
+    EXPECT_EQ(g->item(9, 3)->text(), "2.500,00");
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join('\n').toStdString();
+
+    for (const char* Rifiutato : {"1.5", "2.50", "1e3", "12 345", "1,2,3", "venti"}) {
+        RisponditoreTest().Azzera();
+        Digita(1, 1, Rifiutato);
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Riga \"Ordinarie\", colonna \"Numero\": \"") + Rifiutato +
+                                    "\" non è un numero"))
+            << Rifiutato << ": " << TestiDialoghi().join('\n').toStdString();
+        EXPECT_EQ(f.Dati.Azioni[1][1], "   1000.00") << Rifiutato;
+        EXPECT_EQ(g->item(1, 1)->text(), "1.000,00") << Rifiutato;
+        EXPECT_EQ(g->item(9, 3)->text(), "2.500,00") << Rifiutato;
+    }
+    Digita(1, 1, "");
+    EXPECT_TRUE(f.Dati.Azioni[1][1].isEmpty());
+    EXPECT_EQ(g->item(9, 3)->text(), "0,00");
 }
 
 TEST_P(TestDatiSocieta, SalvaERileggiIlFile) {
@@ -227,7 +273,7 @@ TEST_P(TestDatiSocieta, DocumentiDaiMaster) {
     ASSERT_TRUE(f.ButtonGenera->isEnabled()) << TestiDialoghi().join('\n').toStdString();
     f.AdvGridAzioniQuote->item(1, 1)->setText("10");
     f.AdvGridAzioniQuote->item(1, 2)->setText("2");
-    EXPECT_EQ(f.AdvGridAzioniQuote->item(9, 3)->text(), "     20.00");
+    EXPECT_EQ(f.AdvGridAzioniQuote->item(9, 3)->text(), "20,00");
     TAperture Aperture;
     const QString Escape = "ROSSI &amp; FIGLI &lt;SRL&gt;";
 

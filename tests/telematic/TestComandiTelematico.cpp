@@ -182,8 +182,8 @@ TEST_P(TestComandiTelematico, Generazione) {
                                 QStringLiteral("_2: già nella fornitura con la dichiarazione ") + A +
                                 QStringLiteral("\r\n") + Rifiutata + QStringLiteral(": ") + CausaRifiutata))
         << TestiDialoghi().join(u'\n').toStdString();
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Dichiarazione ") + Rifiutata +
-                                QStringLiteral(" non inserita nel file telematico:\r\n") + CausaRifiutata));
+    // Said once, in that list: not again among the run's messages.
+    EXPECT_EQ(TestiDialoghi().filter(CausaRifiutata).size(), 1) << TestiDialoghi().join(u'\n').toStdString();
     EXPECT_EQ(Stato(Primo), StatoPresenzaErrori);
     EXPECT_EQ(RigheQuery(QStringLiteral("select key2, codfisc from ") + GetNomeTabellaDaIdRes(IdResRegistroDichiarazioni) +
                          QStringLiteral(" order by key2")),

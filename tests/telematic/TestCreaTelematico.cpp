@@ -457,9 +457,11 @@ TEST_P(TestCreaTelematico, DichiarazioniRifiutate) {
     const QByteArray f = Fornitura([&](MakeZOV_2025& w) {
         ImpostaScrittoreCorrente(&w);
         w.StringaElaborazione = QStringLiteral("FR#");
+        // Each refusal left to the run to list, with its cause.
         for (const QString& Chiave : {QStringLiteral("../X"), QStringLiteral("A/B"), Reale}) {
             PrgConf.CurrDich.CodFiscEsteso = Chiave;
             EXPECT_EQ(GeneraTelematicoupf(Chiave, false, false), Chiave == Reale ? 0 : 1) << Chiave.toStdString();
+            EXPECT_EQ(w.CausaScarto().isEmpty(), Chiave == Reale) << Chiave.toStdString();
         }
         // A map the file tables do not hold: named once, for a return with rows; the run goes on.
         w.StringaElaborazione = QStringLiteral("RX#");
@@ -476,11 +478,9 @@ TEST_P(TestCreaTelematico, DichiarazioniRifiutate) {
         ImpostaScrittoreCorrente(nullptr);
     });
     const QStringList Testi = TestiDialoghi();
-    ASSERT_EQ(Testi.size(), 3) << MessaggiMostrati();
-    EXPECT_TRUE(Testi[0].contains(QStringLiteral("Dichiarazione ../X non inserita"))) << Testi[0].toStdString();
-    EXPECT_TRUE(Testi[1].contains(QStringLiteral("Dichiarazione A/B non inserita")));
-    EXPECT_TRUE(Testi[2].contains(QStringLiteral("File di configurazione Telematico non trovato: ZOV-2025-rX.DEF")))
-        << Testi[2].toStdString();
+    ASSERT_EQ(Testi.size(), 1) << MessaggiMostrati();
+    EXPECT_TRUE(Testi[0].contains(QStringLiteral("File di configurazione Telematico non trovato: ZOV-2025-rX.DEF")))
+        << Testi[0].toStdString();
     EXPECT_EQ(Sommario(f).size(), 3) << Sommario(f).join(u'\n').toStdString() << ": A, the return's B, Z";
     EXPECT_FALSE(f.contains(Secondo.toLatin1())) << "nothing of a refused return";
 
@@ -496,13 +496,14 @@ TEST_P(TestCreaTelematico, DichiarazioniRifiutate) {
         w.StringaElaborazione = QStringLiteral("RN#FR#");
         for (const QString& Chiave : {Secondo, Reale}) {
             PrgConf.CurrDich.CodFiscEsteso = Chiave;
-            GeneraTelematicoupf(Chiave, false, false);
+            EXPECT_EQ(GeneraTelematicoupf(Chiave, false, false), Chiave == Reale ? 0 : 1);
+            if (Chiave == Secondo) {
+                EXPECT_TRUE(w.CausaScarto().contains(QStringLiteral("campo RN002001"))) << w.CausaScarto().toStdString();
+            }
         }
         ImpostaScrittoreCorrente(nullptr);
     });
-    ASSERT_EQ(TestiDialoghi().size(), 1) << MessaggiMostrati();
-    EXPECT_TRUE(TestiDialoghi()[0].contains(QStringLiteral("Dichiarazione ") + Secondo)) << MessaggiMostrati();
-    EXPECT_TRUE(TestiDialoghi()[0].contains(QStringLiteral("campo RN002001"))) << MessaggiMostrati();
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << MessaggiMostrati();
     EXPECT_FALSE(g.contains(Secondo.toLatin1()));
     EXPECT_TRUE(g.contains("RN001001               5RN002001X")) << "the other return whole";
 }

@@ -233,6 +233,37 @@ TEST_P(TestRegTelForm, DigitazioneDaTastiera) {
     EXPECT_TRUE(TestiDialoghi().isEmpty()) << MessaggiMostrati();
 }
 
+// A value typed and then a click on "Salva modifiche", with no key to leave the cell: a date
+// refused is said and nothing is saved, the text stays in its cell to be mended; a date taken is
+// saved.
+TEST_P(TestRegTelForm, SalvaConUnClicPrendeLaCella) {
+    Finestra([&](TRegTelForm& f) {
+        QTreeView& v = *f.TreeListReg;
+        TModelloRegistroTelematico& m = *f.Modello();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, v.visualRect(m.index(1, crDataInvio)).center());
+        DigitaNelFocus(QStringLiteral("ABC"));
+        QTest::mouseClick(f.ButtonSalva, Qt::LeftButton);
+        EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Riga 2 (1012_0001_ZOV.tel), colonna \"Data invio\": "
+                                                              "\"ABC\" non è una data (gg/mm/aaaa).")});
+        const auto* Editore = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(Editore, nullptr);
+        EXPECT_EQ(Editore->text(), QStringLiteral("ABC"));
+        EXPECT_EQ(v.currentIndex(), m.index(1, crDataInvio));
+        EXPECT_EQ(Registro(QStringLiteral("key2, dtinvio")).filter(QStringLiteral("1|")),
+                  QStringList{QStringLiteral("1|")});
+
+        RisponditoreTest().Azzera();
+        DigitaNelFocus(QStringLiteral("17/12/2025"));
+        QTest::mouseClick(f.ButtonSalva, Qt::LeftButton);
+        EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Operazione completata")});
+        EXPECT_FALSE(m.Modificato());
+        EXPECT_TRUE(f.close());
+    });
+    EXPECT_EQ(Registro(QStringLiteral("key2, dtinvio")).filter(QStringLiteral("1|")),
+              QStringList{QStringLiteral("1|17/12/2025")});
+}
+
 // A date far down a long register, out of sight when the list is read, is shown whole once in
 // sight: the columns are as wide as every row's texts, not only those near the screen.
 TEST_P(TestRegTelForm, ColonneLargheQuantoIlContenuto) {
@@ -282,7 +313,10 @@ TEST_P(TestRegTelForm, EsportazioneNelProdottoDInvio) {
         f.SelDeselTutti(true);
         EXPECT_EQ(m.Selezionate(), 3);
         EXPECT_TRUE(f.ButtonSendora->isEnabled());
-        // The files not in the folder are named and the others go on; the list is read again.
+        // A correction not yet saved is saved first, as the user says; the files not in the
+        // folder are named and the others go on; the list is read again.
+        ASSERT_EQ(m.Imposta(2, crDataInvio, QStringLiteral("18/12/2025")), QString());
+        RisponditoreTest().AccodaRisultato(RispostaSi);
         f.ButtonSendoraClick();
         EXPECT_EQ(m.Selezionate(), 0);
         EXPECT_FALSE(f.ButtonSendora->isEnabled());
@@ -290,12 +324,14 @@ TEST_P(TestRegTelForm, EsportazioneNelProdottoDInvio) {
     EXPECT_EQ(doppio->Chiamate.filter(QStringLiteral("ImportForniture2_1")),
               QStringList{QStringLiteral("ImportForniture2_1 ") + presente});
     const QString mancante = QStringLiteral("Errore file non trovato\r\nNome file: ") + PrgConf.Dirs.Telematici;
-    EXPECT_EQ(TestiDialoghi(), (QStringList{mancante + QStringLiteral("senza-numero.tel"),
+    EXPECT_EQ(TestiDialoghi(), (QStringList{QStringLiteral("Il registro è stato variato.\r\nSalvare le modifiche?"),
+                                            QStringLiteral("Operazione completata"),
+                                            mancante + QStringLiteral("senza-numero.tel"),
                                             mancante + QStringLiteral("1012_0002_zov.tel"),
                                             QStringLiteral("Operazione completata")}));
     EXPECT_EQ(Registro(QStringLiteral("key2, stcontroll, dtinvio")),
               (QStringList{QStringLiteral("||"), QStringLiteral("1|ESPORTATO IN SENDORA|10/12/2025"),
-                           QStringLiteral("2||"), QStringLiteral("3||")}));
+                           QStringLiteral("2||18/12/2025"), QStringLiteral("3||")}));
 
     // A name in the register that is a path is never joined to the folder, even when the file it
     // points to exists.
