@@ -301,14 +301,13 @@ bool Integrativa() {
     return Compilato(frIntegrativa) || Compilato(frIntegrativa8Ter) || Compilato(frIntegrativaFavore);
 }
 
-// The mask's boxes as the current return's data tick them: every box cleared, then ticked again.
+// The mask's boxes as the current return's data tick them; a box they do not name is cleared. Each
+// box is written once with its final value, so that one already right leaves the mask unchanged.
 void SpuntaCaselleQuadri() {
+    const QHash<int, QString> caselle = CaselleDaiQuadri(GetMaskString(frStatoSQ));
     for (const auto& c : MaskFormCorrente->MaskObjList())
         if (CasellaQuadro(c->IdMask()))
-            SetMaskString(c->IdMask(), QString());
-    const QHash<int, QString> caselle = CaselleDaiQuadri(GetMaskString(frStatoSQ));
-    for (auto c = caselle.cbegin(); c != caselle.cend(); ++c)
-        SetMaskString(c.key(), c.value());
+            SetMaskString(c->IdMask(), caselle.value(c->IdMask()));
 }
 
 // In the general recalculation: the boxes follow the sections, whose states the recalculation

@@ -194,6 +194,12 @@ public:
     // database once without writing: throws EUniError with a code DatabaseDanneggiato knows when
     // the data are damaged. Nothing where the engine has no such check.
     virtual void VerificaDatabase(QSqlDatabase& Db) const { Q_UNUSED(Db); }
+    // The connection to the database Nome of Server, sound, has just closed: where the engine's
+    // check is skipped for a database left as it was, this is where what it was is kept.
+    virtual void DopoChiusura(const QString& Server, const QString& Nome) const {
+        Q_UNUSED(Server);
+        Q_UNUSED(Nome);
+    }
     // From now on the connection writes nothing into its database, not even what the engine
     // writes on its own when the connection closes: a damaged database stays as it was found.
     virtual void ProteggiDatabase(QSqlDatabase& Db) const = 0;

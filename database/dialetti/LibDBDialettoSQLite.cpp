@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -16,10 +17,12 @@
 #include <QSqlResult>
 #include <QUuid>
 #include <algorithm>
+#include <tuple>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -709,9 +712,83 @@ TCausaRifiuto TDialettoSQLite::CausaRifiuto(const QString& CodiceErrore) const {
     }
 }
 
+namespace {
+
+// Beside a database file, what the file was when a connection of this program last closed it
+// sound: "<name>.db-chiuso".
+QString FileChiusura(const QString& File) {
+    return File + QStringLiteral("-chiuso");
+}
+
+// The file's identity as the file system keeps it: any write, a copy put in its place or a change
+// of its log changes it. Empty when the file cannot be read.
+QByteArray IdentitaFile(const QString& File) {
+    struct stat d {};
+    if (::stat(QFile::encodeName(File).constData(), &d) != 0)
+        return {};
+    // An empty log is the same as none: opening the database makes one.
+    struct stat w {};
+    const qint64 Log = ::stat(QFile::encodeName(File + QStringLiteral("-wal")).constData(), &w) == 0 ? w.st_size : 0;
+    return QByteArray::number(quint64(d.st_dev)) + ' ' + QByteArray::number(quint64(d.st_ino)) + ' ' +
+           QByteArray::number(qint64(d.st_size)) + ' ' + QByteArray::number(qint64(d.st_mtim.tv_sec)) + '.' +
+           QByteArray::number(qint64(d.st_mtim.tv_nsec)) + ' ' + QByteArray::number(qint64(d.st_ctim.tv_sec)) +
+           '.' + QByteArray::number(qint64(d.st_ctim.tv_nsec)) + ' ' + QByteArray::number(Log);
+}
+
+// Whether the record was written after the database's last change: the file system's clock moves
+// in steps of some milliseconds, and a change made in the same step as the record would leave the
+// database's times as recorded.
+bool RegistrataDopo(const QString& File, const QString& Registro) {
+    struct stat d {}, r {};
+    if (::stat(QFile::encodeName(File).constData(), &d) != 0 ||
+        ::stat(QFile::encodeName(Registro).constData(), &r) != 0)
+        return false;
+    return std::tie(d.st_ctim.tv_sec, d.st_ctim.tv_nsec) < std::tie(r.st_mtim.tv_sec, r.st_mtim.tv_nsec);
+}
+
+// The database is as a connection of this program left it at its last sound close. The record is
+// used once: a program stopped before its own close leaves none, and its database is read again.
+bool LasciatoIntatto(const QString& File) {
+    const QString Registro = FileChiusura(File);
+    QFile f(Registro);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray Registrata = f.read(512);
+    f.close();
+    const bool Intatto = RegistrataDopo(File, Registro) && Registrata == IdentitaFile(File);
+    return QFile::remove(Registro) && Intatto;
+}
+
+} // namespace
+
+// Writes what the file is now. A record that cannot be written, or not in a later step of the
+// clock than the database's last change, is left out: the next opening then reads the file whole,
+// which is all it costs.
+void TDialettoSQLite::DopoChiusura(const QString& Server, const QString& Nome) const {
+    const QString File = FileDatabase(Server, Nome);
+    const QString Registro = FileChiusura(File);
+    const QByteArray Identita = IdentitaFile(File);
+    QSaveFile f(Registro);
+    if (Identita.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(Identita) != Identita.size() || !f.commit()) {
+        QFile::remove(Registro);
+        return;
+    }
+    const QByteArray Percorso = QFile::encodeName(Registro);
+    for (int Passo = 0; Passo < 20 && !RegistrataDopo(File, Registro); ++Passo) {
+        ::usleep(1000);
+        ::utimensat(AT_FDCWD, Percorso.constData(), nullptr, 0);
+    }
+    if (!RegistrataDopo(File, Registro) || IdentitaFile(File) != Identita)
+        QFile::remove(Registro);
+}
+
 // The quick check reads every page of the file once and matches every row with its table, but not
-// the indexes with their rows: what a damaged page gives. It stops at the first fault.
+// the indexes with their rows: what a damaged page gives. It stops at the first fault. A file left
+// as this program closed it is not read again: what the check looks for comes from outside, a copy
+// put in its place or a disk that failed while the program was closed.
 void TDialettoSQLite::VerificaDatabase(QSqlDatabase& Db) const {
+    if (LasciatoIntatto(Db.databaseName()))
+        return;
     QSqlQuery q(Db);
     if (!q.exec(QStringLiteral("pragma quick_check(1)")))
         throw EUniError(q.lastError().text(), teGenerico, q.lastError().nativeErrorCode());
@@ -820,9 +897,9 @@ void TDialettoSQLite::EliminaDatabase(const QString& Server, QSqlDatabase&, cons
     RimuoviFileDatabase(File);
 }
 
-// The file of a database and the journals the engine keeps beside it.
+// The file of a database, the journals the engine keeps beside it and the record of its last close.
 void TDialettoSQLite::RimuoviFileDatabase(const QString& File) {
-    for (const char* s : {"", "-wal", "-shm", "-journal"})
+    for (const char* s : {"", "-wal", "-shm", "-journal", "-chiuso"})
         QFile::remove(File + QLatin1String(s));
 }
 

@@ -38,6 +38,7 @@ public:
     bool DatabaseDanneggiato(const QString& CodiceErrore) const override;
     TCausaRifiuto CausaRifiuto(const QString& CodiceErrore) const override;
     void VerificaDatabase(QSqlDatabase& Db) const override;
+    void DopoChiusura(const QString& Server, const QString& Nome) const override;
     void ProteggiDatabase(QSqlDatabase& Db) const override;
     QString PosizioneDatabase(const QString& Server, const QString& Nome) const override;
     bool EsisteDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const override;

@@ -552,6 +552,8 @@ public:
 
 private:
     template <typename F> auto ConRiconnessione(const QString& Componente, int Causa, F&& Azione);
+    // Closes the Qt connection; a sound database closed is told to the dialect.
+    void Chiudi_();
     void Apri_(const QString& Database);
     void Riconnetti();
     int EseguiSingolo(const TTestoSQL& Testo, QVariant* IdInserito);
@@ -578,6 +580,7 @@ private:
     TGestoreConnessionePersa FConnessionePersa;
     TGestoreDatabaseDanneggiato FDatabaseDanneggiato;
     bool FDanneggiato = false;
+    bool FVerificato = false; // the database open passed VerificaDatabase
     enum { svNessuno, svValido, svSuperato } FSavepoint = svNessuno;
     QHash<QString, std::shared_ptr<QSqlQuery>> FCache;
     std::shared_ptr<QSqlQuery> FComandoSavepoint;

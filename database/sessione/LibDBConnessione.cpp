@@ -40,7 +40,8 @@ TUniConnection::~TUniConnection() {
     Disconnetti();
 }
 
-void TUniConnection::Apri_(const QString& Database) {
+void TUniConnection::Chiudi_() {
+    const bool Aperta = FDb.isOpen();
     SvuotaCache();
     FDialetto->DimenticaIstruzioni();
     FDb = QSqlDatabase();
@@ -48,6 +49,13 @@ void TUniConnection::Apri_(const QString& Database) {
         QSqlDatabase::database(FNomeConnessione, false).close();
         QSqlDatabase::removeDatabase(FNomeConnessione);
     }
+    // Only a database checked when it was selected is vouched for, and never a damaged one.
+    if (Aperta && std::exchange(FVerificato, false) && !FDanneggiato && !FDatabase.isEmpty())
+        FDialetto->DopoChiusura(FServer, FDatabase);
+}
+
+void TUniConnection::Apri_(const QString& Database) {
+    Chiudi_();
     QString Errore;
     QString Codice;
     {
@@ -87,13 +95,7 @@ void TUniConnection::Connetti(const QString& Server, const QString& Utente, cons
 }
 
 void TUniConnection::Disconnetti() {
-    SvuotaCache();
-    FDialetto->DimenticaIstruzioni();
-    FDb = QSqlDatabase();
-    if (QSqlDatabase::contains(FNomeConnessione)) {
-        QSqlDatabase::database(FNomeConnessione, false).close();
-        QSqlDatabase::removeDatabase(FNomeConnessione);
-    }
+    Chiudi_();
     FInTransazione = false;
 }
 
@@ -105,6 +107,8 @@ void TUniConnection::ImpostaDatabase(const QString& Nome) {
     if (FInTransazione)
         throw EUniError(QStringLiteral("Impossibile cambiare database durante una transazione"));
     const QString Precedente = FDatabase;
+    // Closed while its damage is still known, so that it is not taken for sound.
+    Chiudi_();
     const bool PrecedenteDanneggiato = std::exchange(FDanneggiato, false);
     try {
         Apri_(Nome);
@@ -499,6 +503,7 @@ void TUniConnection::VerificaDatabase() {
         FDialetto->VerificaDatabase(FDb);
         return 0;
     });
+    FVerificato = true;
 }
 
 void TUniConnection::Catalogo(const std::function<void(QSqlDatabase& Db)>& Lettura) {

@@ -70,7 +70,9 @@ public:
     QStringList File() const {
         QStringList r = QDir(FServer.Server).entryList(QDir::Files | QDir::Hidden, QDir::Name);
         r.removeIf([](const QString& f) {
-            return f.endsWith(QLatin1String("-wal")) || f.endsWith(QLatin1String("-shm"));
+            // The engine's journals, and the record of a sound close of the database.
+            return f.endsWith(QLatin1String("-wal")) || f.endsWith(QLatin1String("-shm")) ||
+                   f.endsWith(QLatin1String("-chiuso"));
         });
         return r;
     }

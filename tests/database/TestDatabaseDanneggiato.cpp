@@ -17,6 +17,9 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <cstdio>
+#include <functional>
+
 class TestDatabaseDanneggiato : public DatabaseTest {
 protected:
     void Prepara() override {
@@ -46,8 +49,9 @@ protected:
     }
 
     // Overwrites the page of the middle table in the file.
-    void Danneggia() const {
-        QFile f(File);
+    void Danneggia() const { Danneggia(File); }
+    void Danneggia(const QString& Percorso) const {
+        QFile f(Percorso);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         const QByteArray Intestazione = f.read(100);
         const int Dimensione = (uchar(Intestazione[16]) << 8) | uchar(Intestazione[17]);
@@ -118,6 +122,58 @@ TEST_P(TestDatabaseDanneggiato, SelezionatoNonVieneAperto) {
     // No journal, and a log without a change: nothing waits to be written into the file.
     EXPECT_FALSE(QFile::exists(File + QStringLiteral("-journal")));
     EXPECT_EQ(QFileInfo(File + QStringLiteral("-wal")).size(), 0);
+}
+
+// The check at selection reads the file again only when it may have changed while no session of
+// the program had it open: a file damaged after its last close, in place or by a copy of the same
+// size and times put in its place, is found there; one left as a session closed it is not read
+// again (a damage written meanwhile under the session is met by the first read of it).
+TEST_P(TestDatabaseDanneggiato, SoloUnFileCambiatoDaChiusoVieneRiletto) {
+    const QString Sano = File + QStringLiteral(".sano");
+    ASSERT_TRUE(QFile::copy(File, Sano));
+    // The sound file in place, selected and left by the session.
+    const auto ChiusoSano = [&] {
+        ASSERT_TRUE(QFile::remove(File));
+        ASSERT_TRUE(QFile::copy(Sano, File));
+        ASSERT_TRUE(ConnettiDatabase(Nome)) << TestiDialoghi().join(u'|').toStdString();
+        ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
+        RisponditoreTest().Azzera();
+    };
+    const struct {
+        const char* Nome;
+        std::function<void()> Cambia;
+    } Casi[] = {
+        {"pagina sovrascritta", [&] { Danneggia(); }},
+        {"copia con la stessa dimensione e le stesse date",
+         [&] {
+             const QString Copia = File + QStringLiteral(".copia");
+             ASSERT_TRUE(QFile::copy(File, Copia));
+             ASSERT_NO_FATAL_FAILURE(Danneggia(Copia));
+             QFile c(Copia);
+             const QFileInfo Originale(File);
+             ASSERT_TRUE(c.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(c.setFileTime(Originale.lastModified(), QFileDevice::FileModificationTime));
+             c.close();
+             ASSERT_EQ(QFileInfo(Copia).size(), Originale.size());
+             ASSERT_EQ(::rename(QFile::encodeName(Copia).constData(), QFile::encodeName(File).constData()), 0);
+         }},
+    };
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Nome);
+        ASSERT_NO_FATAL_FAILURE(ChiusoSano());
+        ASSERT_NO_FATAL_FAILURE(c.Cambia());
+        EXPECT_FALSE(ConnettiDatabase(Nome));
+        ASSERT_NO_FATAL_FAILURE(VerificaMessaggio());
+    }
+
+    ASSERT_NO_FATAL_FAILURE(ChiusoSano());
+    ASSERT_TRUE(ConnettiDatabase(Nome));
+    ASSERT_NO_FATAL_FAILURE(Danneggia());
+    ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
+    EXPECT_TRUE(ConnettiDatabase(Nome));
+    EXPECT_TRUE(MessaggiDanneggiato().isEmpty()) << TestiDialoghi().join(u'|').toStdString();
+    EXPECT_EQ(EseguiQuery(QStringLiteral("select key1, testo from dati")), nullptr);
+    ASSERT_NO_FATAL_FAILURE(VerificaMessaggio());
 }
 
 // Found by a read while the database is in use: said once; from then on every write is refused

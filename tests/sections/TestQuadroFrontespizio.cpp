@@ -12,6 +12,7 @@
 #include "database/sessione/LibDBValori.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
+#include "masks/LibMaskFormVista.h"
 #include "masks/LibMaskObjs.h"
 #include "platform/Risponditore.h"
 #include "program/Y317Prg.h"
@@ -22,9 +23,15 @@
 #include "shell/LibSelezione.h"
 #include "shell/LibServiziEsterni.h"
 #include "tests/support/LockPeerClient.h"
+#include "tests/support/MaschereTest.h"
 #include "tests/support/QuadriTest.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QScopeGuard>
+#include <QTest>
 
 #include <algorithm>
 #include <functional>
@@ -303,6 +310,32 @@ TEST_P(TestQuadroFrontespizio, LeCaselleDeiQuadriCompilati) {
         EXPECT_EQ(caselle(), (QStringList{"", "X", "", "", "", "", "", ""}));
     }));
     EXPECT_FALSE(Messaggi().isEmpty());
+}
+
+// A frontispiece opened and closed untouched, by its key in the program's window, asks nothing:
+// the boxes ticked again from the sections at opening are the ones it holds.
+TEST_P(TestQuadroFrontespizio, ChiusoSenzaModificheNonChiedeDiSalvare) {
+    PrgConf.Impostazioni.ApplicazioneUtente.ChiediConfermaExitMaskForm = true;
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(7, {{"key2", "1"}, {"rc001001", "2"}}));
+    ASSERT_NO_FATAL_FAILURE(ImpostaStato(Reale, Stato({{7, 'C'}})));
+    // Saved once: its row holds the boxes its sections tick.
+    EXPECT_TRUE(Apri([&](TMaskForm& F, TVistaMaskFormTest&) { EXPECT_TRUE(F.SalvaMaschera(true, false)) << MessaggiMostrati(); }));
+    ASSERT_EQ(Riga(Reale, {"qc_rc"}), QStringList{"X"});
+    const QStringList salvata = Riga(Reale, Tutte);
+    RisponditoreTest().Azzera();
+    InstallaFinestraMaskForm();
+    const auto ripristina = qScopeGuard([] { TVistaMaskFormTest::Installa(); });
+    bool chiusa = false;
+    AccodaFinestraMaskForm([&](TFinestraMaskForm& F) {
+        EXPECT_FALSE(F.Form().QuadroModificato());
+        QWidget* bersaglio = QApplication::focusWidget();
+        QTest::keyClick(bersaglio ? bersaglio : static_cast<QWidget*>(F.Finestra()), Qt::Key_Escape);
+        chiusa = !F.Finestra()->isVisible();
+    });
+    EXPECT_TRUE(ApriMascheraFrontespizio());
+    EXPECT_TRUE(chiusa);
+    EXPECT_EQ(Messaggi(), QStringList());
+    EXPECT_EQ(Riga(Reale, Tutte), salvata);
 }
 
 // The checks of a save, in their order.
