@@ -141,8 +141,8 @@ TEST_P(TestTrasco, MappaMancanteOErrataNonScriveNulla) {
     }
 }
 
-// A failure at any row leaves the table as it was: all rows or none, with the map line and the
-// map named in the report.
+// A failure at any row leaves the table as it was: all rows or none, the cause said first and the
+// map line and the map named in the report's details.
 TEST_P(TestTrasco, UnErroreLasciaLaTabellaComEra) {
     RigheRN({{Reale, "1", "", "r1"}, {Estesa, "2", "", "r2"}, {"BNCLRA50A41H501X", "3", "", "FALLISCE"},
              {"VRDLGU70B02F205X", "4", "", "r4"}, {"MRNLCU80A01H501Z", "5", "", "r5"}});
@@ -150,8 +150,10 @@ TEST_P(TestTrasco, UnErroreLasciaLaTabellaComEra) {
     EXPECT_FALSE(TrascoFiles(VecchiaRN(), NuovaRN(), "ZOV-2025-RN.TRC", true, false));
     EXPECT_EQ(GetNumeroRecords(NuovaRN()), 0);
     ASSERT_EQ(TestiDialoghi().size(), 1) << MessaggiMostrati();
+    const TRichiestaDialogo& d = RisponditoreTest().Dialoghi()[0];
+    EXPECT_TRUE(d.Testo.startsWith(QStringLiteral("Impossibile scrivere"))) << d.Testo.toStdString();
     for (const char* parte : {"TrascoFiles", "NewFld: ", "OldFld: ", "File Transfer: ZOV-2025-RN.TRC"})
-        EXPECT_TRUE(DialogoMostrato(QLatin1String(parte))) << parte << MessaggiMostrati();
+        EXPECT_TRUE(d.Dettagli.contains(QLatin1String(parte))) << parte << d.Dettagli.toStdString();
 }
 
 TEST_P(TestTrasco, ValoriCheLaColonnaNonAccoglie) {

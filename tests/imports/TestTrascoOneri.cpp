@@ -132,7 +132,9 @@ TEST_P(TestTrascoOneri, ArchivioDel730SenzaArchivioOCopiaFallita) {
     EXPECT_FALSE(TrascoOneriAnnoPrecedente());
     EXPECT_EQ(GetNumeroRecords(Tabella(Corrente, 72)), 0);
     EXPECT_FALSE(EsisteTraceLog(QStringLiteral("fromfam25")));
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("TrascoFamiliari"))) << MessaggiMostrati();
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << MessaggiMostrati();
+    EXPECT_TRUE(RisponditoreTest().Dialoghi()[0].Dettagli.contains(QStringLiteral("TrascoFamiliari")))
+        << RisponditoreTest().Dialoghi()[0].Dettagli.toStdString();
     // The others went on.
     EXPECT_EQ(RigheQuery("select key1, numerorata from " + Tabella(Corrente, 74)), QStringList{Reale + "|2"});
     EXPECT_TRUE(EsisteTraceLog(QStringLiteral("fromene25")));
