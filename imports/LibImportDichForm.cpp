@@ -72,6 +72,9 @@ QStringList TabelleAmmesse() {
 }
 
 // A table file is read only when it declares no document type: its entities are never expanded.
+const QString MotivoDichiarazioneTipo =
+    QStringLiteral("Il file dichiara un tipo di documento o delle entità: non viene letto");
+
 bool SenzaDichiarazioneTipo(const QString& NomeFile) {
     QFile f(NomeFile);
     if (!f.open(QIODevice::ReadOnly))
@@ -87,17 +90,14 @@ bool SenzaDichiarazioneTipo(const QString& NomeFile) {
     return !x.hasError();
 }
 
-void VerificaSenzaDichiarazioneTipo(const QString& NomeFile) {
-    if (!SenzaDichiarazioneTipo(NomeFile))
-        RaiseEccezione(QStringLiteral("Il file dichiara un tipo di documento o delle entità: non viene letto"));
-}
-
+// The file's rows, or nullptr once the one message that says why the file cannot be read is
+// shown.
 TVirtualTable* CaricaFileXml(const QString& NomeFile) {
-    VerificaSenzaDichiarazioneTipo(NomeFile);
-    TVirtualTable* V = UniDB->XMLToTabellaVirtuale(NomeFile, {});
-    if (!V)
-        RaiseEccezione(QStringLiteral("File xml non leggibile"));
-    return V;
+    if (!SenzaDichiarazioneTipo(NomeFile)) {
+        ViewMessaggio({QStringLiteral("File: ") + NomeFile, MotivoDichiarazioneTipo}, {}, mtError);
+        return nullptr;
+    }
+    return UniDB->XMLToTabellaVirtuale(NomeFile, {});
 }
 
 // Runs a statement of the import with its values; raises when it fails (reported).
@@ -134,6 +134,11 @@ bool TImportazioneDichiaranti::LoadDichiaranti() {
     }
     try {
         const TTabellaVirtualeAperta Righe(CaricaFileXml(File));
+        if (!Righe) {
+            Elenco.Imposta({});
+            GiaPresente.clear();
+            return false;
+        }
         QSet<QString> Registro;
         {
             const TQueryAperta Q(EseguiQuery(QStringLiteral("select key1 from ") + TabellaAnagrafica() + u' '));
@@ -207,7 +212,7 @@ std::optional<QStringList> TImportazioneDichiaranti::CaricaTabelleXml(const QStr
                 return std::nullopt;
             };
             if (!SenzaDichiarazioneTipo(File))
-                return Rifiuta({QStringLiteral("Il file dichiara un tipo di documento o delle entità: non viene letto")}, {});
+                return Rifiuta({MotivoDichiarazioneTipo}, {});
             const QString Temporanea = PrefissoTemporaneo + Tabella;
             // Dropped first, so that a failed load leaves nothing to drop.
             if (!UniDB->EliminaTabella(Temporanea))

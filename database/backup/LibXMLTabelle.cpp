@@ -8,6 +8,7 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
+#include "framework/LibUtilsMessaggi.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -387,13 +388,13 @@ bool LeggiContenutoXML(const QString& NomeFile, TContenutoXML& Contenuto, TError
     return true;
 }
 
-// Steps shared by the two readers: the file must exist and be free, then it is read.
-bool CaricaFileXML(const QString& NomeFunzione, const QString& NomeFile, TContenutoXML& Contenuto,
-                   const TProgressCallBack& CallBack) {
+// Steps shared by the two readers: the file must exist and be free, then it is read. A file that
+// cannot be read is said once, as an error in the user's words naming the file and where it stops
+// (the reader's own words under the details), unless a TValoreRifiutatoXML takes it for its
+// caller to say.
+bool CaricaFileXML(const QString& NomeFile, TContenutoXML& Contenuto, const TProgressCallBack& CallBack) {
     const auto NonTrovato = [&] {
-        Messaggio({QStringLiteral("Nome funzione: ") + NomeFunzione,
-                   QStringLiteral("File XML non trovato: ") + NomeFile},
-                  mtInformation);
+        Messaggio({QStringLiteral("File XML non trovato: ") + NomeFile}, mtError);
         return false;
     };
     if (!QFileInfo::exists(NomeFile))
@@ -416,8 +417,14 @@ bool CaricaFileXML(const QString& NomeFunzione, const QString& NomeFile, TConten
             r->Dettagli = Errore.Dettagli;
             return false;
         }
-        Messaggio(QStringList{QStringLiteral("Nome funzione: ") + NomeFunzione} + Errore.Righe,
-                  mtInformation);
+        if (Errore.Motivo.isEmpty()) {
+            Messaggio(Errore.Righe, mtError);
+            return false;
+        }
+        QStringList Righe{QStringLiteral("File XML non leggibile: ") + NomeFile};
+        if (Errore.RigaFile > 0)
+            Righe << QStringLiteral("Riga del file: ") + QString::number(Errore.RigaFile);
+        ViewMessaggioDettagli(Righe << Errore.Motivo, Errore.Dettagli);
         return false;
     }
     return true;
@@ -589,7 +596,7 @@ TVirtualTable* TUniDB::XMLToTabellaVirtuale(const QString& NomeFileXML,
     TVirtualTable* V = nullptr;
     try {
         TContenutoXML Contenuto;
-        if (!CaricaFileXML(QStringLiteral("XMLToTabellaVirtuale"), NomeFileXML, Contenuto, ProgressCallBack))
+        if (!CaricaFileXML(NomeFileXML, Contenuto, ProgressCallBack))
             return nullptr;
         QList<TDefCampo> Colonne;
         for (const TCampoDef& c : Contenuto.Campi)
@@ -644,7 +651,7 @@ bool TUniDB::XMLToTabella(const QString& NomeFileXML, const QString& NomeTabella
             return false;
         }
         TContenutoXML Contenuto;
-        if (!CaricaFileXML(Funzione, NomeFileXML, Contenuto, ProgressCallBack))
+        if (!CaricaFileXML(NomeFileXML, Contenuto, ProgressCallBack))
             return false;
         for (const TCampoDef& c : Contenuto.Campi)
             if (!NomeIdentificatoreValido(c.Nome) || c.Nome.startsWith(u'#'))

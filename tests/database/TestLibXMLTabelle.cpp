@@ -156,7 +156,9 @@ TEST_P(TestLibXMLTabelle, FileNonCaricabiliSonoRifiutati) {
          Intero,
          {QStringLiteral("Tipo non trovato:"), QStringLiteral("Nome campo: figli"),
           QStringLiteral("DataType: number/i4")}},
-        {"troncato", Testo.left(Testo.size() - 60), {QStringLiteral("non è un file XML di tabella valido")}},
+        {"troncato",
+         Testo.left(Testo.size() - 60),
+         {QStringLiteral("File XML non leggibile: "), QStringLiteral("Il file finisce prima della chiusura")}},
         {"valore non valido", ValoreErrato, {QStringLiteral("Nome campo: nascita"), Posizione}},
         {"testo oltre la lunghezza",
          Sostituito("key1=\"AAA\"", "key1=\"AAAAAAAAAAAAAAAAA\""),
@@ -167,7 +169,7 @@ TEST_P(TestLibXMLTabelle, FileNonCaricabiliSonoRifiutati) {
         {"numero non finito", Sostituito("figli=\"3\"", "figli=\"inf\""), {QStringLiteral("Nome campo: figli"), Posizione}},
         {"estraneo",
          "<html><body>pagina</body></html>",
-         {QStringLiteral("non è un file XML di tabella valido")}},
+         {QStringLiteral("Il file non descrive le colonne di una tabella")}},
     };
     for (const TCaso& c : Casi) {
         SCOPED_TRACE(c.Nome);

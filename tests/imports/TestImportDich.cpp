@@ -276,6 +276,40 @@ TEST_P(TestImportDich, FileDanneggiatoNonImportaNulla) {
     }
 }
 
+// The list's own file cut short, not well formed or declaring a document type is said in one
+// error naming the file, its line and the cause in Italian, with no routine's name, and the list
+// stays empty.
+TEST_P(TestImportDich, ElencoDaUnFileDanneggiatoDettoUnaVolta) {
+    const QString File = Folder + "2025ZOV@" + Tabella(3) + ".xml";
+    const QByteArray Testo = LeggiFileTest(File);
+    const qsizetype UltimaRiga = Testo.lastIndexOf("<z:row");
+    const QString Linea = QString::number(Testo.left(UltimaRiga).count('\n') + 1);
+    const struct {
+        const char* Caso;
+        QByteArray Dati;
+        QStringList Righe;
+    } Casi[] = {
+        {"cut short", Testo.left(UltimaRiga + 10),
+         {"File XML non leggibile: " + File, "Riga del file: " + Linea,
+          "Il file finisce prima della chiusura dei suoi elementi: è incompleto"}},
+        {"not well formed", QByteArray(Testo).insert(UltimaRiga + 6, " <<"),
+         {"File XML non leggibile: " + File, "Riga del file: " + Linea, "Il testo non è XML ben formato"}},
+        {"document type", QByteArray(Testo).replace("?>", "?><!DOCTYPE x [<!ENTITY e \"espansa\">]>"),
+         {"File: " + File, "Il file dichiara un tipo di documento o delle entità: non viene letto"}},
+    };
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Caso);
+        RisponditoreTest().Azzera();
+        ScriviFileTest(File, c.Dati);
+        EXPECT_FALSE(Importazione.LoadDichiaranti());
+        ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << MessaggiMostrati();
+        const TRichiestaDialogo& d = RisponditoreTest().Dialoghi().front();
+        EXPECT_EQ(d.Icona, TIconaDialogo::Errore);
+        EXPECT_EQ(d.Testo, c.Righe.join(QStringLiteral("\r\n")));
+        EXPECT_EQ(Importazione.Elenco.Totale(), 0);
+    }
+}
+
 // A column the file declares of another kind than the table's is converted value by value; a
 // value that does not convert leaves the taxpayer as it was.
 TEST_P(TestImportDich, ColonnaDiAltroTipoConvertitaPerValore) {
