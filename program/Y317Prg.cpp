@@ -222,6 +222,7 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
         RicompattaLMUnaVolta();
         return 0;
     case MSG_BEFORE_RUN_PRG:
+        EseguiServizio(&TServiziProgramma::SistemaFornitureInterrotte);
         EseguiServizio(&TServiziProgramma::KRipresaAsciiImportazioneFromContabilita);
         EseguiServizio(&TServiziProgramma::ImportazioneFromContabilita);
         return 0;

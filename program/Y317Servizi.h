@@ -120,6 +120,9 @@ struct TServiziProgramma {
     std::function<bool()> createlematicoupf;
     std::function<bool()> createlematicoupf_solo_rw;
     std::function<bool()> verificatramitetelematicoupf;
+    // At start: the supply runs of this machine that ended between registering their file and
+    // naming it, settled and said.
+    std::function<bool()> SistemaFornitureInterrotte;
     std::function<bool()> ApriStampaModelloQuote;
 
     // The telematic writer in its print target, for the model print: created with the codes of
@@ -243,6 +246,7 @@ template <typename T, typename F> void PerOgniServizioProgramma(T& Servizi, F&& 
     apri(Servizi.createlematicoupf, "createlematicoupf", "Generazione telematico");
     apri(Servizi.createlematicoupf_solo_rw, "createlematicoupf_solo_rw", "Telematico SOLO RW");
     apri(Servizi.verificatramitetelematicoupf, "verificatramitetelematicoupf", "Controllo Entratel");
+    calcola(Servizi.SistemaFornitureInterrotte, "SistemaFornitureInterrotte");
     apri(Servizi.ApriStampaModelloQuote, "ApriStampaModelloQuote", "Prospetto quote Imp.Fam.");
     apri(Servizi.CreaTelematicoStampa, "CreaTelematicoStampa", "Stampa modelli");
     apri(Servizi.GeneraTelematicoupf, "GeneraTelematicoupf", "Stampa modelli");

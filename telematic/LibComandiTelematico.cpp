@@ -11,6 +11,7 @@
 #include "taxpayers/LibStatoCompilazione.h"
 #include "telematic/GeneraTelematicoupf.h"
 #include "telematic/LibEsecuzioneControlli.h"
+#include "telematic/LibFornituraRegistrata.h"
 #include "telematic/LibIntermediari.h"
 #include "telematic/LibPreparazioneFornitura.h"
 #include "telematic/LibRegistroTelematico.h"
@@ -67,18 +68,8 @@ void EliminaFornitura(const QString& NomeFile) {
         QFile::remove(NomeFile);
 }
 
-// The register row and the file's returns, in one transaction, and the control run of a finished
-// supply; false, with no file left, when the file could not be registered (it was said why).
-bool RegistraEControlla(const TEsecuzioneFornitura& f, const QString& NomeFile) {
-    if (!MemorizzaRegistroTelematici(NomeFile,
-                                     [&] { return MemorizzaDichiarazioniRegistro(NomeFile, f.Chiavi()); })) {
-        EliminaFornitura(NomeFile);
-        // The register's own reason has been shown; the run says what became of the file.
-        ErroreComandi({QStringLiteral("Generazione del file telematico non eseguita:"),
-                       QStringLiteral("Il registro dei file telematici non ha accettato la riga del file ") +
-                           QFileInfo(NomeFile).fileName() + QStringLiteral(": il file è stato eliminato.")});
-        return false;
-    }
+// The control run of a registered supply, its verdict in the register.
+void Controlla(const TEsecuzioneFornitura& f, const QString& NomeFile) {
     f.MostraEscluse();
     switch (EseguiControlliTelematici(NomeFile, PrgConf.AppInfo.SiglaTel)) {
     case 0:
@@ -90,7 +81,6 @@ bool RegistraEControlla(const TEsecuzioneFornitura& f, const QString& NomeFile) 
     default:
         break;
     }
-    return true;
 }
 
 // The last word of a supply run: the file made and the folder it is in, which a checked file
@@ -124,21 +114,21 @@ bool ComandoFornitura(bool SoloRW) {
     NomeFileTelematico(true, QStringLiteral("ZOV"), NomeFile, Sostituisci);
     if (NomeFile.isEmpty())
         return true;
-    // The name is only taken by the whole file: a run that fails never made it.
-    TEsecuzioneFornitura f(NomeFile, SoloRW,
-                           Sostituisci ? TFileIntero::Sostituisce : TFileIntero::SoloSeLibero);
-    if (!f.Inizia(false) || !f.ScriviDichiarazioni(TabellaSelezione) || !f.Concludi())
+    // The name is only taken by the whole file, once registered: a run that fails never made it.
+    TEsecuzioneFornitura f(NomeFile, SoloRW);
+    if (!f.Inizia(false) || !f.ScriviDichiarazioni(TabellaSelezione) || !f.Concludi() ||
+        !RegistraENomina(f.Completo(), NomeFile, Sostituisci ? TFileIntero::Sostituisce : TFileIntero::SoloSeLibero,
+                         f.Chiavi()))
         return false;
-    if (!RegistraEControlla(f, NomeFile))
-        return false;
+    Controlla(f, NomeFile);
     FornituraGenerata(NomeFile);
     return true;
 }
 
 } // namespace
 
-TEsecuzioneFornitura::TEsecuzioneFornitura(QString NomeFinale, bool SoloRW, TFileIntero::TNome Modo)
-    : FNomeFinale(std::move(NomeFinale)), FSoloRW(SoloRW), FModo(Modo),
+TEsecuzioneFornitura::TEsecuzioneFornitura(QString NomeFinale, bool SoloRW)
+    : FNomeFinale(std::move(NomeFinale)), FSoloRW(SoloRW),
       FCartella(QDir(PrgConf.Dirs.Temp).filePath(QStringLiteral("fornitura-XXXXXX"))) {}
 
 TEsecuzioneFornitura::~TEsecuzioneFornitura() {
@@ -257,7 +247,20 @@ bool TEsecuzioneFornitura::Concludi() {
         ErroreComandi({QStringLiteral("Generazione del file telematico non eseguita:"), Causa});
         return false;
     }
-    return generazionetelematico(FCartella.filePath(QStringLiteral("REDTMP")), FNomeFinale, FListaISA, FModo);
+    return generazionetelematico(FCartella.filePath(QStringLiteral("REDTMP")), Completo(), FListaISA,
+                                 TFileIntero::Sostituisce);
+}
+
+QString TEsecuzioneFornitura::Completo() const {
+    return FCartella.filePath(QStringLiteral("COMPLETO"));
+}
+
+bool TEsecuzioneFornitura::Nomina() const {
+    if (const QString Causa = CopiaFornitura(Completo(), FNomeFinale, TFileIntero::Sostituisce); !Causa.isEmpty()) {
+        ErroreComandi({QStringLiteral("Generazione del file telematico non eseguita:"), Causa});
+        return false;
+    }
+    return true;
 }
 
 void TEsecuzioneFornitura::MostraEscluse() const {
@@ -269,16 +272,31 @@ void TEsecuzioneFornitura::MostraEscluse() const {
                       QStringLiteral("Attenzione"), mtWarning);
 }
 
-bool MemorizzaDichiarazioniRegistro(const QString& NomeFile, const QStringList& Chiavi) {
+namespace {
+
+// The register's table of the returns of the files; empty, after saying so, when it is missing.
+QString TabellaDichiarazioniRegistro() {
     const QString Tabella = GetNomeTabellaDaIdRes(IdResRegistroDichiarazioni, 0);
-    if (Tabella.isEmpty() || !UniDB || !UniDB->EsisteTabella(Tabella, false)) {
-        ErroreComandi({QStringLiteral("Registro telematici non disponibile:"),
-                       QStringLiteral("tabella delle dichiarazioni dei file mancante")});
+    if (!Tabella.isEmpty() && UniDB && UniDB->EsisteTabella(Tabella, false))
+        return Tabella;
+    ErroreComandi({QStringLiteral("Registro telematici non disponibile:"),
+                   QStringLiteral("tabella delle dichiarazioni dei file mancante")});
+    return {};
+}
+
+bool EliminaDichiarazioni(const QString& Tabella, const QString& Nome) {
+    return EseguiSQL(QStringLiteral("delete ") + SQLFrom(Tabella) + SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, Nome)));
+}
+
+} // namespace
+
+bool MemorizzaDichiarazioniRegistro(const QString& NomeFile, const QStringList& Chiavi) {
+    const QString Tabella = TabellaDichiarazioniRegistro();
+    if (Tabella.isEmpty())
         return false;
-    }
     const QString Nome = QFileInfo(NomeFile).fileName();
     return UniDB->InTransazione([&] {
-        if (!EseguiSQL(QStringLiteral("delete ") + SQLFrom(Tabella) + SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, Nome))))
+        if (!EliminaDichiarazioni(Tabella, Nome))
             return false;
         for (const QString& c : Chiavi)
             if (!EseguiSQL(QStringLiteral("insert into ") + Tabella + QStringLiteral(" (key1, key2, codfisc) values (") +
@@ -286,6 +304,11 @@ bool MemorizzaDichiarazioniRegistro(const QString& NomeFile, const QStringList& 
                 return false;
         return true;
     });
+}
+
+bool EliminaDichiarazioniRegistro(const QString& NomeFile) {
+    const QString Tabella = TabellaDichiarazioniRegistro();
+    return !Tabella.isEmpty() && EliminaDichiarazioni(Tabella, QFileInfo(NomeFile).fileName());
 }
 
 bool createlematicoupf() {
@@ -302,8 +325,8 @@ bool createlematicoDV() {
         const QString NomeFile = PrgConf.Dirs.Porting + PrgConf.AppInfo.SiglaTel + QStringLiteral("2025");
         if (SelezionaVerificate() < 0)
             return false;
-        TEsecuzioneFornitura f(NomeFile, false, TFileIntero::Sostituisce);
-        if (!f.Inizia(false) || !f.ScriviDichiarazioni(TabellaVerificate) || !f.Concludi())
+        TEsecuzioneFornitura f(NomeFile, false);
+        if (!f.Inizia(false) || !f.ScriviDichiarazioni(TabellaVerificate) || !f.Concludi() || !f.Nomina())
             return false;
         f.MostraEscluse();
         return true;
@@ -313,8 +336,8 @@ bool createlematicoDV() {
 bool verificatramitetelematicoupf() {
     return ConEccezioni(QStringLiteral("verificatramitetelematicoupf"), [] {
         const QString NomeFile = QDir(PrgConf.Dirs.Temp).filePath(QStringLiteral("Test"));
-        TEsecuzioneFornitura f(NomeFile, false, TFileIntero::Sostituisce);
-        if (!f.Inizia(true) || !f.ScriviDichiarazioneCorrente() || !f.Concludi()) {
+        TEsecuzioneFornitura f(NomeFile, false);
+        if (!f.Inizia(true) || !f.ScriviDichiarazioneCorrente() || !f.Concludi() || !f.Nomina()) {
             EliminaFornitura(NomeFile);
             return false;
         }

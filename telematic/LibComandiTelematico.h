@@ -5,13 +5,13 @@
 //
 // A run goes by phases, each answering whether it succeeded, and the next runs only after a
 // success: the returns written into the work supply, the supply finished and sorted, the ISA
-// records merged into the final file (which takes its name only whole, read back as a supply),
-// the register rows in one transaction, the control modules. A phase that fails leaves no final
-// file, no register row and no control run, and says why. A supply holds one
+// records merged into the complete file, the register rows in one transaction, the file given its
+// name (only whole, read back as a supply, and only once registered: LibFornituraRegistrata), the
+// control modules. A phase that fails leaves no final file, no register row and no control run,
+// and says why. A supply holds one
 // return per person: a second return of the same tax code is left out, and so is a return whose
 // values cannot go into the supply; both are listed at the end of the run.
 
-#include "framework/LibFileIntero.h"
 
 #include <QHash>
 #include <QString>
@@ -27,9 +27,8 @@ inline constexpr int IdResRegistroDichiarazioni = 492;
 // One supply run: its folder, its writer, the ISA taxpayers and the returns it left out.
 class TEsecuzioneFornitura {
 public:
-    // NomeFinale: the supply file to produce, which takes its name as Modo allows; SoloRW: the
-    // RW-only supply.
-    TEsecuzioneFornitura(QString NomeFinale, bool SoloRW, TFileIntero::TNome Modo);
+    // NomeFinale: the supply file to produce; SoloRW: the RW-only supply.
+    TEsecuzioneFornitura(QString NomeFinale, bool SoloRW);
     ~TEsecuzioneFornitura();
     TEsecuzioneFornitura(const TEsecuzioneFornitura&) = delete;
     TEsecuzioneFornitura& operator=(const TEsecuzioneFornitura&) = delete;
@@ -42,9 +41,13 @@ public:
     bool ScriviDichiarazioni(const QString& Tabella);
     // The current return alone.
     bool ScriviDichiarazioneCorrente();
-    // The work supply finished and the final file made from it with the ISA records; false, with
-    // no final file, after saying why.
+    // The work supply finished and the complete file (Completo) made from it with the ISA records,
+    // in the run's folder; false after saying why.
     bool Concludi();
+    QString Completo() const;
+    // The complete file copied whole under NomeFinale, in place of an earlier one: the runs that
+    // register nothing. False, with no file, after saying why.
+    bool Nomina() const;
 
     // The returns written, by key, and those left out, "<key>: <reason>".
     const QStringList& Chiavi() const { return FChiavi; }
@@ -60,7 +63,6 @@ public:
 private:
     QString FNomeFinale;
     bool FSoloRW;
-    TFileIntero::TNome FModo;
     QTemporaryDir FCartella;
     std::unique_ptr<MakeZOV_2025> FScrittore;
     QStringList FChiavi, FEscluse, FListaISA;
@@ -72,6 +74,8 @@ private:
 // Records the returns of the file in the register's table of returns (replacing any of an older
 // file of that name); false after saying why.
 bool MemorizzaDichiarazioniRegistro(const QString& NomeFile, const QStringList& Chiavi);
+// Removes the file's returns from that table; false after saying why.
+bool EliminaDichiarazioniRegistro(const QString& NomeFile);
 
 // The commands; false when the command failed (it said why). A command the user ended answers
 // true.

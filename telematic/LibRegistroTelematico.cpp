@@ -183,6 +183,26 @@ bool MemorizzaRegistroTelematici(const QString& Percorso, const std::function<bo
     }
 }
 
+bool EliminaDalRegistroTelematici(const QString& Percorso, const std::function<bool()>& AltreRighe) {
+    const QString nome = QFileInfo(Percorso).fileName();
+    try {
+        const QString tabella = TabellaRegistroTelematici();
+        if (tabella.isEmpty() || nome.isEmpty())
+            return false;
+        const TTabellaAperta blocco(LockTabella(tabella, InfoAggiornamento, false, true));
+        if (!blocco)
+            return false;
+        return UniDB->InTransazione([&] {
+            return EseguiSQL(QStringLiteral("delete ") + SQLFrom(tabella) +
+                             SQLWhere(SQLConfrontoStr(QStringLiteral("nomefile"), 0, nome))) &&
+                   (!AltreRighe || AltreRighe());
+        });
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("EliminaDalRegistroTelematici"), {QStringLiteral("Percorso: ") + Percorso});
+        return false;
+    }
+}
+
 bool MemorizzaDataControlloNelRegistroTelematici(const QString& Percorso, const QString& Stato) {
     return AggiornaRigaBloccata(QStringLiteral("MemorizzaDataControlloNelRegistroTelematici"),
                                 QFileInfo(Percorso).fileName(), {{"stcontroll", Stato}});

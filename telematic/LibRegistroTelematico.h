@@ -38,6 +38,10 @@ std::optional<bool> EsisteFileNelRegistroTelematici(const QString& Percorso);
 // transaction. A name already registered is refused. False when nothing was written (the cause
 // said).
 bool MemorizzaRegistroTelematici(const QString& Percorso, const std::function<bool()>& AltreRighe = {});
+// The file's row (named exactly) and AltreRighe (the rows that go with it) removed in one
+// transaction, under the register's lock: what a run registered for a file that never took its
+// name. False when nothing was removed (the cause said).
+bool EliminaDalRegistroTelematici(const QString& Percorso, const std::function<bool()>& AltreRighe = {});
 // The control state of the file's row (found ignoring case). A name without a row changes nothing.
 bool MemorizzaDataControlloNelRegistroTelematici(const QString& Percorso, const QString& Stato);
 // The file's row handed to the sending product today.

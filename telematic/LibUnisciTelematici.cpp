@@ -105,16 +105,6 @@ QString ScriviFile(const QString& NomeFile, const QByteArray& Dati) {
     return {};
 }
 
-// The work supply copied whole under the final name, as Modo allows; the cause when it was not.
-QString CopiaFornitura(const QString& Da, const QString& A, TFileIntero::TNome Modo) {
-    try {
-        CopiaFileIntero(Da, A, Modo, DifettoFornituraScritta);
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return {};
-}
-
 void Errore(const QStringList& Righe) {
     ViewMessaggio(Righe, QStringLiteral("Errore"), mtError);
 }
@@ -319,6 +309,15 @@ bool GetFileTelematicoISA2025(const QString& CodFisc, const QString& NomeFile) {
         return false;
     }
     return true;
+}
+
+QString CopiaFornitura(const QString& Da, const QString& A, TFileIntero::TNome Modo) {
+    try {
+        CopiaFileIntero(Da, A, Modo, DifettoFornituraScritta);
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return {};
 }
 
 bool generazionetelematico(const QString& NomeLavoro, const QString& NomeFinale, const QStringList& ListaISA,

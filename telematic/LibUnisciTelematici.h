@@ -76,6 +76,10 @@ bool EsisteFileISA();
 // file into NomeFile; false when the file is missing, has none of them or cannot be read (said).
 bool GetFileTelematicoISA2025(const QString& CodFisc, const QString& NomeFile);
 
+// The supply Da copied whole under the name A, as Modo allows, and read back as a supply; the
+// cause when it was not.
+QString CopiaFornitura(const QString& Da, const QString& A, TFileIntero::TNome Modo);
+
 // The final phase of a supply: NomeFinale from the work supply NomeLavoro and, for the taxpayers
 // of ListaISA, their records of the transfer file ("ISATMP" beside NomeLavoro, sorted as a supply).
 // Without ISA taxpayers a byte copy. Either way NomeFinale is written whole in its own folder and

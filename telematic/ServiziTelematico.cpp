@@ -8,6 +8,7 @@
 #include "telematic/GeneraTelematicoupf.h"
 #include "telematic/LibAcquisizioneRicevute.h"
 #include "telematic/LibComandiTelematico.h"
+#include "telematic/LibFornituraRegistrata.h"
 #include "telematic/LibFirmaLettere.h"
 #include "telematic/LibIntermediari.h"
 #include "telematic/LibPdfDaTelematico.h"
@@ -70,6 +71,10 @@ void RegistraServiziTelematico() {
     s.createlematicoupf_solo_rw = createlematicoupf_solo_rw;
     s.createlematicoDV = createlematicoDV;
     s.verificatramitetelematicoupf = verificatramitetelematicoupf;
+    s.SistemaFornitureInterrotte = [] {
+        SistemaFornitureInterrotte();
+        return true;
+    };
     s.CreaTelematicoStampa = [](const QString& StringaElaborazione) {
         LiberaScrittoreStampa();
         try {

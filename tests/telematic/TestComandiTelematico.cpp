@@ -11,6 +11,7 @@
 #include "telematic/GeneraTelematicoupf.h"
 #include "telematic/LibComandiTelematico.h"
 #include "telematic/LibFirmaLettere.h"
+#include "telematic/LibFornituraRegistrata.h"
 #include "telematic/LibPreparazioneFornitura.h"
 #include "telematic/LibRegistroTelematico.h"
 #include "telematic/LibUnisciTelematici.h"
@@ -24,11 +25,15 @@
 #include "tests/telematic/TelematicoTest.h"
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QPushButton>
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 
 namespace test_comandi_telematico {
 
@@ -426,7 +431,7 @@ TEST_P(TestComandiTelematico, RegistroCheRifiutaLaRiga) {
         EXPECT_FALSE(Detti.join(u'\n').contains(QStringLiteral("terminata"))) << Detti.join(u'\n').toStdString();
         EXPECT_EQ(Detti.last(), QStringLiteral("Generazione del file telematico non eseguita:\r\nIl registro dei file "
                                                "telematici non ha accettato la riga del file ") +
-                                    Primo + QStringLiteral(": il file è stato eliminato."));
+                                    Primo + QStringLiteral(": il file non è stato creato."));
         EXPECT_EQ(RisponditoreTest().Dialoghi().back().Titolo, QStringLiteral("Errore"));
     }
 }
@@ -531,12 +536,86 @@ TEST_P(TestComandiTelematico, NomeSoloAFileIntero) {
     EXPECT_EQ(TestiDialoghi().last(),
               QStringLiteral("Generazione del file telematico non eseguita:\r\nIl registro dei file "
                              "telematici non ha accettato la riga del file ") +
-                  Secondo + QStringLiteral(": il file è stato eliminato."));
+                  Secondo + QStringLiteral(": il file non è stato creato."));
     EXPECT_FALSE(QFileInfo::exists(FileNonControllato(Secondo)));
     EXPECT_EQ(Registro(QStringLiteral("nomefile")).count(Secondo), 1);
     EXPECT_TRUE(RigheTabella(GetNomeTabellaDaIdRes(IdResRegistroDichiarazioni), QStringLiteral("key1"))
                     .filter(Secondo)
                     .isEmpty());
+}
+
+// A supply killed at any step of its registering and naming never leaves a file that could be
+// sent without the register knowing it; the next start takes back the rows of a file that never
+// took its name, keeps a file that did, and says which. The complete supply of a real run is
+// registered again under new names by a child process stopped dead at each step in turn.
+TEST_P(TestComandiTelematico, FornituraUccisaAOgniPasso) {
+    PrgConf.Impostazioni.Globale.ControlloTelematico = false;
+    Selezione();
+    ASSERT_TRUE(createlematicoupf()) << MessaggiMostrati();
+    const QString Completo = Cartella.Percorso(QStringLiteral("completo.tel"));
+    ASSERT_TRUE(QFile::copy(PrgConf.Dirs.Telematici + Primo, Completo));
+    const auto Note = [] {
+        return QDir(PrgConf.Dirs.Telematici).entryList({QStringLiteral(".fornitura*")}, QDir::Files | QDir::Hidden);
+    };
+    // Every supply file in the two folders is one the register knows.
+    const auto FileSconosciuti = [this] {
+        const QStringList Registrati = Registro(QStringLiteral("nomefile"));
+        QStringList Sconosciuti;
+        for (const QString& c : {PrgConf.Dirs.TelematiciTemp, PrgConf.Dirs.Telematici})
+            for (const QString& f : QDir(c).entryList({QStringLiteral("*.tel")}, QDir::Files))
+                if (!Registrati.contains(f))
+                    Sconosciuti << f;
+        return Sconosciuti;
+    };
+    QStringList Passi;
+    for (int Fermata = 1; Fermata < 100; ++Fermata) {
+        const QString Nome = QStringLiteral("uccisa-%1.tel").arg(Fermata);
+        const QString Finale = FileNonControllato(Nome);
+        QProcess Figlio;
+        QProcessEnvironment Ambiente = AmbienteFiglio();
+        Ambiente.insert(QStringLiteral("ZOV_FIGLIO_PASSO"), QString::number(Fermata));
+        Ambiente.insert(QStringLiteral("ZOV_FIGLIO_COMPLETO"), Completo);
+        Ambiente.insert(QStringLiteral("ZOV_FIGLIO_FINALE"), Finale);
+        Ambiente.insert(QStringLiteral("ZOV_FIGLIO_NOTE"), PrgConf.Dirs.Telematici);
+        Figlio.setProcessEnvironment(Ambiente);
+        Figlio.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=TestFornituraUccisaFiglio.RegistraFinoAlPasso")});
+        ASSERT_TRUE(Figlio.waitForFinished(120000));
+        const QString Uscita = QString::fromUtf8(Figlio.readAllStandardOutput());
+        const bool Fermato = Figlio.exitStatus() == QProcess::CrashExit;
+        const auto Passo =
+            QRegularExpression(QStringLiteral("^PASSO=(.*)$"), QRegularExpression::MultilineOption).match(Uscita);
+        ASSERT_TRUE(Fermato ? Passo.hasMatch() : Uscita.contains(QStringLiteral("ESITO=1"))) << Uscita.toStdString();
+        SCOPED_TRACE(Fermato ? Passo.captured(1).toStdString() : std::string("fornitura completa"));
+        EXPECT_TRUE(FileSconosciuti().isEmpty()) << FileSconosciuti().join(u',').toStdString();
+
+        // The next start.
+        const bool ConNota = !Note().isEmpty();
+        RisponditoreTest().Azzera();
+        SistemaFornitureInterrotte();
+        EXPECT_TRUE(Note().isEmpty()) << Note().join(u',').toStdString();
+        EXPECT_TRUE(FileSconosciuti().isEmpty()) << FileSconosciuti().join(u',').toStdString();
+        const bool Registrata = Registro(QStringLiteral("nomefile")).contains(Nome);
+        EXPECT_EQ(Registrata, QFileInfo::exists(Finale)) << "a register row without its file, or a file without it";
+        EXPECT_EQ(RigheQuery(QStringLiteral("select key2 from ") + GetNomeTabellaDaIdRes(IdResRegistroDichiarazioni) +
+                             QStringLiteral(" where key1 = \"") + Nome + QStringLiteral("\" order by key2")),
+                  Registrata ? (QStringList{A, B}) : QStringList());
+        if (ConNota) {
+            ASSERT_EQ(TestiDialoghi().size(), 1) << MessaggiMostrati();
+            EXPECT_TRUE(DialogoMostrato(Nome)) << MessaggiMostrati();
+        } else {
+            EXPECT_TRUE(TestiDialoghi().isEmpty()) << MessaggiMostrati();
+        }
+        if (!Fermato) {
+            EXPECT_TRUE(Registrata);
+            EXPECT_EQ(LeggiFileTest(Finale), LeggiFileTest(Completo));
+            break;
+        }
+        Passi << Passo.captured(1);
+    }
+    // Every step was reached: the note written, the rows registered, the file named.
+    for (const char* p : {"annotata", "registrata", "nominato", "nominata"})
+        EXPECT_TRUE(Passi.contains(QLatin1String(p))) << p << " " << Passi.join(u',').toStdString();
 }
 
 // "Telematico SOLO RW": record B without the five section boxes though they are ticked, and of
@@ -661,6 +740,34 @@ TEST_F(TestFornituraBatch, ProgrammaAvviatoInBatch) {
         if (r.startsWith(u'B'))
             Codici << r.section(u' ', 1, 1);
     EXPECT_EQ(Codici, (QStringList{A, B}));
+}
+
+// The process FornituraUccisaAOgniPasso kills: it registers and names the complete supply it is
+// told and stops dead at the step it is told (counting the steps of every file it writes), as a
+// crash would end it there.
+TEST(TestFornituraUccisaFiglio, RegistraFinoAlPasso) {
+    const int Fermata = qEnvironmentVariableIntValue("ZOV_FIGLIO_PASSO");
+    if (Fermata <= 0)
+        GTEST_SKIP() << "solo come processo figlio di FornituraUccisaAOgniPasso";
+    ASSERT_FALSE(ConnettiDatabaseDelPadre().isEmpty());
+    ASSERT_TRUE(CreaResInfoList(QStringLiteral("ZOV-2025.INF")));
+    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
+    PrgConf.Dirs.Telematici = qEnvironmentVariable("ZOV_FIGLIO_NOTE");
+    int Contati = 0;
+    const auto Ferma = [&](const char* Passo) {
+        if (++Contati < Fermata)
+            return;
+        std::printf("PASSO=%s\n", Passo);
+        std::fflush(stdout);
+        ::kill(::getpid(), SIGKILL);
+    };
+    PassoFornituraRegistrata = Ferma;
+    PassoFileIntero = Ferma;
+    const bool Ok = RegistraENomina(qEnvironmentVariable("ZOV_FIGLIO_COMPLETO"), qEnvironmentVariable("ZOV_FIGLIO_FINALE"),
+                                    TFileIntero::SoloSeLibero, {A, B});
+    std::printf("ESITO=%d\n", Ok ? 1 : 0);
+    std::fflush(stdout);
+    std::_Exit(0);
 }
 
 } // namespace test_comandi_telematico

@@ -142,8 +142,7 @@ TEST_P(TestScrittoriRUDI, AvvisiAFineFornitura) {
     PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = Reale;
     RisponditoreTest().Azzera();
     {
-        TEsecuzioneFornitura f(PrgConf.Dirs.Temp + QStringLiteral("prova.tel"), false,
-                               TFileIntero::Sostituisce);
+        TEsecuzioneFornitura f(PrgConf.Dirs.Temp + QStringLiteral("prova.tel"), false);
         ASSERT_TRUE(f.Inizia(true)) << MessaggiMostrati();
         ASSERT_TRUE(f.ScriviDichiarazioneCorrente()) << MessaggiMostrati();
         ASSERT_TRUE(f.Concludi()) << MessaggiMostrati();
