@@ -27,8 +27,8 @@ void Passo(const char* Nome) {
 }
 
 void ErroreFornitura(const QString& Causa) {
-    ViewMessaggio({QStringLiteral("Generazione del file telematico non eseguita:"), Causa}, QStringLiteral("Errore"),
-                  mtError);
+    ViewMessaggio({QStringLiteral("Generazione del file telematico non eseguita:"), Causa},
+                  QStringLiteral("Errore"), mtError);
 }
 
 // The note of a run that is about to register NomeFinale, written whole; its path, or empty after
@@ -84,13 +84,16 @@ QString Sistema(const QString& File) {
     if (!Registrato)
         return {};
     if (!*Registrato)
-        return Nome + QStringLiteral(": la generazione si era fermata prima della registrazione; nessun file è stato creato.");
+        return Nome +
+               QStringLiteral(
+                   ": la generazione si era fermata prima della registrazione; nessun file è stato creato.");
     if (QFileInfo::exists(File))
         return Nome + QStringLiteral(": il file è completo e registrato, nella cartella ") +
                QDir::toNativeSeparators(QFileInfo(File).absolutePath()) + u'.';
     if (!EliminaRegistrazione(File))
         return {};
-    return Nome + QStringLiteral(": il file non era stato scritto; la sua riga è stata tolta dal registro dei file telematici.");
+    return Nome + QStringLiteral(": il file non era stato scritto; la sua riga è stata tolta dal registro "
+                                 "dei file telematici.");
 }
 
 } // namespace
@@ -101,7 +104,8 @@ bool RegistraENomina(const QString& Completo, const QString& NomeFinale, TFileIn
     if (Nota.isEmpty())
         return false;
     Passo("annotata");
-    if (!MemorizzaRegistroTelematici(NomeFinale, [&] { return MemorizzaDichiarazioniRegistro(NomeFinale, Chiavi); })) {
+    if (!MemorizzaRegistroTelematici(NomeFinale,
+                                     [&] { return MemorizzaDichiarazioniRegistro(NomeFinale, Chiavi); })) {
         QFile::remove(Nota);
         // The register's own reason has been shown; the run says what became of the file.
         ErroreFornitura(QStringLiteral("Il registro dei file telematici non ha accettato la riga del file ") +
@@ -124,7 +128,8 @@ bool RegistraENomina(const QString& Completo, const QString& NomeFinale, TFileIn
 void SistemaFornitureInterrotte() {
     const QDir Cartella(PrgConf.Dirs.Telematici);
     QStringList Sistemate;
-    for (const QString& n : Cartella.entryList({PrefissoNota + u'*'}, QDir::Files | QDir::Hidden, QDir::Name)) {
+    for (const QString& n :
+         Cartella.entryList({PrefissoNota + u'*'}, QDir::Files | QDir::Hidden, QDir::Name)) {
         const QString Percorso = Cartella.filePath(n);
         // A note takes its name only whole: one that cannot be read is left as it is.
         const std::optional<TNota> Nota = LeggiNota(Percorso);
@@ -137,8 +142,9 @@ void SistemaFornitureInterrotte() {
         Sistemate << Esito;
     }
     if (!Sistemate.isEmpty())
-        ViewMessaggio(QStringList{QStringLiteral("Generazione di file telematici interrotta da una chiusura improvvisa del "
-                                                 "programma:")} +
+        ViewMessaggio(QStringList{QStringLiteral(
+                          "Generazione di file telematici interrotta da una chiusura improvvisa del "
+                          "programma:")} +
                           Sistemate,
                       QStringLiteral("Attenzione"), mtWarning);
 }

@@ -143,18 +143,32 @@ std::optional<bool> EsisteFileNelRegistroTelematici(const QString& Percorso) {
     return !q->IsEmpty();
 }
 
-bool MemorizzaRegistroTelematici(const QString& Percorso, const std::function<bool()>& AltreRighe) {
+namespace {
+
+// Scrivi on the register's table (and the file's name) under the register's lock, which it holds
+// until its rows are committed; false when nothing was written (reported under Routine).
+bool ScriviRegistroBloccato(const QString& Routine, const QString& Percorso,
+                            const std::function<bool(const QString& Tabella, const QString& Nome)>& Scrivi) {
     const QString nome = QFileInfo(Percorso).fileName();
     try {
         const QString tabella = TabellaRegistroTelematici();
         if (tabella.isEmpty() || nome.isEmpty())
             return false;
-        // The number is read under the lock that the insert holds until the rows are committed: a
-        // second workstation waits for it and then reads the number written here, and finds the
-        // name taken.
         const TTabellaAperta blocco(LockTabella(tabella, InfoAggiornamento, false, true));
-        if (!blocco)
-            return false;
+        return blocco && Scrivi(tabella, nome);
+    } catch (...) {
+        SegnalaEccezioneParametri(Routine, {QStringLiteral("Percorso: ") + Percorso});
+        return false;
+    }
+}
+
+} // namespace
+
+bool MemorizzaRegistroTelematici(const QString& Percorso, const std::function<bool()>& AltreRighe) {
+    // The number is read under the lock that the insert holds until the rows are committed: a
+    // second workstation waits for it and then reads the number written here, and finds the name
+    // taken.
+    const auto Scrivi = [&](const QString& tabella, const QString& nome) {
         const std::optional<bool> usato = EsisteFileNelRegistroTelematici(Percorso);
         if (!usato)
             return false;
@@ -177,30 +191,19 @@ bool MemorizzaRegistroTelematici(const QString& Percorso, const std::function<bo
                                       OggiTesto(), StatoDaControllare, QString(), QString()}) &&
                    (!AltreRighe || AltreRighe());
         });
-    } catch (...) {
-        SegnalaEccezioneParametri(QStringLiteral("MemorizzaRegistroTelematici"), {QStringLiteral("Percorso: ") + Percorso});
-        return false;
-    }
+    };
+    return ScriviRegistroBloccato(QStringLiteral("MemorizzaRegistroTelematici"), Percorso, Scrivi);
 }
 
 bool EliminaDalRegistroTelematici(const QString& Percorso, const std::function<bool()>& AltreRighe) {
-    const QString nome = QFileInfo(Percorso).fileName();
-    try {
-        const QString tabella = TabellaRegistroTelematici();
-        if (tabella.isEmpty() || nome.isEmpty())
-            return false;
-        const TTabellaAperta blocco(LockTabella(tabella, InfoAggiornamento, false, true));
-        if (!blocco)
-            return false;
+    const auto Elimina = [&](const QString& tabella, const QString& nome) {
         return UniDB->InTransazione([&] {
             return EseguiSQL(QStringLiteral("delete ") + SQLFrom(tabella) +
                              SQLWhere(SQLConfrontoStr(QStringLiteral("nomefile"), 0, nome))) &&
                    (!AltreRighe || AltreRighe());
         });
-    } catch (...) {
-        SegnalaEccezioneParametri(QStringLiteral("EliminaDalRegistroTelematici"), {QStringLiteral("Percorso: ") + Percorso});
-        return false;
-    }
+    };
+    return ScriviRegistroBloccato(QStringLiteral("EliminaDalRegistroTelematici"), Percorso, Elimina);
 }
 
 bool MemorizzaDataControlloNelRegistroTelematici(const QString& Percorso, const QString& Stato) {
