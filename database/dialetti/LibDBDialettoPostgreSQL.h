@@ -74,10 +74,10 @@ public:
                        bool Verifica) const override;
     QString PreparaRipristino(TUniDB& Sessione, const QString& NomeDatabase, const QString& Stampo,
                               const std::function<void(const QString&)>& Estrai) const override;
-    void SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
-                             const QString& Stampo, bool Esiste, bool Danneggiato) const override;
+    QString SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
+                                const QString& Stampo, bool Esiste, bool Danneggiato) const override;
     void ScartaRipristino(TUniDB& Sessione, const QString& Copia) const override;
-    void CompletaSostituzioni(TUniDB& Sessione) const override;
+    QStringList CompletaSostituzioni(TUniDB& Sessione) const override;
 
 protected:
     QString AdattaTipi(QSqlDatabase& Db, const QString& Testo) const override;
