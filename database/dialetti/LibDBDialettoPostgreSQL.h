@@ -9,6 +9,9 @@
 
 #include <QHash>
 #include <QPair>
+#include <memory>
+
+class TGiornaleSostituzioni;
 
 class TDialettoPostgreSQL : public TDialettoDB {
 public:
@@ -105,4 +108,8 @@ private:
     int FNumeroIstruzioni = 0;
     // The connection on which the table existence check is prepared.
     mutable struct pg_conn* FEsistenzaPreparata = nullptr;
+    // The journal of the restore under way on this connection, from the making of its copy to the
+    // end of its swap: its own connection to the lock store, whose session its row names, outlives
+    // the session's leaving the database it replaces.
+    mutable std::shared_ptr<TGiornaleSostituzioni> FGiornaleRipristino;
 };

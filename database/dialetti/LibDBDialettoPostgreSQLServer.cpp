@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <utility>
 
 namespace {
 
@@ -181,8 +182,6 @@ void TDialettoPostgreSQL::CopiaDatabase(TUniConnection& c, const QString& NomeDa
         EseguiProgramma(c, QStringLiteral("pg_restore"), {QStringLiteral("--list"), FileCopia});
 }
 
-namespace {
-
 // The journal of the restores under way, in the lock store: one row per restore, with the session
 // that makes it, written before its copy is made (without the database's name while it is only
 // made) and removed after its swap's last step.
@@ -198,8 +197,9 @@ public:
         FConnessione.Connetti(s.Server(), s.Utente(), s.Password(), DatabaseStoreLocks);
     }
 
-    void Scrivi(const QString& Database, const QString& Vecchio, const QString& Copia,
-                const QString& Sessione) {
+    // The row names this journal's own connection as the restore's session.
+    void Scrivi(const QString& Database, const QString& Vecchio, const QString& Copia) {
+        const QString Sessione = FConnessione.Dialetto().IdentitaSessione(FConnessione);
         if (!Esiste())
             FConnessione.EseguiPreparato(
                 {QStringLiteral("create table if not exists ") + Tabella +
@@ -244,21 +244,20 @@ private:
     TUniConnection FConnessione;
 };
 
-} // namespace
-
 QString TDialettoPostgreSQL::PreparaRipristino(TUniDB& Sessione, const QString& NomeDatabase,
                                                const QString& Stampo,
                                                const std::function<void(const QString&)>& Estrai) const {
     const QString Copia = NomeDatabase.left(36).toLower() + QStringLiteral("_rip_") + Stampo;
     const QString Archivio = QDir(PrgConf.Dirs.Temp.isEmpty() ? QDir::tempPath() : CartellaTemp())
                                  .filePath(Copia + QStringLiteral(".dump"));
-    TGiornaleSostituzioni Giornale(Sessione);
+    FGiornaleRipristino = std::make_shared<TGiornaleSostituzioni>(Sessione);
+    TGiornaleSostituzioni& Giornale = *FGiornaleRipristino;
     bool Creata = false;
     try {
         Estrai(Archivio);
         PassoSostituzione("copia estratta");
         // A copy whose process stops while it is made is the next connection's to drop.
-        Giornale.Scrivi({}, {}, Copia, IdentitaSessione(*Sessione.Connessione()));
+        Giornale.Scrivi({}, {}, Copia);
         if (!Sessione.CreaDatabase(Copia))
             throw EUniError(QStringLiteral("Impossibile creare il database di appoggio"));
         Creata = true;
@@ -270,6 +269,7 @@ QString TDialettoPostgreSQL::PreparaRipristino(TUniDB& Sessione, const QString& 
         QFile::remove(Archivio);
         if (!Creata || Sessione.EliminaDatabase(Copia))
             Giornale.Cancella(Copia);
+        FGiornaleRipristino.reset();
         throw;
     }
     QFile::remove(Archivio);
@@ -282,9 +282,12 @@ QString TDialettoPostgreSQL::SostituisciDatabase(TUniDB& Sessione, const QString
     TUniConnection& c = *Sessione.Connessione();
     const QString Vecchio = NomeDatabase.left(36).toLower() + QStringLiteral("_old_") + Stampo;
     // The server renames one database at a time: the journal tells the next connection how to
-    // finish or undo a swap stopped between the two renames.
-    TGiornaleSostituzioni Giornale(Sessione);
-    Giornale.Scrivi(NomeDatabase, Esiste ? Vecchio : QString(), Copia, IdentitaSessione(c));
+    // finish or undo a swap stopped between the two renames. It is the one the copy was made
+    // under, whose session lasts until the swap ends.
+    std::shared_ptr<TGiornaleSostituzioni> Giornale = std::exchange(FGiornaleRipristino, nullptr);
+    if (!Giornale)
+        Giornale = std::make_shared<TGiornaleSostituzioni>(Sessione);
+    Giornale->Scrivi(NomeDatabase, Esiste ? Vecchio : QString(), Copia);
     PassoSostituzione("giornale scritto");
     if (Esiste)
         RinominaDatabase(c, NomeDatabase, Vecchio);
@@ -295,22 +298,22 @@ QString TDialettoPostgreSQL::SostituisciDatabase(TUniDB& Sessione, const QString
     } catch (...) {
         if (Esiste)
             RinominaDatabase(c, Vecchio, NomeDatabase);
-        Giornale.Cancella(Copia);
+        Giornale->Cancella(Copia);
         throw;
     }
     PassoSostituzione("copia al posto del database");
     if (!Esiste) {
-        Giornale.Cancella(Copia);
+        Giornale->Cancella(Copia);
         return {};
     }
     // The restore is done; an old database that cannot be dropped now is left, with its row of the
     // journal, for the next connection to drop.
-    Giornale.Concludi(Copia, Vecchio);
+    Giornale->Concludi(Copia, Vecchio);
     PassoSostituzione("restore concluso");
     if (!Sessione.EliminaDatabase(Vecchio))
         return {};
     PassoSostituzione("database precedente eliminato");
-    Giornale.Cancella(Vecchio);
+    Giornale->Cancella(Vecchio);
     return {};
 }
 
@@ -356,5 +359,12 @@ QStringList TDialettoPostgreSQL::CompletaSostituzioni(TUniDB& Sessione) const {
 }
 
 void TDialettoPostgreSQL::ScartaRipristino(TUniDB& Sessione, const QString& Copia) const {
-    Sessione.EliminaDatabase(Copia);
+    const std::shared_ptr<TGiornaleSostituzioni> Giornale = std::exchange(FGiornaleRipristino, nullptr);
+    if (!Sessione.EliminaDatabase(Copia) || !Giornale)
+        return;
+    // A row left without its copy is the next connection's to remove.
+    try {
+        Giornale->Cancella(Copia);
+    } catch (const EUniError&) {
+    }
 }

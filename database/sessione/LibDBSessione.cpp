@@ -286,6 +286,9 @@ bool TUniDB::ConnettiDatabase(const QString& NomeDatabase) {
             ChangeDatabaseCollate(NomeDatabase, CollazionePredefinita);
         ImpostaPropietaFileDatabase(NomeDatabase);
         ImpostaPropietaFileDatabaseTempDB();
+        // Damage met by a step that answers its own failures stops the selection all the same.
+        if (FConnessione->DatabaseDanneggiato())
+            throw EUniError(FErroreDanneggiato);
         RegistraPresenza();
         FSelezioneInCorso = SelezioneEsterna;
         return true;
