@@ -179,6 +179,17 @@ void ImpostaCartelleProgramma() {
 
 void CreaCartelleProgramma() {
     const TPrgConfDirs& d = PrgConf.Dirs;
+    // A data folder that is not there yet starts empty: said with its path before anything is
+    // written there, so that a folder misnamed in the configuration (or misread) is seen at once,
+    // not found later as an office's archive without its returns.
+    if (!QFileInfo(d.App).isDir())
+        ViewMessaggio(
+            {QStringLiteral("Nuova cartella dei dati: ") + QDir::cleanPath(d.App),
+             QStringLiteral("Il programma vi crea ora le sue cartelle e un database vuoto."), QString(),
+             QStringLiteral(
+                 "Se i dati sono in un'altra cartella, chiudere il programma e indicarla nel file ") +
+                 PrgConf.NomeFileEsterni + QStringLiteral(" (sezione \"App\", chiave \"BaseDir\").")},
+            QString(), mtInformation);
     for (const QString& c : {d.App,
                              PrgConf.OldDirs.Dati,
                              d.Documenti,

@@ -105,6 +105,7 @@ struct TEccezioneCorrente {
     QStringList Suggerimenti;
     // A database error whose cause the database layer tells in the user's words.
     QStringList Causa;
+    bool CausaGiaDetta = false;
     const EDBEngineError* ErroreBDE = nullptr;
     const ECausaNota* Nota = nullptr;
     std::exception_ptr Puntatore; // keeps ErroreBDE and Nota alive
@@ -141,6 +142,7 @@ TEccezioneCorrente EccezioneCorrente() {
         } else if (auto* db = dynamic_cast<const EDatabaseError*>(&e)) {
             r.ErrorCode = db->NumeroErrore();
             r.Causa = db->RigheCausa();
+            r.CausaGiaDetta = db->CausaGiaDetta();
         }
     } catch (const std::exception& e) {
         // A foreign exception: the library's description, cut as the report allows.
@@ -308,7 +310,7 @@ void SegnalaEccezioneParametri(const QString& NomeFunzione, const QStringList& R
     }
     if (!ecc.Presente || ecc.Abort)
         return;
-    if (SegnalazioneTrattenuta && SegnalazioneTrattenuta(NomeFunzione)) {
+    if (ecc.CausaGiaDetta || (SegnalazioneTrattenuta && SegnalazioneTrattenuta(NomeFunzione))) {
         DettaglioEccezione(false, NomeFunzione, Righe, ecc.Suggerimenti, ecc.ErrorCode);
         return;
     }

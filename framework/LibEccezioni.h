@@ -49,6 +49,9 @@ public:
     // write the engine refused); empty otherwise. The report then shows these lines first and the
     // engine's own words only under them.
     virtual QStringList RigheCausa() const { return {}; }
+    // The cause was said to the user when it was found (a damaged database, into which nothing
+    // more is written): each later failure it brings goes to the exception log only.
+    virtual bool CausaGiaDetta() const { return false; }
 };
 
 // A failure whose message already names its cause in the user's words (a folder that cannot be

@@ -153,7 +153,7 @@ bool ViewMessaggioStr(const QString& Testo, const QString& Caption, TMsgDlgType 
 
 int ViewQueryMessaggio(const QString& Testo, const QString& Caption, TMsgDlgType Tipo,
                        const TMsgDlgButtons& Pulsanti, TMsgDlgBtn Predefinito, const QStringList& Etichette,
-                       const QString& Footer) {
+                       const QString& Footer, const QString& Dettagli) {
     try {
         TRichiestaDialogo r;
         r.TaskDialog = true; // a question is always a task dialog
@@ -162,6 +162,7 @@ int ViewQueryMessaggio(const QString& Testo, const QString& Caption, TMsgDlgType
         r.Icona = IconaTipo(Tipo);
         r.Intestazione = IntestazioneTipoMessaggio(Tipo);
         r.PieDiPagina = Footer;
+        r.Dettagli = Dettagli;
         QList<int> risultati;
         for (TMsgDlgBtn tipo : Pulsanti) {
             const TPulsante* p = PulsanteTipo(tipo);

@@ -57,9 +57,11 @@ bool ViewMessaggioStr(const QString& Testo, const QString& Caption = {}, TMsgDlg
 
 // Asks a question; returns the result number of the pressed button (mrYes, mrNo, ...), 0 when the
 // dialog was closed otherwise or failed. Etichette replace the captions of the first buttons.
+// Dettagli: text kept under the question until the user asks for it.
 int ViewQueryMessaggio(const QString& Testo, const QString& Caption, TMsgDlgType Tipo,
                        const TMsgDlgButtons& Pulsanti, TMsgDlgBtn Predefinito,
-                       const QStringList& Etichette = {}, const QString& Footer = {});
+                       const QStringList& Etichette = {}, const QString& Footer = {},
+                       const QString& Dettagli = {});
 int ViewQueryMessaggioStr(const QString& Testo, const QString& Caption, TMsgDlgType Tipo,
                           const TMsgDlgButtons& Pulsanti, TMsgDlgBtn Predefinito, const QString& Footer = {});
 int ViewQueryMessaggioRighe(const QStringList& Righe, const QString& Caption, TMsgDlgType Tipo,

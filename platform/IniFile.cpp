@@ -4,10 +4,15 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace {
 
 bool Uguali(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+const QByteArray MarcaUtf8 = QByteArrayLiteral("\xEF\xBB\xBF");
 
 } // namespace
 
@@ -16,18 +21,32 @@ TIniFile::TIniFile(const QString& NomeFile) : FNomeFile(NomeFile) {
         CaricaDaFile(NomeFile);
 }
 
-bool TIniFile::CaricaDaFile(const QString& NomeFile) {
+bool TIniFile::CaricaDaFile(const QString& NomeFile, bool RiconosciUtf8) {
     FNomeFile = NomeFile;
+    FCodifica = TCodifica::Windows1252;
     QFile f(NomeFile);
     if (!f.open(QIODevice::ReadOnly)) {
         FSezioni.clear();
         return false;
     }
     const QByteArray dati = f.readAll();
-    if (dati.startsWith("\xEF\xBB\xBF"))
-        CaricaDaTesto(QString::fromUtf8(dati.mid(3)));
-    else
-        CaricaDaTesto(DecodificaCp1252(dati));
+    if (dati.startsWith(MarcaUtf8)) {
+        FCodifica = TCodifica::Utf8ConBom;
+        CaricaDaTesto(QString::fromUtf8(dati.mid(MarcaUtf8.size())));
+        return true;
+    }
+    // Text without accented letters reads the same both ways, and stays the program's own.
+    const bool SoloAscii = std::all_of(dati.begin(), dati.end(), [](char c) { return (c & 0x80) == 0; });
+    if (RiconosciUtf8 && !SoloAscii) {
+        QStringDecoder Utf8(QStringDecoder::Utf8);
+        const QString Testo = Utf8(dati);
+        if (!Utf8.hasError()) {
+            FCodifica = TCodifica::Utf8;
+            CaricaDaTesto(Testo);
+            return true;
+        }
+    }
+    CaricaDaTesto(DecodificaCp1252(dati));
     return true;
 }
 
@@ -71,7 +90,10 @@ bool TIniFile::SalvaSuFile(const QString& NomeFile) const {
     QSaveFile f(NomeFile);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray dati = CodificaCp1252(Testo());
+    const QString Contenuto = Testo();
+    const QByteArray dati = FCodifica == TCodifica::Windows1252 ? CodificaCp1252(Contenuto)
+                            : FCodifica == TCodifica::Utf8      ? Contenuto.toUtf8()
+                                                                : MarcaUtf8 + Contenuto.toUtf8();
     if (f.write(dati) != dati.size())
         return false;
     return f.commit();

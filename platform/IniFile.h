@@ -6,7 +6,8 @@
 
 // Ini text as the model's definition files and the program's settings files use it: sections and
 // keys compared without regard to case, order kept, duplicate sections kept in order (a key is
-// read from the first section of that name), Windows-1252 text with CR LF line ends on disk.
+// read from the first section of that name), Windows-1252 text with CR LF line ends on disk
+// (a file read in another encoding is written back in it).
 // A value read as a whole number (the text trimmed), or the default when it is not one.
 int IniValoreIntero(const QString& Valore, int Default);
 // "1"/"0" and "true"/"false" (any case); an empty text or any other text gives the default.
@@ -34,8 +35,13 @@ public:
 
     const QString& NomeFile() const { return FNomeFile; }
 
-    // Windows-1252, or UTF-8 when the file starts with its byte-order mark.
-    bool CaricaDaFile(const QString& NomeFile);
+    // How the file's text was written: a save writes it back the same way.
+    enum class TCodifica { Windows1252, Utf8, Utf8ConBom };
+    // Windows-1252, or UTF-8 when the file starts with its byte-order mark. A file that people
+    // write by hand with any editor (RiconosciUtf8) is also UTF-8 when its bytes are valid UTF-8:
+    // Windows-1252 text with accented letters practically never is.
+    bool CaricaDaFile(const QString& NomeFile, bool RiconosciUtf8 = false);
+    TCodifica Codifica() const { return FCodifica; }
     void CaricaDaTesto(const QString& Testo);
     // Written to a temporary file and renamed, so a failed save never leaves half a file.
     bool SalvaSuFile(const QString& NomeFile) const;
@@ -69,5 +75,6 @@ private:
     TSezione& TrovaOCrea(const QString& Sezione);
 
     QString FNomeFile;
+    TCodifica FCodifica = TCodifica::Windows1252;
     std::vector<TSezione> FSezioni;
 };

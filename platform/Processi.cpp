@@ -97,6 +97,18 @@ void FissaImprontaProcesso(std::optional<QString> Valore) {
     ImprontaFissa = std::move(Valore);
 }
 
+QString MarcaProcessoFile() {
+    return QString::number(QCoreApplication::applicationPid()) + u'@' + NomeComputerSistema();
+}
+
+bool ProcessoDellaMarcaTerminato(const QString& Marca) {
+    const qsizetype Chiocciola = Marca.indexOf(u'@');
+    bool Letto = false;
+    const qint64 Pid = Marca.left(Chiocciola).toLongLong(&Letto);
+    return Chiocciola > 0 && Letto && Marca.mid(Chiocciola + 1) == NomeComputerSistema() &&
+           !ProcessoVivo(Pid);
+}
+
 bool GetUtenteProcesso(qint64 Pid, QString& NomeUtente, QString& Dominio) {
     NomeUtente.clear();
     Dominio.clear();

@@ -30,6 +30,14 @@ bool ProcessoTerminato(const QString& Impronta);
 // id is now another's); an empty optional restores the real one.
 void FissaImprontaProcesso(std::optional<QString> Valore);
 
+// This process as the names of the files it makes while it works tell it, in a folder the
+// computers of an office may share: "<pid>@<computer's name>", a name that outlives a restart of
+// the computer (after which a file a stopped process left is still known for its own).
+QString MarcaProcessoFile();
+// Whether such a mark names a process of this computer that no longer runs. False for another
+// computer's, which cannot be told.
+bool ProcessoDellaMarcaTerminato(const QString& Marca);
+
 // The account that owns the process; the domain is the computer's name. False, with both texts
 // empty, when there is no such process.
 bool GetUtenteProcesso(qint64 Pid, QString& NomeUtente, QString& Dominio);

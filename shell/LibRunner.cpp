@@ -344,8 +344,9 @@ void CaricaConfigurazione() {
         return;
     TIniFile ini;
     // A file that is there but cannot be read is not a missing one: the built-in folders and
-    // addresses would silently stand in for its own.
-    if (!ini.CaricaDaFile(nome))
+    // addresses would silently stand in for its own. People write it by hand, with an editor
+    // that may save UTF-8: an accented folder read as Windows-1252 would be another folder.
+    if (!ini.CaricaDaFile(nome, true))
         throw ECausaNota({QStringLiteral("Il file di configurazione ") + nome + QStringLiteral(" non è leggibile."),
                           QStringLiteral("Controllare i permessi del file e riavviare il programma.")});
     // Checked whole before anything of it is taken: a faulty file changes nothing.

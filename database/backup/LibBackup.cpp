@@ -11,7 +11,6 @@
 #include "platform/Ambiente.h"
 #include "platform/Processi.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -19,6 +18,9 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -159,8 +161,7 @@ QString Timbro() {
 // carries the process that makes it ("<pid>@<machine>"): a copy left by a process that was
 // stopped is known from one being made, in a folder every workstation of the office may share.
 QString NomeCopia(const QString& BackupFile) {
-    return BackupFile + QStringLiteral(".copia-") + Timbro() + u'-' +
-           QString::number(QCoreApplication::applicationPid()) + u'@' + NomeComputerSistema();
+    return BackupFile + QStringLiteral(".copia-") + Timbro() + u'-' + MarcaProcessoFile();
 }
 
 // A copy goes with the engine's files beside it (the journal of a copy that failed).
@@ -174,18 +175,12 @@ void EliminaCopia(const QString& Copia, const QStringList& FileAccessori) {
 // the folder when their process was stopped; those of a process still running, or of another
 // machine, stay.
 void EliminaCopieInterrotte(const QString& Cartella, const QStringList& FileAccessori) {
-    static const QRegularExpression Copia(QStringLiteral("^.+\\.bak\\.copia-\\d+-(\\d+)@(.+)$"),
+    static const QRegularExpression Copia(QStringLiteral("^.+\\.bak\\.copia-\\d+-(\\d+@.+)$"),
                                           QRegularExpression::CaseInsensitiveOption);
-    const QString Macchina = NomeComputerSistema();
     for (const QFileInfo& f :
          QDir(Cartella).entryInfoList({QStringLiteral("*.copia-*")}, QDir::Files | QDir::Hidden)) {
-        const QRegularExpressionMatch m = Copia.match(f.fileName());
-        if (!m.hasMatch())
-            continue;
-        const QString Resto = m.captured(2).mid(Macchina.size());
-        const bool Nostra =
-            m.captured(2).startsWith(Macchina) && (Resto.isEmpty() || FileAccessori.contains(Resto));
-        if (Nostra && !ProcessoVivo(m.captured(1).toLongLong()))
+        const QRegularExpressionMatch m = Copia.match(FileDellAccessorio(f.fileName(), FileAccessori));
+        if (m.hasMatch() && ProcessoDellaMarcaTerminato(m.captured(1)))
             QFile::remove(f.filePath());
     }
 }
@@ -286,6 +281,12 @@ bool TUniDB::CopiaDanneggiata(const QString& NomeDatabase) {
 }
 
 bool TUniDB::RestoreDatabase(const QString& NomeDatabase, const QString& BackupFile) {
+    QString Conservato;
+    return Ripristina(NomeDatabase, BackupFile, false, Conservato);
+}
+
+bool TUniDB::Ripristina(const QString& NomeDatabase, const QString& BackupFile, bool Illeggibile,
+                        QString& Conservato) {
     if (!FConnesso)
         return false;
     const QString Corrente = GetNomeDatabase();
@@ -309,9 +310,10 @@ bool TUniDB::RestoreDatabase(const QString& NomeDatabase, const QString& BackupF
             return Rifiuta({QStringLiteral("Backup file: ") + BackupFile,
                             QStringLiteral("Il backup è stato eseguito su un server di altro tipo")});
 
-        // Nobody else may be working on the database while it is replaced.
+        // Nobody else may be working on the database while it is replaced (nobody can on one that
+        // cannot be opened).
         const bool Esiste = EsisteDatabase(NomeDatabase);
-        if (Esiste) {
+        if (Esiste && !Illeggibile) {
             if (!EraCorrente && !ConnettiDatabase(NomeDatabase))
                 return false;
             const int Connessi = GetNumeroUtentiConnessi(QString());
@@ -324,7 +326,7 @@ bool TUniDB::RestoreDatabase(const QString& NomeDatabase, const QString& BackupF
 
         // The copy is made and checked beside the database before anybody is disconnected.
         const TDialettoDB& Dialetto = DialettoSessione();
-        const bool Danneggiato = EraCorrente && FConnessione->DatabaseDanneggiato();
+        const bool Danneggiato = Illeggibile || (EraCorrente && FConnessione->DatabaseDanneggiato());
         const QString Stampo = Timbro();
         Copia = Dialetto.PreparaRipristino(*this, NomeDatabase, Stampo,
                                            [&](const QString& File) { EstraiContenuto(BackupFile, File); });
@@ -332,7 +334,7 @@ bool TUniDB::RestoreDatabase(const QString& NomeDatabase, const QString& BackupF
             DisconnettiDatabase();
             Scollegato = true;
         }
-        Dialetto.SostituisciDatabase(*this, NomeDatabase, Copia, Stampo, Esiste, Danneggiato);
+        Conservato = Dialetto.SostituisciDatabase(*this, NomeDatabase, Copia, Stampo, Esiste, Danneggiato);
         Copia.clear();
         // The restored database is in place, but the work goes on only once it is connected again.
         if (Scollegato && !ConnettiDatabase(NomeDatabase)) {
@@ -352,6 +354,36 @@ bool TUniDB::RestoreDatabase(const QString& NomeDatabase, const QString& BackupF
             ConnettiDatabase(NomeDatabase);
         return false;
     }
+}
+
+QString TUniDB::BackupRipristinabile(const QString& NomeDatabase, TInfoBackup& Info) {
+    const QString Cartella = GetDirectoryBackup();
+    if (Cartella.isEmpty())
+        return {};
+    struct TCandidato {
+        QString File;
+        QDateTime Data;
+    };
+    std::vector<TCandidato> Candidati;
+    for (const QFileInfo& f : QDir(Cartella).entryInfoList({QStringLiteral("*.bak")}, QDir::Files)) {
+        TInfoBackup Letta;
+        QString Errore;
+        if (LeggiInfoBackup(f.absoluteFilePath(), Letta, Errore, false) &&
+            Letta.Motore == NomeMotore(*this) &&
+            Letta.Database.compare(NomeDatabase, Qt::CaseInsensitive) == 0)
+            Candidati.push_back({f.absoluteFilePath(), Letta.Data});
+    }
+    // The newest first: a header says nothing of the content after it, which is read whole, one
+    // backup after the other, until one matches its digest (one the restore would refuse is passed).
+    std::stable_sort(Candidati.begin(), Candidati.end(),
+                     [](const TCandidato& a, const TCandidato& b) { return a.Data > b.Data; });
+    for (const TCandidato& c : Candidati) {
+        QString Errore;
+        if (LeggiInfoBackup(c.File, Info, Errore, true))
+            return c.File;
+    }
+    Info = TInfoBackup();
+    return {};
 }
 
 QString TUniDB::GetDirectoryBackup() {
@@ -439,23 +471,6 @@ bool TUniDB::DumpRestoreTabella(const QString& NomeTabella, const QString& NomeF
 
 QString GetDirectoryBackup() {
     return SessioneConnessa() ? UniDB->GetDirectoryBackup() : QString();
-}
-
-QString BackupPiuRecente(const QString& Cartella, const QString& NomeDatabase, TInfoBackup& Info) {
-    if (Cartella.isEmpty())
-        return {};
-    QString Trovato;
-    for (const QFileInfo& f : QDir(Cartella).entryInfoList({QStringLiteral("*.bak")}, QDir::Files)) {
-        TInfoBackup Letta;
-        QString Errore;
-        if (LeggiInfoBackup(f.absoluteFilePath(), Letta, Errore, false) &&
-            Letta.Database.compare(NomeDatabase, Qt::CaseInsensitive) == 0 &&
-            (Trovato.isEmpty() || Letta.Data > Info.Data)) {
-            Trovato = f.absoluteFilePath();
-            Info = Letta;
-        }
-    }
-    return Trovato;
 }
 
 void EliminaCopieBackupInterrotte(const QString& Cartella) {

@@ -32,9 +32,6 @@ bool LeggiInfoBackup(const QString& NomeFile, TInfoBackup& Info, QString& Errore
 // The folder the backups are written into (ending in "/"). It is only named here: the backup makes
 // it when missing and says why when it cannot.
 QString GetDirectoryBackup();
-// The newest backup of ours of the database in the folder (its file name, with its header in
-// Info); empty when there is none.
-QString BackupPiuRecente(const QString& Cartella, const QString& NomeDatabase, TInfoBackup& Info);
 // Removes what backups of this machine left in the folder when their process was stopped before
 // the end: the engine's copy made beside a backup file, and the engine's files beside that copy. A
 // backup does it in its own folder before it starts; the start-up in the backup folder.

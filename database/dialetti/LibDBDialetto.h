@@ -94,6 +94,15 @@ struct TFattiMotore {
     std::array<QString, isNumeroInfo> SelectInfoServer;
 };
 
+// The file that one of the engine's files beside it (an ending of FileAccessori) belongs to; the
+// name itself when it is no such file.
+inline QString FileDellAccessorio(const QString& Nome, const QStringList& FileAccessori) {
+    for (const QString& Resto : FileAccessori)
+        if (Nome.endsWith(Resto))
+            return Nome.chopped(Resto.size());
+    return Nome;
+}
+
 // The program's own bookkeeping tables in a database, never listed among its tables: the registry
 // of global temporary tables, and the sessions' presences where the engine keeps no list of them.
 inline const QString TabellaGlobali = QStringLiteral("zov_tabelle_globali");
@@ -342,13 +351,18 @@ public:
     // database stays. A process stopped at any point leaves the old database or the new one under
     // the name, never none (CompletaSostituzioni finishes what the engine cannot do in one
     // step). An old database found Danneggiato is not worked on: where it is a file it is kept
-    // as found, with its log, beside the new one. Throws EUniError.
-    virtual void SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
-                                     const QString& Stampo, bool Esiste, bool Danneggiato) const = 0;
+    // as found, with its log, beside the new one, and its name is answered (empty where none is
+    // kept). Throws EUniError.
+    virtual QString SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
+                                        const QString& Stampo, bool Esiste, bool Danneggiato) const = 0;
     virtual void ScartaRipristino(TUniDB& Sessione, const QString& Copia) const = 0;
-    // At connection to a server: finishes or undoes the swaps a stopped process left half done.
-    // Throws EUniError.
-    virtual void CompletaSostituzioni(TUniDB& Sessione) const { Q_UNUSED(Sessione); }
+    // At connection to a server: finishes or undoes the restores a stopped process left half done,
+    // and removes what they left beside the databases. Answers the databases whose old database,
+    // set aside by the restore, took their name back. Throws EUniError.
+    virtual QStringList CompletaSostituzioni(TUniDB& Sessione) const {
+        Q_UNUSED(Sessione);
+        return {};
+    }
 
     // ---- Lock manager (LibLockUtils.cpp) ----
     // Readies the lock manager's own connection, just opened: its first read waits, within a

@@ -9,6 +9,9 @@
 
 #include <QHash>
 #include <QPair>
+#include <memory>
+
+class TGiornaleSostituzioni;
 
 class TDialettoPostgreSQL : public TDialettoDB {
 public:
@@ -74,10 +77,10 @@ public:
                        bool Verifica) const override;
     QString PreparaRipristino(TUniDB& Sessione, const QString& NomeDatabase, const QString& Stampo,
                               const std::function<void(const QString&)>& Estrai) const override;
-    void SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
-                             const QString& Stampo, bool Esiste, bool Danneggiato) const override;
+    QString SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
+                                const QString& Stampo, bool Esiste, bool Danneggiato) const override;
     void ScartaRipristino(TUniDB& Sessione, const QString& Copia) const override;
-    void CompletaSostituzioni(TUniDB& Sessione) const override;
+    QStringList CompletaSostituzioni(TUniDB& Sessione) const override;
 
 protected:
     QString AdattaTipi(QSqlDatabase& Db, const QString& Testo) const override;
@@ -105,4 +108,8 @@ private:
     int FNumeroIstruzioni = 0;
     // The connection on which the table existence check is prepared.
     mutable struct pg_conn* FEsistenzaPreparata = nullptr;
+    // The journal of the restore under way on this connection, from the making of its copy to the
+    // end of its swap: its own connection to the lock store, whose session its row names, outlives
+    // the session's leaving the database it replaces.
+    mutable std::shared_ptr<TGiornaleSostituzioni> FGiornaleRipristino;
 };

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <utility>
 
 namespace {
 
@@ -181,35 +182,9 @@ void TDialettoPostgreSQL::CopiaDatabase(TUniConnection& c, const QString& NomeDa
         EseguiProgramma(c, QStringLiteral("pg_restore"), {QStringLiteral("--list"), FileCopia});
 }
 
-QString TDialettoPostgreSQL::PreparaRipristino(TUniDB& Sessione, const QString& NomeDatabase,
-                                               const QString& Stampo,
-                                               const std::function<void(const QString&)>& Estrai) const {
-    const QString Copia = NomeDatabase.left(36).toLower() + QStringLiteral("_rip_") + Stampo;
-    const QString Archivio = QDir(PrgConf.Dirs.Temp.isEmpty() ? QDir::tempPath() : CartellaTemp())
-                                 .filePath(Copia + QStringLiteral(".dump"));
-    bool Creata = false;
-    try {
-        Estrai(Archivio);
-        if (!Sessione.CreaDatabase(Copia))
-            throw EUniError(QStringLiteral("Impossibile creare il database di appoggio"));
-        Creata = true;
-        EseguiProgramma(*Sessione.Connessione(), QStringLiteral("pg_restore"),
-                        {QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"),
-                         QStringLiteral("--dbname=") + Copia, Archivio});
-    } catch (...) {
-        QFile::remove(Archivio);
-        if (Creata)
-            Sessione.EliminaDatabase(Copia);
-        throw;
-    }
-    QFile::remove(Archivio);
-    return Copia;
-}
-
-namespace {
-
-// The journal of the swaps under way, in the lock store: one row per swap, written before its
-// first rename and removed after its last step, with the session that makes it.
+// The journal of the restores under way, in the lock store: one row per restore, with the session
+// that makes it, written before its copy is made (without the database's name while it is only
+// made) and removed after its swap's last step.
 class TGiornaleSostituzioni {
 public:
     explicit TGiornaleSostituzioni(TUniDB& Sessione)
@@ -222,8 +197,9 @@ public:
         FConnessione.Connetti(s.Server(), s.Utente(), s.Password(), DatabaseStoreLocks);
     }
 
-    void Scrivi(const QString& Database, const QString& Vecchio, const QString& Copia,
-                const QString& Sessione) {
+    // The row names this journal's own connection as the restore's session.
+    void Scrivi(const QString& Database, const QString& Vecchio, const QString& Copia) {
+        const QString Sessione = FConnessione.Dialetto().IdentitaSessione(FConnessione);
         if (!Esiste())
             FConnessione.EseguiPreparato(
                 {QStringLiteral("create table if not exists ") + Tabella +
@@ -231,15 +207,24 @@ public:
                                     "not null, copia varchar(128) not null, sessione "
                                     "varchar(64) not null)"),
                  {}});
+        // The copy's row, written while it was made, becomes the swap's in the same statement.
         FConnessione.EseguiPreparato(
-            {QStringLiteral("insert into ") + Tabella +
+            {QStringLiteral("with fatta as (delete from ") + Tabella +
+                 QStringLiteral(" where copia = ?) insert into ") + Tabella +
                  // A restore into a new name has no old database: its column holds an empty name.
-                 QStringLiteral(" (database, vecchio, copia, sessione) values (?, coalesce(?, ''), ?, ?)"),
-             {Database, Vecchio, Copia, Sessione}});
+                 QStringLiteral(
+                     " (database, vecchio, copia, sessione) values (coalesce(?, ''), coalesce(?, ''), ?, ?)"),
+             {Copia, Database, Vecchio, Copia, Sessione}});
     }
     void Cancella(const QString& Copia) {
         FConnessione.EseguiPreparato(
             {QStringLiteral("delete from ") + Tabella + QStringLiteral(" where copia = ?"), {Copia}});
+    }
+    // The swap is done: all that is left of it is the old database, to be dropped as a copy is.
+    void Concludi(const QString& Copia, const QString& Vecchio) {
+        FConnessione.EseguiPreparato({QStringLiteral("update ") + Tabella +
+                                          QStringLiteral(" set database = '', vecchio = '', copia = ? where copia = ?"),
+                                      {Vecchio, Copia}});
     }
     QList<QVector<QVariant>> Righe() {
         if (!Esiste())
@@ -259,17 +244,50 @@ private:
     TUniConnection FConnessione;
 };
 
-} // namespace
+QString TDialettoPostgreSQL::PreparaRipristino(TUniDB& Sessione, const QString& NomeDatabase,
+                                               const QString& Stampo,
+                                               const std::function<void(const QString&)>& Estrai) const {
+    const QString Copia = NomeDatabase.left(36).toLower() + QStringLiteral("_rip_") + Stampo;
+    const QString Archivio = QDir(PrgConf.Dirs.Temp.isEmpty() ? QDir::tempPath() : CartellaTemp())
+                                 .filePath(Copia + QStringLiteral(".dump"));
+    FGiornaleRipristino = std::make_shared<TGiornaleSostituzioni>(Sessione);
+    TGiornaleSostituzioni& Giornale = *FGiornaleRipristino;
+    bool Creata = false;
+    try {
+        Estrai(Archivio);
+        PassoSostituzione("copia estratta");
+        // A copy whose process stops while it is made is the next connection's to drop.
+        Giornale.Scrivi({}, {}, Copia);
+        if (!Sessione.CreaDatabase(Copia))
+            throw EUniError(QStringLiteral("Impossibile creare il database di appoggio"));
+        Creata = true;
+        EseguiProgramma(*Sessione.Connessione(), QStringLiteral("pg_restore"),
+                        {QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"),
+                         QStringLiteral("--dbname=") + Copia, Archivio});
+        PassoSostituzione("copia pronta");
+    } catch (...) {
+        QFile::remove(Archivio);
+        if (!Creata || Sessione.EliminaDatabase(Copia))
+            Giornale.Cancella(Copia);
+        FGiornaleRipristino.reset();
+        throw;
+    }
+    QFile::remove(Archivio);
+    return Copia;
+}
 
-void TDialettoPostgreSQL::SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase,
-                                              const QString& Copia, const QString& Stampo, bool Esiste,
-                                              bool) const {
+QString TDialettoPostgreSQL::SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase,
+                                                 const QString& Copia, const QString& Stampo, bool Esiste,
+                                                 bool) const {
     TUniConnection& c = *Sessione.Connessione();
     const QString Vecchio = NomeDatabase.left(36).toLower() + QStringLiteral("_old_") + Stampo;
     // The server renames one database at a time: the journal tells the next connection how to
-    // finish or undo a swap stopped between the two renames.
-    TGiornaleSostituzioni Giornale(Sessione);
-    Giornale.Scrivi(NomeDatabase, Esiste ? Vecchio : QString(), Copia, IdentitaSessione(c));
+    // finish or undo a swap stopped between the two renames. It is the one the copy was made
+    // under, whose session lasts until the swap ends.
+    std::shared_ptr<TGiornaleSostituzioni> Giornale = std::exchange(FGiornaleRipristino, nullptr);
+    if (!Giornale)
+        Giornale = std::make_shared<TGiornaleSostituzioni>(Sessione);
+    Giornale->Scrivi(NomeDatabase, Esiste ? Vecchio : QString(), Copia);
     PassoSostituzione("giornale scritto");
     if (Esiste)
         RinominaDatabase(c, NomeDatabase, Vecchio);
@@ -280,46 +298,73 @@ void TDialettoPostgreSQL::SostituisciDatabase(TUniDB& Sessione, const QString& N
     } catch (...) {
         if (Esiste)
             RinominaDatabase(c, Vecchio, NomeDatabase);
-        Giornale.Cancella(Copia);
+        Giornale->Cancella(Copia);
         throw;
     }
     PassoSostituzione("copia al posto del database");
+    if (!Esiste) {
+        Giornale->Cancella(Copia);
+        return {};
+    }
     // The restore is done; an old database that cannot be dropped now is left, with its row of the
     // journal, for the next connection to drop.
-    if (Esiste && !Sessione.EliminaDatabase(Vecchio))
-        return;
+    Giornale->Concludi(Copia, Vecchio);
+    PassoSostituzione("restore concluso");
+    if (!Sessione.EliminaDatabase(Vecchio))
+        return {};
     PassoSostituzione("database precedente eliminato");
-    Giornale.Cancella(Copia);
+    Giornale->Cancella(Vecchio);
+    return {};
 }
 
-void TDialettoPostgreSQL::CompletaSostituzioni(TUniDB& Sessione) const {
+QStringList TDialettoPostgreSQL::CompletaSostituzioni(TUniDB& Sessione) const {
     TUniConnection& c = *Sessione.Connessione();
     QSqlDatabase Db = c.Db();
     if (!EsisteDatabase(c.Server(), Db, DatabaseStoreLocks))
-        return;
+        return {};
     TGiornaleSostituzioni Giornale(Sessione);
+    QStringList Rimessi;
     for (const auto& Riga : Giornale.Righe()) {
         const QString Database = Riga[0].toString(), Vecchio = Riga[1].toString(), Copia = Riga[2].toString();
-        // A swap whose session still works is under way, not stopped.
+        // A restore whose session still works is under way, not stopped.
         if (SessioneAttiva(c, Riga[3].toString()))
             continue;
         const auto Esiste = [&](const QString& Nome) {
             return !Nome.isEmpty() && EsisteDatabase(c.Server(), Db, Nome);
         };
-        // Stopped between the renames: the old database takes its name back; without one, the
-        // restored copy (complete before the journal was written) takes it.
-        if (!Esiste(Database) && Esiste(Vecchio))
+        // A copy still written by the restore program of a stopped session is dropped once that
+        // program is done.
+        if (Database.isEmpty() && Esiste(Copia) &&
+            !LeggiPostgreSQLServer(c, QStringLiteral("select 1 from pg_stat_activity where datname = ?"),
+                                   {Copia})
+                 .isEmpty())
+            continue;
+        // Stopped once the old database was set aside: it takes its name back from the restored
+        // copy. Stopped before, with no old database (a restore into a new name), the restored
+        // copy, complete before its swap began, takes the name.
+        if (Esiste(Vecchio)) {
+            if (Esiste(Database))
+                EliminaDatabase(c.Server(), Db, Database);
             RinominaDatabase(c, Vecchio, Database);
-        else if (!Esiste(Database) && Esiste(Copia))
+            Rimessi << Database;
+        } else if (!Database.isEmpty() && !Esiste(Database) && Esiste(Copia)) {
             RinominaDatabase(c, Copia, Database);
-        // Whatever is left beside the database under the swap's other names is not the database.
-        for (const QString& Resto : {Vecchio, Copia})
-            if (Esiste(Resto))
-                EliminaDatabase(c.Server(), Db, Resto);
+        }
+        // Whatever is left beside the database under the restore's other names is not the database.
+        if (Esiste(Copia))
+            EliminaDatabase(c.Server(), Db, Copia);
         Giornale.Cancella(Copia);
     }
+    return Rimessi;
 }
 
 void TDialettoPostgreSQL::ScartaRipristino(TUniDB& Sessione, const QString& Copia) const {
-    Sessione.EliminaDatabase(Copia);
+    const std::shared_ptr<TGiornaleSostituzioni> Giornale = std::exchange(FGiornaleRipristino, nullptr);
+    if (!Sessione.EliminaDatabase(Copia) || !Giornale)
+        return;
+    // A row left without its copy is the next connection's to remove.
+    try {
+        Giornale->Cancella(Copia);
+    } catch (const EUniError&) {
+    }
 }

@@ -720,19 +720,53 @@ QString FileChiusura(const QString& File) {
     return File + QStringLiteral("-chiuso");
 }
 
+// Which file it is (device and inode), whatever is written into it: a copy put in its place is
+// another. Empty when the file cannot be read; St receives what the file system keeps of it.
+QByteArray FileFisico(const QString& File, struct stat& St) {
+    if (::stat(QFile::encodeName(File).constData(), &St) != 0)
+        return {};
+    return QByteArray::number(quint64(St.st_dev)) + ' ' + QByteArray::number(quint64(St.st_ino));
+}
+QByteArray FileFisico(const QString& File) {
+    struct stat d {};
+    return FileFisico(File, d);
+}
+
 // The file's identity as the file system keeps it: any write, a copy put in its place or a change
 // of its log changes it. Empty when the file cannot be read.
 QByteArray IdentitaFile(const QString& File) {
     struct stat d {};
-    if (::stat(QFile::encodeName(File).constData(), &d) != 0)
+    const QByteArray Fisico = FileFisico(File, d);
+    if (Fisico.isEmpty())
         return {};
     // An empty log is the same as none: opening the database makes one.
     struct stat w {};
     const qint64 Log = ::stat(QFile::encodeName(File + QStringLiteral("-wal")).constData(), &w) == 0 ? w.st_size : 0;
-    return QByteArray::number(quint64(d.st_dev)) + ' ' + QByteArray::number(quint64(d.st_ino)) + ' ' +
-           QByteArray::number(qint64(d.st_size)) + ' ' + QByteArray::number(qint64(d.st_mtim.tv_sec)) + '.' +
+    return Fisico + ' ' + QByteArray::number(qint64(d.st_size)) + ' ' + QByteArray::number(qint64(d.st_mtim.tv_sec)) + '.' +
            QByteArray::number(qint64(d.st_mtim.tv_nsec)) + ' ' + QByteArray::number(qint64(d.st_ctim.tv_sec)) +
            '.' + QByteArray::number(qint64(d.st_ctim.tv_nsec)) + ' ' + QByteArray::number(Log);
+}
+
+// Beside a database file found damaged, which file that was (device and inode): "<name>.db-danneggiato".
+// While that file is under the database's name no close records it as sound and no record of it
+// is trusted, whichever connection or process found the damage and whichever closes it last: its
+// next opening checks it.
+QString FileDanno(const QString& File) {
+    return File + QStringLiteral("-danneggiato");
+}
+
+// Whether the file under the database's name is the one found damaged. The mark of a file no longer
+// there (a restored one, or another put in its place) goes.
+bool TrovatoDanneggiato(const QString& File) {
+    QFile f(FileDanno(File));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray Segnato = f.read(128);
+    f.close();
+    if (!Segnato.isEmpty() && Segnato == FileFisico(File))
+        return true;
+    QFile::remove(FileDanno(File));
+    return false;
 }
 
 // Whether the record was written after the database's last change: the file system's clock moves
@@ -755,7 +789,8 @@ bool LasciatoIntatto(const QString& File) {
         return false;
     const QByteArray Registrata = f.read(512);
     f.close();
-    const bool Intatto = RegistrataDopo(File, Registro) && Registrata == IdentitaFile(File);
+    const bool Intatto =
+        !TrovatoDanneggiato(File) && RegistrataDopo(File, Registro) && Registrata == IdentitaFile(File);
     return QFile::remove(Registro) && Intatto;
 }
 
@@ -769,7 +804,8 @@ void TDialettoSQLite::DopoChiusura(const QString& Server, const QString& Nome) c
     const QString Registro = FileChiusura(File);
     const QByteArray Identita = IdentitaFile(File);
     QSaveFile f(Registro);
-    if (Identita.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(Identita) != Identita.size() || !f.commit()) {
+    if (Identita.isEmpty() || TrovatoDanneggiato(File) || !f.open(QIODevice::WriteOnly) ||
+        f.write(Identita) != Identita.size() || !f.commit()) {
         QFile::remove(Registro);
         return;
     }
@@ -798,10 +834,18 @@ void TDialettoSQLite::VerificaDatabase(QSqlDatabase& Db) const {
 }
 
 // Queries only; and the last connection to close does not fold the write-ahead log into the file.
+// The file is marked as found damaged, and a record of a sound close goes.
 void TDialettoSQLite::ProteggiDatabase(QSqlDatabase& Db) const {
     if (sqlite3* h = Handle(Db))
         sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     Esegui(Db, QStringLiteral("pragma query_only=1"));
+    const QString File = Db.databaseName();
+    if (const QByteArray Fisico = FileFisico(File); !Fisico.isEmpty()) {
+        QSaveFile Segno(FileDanno(File));
+        if (Segno.open(QIODevice::WriteOnly) && Segno.write(Fisico) == Fisico.size())
+            Segno.commit();
+        QFile::remove(FileChiusura(File));
+    }
 }
 
 QString TDialettoSQLite::PosizioneDatabase(const QString& Server, const QString& Nome) const {
@@ -899,7 +943,7 @@ void TDialettoSQLite::EliminaDatabase(const QString& Server, QSqlDatabase&, cons
 
 // The file of a database, the journals the engine keeps beside it and the record of its last close.
 void TDialettoSQLite::RimuoviFileDatabase(const QString& File) {
-    for (const char* s : {"", "-wal", "-shm", "-journal", "-chiuso"})
+    for (const char* s : {"", "-wal", "-shm", "-journal", "-chiuso", "-danneggiato"})
         QFile::remove(File + QLatin1String(s));
 }
 

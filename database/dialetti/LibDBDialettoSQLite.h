@@ -85,9 +85,10 @@ public:
                        bool Verifica) const override;
     QString PreparaRipristino(TUniDB& Sessione, const QString& NomeDatabase, const QString& Stampo,
                               const std::function<void(const QString&)>& Estrai) const override;
-    void SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
-                             const QString& Stampo, bool Esiste, bool Danneggiato) const override;
+    QString SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
+                                const QString& Stampo, bool Esiste, bool Danneggiato) const override;
     void ScartaRipristino(TUniDB& Sessione, const QString& Copia) const override;
+    QStringList CompletaSostituzioni(TUniDB& Sessione) const override;
 
     // The file of a database in the server's folder.
     static QString FileDatabase(const QString& Server, const QString& Nome);

@@ -169,6 +169,35 @@ void CopiaFile(const QString& Origine, const QString& Destinazione) {
                         QString::number(rc));
 }
 
+// What a restore keeps beside the database while it works: the restored copy until it takes the
+// database's name, and the old database until the new one is in place and checked. Their names
+// carry the process that makes them ("<database file>.<use>-<stamp>-<process>"): the next
+// connection tells what a restore that was stopped left from the files of one at work.
+const QString UsoCopia = QStringLiteral("ripristino");
+const QString UsoPrecedente = QStringLiteral("precedente");
+
+QString FileDiRipristino(const QString& File, const QString& Uso, const QString& Stampo) {
+    return File + u'.' + Uso + u'-' + Stampo + u'-' + MarcaProcessoFile();
+}
+
+// The old database a stopped restore set aside takes the name back from the restored copy, which
+// had not yet been checked in place. It does not when it is still under the name (the restore
+// stopped before the copy took it), nor when the restored database has been opened since (its log
+// lies beside it): that restore is done. True when it took the name back.
+bool RimettiPrecedente(const QString& File, const QString& Precedente, const QStringList& FileAccessori) {
+    std::error_code e;
+    if (std::filesystem::equivalent(Percorso(File), Percorso(Precedente), e))
+        return false;
+    for (const QString& Resto : FileAccessori)
+        if (QFileInfo::exists(File + Resto))
+            return false;
+    std::filesystem::rename(Percorso(Precedente), Percorso(File), e);
+    if (e)
+        throw EUniError(QStringLiteral("Impossibile rimettere al suo posto il database ") + File +
+                        QStringLiteral(": ") + QString::fromStdString(e.message()));
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -334,23 +363,25 @@ void TDialettoSQLite::CopiaDatabase(TUniConnection& c, const QString& NomeDataba
 QString TDialettoSQLite::PreparaRipristino(TUniDB& Sessione, const QString& NomeDatabase,
                                            const QString& Stampo,
                                            const std::function<void(const QString&)>& Estrai) const {
-    const QString Copia =
-        FileDatabase(Sessione.Server(), NomeDatabase) + QStringLiteral(".ripristino-") + Stampo;
+    const QString Copia = FileDiRipristino(FileDatabase(Sessione.Server(), NomeDatabase), UsoCopia, Stampo);
     try {
         Estrai(Copia);
+        PassoSostituzione("copia estratta");
         VerificaIntegrita(Copia);
         DimenticaPresenze(Copia);
+        PassoSostituzione("copia pronta");
     } catch (...) {
-        QFile::remove(Copia);
+        RimuoviFileDatabase(Copia);
         throw;
     }
     return Copia;
 }
 
-void TDialettoSQLite::SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
-                                          const QString& Stampo, bool Esiste, bool Danneggiato) const {
+QString TDialettoSQLite::SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase,
+                                             const QString& Copia, const QString& Stampo, bool Esiste,
+                                             bool Danneggiato) const {
     const QString File = FileDatabase(Sessione.Server(), NomeDatabase);
-    const QString Vecchio = File + QStringLiteral(".precedente-") + Stampo;
+    const QString Vecchio = FileDiRipristino(File, UsoPrecedente, Stampo);
     const auto Errore = [&File](const QString& Causa) {
         return EUniError(QStringLiteral("Impossibile sostituire il file del database: ") + File +
                          (Causa.isEmpty() ? QString() : QStringLiteral(" (") + Causa + u')'));
@@ -358,8 +389,10 @@ void TDialettoSQLite::SostituisciDatabase(TUniDB& Sessione, const QString& NomeD
     // A log or journal left beside the name would be read into the restored file: the old
     // database's is folded into it first (and one without a database is nobody's). A damaged one
     // is not written: it is kept whole, file and journals, under a name of its own.
-    if (Esiste && Danneggiato)
-        ConservaFile(File, File + QStringLiteral(".danneggiato-") + Stampo, Fatti().FileAccessori);
+    const QString Conservato =
+        Esiste && Danneggiato ? File + QStringLiteral(".danneggiato-") + Stampo : QString();
+    if (!Conservato.isEmpty())
+        ConservaFile(File, Conservato, Fatti().FileAccessori);
     else if (Esiste)
         SvuotaLogFile(File);
     for (const QString& Resto : Fatti().FileAccessori)
@@ -397,8 +430,36 @@ void TDialettoSQLite::SostituisciDatabase(TUniDB& Sessione, const QString& NomeD
         throw;
     }
     QFile::remove(Vecchio);
+    return Conservato;
 }
 
 void TDialettoSQLite::ScartaRipristino(TUniDB&, const QString& Copia) const {
-    QFile::remove(Copia);
+    RimuoviFileDatabase(Copia);
+}
+
+QStringList TDialettoSQLite::CompletaSostituzioni(TUniDB& Sessione) const {
+    // Versions that named no process in these files are not at work on a folder this one uses.
+    static const QRegularExpression Lasciato(QStringLiteral("^(.+)\\.db\\.(") + UsoCopia + u'|' +
+                                             UsoPrecedente + QStringLiteral(")-\\d+(?:-(\\d+@.+))?$"));
+    const QString Server = Sessione.Server();
+    const QDir Cartella(CartellaFileDatabase(Server));
+    QStringList Rimessi;
+    const QFileInfoList Trovati =
+        Cartella.entryInfoList({QLatin1Char('*') + UsoCopia + QStringLiteral("-*"),
+                                QLatin1Char('*') + UsoPrecedente + QStringLiteral("-*")},
+                               QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo& f : Trovati) {
+        // An engine's file beside one of them goes with it (and without it, when it went first).
+        const QString Nome = FileDellAccessorio(f.fileName(), Fatti().FileAccessori);
+        const QRegularExpressionMatch m = Lasciato.match(Nome);
+        if (!m.hasMatch() || !QFileInfo::exists(f.filePath()) ||
+            (m.hasCaptured(3) && !ProcessoDellaMarcaTerminato(m.captured(3))))
+            continue;
+        const QString File = Cartella.filePath(Nome);
+        if (m.captured(2) == UsoPrecedente && Nome == f.fileName() &&
+            RimettiPrecedente(FileDatabase(Server, m.captured(1)), File, Fatti().FileAccessori))
+            Rimessi << m.captured(1);
+        RimuoviFileDatabase(File);
+    }
+    return Rimessi;
 }

@@ -32,6 +32,7 @@
 struct TDBParams;
 class TDialettoDB;
 struct TEsitoDiretto;
+struct TInfoBackup;
 class TUniConnection;
 class TUniDB;
 class QSqlQuery;
@@ -84,12 +85,15 @@ public:
     // For a refused write: "Impossibile scrivere in" the table's title (as the user knows the
     // table) and why; empty for any other error.
     QStringList RigheCausa() const override;
+    bool CausaGiaDetta() const override { return FCausaGiaDetta; }
+    void SegnaCausaGiaDetta() { FCausaGiaDetta = true; }
 
 private:
     TTipoErroreDB FTipo;
     QString FCodiceErrore;
     QString FTabellaScritta;
     TCausaRifiuto FCausaRifiuto = crSconosciuta;
+    bool FCausaGiaDetta = false;
 };
 
 // Why the server refused a connection, in the user's words.
@@ -532,7 +536,8 @@ public:
     // more by this connection until another database (or a restored one) is selected: every
     // write is refused before it is sent, and the engine itself is told to write nothing into it.
     // The first finding is told to the manager, with the engine's own words; every statement that
-    // meets the damage, or is refused for it, throws EUniError saying so in the user's words.
+    // meets the damage, or is refused for it, throws EUniError saying so in the user's words
+    // (once the manager has told it, an error whose cause was said).
     void ImpostaGestoreDatabaseDanneggiato(TGestoreDatabaseDanneggiato Gestore) {
         FDatabaseDanneggiato = std::move(Gestore);
     }
@@ -552,6 +557,8 @@ public:
 
 private:
     template <typename F> auto ConRiconnessione(const QString& Componente, int Causa, F&& Azione);
+    // What a statement met by the damage, or refused for it, throws.
+    EUniError ErroreDanneggiato(const QString& CodiceErrore) const;
     // Closes the Qt connection; a sound database closed is told to the dialect.
     void Chiudi_();
     void Apri_(const QString& Database);
@@ -877,6 +884,8 @@ public:
     // Backup and restore of databases, dumps of tables (backup/LibBackup.cpp)
     bool BackupDatabase(const QString& NomeDatabase, const QString& BackupFile, const QString& Nome,
                         const QString& Descrizione, bool Verifica);
+    // A restore is refused while another workstation works on the database; one found damaged is
+    // kept as it is beside the restored one.
     bool RestoreDatabase(const QString& NomeDatabase, const QString& BackupFile);
     QString GetDirectoryBackup();
     bool EsisteFileBackup(const QString& NomeFile);
@@ -896,8 +905,25 @@ private:
     // Names of tables and columns reaching them have been checked by the caller.
     TDialettoDB& DialettoSessione() const;
     QString ChiavePresenza() const;
-    // Finishes or undoes the database swaps a stopped process left half done on the server.
+    // Finishes or undoes the restores a stopped process left half done on the server, and says
+    // which old databases took their names back.
     void CompletaSostituzioni();
+    // A database the engine found damaged (Errore: the engine's words): the message says what the
+    // program does with it (Stato), names it and the newest backup its restore takes. With
+    // OffriRipristino that restore is asked about at once: the backup's name when it is wanted.
+    QString MostraDatabaseDanneggiato(const QString& NomeDatabase, const QString& Stato,
+                                      const QString& Errore, bool OffriRipristino);
+    // The newest backup of ours of the database in the backup folder that a restore on this engine
+    // takes: whole, its content matching its digest (its file name, its header in Info); empty
+    // when there is none.
+    QString BackupRipristinabile(const QString& NomeDatabase, TInfoBackup& Info);
+    // The restore, of a database found damaged too (Illeggibile: one that could not even be opened,
+    // on which nobody can be working); Conservato receives where a damaged one was kept.
+    bool Ripristina(const QString& NomeDatabase, const QString& BackupFile, bool Illeggibile,
+                    QString& Conservato);
+    // The restore offered by the damage's message: the restored database becomes the session's and
+    // that is said, with where the damaged one was kept.
+    bool RipristinaDanneggiato(const QString& NomeDatabase, const QString& BackupFile, bool Illeggibile);
     QString TestoCreaTabella(const QString& NomeTabella, const QString& Colonne);
     void DopoCreaTabella(const QString& NomeTabella);
     void EliminaTabelleGlobaliOrfane();
@@ -920,6 +946,9 @@ private:
     bool FSQLDebug = false;
     bool FInChiusura = false;
     QStringList FErroriChiusura;
+    // While a database is selected: the damage met is said once the selection has stopped.
+    bool FSelezioneInCorso = false;
+    QString FErroreDanneggiato;
 };
 
 // The one session; nullptr before the start-up connection and after shutdown.

@@ -152,6 +152,14 @@ const QString TestoDanneggiato = QStringLiteral(
 
 } // namespace
 
+EUniError TUniConnection::ErroreDanneggiato(const QString& CodiceErrore) const {
+    EUniError e(TestoDanneggiato, teGenerico, CodiceErrore);
+    // The damage was said once, when it was found: what it stops is not said again each time.
+    if (FDatabaseDanneggiato)
+        e.SegnaCausaGiaDetta();
+    return e;
+}
+
 EUniError TUniConnection::Danneggiato(const EUniError& e) {
     if (e.Messaggio().startsWith(TestoDanneggiato))
         return e;
@@ -166,7 +174,7 @@ EUniError TUniConnection::Danneggiato(const EUniError& e) {
             FDatabaseDanneggiato(e.Messaggio());
     }
     // The engine's own words went with the first message, under its details.
-    return EUniError(TestoDanneggiato, teGenerico, e.CodiceErrore());
+    return ErroreDanneggiato(e.CodiceErrore());
 }
 
 void TUniConnection::Rilancia(const EUniError& e) {
@@ -483,7 +491,7 @@ TUniConnection::TRisultato TUniConnection::ApriSingolo(const TTestoSQL& Original
 
 int TUniConnection::EseguiPreparato(const TTestoSQL& Testo, QVariant* IdInserito) {
     if (FDanneggiato)
-        throw EUniError(TestoDanneggiato, teGenerico);
+        throw ErroreDanneggiato({});
     try {
         return ConRiconnessione(QStringLiteral("TUniSQL"), 1, [&] { return EseguiSingolo(Testo, IdInserito); });
     } catch (EUniError& e) {

@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <utility>
 
 TUniDB* UniDB = nullptr;
 
@@ -96,47 +97,79 @@ TDialettoDB* TUniDB::Dialetto() const {
 
 namespace {
 
-// A database the engine finds damaged cannot be worked on: the message says what the program does
-// with it (Stato), names it, the restore and the newest backup there is, with the engine's own
-// words under it.
-void MostraDatabaseDanneggiato(const TUniConnection& Connessione, const QString& CartellaBackup,
-                               const QString& NomeDatabase, const QString& Stato, const QString& Errore) {
-    QStringList Righe{QStringLiteral("Il database ") + NomeDatabase + Stato,
-                      Connessione.Dialetto().PosizioneDatabase(Connessione.Server(), NomeDatabase), QString(),
-                      QStringLiteral("Ripristinarlo da un backup con \"Restore database\" in ") +
-                          PaginaImpostazioni(QStringLiteral("Backup/Restore")) +
-                          QStringLiteral(". Se il programma non si avvia, spostare prima il database danneggiato: il "
-                                         "programma ne crea uno vuoto.")};
-    TInfoBackup Info;
-    const QString Backup = BackupPiuRecente(CartellaBackup, NomeDatabase, Info);
-    if (!Backup.isEmpty())
-        Righe << QStringLiteral("Backup più recente: ") + Backup + QStringLiteral(" del ") +
-                     FormatoDataOra(Info.Data);
-    else
-        Righe << QStringLiteral("Nessun backup trovato nella cartella: ") + CartellaBackup;
-    ViewMessaggioDettagli(Righe, Errore, mtError);
-}
-
-// A database that cannot even be opened, being damaged (the exception being handled says so), is
-// told as such. False when the failure is another one.
-bool SegnalaSeDanneggiato(const TUniConnection* Connessione, const QString& CartellaBackup,
-                          const QString& NomeDatabase) {
-    QString Errore;
+// Inside a handler: whether the exception is the engine saying that a database it could not even
+// open is damaged; its words in Errore.
+bool DannoAllApertura(const TUniConnection* Connessione, QString& Errore) {
     try {
         throw;
     } catch (const EUniError& e) {
         if (!Connessione || !Connessione->Dialetto().DatabaseDanneggiato(e.CodiceErrore()))
             return false;
         Errore = e.Messaggio();
+        return true;
     } catch (...) {
         return false;
     }
-    MostraDatabaseDanneggiato(*Connessione, CartellaBackup, NomeDatabase,
-                              QStringLiteral(" è danneggiato e non può essere aperto."), Errore);
-    return true;
 }
 
+const QString StatoNonScrive = QStringLiteral(" è danneggiato: il programma non vi scrive più.");
+const QString StatoNonApribile = QStringLiteral(" è danneggiato e non può essere aperto.");
+
 } // namespace
+
+QString TUniDB::MostraDatabaseDanneggiato(const QString& NomeDatabase, const QString& Stato,
+                                          const QString& Errore, bool OffriRipristino) {
+    const TDialettoDB& Dialetto = FConnessione->Dialetto();
+    QStringList Righe{QStringLiteral("Il database ") + NomeDatabase + Stato,
+                      Dialetto.PosizioneDatabase(FServer, NomeDatabase), QString()};
+    const QString Restore =
+        QStringLiteral("\"Restore database\" in ") + PaginaImpostazioni(QStringLiteral("Backup/Restore"));
+    TInfoBackup Info;
+    const QString Backup = BackupRipristinabile(NomeDatabase, Info);
+    if (Backup.isEmpty()) {
+        Righe << QStringLiteral("Ripristinarlo da un backup con ") + Restore +
+                     QStringLiteral(
+                         ". Se il programma non si avvia, spostare prima il database danneggiato: il "
+                         "programma ne crea uno vuoto.")
+              << QStringLiteral("Nessun backup integro nella cartella: ") + GetDirectoryBackup();
+        ViewMessaggioDettagli(Righe, Errore, mtError);
+        return {};
+    }
+    Righe << QStringLiteral("Backup più recente: ") + Backup + QStringLiteral(" del ") +
+                 FormatoDataOra(Info.Data);
+    if (!OffriRipristino) {
+        Righe << QStringLiteral("Ripristinarlo da questo backup con ") + Restore + u'.';
+        ViewMessaggioDettagli(Righe, Errore, mtError);
+        return {};
+    }
+    // Nothing is replaced unless the user asks: without a user (batch mode) the database stays.
+    Righe << QStringLiteral("Ripristinarlo ora da questo backup?") +
+                 (Dialetto.CartellaFileDatabase(FServer).isEmpty()
+                      ? QString()
+                      : QStringLiteral(
+                            " Il database danneggiato viene conservato così com'è accanto a quello "
+                            "ripristinato."));
+    const int Risposta =
+        ViewQueryMessaggio(Righe.join(QStringLiteral("\r\n")), {}, mtError, {mbYes, mbNo}, mbNo,
+                           {QStringLiteral("Ripristina"), QStringLiteral("Non ripristinare")}, {}, Errore);
+    return Risposta == mrYes ? Backup : QString();
+}
+
+bool TUniDB::RipristinaDanneggiato(const QString& NomeDatabase, const QString& BackupFile, bool Illeggibile) {
+    QString Conservato;
+    if (!Ripristina(NomeDatabase, BackupFile, Illeggibile, Conservato))
+        return false;
+    // A database that could not be opened was not the session's: the restored one becomes it.
+    if (FConnessione->Database().compare(NomeDatabase, Qt::CaseInsensitive) != 0 &&
+        !ConnettiDatabase(NomeDatabase))
+        return false;
+    QStringList Righe{QStringLiteral("Restore del database ") + FConnessione->Database() +
+                      QStringLiteral(" eseguito dal backup: ") + BackupFile};
+    if (!Conservato.isEmpty())
+        Righe << QStringLiteral("Il database danneggiato è conservato in: ") + Conservato;
+    ViewMessaggio(Righe, {}, mtInformation);
+    return true;
+}
 
 bool TUniDB::ConnettiServer(const QString& AServer, const QString& AUtente, const QString& APassword,
                             const QString& AAuthentication) {
@@ -148,10 +181,13 @@ bool TUniDB::ConnettiServer(const QString& AServer, const QString& AUtente, cons
             [this](const QString& Componente, int Causa, const QString& Errore) {
                 return ConnectionLost(Componente, Causa, Errore);
             });
+        // Damage met while a database is selected is said by the selection, which offers its
+        // restore once it has stopped.
         FConnessione->ImpostaGestoreDatabaseDanneggiato([this](const QString& Errore) {
-            MostraDatabaseDanneggiato(*FConnessione, GetDirectoryBackup(), FConnessione->Database(),
-                                      QStringLiteral(" è danneggiato: il programma non vi scrive più."),
-                                      Errore);
+            if (FSelezioneInCorso)
+                FErroreDanneggiato = Errore;
+            else
+                MostraDatabaseDanneggiato(FConnessione->Database(), StatoNonScrive, Errore, false);
         });
         FConnessione->Connetti(AServer, AUtente, APassword);
         FServer = FConnessione->Server();
@@ -179,7 +215,16 @@ bool TUniDB::ConnettiServer(const QString& AServer, const QString& AUtente, cons
 void TUniDB::CompletaSostituzioni() {
     // A failure leaves the journal for the next connection; the server stays usable meanwhile.
     try {
-        FConnessione->Dialetto().CompletaSostituzioni(*this);
+        const TDialettoDB& Dialetto = FConnessione->Dialetto();
+        for (const QString& Database : Dialetto.CompletaSostituzioni(*this))
+            ViewMessaggio(
+                {QStringLiteral("Il ripristino del database ") + Database +
+                     QStringLiteral(" è stato interrotto prima della fine: il database in uso prima del "
+                                    "ripristino è stato rimesso al suo posto."),
+                 Dialetto.PosizioneDatabase(FServer, Database), QString(),
+                 QStringLiteral("Il ripristino può essere ripetuto con \"Restore database\" in ") +
+                     PaginaImpostazioni(QStringLiteral("Backup/Restore")) + u'.'},
+                QString(), mtWarning);
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("CompletaSostituzioni"),
                                   {QStringLiteral("Nome server: ") + FServer});
@@ -226,6 +271,8 @@ bool TUniDB::ConnectionLost(const QString& NomeComponente, int ConnLostCause, co
 
 bool TUniDB::ConnettiDatabase(const QString& NomeDatabase) {
     QString Precedente;
+    const bool SelezioneEsterna = std::exchange(FSelezioneInCorso, true);
+    FErroreDanneggiato.clear();
     try {
         if (!FConnessione)
             throw EUniError(QStringLiteral("Connessione al server non attiva"));
@@ -239,21 +286,38 @@ bool TUniDB::ConnettiDatabase(const QString& NomeDatabase) {
             ChangeDatabaseCollate(NomeDatabase, CollazionePredefinita);
         ImpostaPropietaFileDatabase(NomeDatabase);
         ImpostaPropietaFileDatabaseTempDB();
+        // Damage met by a step that answers its own failures stops the selection all the same.
+        if (FConnessione->DatabaseDanneggiato())
+            throw EUniError(FErroreDanneggiato);
         RegistraPresenza();
+        FSelezioneInCorso = SelezioneEsterna;
         return true;
     } catch (...) {
-        // A damaged database was told as such when it was found: the session leaves it untouched
-        // for the one it had.
-        if (FConnessione && FConnessione->DatabaseDanneggiato()) {
+        FSelezioneInCorso = SelezioneEsterna;
+        // A damaged database is said once, found by its check (the connection is on it, writing
+        // nothing) or by its opening, with the restore of its newest sound backup offered.
+        QString Errore = FErroreDanneggiato;
+        const bool Trovato = FConnessione && FConnessione->DatabaseDanneggiato() &&
+                             FConnessione->Database() == NomeDatabase.toLower();
+        const bool Illeggibile = !Trovato && DannoAllApertura(FConnessione.get(), Errore);
+        if (Trovato || Illeggibile) {
+            const QString Backup =
+                Trovato ? MostraDatabaseDanneggiato(FConnessione->Database(), StatoNonScrive, Errore, true)
+                        : MostraDatabaseDanneggiato(NomeDatabase, StatoNonApribile, Errore, true);
+            if (!Backup.isEmpty() && RipristinaDanneggiato(NomeDatabase, Backup, Illeggibile))
+                return true;
+        } else {
+            SegnalaEccezioneParametri(QStringLiteral("ConnettiDatabase"),
+                                      {QStringLiteral("Nome database: ") + NomeDatabase});
+        }
+        // Not restored, the damaged database is left untouched for the one the session had.
+        if (Trovato) {
             try {
                 FConnessione->ImpostaDatabase(Precedente);
             } catch (const EUniError&) {
                 SegnalaEccezioneParametri(QStringLiteral("ConnettiDatabase"),
                                           {QStringLiteral("Nome database: ") + Precedente});
             }
-        } else if (!SegnalaSeDanneggiato(FConnessione.get(), GetDirectoryBackup(), NomeDatabase)) {
-            SegnalaEccezioneParametri(QStringLiteral("ConnettiDatabase"),
-                                      {QStringLiteral("Nome database: ") + NomeDatabase});
         }
         // The session is back on the database it had: it counts there again among the users.
         RegistraPresenza();

@@ -6,6 +6,7 @@
 // so by a test: these cases are the embedded engine's.
 
 #include "database/backup/LibBackup.h"
+#include "database/dialetti/LibDBDialettoSQLite.h"
 #include "database/sessione/LibDBValori.h"
 #include "tests/support/DatabaseTest.h"
 
@@ -19,6 +20,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 class TestDatabaseDanneggiato : public DatabaseTest {
 protected:
@@ -97,6 +99,26 @@ protected:
         for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
             for (const char* Inglese : {"malformed", "btreeInitPage", "Tree "})
                 EXPECT_FALSE(d.Testo.contains(QLatin1String(Inglese))) << d.Testo.toStdString();
+    }
+
+    // After a restore: the restored database is the session's, with every row, and is written again.
+    void VerificaRipristinato() const {
+        EXPECT_EQ(GetNomeDatabase(), Nome.toLower());
+        EXPECT_EQ(RigheTabella(QStringLiteral("dati"), QStringLiteral("key1")).size(), 200);
+        EXPECT_TRUE(InsertValoreCampo(QStringLiteral("dati"), {"key1"}, {QStringLiteral("dopo il restore")}));
+    }
+    // The damaged file a restore kept beside the database; empty, failing the test, unless there is
+    // exactly one.
+    QString FileConservato() const {
+        const QStringList Conservati =
+            QDir(Parametri().Server)
+                .entryList({Nome.toLower() + QStringLiteral(".db.danneggiato-*")}, QDir::Files)
+                .filter(QRegularExpression(QStringLiteral("-\\d+$")));
+        if (Conservati.size() != 1) {
+            ADD_FAILURE() << Conservati.join(u'|').toStdString();
+            return {};
+        }
+        return QDir(Parametri().Server).filePath(Conservati[0]);
     }
 
     QString Nome, File, Backup;
@@ -187,12 +209,12 @@ TEST_P(TestDatabaseDanneggiato, TrovatoDaUnaLetturaFermaOgniScrittura) {
     EXPECT_EQ(EseguiQuery(QStringLiteral("select key1, testo from dati")), nullptr);
     ASSERT_NO_FATAL_FAILURE(VerificaMessaggio());
 
+    // The writes it then refuses are not said again, each in a box of its own.
     RisponditoreTest().Azzera();
     EXPECT_FALSE(EseguiSQL(QStringLiteral("insert into prima (key1) values (\"nuovo\")")));
     EXPECT_FALSE(InsertValoreCampo(QStringLiteral("dopo"), {"key1"}, {QStringLiteral("nuovo")}));
-    EXPECT_TRUE(MessaggiDanneggiato().isEmpty()) << "said once";
-    EXPECT_TRUE(TestiDialoghi().join(u'|').contains(QStringLiteral("Il database è danneggiato")))
-        << TestiDialoghi().join(u'|').toStdString();
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << TestiDialoghi().join(u'|').toStdString();
+    EXPECT_TRUE(RisponditoreTest().FinestreMostrate().isEmpty());
     EXPECT_EQ(RigheTabella(QStringLiteral("dopo"), QStringLiteral("key1")).size(), 200);
 
     ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
@@ -226,17 +248,118 @@ TEST_P(TestDatabaseDanneggiato, IlRestoreConservaIlDanneggiatoAccanto) {
     ASSERT_TRUE(UniDB->Connessione()->DatabaseDanneggiato());
     RisponditoreTest().Azzera();
     ASSERT_TRUE(RestoreDatabase(Nome, Backup)) << TestiDialoghi().join(u'|').toStdString();
-    EXPECT_EQ(RigheTabella(QStringLiteral("dati"), QStringLiteral("key1")).size(), 200);
-    EXPECT_TRUE(InsertValoreCampo(QStringLiteral("dati"), {"key1"}, {QStringLiteral("dopo il restore")}));
+    VerificaRipristinato();
     // The file kept as found, with its log beside it.
-    const QStringList Conservati =
-        QDir(Parametri().Server)
-            .entryList({Nome.toLower() + QStringLiteral(".db.danneggiato-*")}, QDir::Files)
-            .filter(QRegularExpression(QStringLiteral("-\\d+$")));
-    ASSERT_EQ(Conservati.size(), 1) << Conservati.join(u'|').toStdString();
-    const QString Conservato = QDir(Parametri().Server).filePath(Conservati[0]);
+    const QString Conservato = FileConservato();
+    ASSERT_FALSE(Conservato.isEmpty());
     EXPECT_TRUE(QFile::exists(Conservato + QStringLiteral("-wal")));
     QFile f(Conservato);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << Conservato.toStdString();
     EXPECT_EQ(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256), Prima);
+}
+
+// A database found damaged while it is worked on is never recorded as closed sound, whichever of
+// the program's connections to it closes last: the connection that found the damage, or another
+// one, checked when it opened the database before the damage was found. Its next selection reads it
+// again and finds the damage.
+TEST_P(TestDatabaseDanneggiato, TrovatoDanneggiatoMaiRegistratoComeChiusoSano) {
+    const QString Registro = File + QStringLiteral("-chiuso");
+    const struct {
+        const char* Nome;
+        bool AltraConnessione;
+    } Casi[] = {{"la sessione che lo ha trovato lo lascia", false},
+                {"un'altra connessione lo chiude per ultima", true}};
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Nome);
+        const QString Sano = File + QStringLiteral(".sano");
+        if (!QFileInfo::exists(Sano))
+            ASSERT_TRUE(QFile::copy(File, Sano));
+        TDialettoSQLite::RimuoviFileDatabase(File);
+        ASSERT_TRUE(QFile::copy(Sano, File));
+        std::unique_ptr<TUniConnection> Altra;
+        if (c.AltraConnessione) {
+            Altra = std::make_unique<TUniConnection>(CreaDialetto(Motore()));
+            Altra->Connetti(Parametri().Server, Parametri().Username, Parametri().Password, Nome);
+            Altra->VerificaDatabase();
+        }
+        ASSERT_TRUE(ConnettiDatabase(Nome)) << TestiDialoghi().join(u'|').toStdString();
+        ASSERT_NO_FATAL_FAILURE(Danneggia());
+        ASSERT_NO_FATAL_FAILURE(ScriveUnAltroProcesso());
+        RisponditoreTest().Azzera();
+        EXPECT_EQ(EseguiQuery(QStringLiteral("select key1, testo from dati")), nullptr);
+        ASSERT_NO_FATAL_FAILURE(VerificaMessaggio());
+        ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
+        Altra.reset();
+        EXPECT_FALSE(QFileInfo::exists(Registro)) << "recorded as closed sound";
+
+        RisponditoreTest().Azzera();
+        EXPECT_FALSE(ConnettiDatabase(Nome));
+        EXPECT_EQ(MessaggiDanneggiato().size(), 1) << TestiDialoghi().join(u'|').toStdString();
+        EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
+    }
+}
+
+// The damage found when the database is selected is said with the newest backup whose content is
+// sound (a newer altered copy, which the restore would refuse, is passed), and that backup's
+// restore is offered: declined, the database stays as it was found and the session on the one it
+// had; accepted, the backup takes the damaged database's place, which is kept beside it as it was,
+// and the session works on the restored one. The same for a file that cannot even be opened.
+TEST_P(TestDatabaseDanneggiato, IlMessaggioOffreIlRipristinoDelBackupIntegro) {
+    const QString Cartella = UniDB->GetDirectoryBackup();
+    ASSERT_TRUE(QDir().mkpath(Cartella));
+    const QString Integro = Cartella + QStringLiteral("rotto-2.bak");
+    const QString Alterato = Cartella + QStringLiteral("rotto-1.bak");
+    ASSERT_TRUE(BackupDatabase(Nome, Integro, QStringLiteral("n"), QStringLiteral("d"), true));
+    // An altered copy of the same time: its header is whole, its content is not.
+    QByteArray Copia = LeggiFileTest(Integro);
+    Copia[Copia.size() - 1] = char(Copia.back() ^ 0x5a);
+    ScriviFileTest(Alterato, Copia);
+    const QString Sano = File + QStringLiteral(".sano");
+    ASSERT_TRUE(QFile::copy(File, Sano));
+    const struct {
+        const char* Nome;
+        std::function<void()> Rompi;
+        QString Stato;
+    } Casi[] = {
+        {"pagina sovrascritta", [&] { Danneggia(); },
+         QStringLiteral(" è danneggiato: il programma non vi scrive più.")},
+        {"file che non è un database", [&] { ScriviFileTest(File, QByteArray(8192, 'x')); },
+         QStringLiteral(" è danneggiato e non può essere aperto.")},
+    };
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Nome);
+        TDialettoSQLite::RimuoviFileDatabase(File);
+        ASSERT_TRUE(QFile::copy(Sano, File));
+        ASSERT_NO_FATAL_FAILURE(c.Rompi());
+        const QByteArray Prima = Impronta();
+
+        RisponditoreTest().Azzera();
+        EXPECT_FALSE(ConnettiDatabase(Nome));
+        ASSERT_EQ(MessaggiDanneggiato().size(), 1) << TestiDialoghi().join(u'|').toStdString();
+        const QString Messaggio = MessaggiDanneggiato()[0];
+        EXPECT_TRUE(Messaggio.startsWith(QStringLiteral("Il database ") + Nome.toLower() + c.Stato))
+            << Messaggio.toStdString();
+        EXPECT_TRUE(
+            Messaggio.contains(QStringLiteral("Backup più recente: ") + Integro + QStringLiteral(" del ")))
+            << Messaggio.toStdString();
+        EXPECT_FALSE(Messaggio.contains(Alterato)) << Messaggio.toStdString();
+        EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
+        EXPECT_EQ(Impronta(), Prima);
+
+        RisponditoreTest().Azzera();
+        RisponditoreTest().AccodaRisultato(100); // "Ripristina"
+        ASSERT_TRUE(ConnettiDatabase(Nome)) << TestiDialoghi().join(u'|').toStdString();
+        VerificaRipristinato();
+        const QString Conservato = FileConservato();
+        ASSERT_FALSE(Conservato.isEmpty());
+        EXPECT_EQ(QCryptographicHash::hash(LeggiFileTest(Conservato), QCryptographicHash::Sha256), Prima);
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Restore del database ") + Nome.toLower() +
+                                    QStringLiteral(" eseguito dal backup: ") + Integro +
+                                    QStringLiteral("\r\nIl database danneggiato è conservato in: ") +
+                                    Conservato))
+            << TestiDialoghi().join(u'|').toStdString();
+        ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
+        for (const QString& Resto : QStringList{QString()} + UniDB->Dialetto()->Fatti().FileAccessori)
+            QFile::remove(Conservato + Resto);
+    }
 }

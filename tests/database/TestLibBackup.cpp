@@ -219,10 +219,24 @@ TEST_P(TestLibBackup, CopiaDanneggiataAlPostoDelDatabaseRidaIlVecchio) {
     EXPECT_TRUE(Resti.isEmpty()) << Resti.join(u',').toStdString();
 }
 
-// A restore stopped dead at any step of its swap (another process, killed there as a crash would)
-// leaves, at the next connection, the database under its name: the old one or the restored one,
-// never none, and nothing of the swap listed beside it.
+// A restore stopped dead at any step (another process, killed there as a crash would) leaves, at
+// the next connection, the database that was in use under its name (the restored one only once
+// its swap was done), and nothing of the restore beside it: neither its copy nor the old
+// database set aside. Where the old database had been set aside for the copy, it takes its name
+// back, and that is said.
 TEST_P(TestLibBackup, RestoreFermatoAOgniPassoLasciaIlDatabase) {
+    const auto Residui = [this] {
+        if (!IsPostgreSQL())
+            return QDir(Parametri().Server)
+                .entryList({NomeDatabase().toLower() + QStringLiteral(".db.*")}, QDir::Files | QDir::Hidden);
+        QSqlDatabase Db = UniDB->Connessione()->Db();
+        return UniDB->Dialetto()
+            ->ListaDatabase(UniDB->Server(), Db)
+            .filter(QRegularExpression(QStringLiteral("^") + NomeDatabase().left(36).toLower() +
+                                       QStringLiteral("_(rip|old)_")));
+    };
+    const QString Rimesso = QStringLiteral("Il ripristino del database ") + NomeDatabase().toLower() +
+                            QStringLiteral(" è stato interrotto prima della fine");
     ASSERT_TRUE(Backup(File));
     QStringList Passi;
     for (int Fermata = 1; Fermata <= 20; ++Fermata) {
@@ -267,8 +281,18 @@ TEST_P(TestLibBackup, RestoreFermatoAOgniPassoLasciaIlDatabase) {
         ASSERT_NE(UniDB, nullptr) << TestiMostratiBackup().toStdString();
         ASSERT_TRUE(ConnettiDatabase(NomeDatabase())) << TestiMostratiBackup().toStdString();
         const QStringList Dopo = RigheBackup(QStringLiteral("dichiaranti"));
-        EXPECT_TRUE(Dopo == Vecchie || Dopo == RigheDichiaranti) << Dopo.join(u',').toStdString();
+        // Stopped once its swap was done, the restore had done its work.
+        const bool Fatto = !Fermato || Passo.captured(1) == QLatin1String("restore concluso") ||
+                           Passo.captured(1) == QLatin1String("database precedente eliminato");
+        EXPECT_EQ(Dopo, Fatto ? RigheDichiaranti : Vecchie);
         EXPECT_EQ(UniDB->GetListaDatabase().filter(NomeDatabase(), Qt::CaseInsensitive).size(), 1);
+        EXPECT_TRUE(Residui().isEmpty()) << Residui().join(u',').toStdString();
+        const int Detti = int(TestiDialoghi().filter(Rimesso).size());
+        EXPECT_LE(Detti, 1) << TestiMostratiBackup().toStdString();
+        if (Passo.captured(1) == QLatin1String("copia al posto del database"))
+            EXPECT_EQ(Detti, 1) << TestiMostratiBackup().toStdString();
+        else if (Passo.captured(1).startsWith(QLatin1String("copia ")) || !Fermato)
+            EXPECT_EQ(Detti, 0) << TestiMostratiBackup().toStdString();
         EXPECT_TRUE(InsertValoreCampo(QStringLiteral("dichiaranti"), {"key1"}, {QString::number(Fermata)}));
         ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from dichiaranti where key1 = \"") +
                               QString::number(Fermata) + u'"'));
@@ -277,8 +301,9 @@ TEST_P(TestLibBackup, RestoreFermatoAOgniPassoLasciaIlDatabase) {
             break;
         }
     }
-    // Every step of the swap was reached by a stop.
-    EXPECT_GE(Passi.size(), 4) << Passi.join(u',').toStdString();
+    // Every step of the restore was reached by a stop, the making of its copy included.
+    EXPECT_GE(Passi.size(), 6) << Passi.join(u',').toStdString();
+    EXPECT_TRUE(Passi.contains(QStringLiteral("copia estratta"))) << Passi.join(u',').toStdString();
 }
 
 TEST_P(TestLibBackup, BackupSenzaFileONomeNonInviaNulla) {

@@ -185,8 +185,8 @@ TEST(CausaConnessione, NelleParoleDellUtente) {
     EXPECT_EQ(CausaConnessioneRifiutata(QStringLiteral("/dati/"), Cartella).Testo, Cartella);
 }
 
-// A damaged file is told as such: its name, the restore, the newest backup of it (not of another
-// database), and the engine's own words only under the message.
+// A damaged file is told as such: its name, the newest backup of it (not of another database),
+// whose restore is offered, and the engine's own words only under the message.
 TEST_P(TestLibDBSessione, DatabaseIllegibileNonInterrompeLaSessione) {
     if (IsPostgreSQL())
         GTEST_SKIP() << "un file di database esiste solo su SQLite";
@@ -212,8 +212,10 @@ TEST_P(TestLibDBSessione, DatabaseIllegibileNonInterrompeLaSessione) {
     EXPECT_EQ(d.Icona, TIconaDialogo::Errore);
     EXPECT_TRUE(d.Testo.startsWith(QStringLiteral("Il database rotto è danneggiato"))) << d.Testo.toStdString();
     EXPECT_TRUE(d.Testo.contains(QStringLiteral("File: ") + File)) << d.Testo.toStdString();
-    EXPECT_TRUE(d.Testo.contains(QStringLiteral("\"Restore database\" in Strumenti › Impostazioni › Modifica, pagina \"Backup/Restore\"")));
     EXPECT_TRUE(d.Testo.contains(QStringLiteral("Backup più recente: ") + Suo)) << d.Testo.toStdString();
+    // Its restore is offered; without an answer nothing is restored.
+    EXPECT_TRUE(d.Testo.contains(QStringLiteral("Ripristinarlo ora da questo backup?")))
+        << d.Testo.toStdString();
     EXPECT_FALSE(d.Testo.contains(QStringLiteral("not a database")));
     EXPECT_TRUE(d.Dettagli.contains(QStringLiteral("not a database"))) << d.Dettagli.toStdString();
     QFile::remove(Suo);

@@ -32,6 +32,8 @@ protected:
         PrgConf.AppInfo.UserName = QStringLiteral("mario");
         ImpostaCartelleProgramma();
         App = Dir.Percorso() + QStringLiteral("/Programmi/Quorvane/Vareduz/");
+        // The data folder of an installation that has started before: a new one is said first.
+        QDir().mkpath(App);
     }
     void TearDown() override { PrgConf = Salvato; }
     // A temporary folder inside the test's own folder.

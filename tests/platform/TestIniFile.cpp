@@ -30,6 +30,50 @@ TEST(IniFile, SavesWindows1252WithCrLfAndReadsItBack) {
     EXPECT_TRUE(letto.ReadBool(QStringLiteral("Sezione"), QStringLiteral("flag")));
 }
 
+// A file written by hand is read in the encoding it was saved in, and a save writes it back in
+// that encoding: UTF-8 only when its bytes are valid UTF-8 and the reader allows for it, and
+// Windows-1252 otherwise (text that is both, plain ASCII, stays the program's own).
+TEST(IniFile, UnFileScrittoAManoSiRileggeERiscriveNellaSuaCodifica) {
+    TCartellaTest dir;
+    const QString nome = dir.Percorso(QStringLiteral("scritto.cfg"));
+    const QString Cartella = QString::fromUtf8("/srv/Studio Nicolò & C/dati");
+    const QString Testo = QStringLiteral("[App]\r\nBaseDir=") + Cartella + QStringLiteral("\r\n\r\n");
+    const QByteArray Utf8 = Testo.toUtf8();
+    const QByteArray Cp1252 = QByteArray("[App]\r\nBaseDir=/srv/Studio Nicol\xf2 & C/dati\r\n\r\n");
+    const struct {
+        const char* Nome;
+        QByteArray Dati;
+        bool RiconosciUtf8;
+        QString Letto;
+        QByteArray Riscritto; // after a value of its own is added: "Già=sì"
+    } Casi[] = {
+        {"UTF-8 riconosciuto", Utf8, true, Cartella, Utf8.chopped(2) + "Gi\xc3\xa0=s\xc3\xac\r\n\r\n"},
+        {"Windows-1252 dove si riconosce UTF-8", Cp1252, true, Cartella,
+         Cp1252.chopped(2) + "Gi\xe0=s\xec\r\n\r\n"},
+        {"UTF-8 con la sua marca", "\xEF\xBB\xBF" + Utf8, false, Cartella,
+         "\xEF\xBB\xBF" + Utf8.chopped(2) + "Gi\xc3\xa0=s\xc3\xac\r\n\r\n"},
+        {"UTF-8 dove non lo si riconosce",
+         Utf8,
+         false,
+         QString::fromUtf8("/srv/Studio NicolÃ² & C/dati"),
+         {}},
+        {"solo ASCII", "[App]\r\nBaseDir=/srv/dati\r\n\r\n", true, QStringLiteral("/srv/dati"),
+         "[App]\r\nBaseDir=/srv/dati\r\nGi\xe0=s\xec\r\n\r\n"},
+    };
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Nome);
+        ScriviFileTest(nome, c.Dati);
+        TIniFile ini;
+        ASSERT_TRUE(ini.CaricaDaFile(nome, c.RiconosciUtf8));
+        EXPECT_EQ(ini.ReadString(QStringLiteral("App"), QStringLiteral("BaseDir")), c.Letto);
+        if (c.Riscritto.isEmpty())
+            continue;
+        ini.WriteString(QStringLiteral("App"), QString::fromUtf8("Già"), QString::fromUtf8("sì"));
+        ASSERT_TRUE(ini.Salva());
+        EXPECT_EQ(LeggiFileTest(nome), c.Riscritto);
+    }
+}
+
 // Any whole number but 0 is true and 0 is false, whatever the default; only a missing or empty
 // value gives the default.
 TEST(IniFile, ReadBoolReadsNumbersAsTheyStandWhateverTheDefault) {

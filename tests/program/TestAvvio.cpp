@@ -3,11 +3,11 @@
 // test, or the PostgreSQL server named by ZOV_PG_HOST), and the message loop replaced by closing
 // the main window at once.
 
+#include "database/backup/LibBackup.h"
 #include "database/dialetti/LibDBDialetto.h"
-#include "tests/support/PercorsiBuild.h"
+#include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
-#include "database/lock/LibLockUtils.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibRibbon.h"
@@ -18,6 +18,7 @@
 #include "shell/LibRunner.h"
 #include "tests/support/AvvioTest.h"
 #include "tests/support/DatabaseTest.h"
+#include "tests/support/PercorsiBuild.h"
 #include "tests/support/ServerHttpTest.h"
 #include "tests/support/TestSupport.h"
 
@@ -31,12 +32,14 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QNetworkProxy>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -47,6 +50,55 @@ QList<quint32> SenzaEventiTabelle(const QList<quint32>& Eventi) {
         if (e < MSG_BEFORE_CREATE_FILE_DBF || e > MSG_AFTER_CHECK_FILE_DBF)
             r << e;
     return r;
+}
+
+// Overwrites the first page of the table in the database file, as a failing disk would.
+void DanneggiaTabella(const QString& File, const QString& Tabella) {
+    int Pagina = 0, Dimensione = 0;
+    {
+        const QString Connessione = QStringLiteral("pagina-tabella");
+        {
+            QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Connessione);
+            Db.setDatabaseName(File);
+            ASSERT_TRUE(Db.open());
+            QSqlQuery q(Db);
+            q.prepare(
+                QStringLiteral("select rootpage, (select page_size from pragma_page_size) from sqlite_master "
+                               "where name = ?"));
+            q.addBindValue(Tabella);
+            ASSERT_TRUE(q.exec() && q.next());
+            Pagina = q.value(0).toInt();
+            Dimensione = q.value(1).toInt();
+        }
+        QSqlDatabase::removeDatabase(Connessione);
+    }
+    ASSERT_GT(Pagina, 1);
+    QFile f(File);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(qint64(Pagina - 1) * Dimensione));
+    ASSERT_EQ(f.write(QByteArray(Dimensione, char(0xa5))), Dimensione);
+}
+
+// The newest backup of the folder by its header's date, and a copy of it altered in its content
+// (as a copy gone wrong leaves it) with the same header, under a name that comes first in the
+// folder; the newest backup's name.
+QString BackupConCopiaAlterata(const QString& Cartella) {
+    QString Integro;
+    QDateTime Data;
+    for (const QFileInfo& f : QDir(Cartella).entryInfoList({QStringLiteral("*.bak")}, QDir::Files)) {
+        TInfoBackup Info;
+        QString Errore;
+        if (LeggiInfoBackup(f.filePath(), Info, Errore, false) && (Integro.isEmpty() || Info.Data > Data)) {
+            Integro = f.filePath();
+            Data = Info.Data;
+        }
+    }
+    if (Integro.isEmpty())
+        return {};
+    QByteArray Copia = LeggiFileTest(Integro);
+    Copia[Copia.size() - 1] = char(Copia.back() ^ 0x5a);
+    ScriviFileTest(QDir(Cartella).filePath(QStringLiteral("0-") + QFileInfo(Integro).fileName()), Copia);
+    return Integro;
 }
 
 // The texts of the next modal window (an exception report is one), kept in Testi.
@@ -471,8 +523,9 @@ TEST_F(AvvioTest, AvvioFallitoFinisceConErroreELaCausa) {
          false,
          {QStringLiteral("Il database Vareduz è danneggiato e non può essere aperto."),
           QStringLiteral("File: %1/Quorvane/Vareduz/Database/vareduz.db"),
-          QStringLiteral("\"Restore database\" in Strumenti › Impostazioni › Modifica, pagina \"Backup/Restore\""),
-          QStringLiteral("Nessun backup trovato nella cartella: %1/Quorvane/Vareduz/Database/Backup/")}},
+          QStringLiteral(
+              "\"Restore database\" in Strumenti › Impostazioni › Modifica, pagina \"Backup/Restore\""),
+          QStringLiteral("Nessun backup integro nella cartella: %1/Quorvane/Vareduz/Database/Backup/")}},
     };
     // The cases run as another user are left out, and said, where that user cannot run the program.
     const QString altroUtente = AltroUtenteImpossibile();
@@ -504,36 +557,16 @@ TEST_F(AvvioTest, AvvioFallitoFinisceConErroreELaCausa) {
 
 // A database the program made, damaged inside (a page of its file table overwritten while the
 // program is closed), stops the start before anything is written into it: the message says it is
-// damaged, names the file and the newest backup, and the file stays byte for byte as it was, with
-// no log or journal beside it.
+// damaged, names the file and the newest backup, whose restore it offers (batch mode, with nobody to
+// ask, restores nothing), and the file stays byte for byte as it was, with no log or journal beside
+// it.
 TEST_F(AvvioTest, DatabaseDanneggiatoDentroFermaLAvvioSenzaToccarlo) {
     const QTemporaryDir Dati(QDir::tempPath() + QStringLiteral("/zovtest-XXXXXX"));
     ASSERT_TRUE(Dati.isValid());
     AvviaProgramma(Dati.path());
     const QString File = Dati.path() + QStringLiteral("/Quorvane/Vareduz/Database/vareduz.db");
     ASSERT_TRUE(QFileInfo::exists(File));
-    int Pagina = 0, Dimensione = 0;
-    {
-        const QString Connessione = QStringLiteral("pagina-tabella-file");
-        {
-            QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Connessione);
-            Db.setDatabaseName(File);
-            ASSERT_TRUE(Db.open());
-            QSqlQuery q(Db);
-            ASSERT_TRUE(q.exec(QStringLiteral("select rootpage, (select page_size from pragma_page_size) "
-                                              "from sqlite_master where name = 'tbl_file_gen'")) &&
-                        q.next());
-            Pagina = q.value(0).toInt();
-            Dimensione = q.value(1).toInt();
-        }
-        QSqlDatabase::removeDatabase(Connessione);
-    }
-    ASSERT_GT(Pagina, 1);
-    QFile f(File);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.seek(qint64(Pagina - 1) * Dimensione));
-    ASSERT_EQ(f.write(QByteArray(Dimensione, char(0xa5))), Dimensione);
-    f.close();
+    ASSERT_NO_FATAL_FAILURE(DanneggiaTabella(File, QStringLiteral("tbl_file_gen")));
     const QByteArray Prima = LeggiFileTest(File);
 
     const TEsitoProgramma e = AvviaProgramma(Dati.path());
@@ -541,15 +574,131 @@ TEST_F(AvvioTest, DatabaseDanneggiatoDentroFermaLAvvioSenzaToccarlo) {
     for (const QString& Atteso :
          QStringList{QStringLiteral("Il database vareduz è danneggiato: il programma non vi scrive più."),
                      QStringLiteral("File: ") + File,
-                     QStringLiteral("\"Restore database\" in Strumenti › Impostazioni › Modifica, pagina \"Backup/Restore\""),
                      QStringLiteral("Backup più recente: ") + Dati.path() +
-                         QStringLiteral("/Quorvane/Vareduz/Database/Backup/")})
+                         QStringLiteral("/Quorvane/Vareduz/Database/Backup/"),
+                     QStringLiteral("Ripristinarlo ora da questo backup?")})
         EXPECT_TRUE(e.Messaggi.contains(Atteso)) << e.Messaggi.toStdString();
     EXPECT_FALSE(e.Messaggi.contains(QStringLiteral("tbl_file_gen"))) << e.Messaggi.toStdString();
     EXPECT_EQ(LeggiFileTest(File), Prima);
     // No journal, and a log without a change: nothing waits to be written into the file.
     EXPECT_FALSE(QFile::exists(File + QStringLiteral("-journal")));
     EXPECT_EQ(QFileInfo(File + QStringLiteral("-wal")).size(), 0);
+}
+
+namespace {
+
+// Answers the question that offers the restore of a damaged database with "Ripristina", and every
+// other request as the scripted answerer does.
+class TRispondeRipristina : public TRisponditoreScritto {
+public:
+    TRispostaDialogo Dialogo(const TRichiestaDialogo& Richiesta) override {
+        if (Richiesta.Testo.contains(QStringLiteral("Ripristinarlo ora da questo backup?")))
+            AccodaRisultato(100);
+        return TRisponditoreScritto::Dialogo(Richiesta);
+    }
+};
+
+} // namespace
+
+// A database found damaged while the program works is said once: the writes it then refuses, the
+// settings saved at the end among them, are not said again and never as an exception's report, and
+// no close records it as sound. The next start finds the damage again, names the newest backup whose
+// content is sound (not a newer altered copy, which the restore would refuse) and offers its
+// restore; with nobody to accept it the start ends, leaving the file as it was.
+TEST_F(AvvioTest, DatabaseDanneggiatoDuranteIlLavoro) {
+    const QString Cartella = Radice() + QStringLiteral("/Quorvane/Vareduz/Database/");
+    const QString File = Cartella + QStringLiteral("vareduz.db");
+    Registrazione.AlCiclo = [] {
+        ASSERT_TRUE(
+            UniDB->CreaTabella(QStringLiteral("prova_danno"),
+                               {{QStringLiteral("key1"), tcText, 16}, {QStringLiteral("testo"), tcMemo, 0}}));
+        ASSERT_TRUE(UniDB->InTransazione([] {
+            for (int i = 0; i < 200; ++i)
+                if (!InsertValoreCampo(QStringLiteral("prova_danno"), {"key1", "testo"},
+                                       {QString::number(i), QString(300, u'x')}))
+                    return false;
+            return true;
+        }));
+    };
+    Avvia({});
+    ASSERT_TRUE(Registrazione.CicloEseguito);
+
+    Registrazione.AlCiclo = [&] {
+        ASSERT_NO_FATAL_FAILURE(DanneggiaTabella(File, QStringLiteral("prova_danno")));
+        RisponditoreTest().Azzera();
+        EXPECT_EQ(EseguiQuery(QStringLiteral("select key1, testo from prova_danno")), nullptr);
+    };
+    Avvia({});
+    ASSERT_TRUE(Registrazione.CicloEseguito);
+    const QStringList Detti = TestiDialoghi();
+    EXPECT_EQ(Detti.filter(QStringLiteral("è danneggiato")).size(), 1) << Detti.join(u'|').toStdString();
+    EXPECT_EQ(
+        Detti
+            .filter(QStringLiteral(
+                        "Il database vareduz è danneggiato: il programma non vi scrive più.\r\nFile: ") +
+                    File)
+            .size(),
+        1)
+        << Detti.join(u'|').toStdString();
+    for (const QString& Tecnico :
+         {QStringLiteral("Tipo eccezione"), QStringLiteral("EUniError"), QStringLiteral("ErrorCode")})
+        EXPECT_TRUE(Detti.filter(Tecnico).isEmpty()) << Detti.join(u'|').toStdString();
+    EXPECT_FALSE(RisponditoreTest().FinestreMostrate().contains(QStringLiteral("EccezioneForm")));
+    EXPECT_FALSE(QFileInfo::exists(File + QStringLiteral("-chiuso"))) << "recorded as closed sound";
+
+    const QString Integro = BackupConCopiaAlterata(Cartella + QStringLiteral("Backup"));
+    ASSERT_FALSE(Integro.isEmpty());
+    const QByteArray Prima = LeggiFileTest(File);
+    Registrazione.AlCiclo = nullptr;
+    RisponditoreTest().Azzera();
+    Avvia({});
+    EXPECT_FALSE(Registrazione.CicloEseguito) << "the start went on on the damaged database";
+    const QStringList Offerta = TestiDialoghi().filter(QStringLiteral("Ripristinarlo ora da questo backup?"));
+    ASSERT_EQ(Offerta.size(), 1) << TestiDialoghi().join(u'|').toStdString();
+    EXPECT_TRUE(Offerta[0].startsWith(
+        QStringLiteral("Il database vareduz è danneggiato: il programma non vi scrive più.")))
+        << Offerta[0].toStdString();
+    EXPECT_TRUE(
+        Offerta[0].contains(QStringLiteral("Backup più recente: ") + Integro + QStringLiteral(" del ")))
+        << Offerta[0].toStdString();
+    EXPECT_EQ(LeggiFileTest(File), Prima);
+}
+
+// A database damaged while the program was closed stops the start with the offer of its newest
+// sound backup's restore; accepted, the backup takes its place, the damaged file is kept beside it as
+// it was found (and named), and the start goes on, on the restored database.
+TEST_F(AvvioTest, DatabaseDanneggiatoRipristinatoDalMessaggio) {
+    const QString Cartella = Radice() + QStringLiteral("/Quorvane/Vareduz/Database/");
+    const QString File = Cartella + QStringLiteral("vareduz.db");
+    Avvia({});
+    ASSERT_TRUE(Registrazione.CicloEseguito);
+    ASSERT_NO_FATAL_FAILURE(DanneggiaTabella(File, QStringLiteral("tbl_file_gen")));
+    const QByteArray Danneggiato = LeggiFileTest(File);
+    const QString Integro = BackupConCopiaAlterata(Cartella + QStringLiteral("Backup"));
+    ASSERT_FALSE(Integro.isEmpty());
+
+    auto Precedente = ImpostaRisponditore(std::make_unique<TRispondeRipristina>());
+    bool Scrive = false;
+    Registrazione.AlCiclo = [&] {
+        Scrive = EseguiSQL(QStringLiteral("create table dopo_il_ripristino (a varchar(2))"));
+    };
+    Avvia({});
+    const QStringList Detti = TestiDialoghi();
+    ImpostaRisponditore(std::move(Precedente));
+    EXPECT_TRUE(Registrazione.CicloEseguito) << Detti.join(u'|').toStdString();
+    EXPECT_TRUE(Scrive);
+    const QStringList Conservati = QDir(Cartella)
+                                       .entryList({QStringLiteral("vareduz.db.danneggiato-*")}, QDir::Files)
+                                       .filter(QRegularExpression(QStringLiteral("-\\d+$")));
+    ASSERT_EQ(Conservati.size(), 1) << Conservati.join(u'|').toStdString();
+    EXPECT_EQ(LeggiFileTest(Cartella + Conservati[0]), Danneggiato);
+    EXPECT_EQ(Detti
+                  .filter(QStringLiteral("Restore del database vareduz eseguito dal backup: ") + Integro +
+                          QStringLiteral("\r\nIl database danneggiato è conservato in: ") + Cartella +
+                          Conservati[0])
+                  .size(),
+              1)
+        << Detti.join(u'|').toStdString();
 }
 
 // A login the server refuses is told with the server's reason in the user's words, its own text

@@ -1,6 +1,7 @@
 // The runner's steps that stand alone: the command-line switches, the configuration file beside
 // the program, the single running copy per user and the login window when the server fails.
 
+#include "framework/LibCartelle.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibInternet.h"
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocalServer>
@@ -215,6 +217,55 @@ TEST_F(TestRunner, FileDiConfigurazioneErrato) {
     } catch (const ECausaNota& e) {
         EXPECT_EQ(e.Righe().value(0), "Il file di configurazione " + Cfg + " non è leggibile.");
     }
+}
+
+// A configuration file written by hand names its accented data folder the same in Windows-1252 and
+// in UTF-8 (as an editor of this system saves it). A data folder that is not there yet is said with
+// its path before anything is made in it (in batch mode, on the sink of its messages), and only
+// then: the second start finds the folder the first one made.
+TEST_F(TestRunner, CartellaDeiDatiAccentataInOgniCodifica) {
+    TCartellaTest cartella;
+    OpzioniRunner().Eseguibile = cartella.Percorso(QStringLiteral("zov"));
+    const QString Base = cartella.Percorso(QStringLiteral("Studio Nicolò & C/dati"));
+    const QString Riga = QStringLiteral("[App]\r\nBaseDir=") + Base + QStringLiteral("\r\n");
+    const struct {
+        const char* Nome;
+        QByteArray Testo;
+    } Casi[] = {{"Windows-1252", CodificaCp1252(Riga)}, {"UTF-8", Riga.toUtf8()}};
+    bool Primo = true;
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Nome);
+        AzzeraPrgConf();
+        InitInfoSistema();
+        ScriviFileTest(PrgConf.NomeFileEsterni, c.Testo);
+        ASSERT_NO_THROW(CaricaConfigurazione());
+        EXPECT_EQ(GetCartellaDati(), Base + u'/');
+        ImpostaCartelleProgramma();
+        QStringList Messaggi;
+        bool CartellaPresente = false;
+        auto Precedente = ImpostaRisponditore(CreaRisponditoreBatch([&](const QString& Messaggio) {
+            Messaggi << Messaggio;
+            CartellaPresente = QFileInfo::exists(Base);
+        }));
+        EXPECT_NO_THROW(CreaCartelleProgramma());
+        ImpostaRisponditore(std::move(Precedente));
+        if (Primo) {
+            ASSERT_EQ(Messaggi.size(), 1);
+            EXPECT_TRUE(Messaggi[0].contains(QStringLiteral("Nuova cartella dei dati: ") + Base +
+                                             QStringLiteral("/Vareduz")))
+                << Messaggi[0].toStdString();
+            EXPECT_TRUE(Messaggi[0].contains(PrgConf.NomeFileEsterni)) << Messaggi[0].toStdString();
+            EXPECT_FALSE(CartellaPresente) << "said after the folder was made";
+        } else {
+            EXPECT_TRUE(Messaggi.isEmpty()) << Messaggi.join(u'|').toStdString();
+        }
+        EXPECT_TRUE(QFileInfo(Base + QStringLiteral("/Vareduz/Configs")).isDir());
+        QDir(PrgConf.Dirs.Temp).removeRecursively();
+        Primo = false;
+    }
+    // The one data folder: none under a misread name.
+    EXPECT_EQ(QDir(cartella.Percorso()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Studio Nicolò & C")});
 }
 
 TEST_F(TestRunner, UnaSolaCopiaPerUtente) {
