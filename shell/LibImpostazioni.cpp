@@ -620,27 +620,29 @@ mode_t PermessiNuovoFile() {
 }
 
 // Earlier versions kept the settings file for its owner alone, so that another user of the office
-// could not read it: it now gets the permissions of a new file. The save has just made it this
-// user's.
+// could not read it: its owner now gives it the permissions of a new file.
 void ApriFileImpostazioni(const QString& NomeFile) {
     const QByteArray Nome = QFile::encodeName(NomeFile);
     struct stat st {};
     if (::stat(Nome.constData(), &st) != 0)
         RaiseErroreSistemaRighe(errno, {QStringLiteral("Impossibile leggere i permessi del file: ") + NomeFile});
-    if ((st.st_mode & (S_IRGRP | S_IROTH)) == 0 && ::chmod(Nome.constData(), PermessiNuovoFile()) != 0)
+    if (st.st_uid == ::geteuid() && (st.st_mode & (S_IRGRP | S_IROTH)) == 0 &&
+        ::chmod(Nome.constData(), PermessiNuovoFile()) != 0)
         RaiseErroreSistemaRighe(errno, {QStringLiteral("Impossibile cambiare i permessi del file: ") + NomeFile});
 }
 
 // Every write of the settings file: a saved password never stays in it (one an earlier version
 // wrote there moves to the user's own registry file), and every user who reaches its folder may
-// read it.
+// read it. Settings that did not change are not written again, so that another user of the
+// office, who may read the file but not write it, starts as well.
 bool ScriviFileImpostazioni(TIniFile& Ini) {
     const QString Salvata = Ini.ReadString(DATABASE, PASSWORD);
     if (!Salvata.isEmpty() &&
         !SalvaPasswordDelLogin(Ini.ReadString(DATABASE, SERVER), Ini.ReadString(DATABASE, USERNAME), Salvata))
         return false;
     Ini.DeleteKey(DATABASE, PASSWORD);
-    if (!UpdateMemIniFile(&Ini))
+    const bool Cambiato = !QFileInfo::exists(Ini.NomeFile()) || TIniFile(Ini.NomeFile()).Testo() != Ini.Testo();
+    if (Cambiato && !UpdateMemIniFile(&Ini))
         return false;
     ApriFileImpostazioni(Ini.NomeFile());
     return true;

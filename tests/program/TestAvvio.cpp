@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -604,23 +605,34 @@ TEST_F(AvvioTest, DueUtentiDellaMacchinaSuUnaCartellaDatiComune) {
         EXPECT_TRUE(MessiDaParte().isEmpty()) << MessiDaParte().join(u',').toStdString();
         return e;
     };
+    // A start in batch mode that went through ends with the supply, which this installation
+    // refuses for want of the producer's partita IVA.
+    const auto Riuscito = [](const TEsitoProgramma& e) {
+        return e.Messaggi.contains(QStringLiteral("Partita IVA del produttore mancante")) &&
+               !e.Messaggi.contains(QStringLiteral("impostazioni"));
+    };
 
     TEsitoProgramma e = Avvia(false);
-    ASSERT_EQ(e.Stato, 0) << e.Messaggi.toStdString();
+    ASSERT_TRUE(Riuscito(e)) << e.Messaggi.toStdString();
+    // The embedded database's engine makes its files writable by their owner alone, whatever the
+    // folder: the office opens them to its users, as it would share a server's.
+    QDirIterator database(dati.path() + QStringLiteral("/Quorvane/Vareduz/Database"), QDir::Files);
+    while (database.hasNext())
+        ASSERT_TRUE(QFile::setPermissions(database.next(), QFileDevice::Permissions(0x6666)));
     const QStringList ufficio = TIniFile(file).ReadSectionValues(QStringLiteral("Database"));
     ASSERT_FALSE(ufficio.isEmpty());
     e = Avvia(true);
-    EXPECT_EQ(e.Stato, 0) << e.Messaggi.toStdString();
-    EXPECT_FALSE(e.Messaggi.contains(QStringLiteral("impostazioni"))) << e.Messaggi.toStdString();
+    EXPECT_TRUE(Riuscito(e)) << e.Messaggi.toStdString();
     EXPECT_EQ(TIniFile(file).ReadSectionValues(QStringLiteral("Database")), ufficio);
 
     // The file as an earlier version left it: the other user's start leaves it as it was.
     e = Avvia(false);
-    ASSERT_EQ(e.Stato, 0) << e.Messaggi.toStdString();
+    ASSERT_TRUE(Riuscito(e)) << e.Messaggi.toStdString();
     ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     const QByteArray prima = Contenuto();
     e = Avvia(true);
     EXPECT_NE(e.Stato, 0);
+    EXPECT_FALSE(e.Messaggi.contains(QStringLiteral("Partita IVA del produttore"))) << e.Messaggi.toStdString();
     for (const QString& a :
          QStringList{QStringLiteral("Il file delle impostazioni ") + file +
               QStringLiteral(" non può essere letto dall'utente nobody: permesso negato."),
@@ -638,9 +650,20 @@ TEST_F(AvvioTest, DueUtentiDellaMacchinaSuUnaCartellaDatiComune) {
 
     // What the message says to do.
     e = Avvia(false);
-    ASSERT_EQ(e.Stato, 0) << e.Messaggi.toStdString();
+    ASSERT_TRUE(Riuscito(e)) << e.Messaggi.toStdString();
     EXPECT_TRUE(RaggiungibileDaNobody(file, R_OK | W_OK));
     e = Avvia(true);
-    EXPECT_EQ(e.Stato, 0) << e.Messaggi.toStdString();
+    EXPECT_TRUE(Riuscito(e)) << e.Messaggi.toStdString();
     EXPECT_EQ(TIniFile(file).ReadSectionValues(QStringLiteral("Database")), ufficio);
+
+    // Its owner's umask let the others read it, not write it: their starts read it, and leave it.
+    e = Avvia(false);
+    ASSERT_TRUE(Riuscito(e)) << e.Messaggi.toStdString();
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QByteArray dellUfficio = Contenuto();
+    e = Avvia(true);
+    EXPECT_TRUE(Riuscito(e)) << e.Messaggi.toStdString();
+    EXPECT_EQ(Contenuto(), dellUfficio);
+    EXPECT_EQ(QFileInfo(file).ownerId(), 0u);
 }
