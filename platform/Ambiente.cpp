@@ -28,6 +28,15 @@ QString NomeUtenteSistema() {
     return qEnvironmentVariable("USER");
 }
 
+QString NomeUtenteDi(unsigned Id) {
+    passwd pw{};
+    passwd* esito = nullptr;
+    char buf[4096];
+    if (::getpwuid_r(uid_t(Id), &pw, buf, sizeof buf, &esito) == 0 && esito && pw.pw_name)
+        return QString::fromLocal8Bit(pw.pw_name);
+    return {};
+}
+
 QString NomeComputerSistema() { return ComputerFisso ? *ComputerFisso : QHostInfo::localHostName(); }
 
 QString AvvioSistema() {

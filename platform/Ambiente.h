@@ -11,6 +11,9 @@
 QDateTime Adesso();
 QDate Oggi();
 QString NomeUtenteSistema();
+// The name of the system's user with that id (a file's owner, a process's); empty when the system
+// knows none.
+QString NomeUtenteDi(unsigned Id);
 QString NomeComputerSistema();
 // What tells this start of the machine from the others: it changes at every restart of the system
 // (empty where the system does not say).

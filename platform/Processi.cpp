@@ -8,7 +8,6 @@
 #include <QFile>
 #include <cerrno>
 #include <csignal>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -115,12 +114,9 @@ bool GetUtenteProcesso(qint64 Pid, QString& NomeUtente, QString& Dominio) {
     struct stat st {};
     if (Pid <= 0 || ::stat(CartellaProcesso(Pid).constData(), &st) != 0)
         return false;
-    passwd pw{};
-    passwd* esito = nullptr;
-    char buf[4096];
-    if (::getpwuid_r(st.st_uid, &pw, buf, sizeof buf, &esito) != 0 || !esito)
+    NomeUtente = NomeUtenteDi(st.st_uid);
+    if (NomeUtente.isEmpty())
         return false;
-    NomeUtente = QString::fromLocal8Bit(pw.pw_name);
     Dominio = NomeComputerSistema();
     return true;
 }

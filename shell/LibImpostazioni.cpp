@@ -564,23 +564,88 @@ bool FlagIni(const TIniFile& Ini, const QString& Sezione, const QString& Chiave,
     return TestoInFlag(Ini.ReadString(Sezione, Chiave), Default);
 }
 
-// The settings file may hold the server password: it is created readable by its owner alone, and
-// an older file is narrowed to that before it is written again.
-void ProteggiFileImpostazioni(const QString& NomeFile) {
-    QFile f(NomeFile);
-    const auto SoloProprietario = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (!f.exists()) {
-        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, SoloProprietario))
-            f.close();
-    }
-    f.setPermissions(SoloProprietario);
+// The key of the server login in the registry files: the machine's default login, and the user's
+// saved password in the user's own file.
+const QString ChiaveLoginDatabase = QStringLiteral("Software\\Quorvane\\Database");
+const QString SERVER = QStringLiteral("Server");
+const QString USERNAME = QStringLiteral("Username");
+const QString PASSWORD = QStringLiteral("Password");
+
+QString LeggiPasswordUtente(const QString& Nome) {
+    return ReadRegString(HKEY_CURRENT_USER, ChiaveLoginDatabase, Nome, {}, true);
 }
 
-bool ScriviFileImpostazioni(const TIniFile* Ini) {
-    if (!Ini)
+// The saved password (its stored form) of the settings' login. Every user of the office reads the
+// settings file, so the password is kept in the user's own registry file, which its owner alone
+// reads, with the server and the login it was typed for: it is given to no other, so that whoever
+// may change the office's settings cannot have it sent to a server of theirs. A file of an earlier
+// version holds it itself until it is written again (ScriviFileImpostazioni).
+QString PasswordSalvataDelLogin(const TIniFile& Ini) {
+    const QString NelFile = Ini.ReadString(DATABASE, PASSWORD);
+    if (!NelFile.isEmpty())
+        return NelFile;
+    if (LeggiPasswordUtente(SERVER) != Ini.ReadString(DATABASE, SERVER) ||
+        LeggiPasswordUtente(USERNAME) != Ini.ReadString(DATABASE, USERNAME))
+        return {};
+    return LeggiPasswordUtente(PASSWORD);
+}
+
+// Keeps the stored form of the password for that login in the user's own registry file; an empty
+// one forgets it. The password is forgotten first, so that a save cut short never leaves it beside
+// another server or login.
+bool SalvaPasswordDelLogin(const QString& Server, const QString& Username, const QString& Salvata) {
+    const auto Scrivi = [](const QString& Nome, const QString& Valore) {
+        return LeggiPasswordUtente(Nome) == Valore ||
+               WriteRegString(HKEY_CURRENT_USER, ChiaveLoginDatabase, Nome, Valore, true);
+    };
+    if (!Scrivi(PASSWORD, QString()))
         return false;
-    ProteggiFileImpostazioni(Ini->NomeFile());
-    return UpdateMemIniFile(Ini);
+    return Salvata.isEmpty() || (Scrivi(SERVER, Server) && Scrivi(USERNAME, Username) && Scrivi(PASSWORD, Salvata));
+}
+
+// The permissions the system gives a new file of this process (0666 less its umask), as every file
+// of the data folder gets them.
+mode_t PermessiNuovoFile() {
+    QFile Stato(QStringLiteral("/proc/self/status"));
+    mode_t Maschera = 022;
+    if (Stato.open(QIODevice::ReadOnly))
+        for (const QByteArray& Riga : Stato.readAll().split('\n'))
+            if (Riga.startsWith("Umask:")) {
+                bool Ok = false;
+                const uint m = Riga.mid(6).trimmed().toUInt(&Ok, 8);
+                if (Ok)
+                    Maschera = mode_t(m);
+            }
+    return 0666 & ~Maschera;
+}
+
+// Earlier versions kept the settings file for its owner alone, so that another user of the office
+// could not read it: its owner now gives it the permissions of a new file.
+void ApriFileImpostazioni(const QString& NomeFile) {
+    const QByteArray Nome = QFile::encodeName(NomeFile);
+    struct stat st {};
+    if (::stat(Nome.constData(), &st) != 0)
+        RaiseErroreSistemaRighe(errno, {QStringLiteral("Impossibile leggere i permessi del file: ") + NomeFile});
+    if (st.st_uid == ::geteuid() && (st.st_mode & (S_IRGRP | S_IROTH)) == 0 &&
+        ::chmod(Nome.constData(), PermessiNuovoFile()) != 0)
+        RaiseErroreSistemaRighe(errno, {QStringLiteral("Impossibile cambiare i permessi del file: ") + NomeFile});
+}
+
+// Every write of the settings file: a saved password never stays in it (one an earlier version
+// wrote there moves to the user's own registry file), and every user who reaches its folder may
+// read it. Settings that did not change are not written again, so that another user of the
+// office, who may read the file but not write it, starts as well.
+bool ScriviFileImpostazioni(TIniFile& Ini) {
+    const QString Salvata = Ini.ReadString(DATABASE, PASSWORD);
+    if (!Salvata.isEmpty() &&
+        !SalvaPasswordDelLogin(Ini.ReadString(DATABASE, SERVER), Ini.ReadString(DATABASE, USERNAME), Salvata))
+        return false;
+    Ini.DeleteKey(DATABASE, PASSWORD);
+    const bool Cambiato = !QFileInfo::exists(Ini.NomeFile()) || TIniFile(Ini.NomeFile()).Testo() != Ini.Testo();
+    if (Cambiato && !UpdateMemIniFile(&Ini))
+        return false;
+    ApriFileImpostazioni(Ini.NomeFile());
+    return true;
 }
 
 // Opens a settings file behind the semaphore (its text is Azione and the file's name) and hands
@@ -826,18 +891,14 @@ bool SalvaImpostazioni() {
 // ---------------------------------------------------------------------------------------------
 // The settings file
 
-namespace {
-const QString ChiaveLoginPredefinito = QStringLiteral("Software\\Quorvane\\Database");
-}
-
 QString UtenteServerPredefinito(const QString& Server) {
     const QString Motore = UtenteLoginPredefinito(Server);
-    return ReadRegString(HKEY_LOCAL_MACHINE, ChiaveLoginPredefinito, QStringLiteral("UtentePredefinito"),
+    return ReadRegString(HKEY_LOCAL_MACHINE, ChiaveLoginDatabase, QStringLiteral("UtentePredefinito"),
                          Motore.isEmpty() ? QStringLiteral("sa") : Motore, true);
 }
 
 QString PasswordServerPredefinita() {
-    return ReadRegString(HKEY_LOCAL_MACHINE, ChiaveLoginPredefinito, QStringLiteral("PasswordPredefinita"),
+    return ReadRegString(HKEY_LOCAL_MACHINE, ChiaveLoginDatabase, QStringLiteral("PasswordPredefinita"),
                          qEnvironmentVariable("ZOV_PASSWORD_SERVER_PREDEFINITA"), true);
 }
 
@@ -881,7 +942,7 @@ bool CaricaParametriDatabase(TDBParams& Params) {
             Params.LoginModificato = FlagIni(Ini, DATABASE, QStringLiteral("LoginModificato"), false);
             Params.Authentication = Ini.ReadString(DATABASE, QStringLiteral("Authentication"));
             Params.Username = Ini.ReadString(DATABASE, QStringLiteral("Username"));
-            Params.Password = Ini.ReadString(DATABASE, QStringLiteral("Password"));
+            Params.Password = PasswordSalvataDelLogin(Ini);
             Params.SalvaPassword = FlagIni(Ini, DATABASE, QStringLiteral("SalvaPassword"), false);
             if (Params.Istanza.isEmpty())
                 Params.Istanza = QStringLiteral("VELMOR");
@@ -911,7 +972,7 @@ bool PasswordSalvataIlleggibile() {
     bool Illeggibile = false;
     try {
         ConFileIni(QStringLiteral("Lettura file: "), PrgConf.Impostazioni.NomeFileSuDisco, [&](TIniFile& Ini) {
-            const QString Salvata = Ini.ReadString(DATABASE, QStringLiteral("Password"));
+            const QString Salvata = PasswordSalvataDelLogin(Ini);
             Illeggibile = FlagIni(Ini, DATABASE, QStringLiteral("LoginModificato"), false) &&
                           FlagIni(Ini, DATABASE, QStringLiteral("SalvaPassword"), false) && !Salvata.isEmpty() &&
                           !PasswordDaSalvata(Salvata);
@@ -929,53 +990,26 @@ bool SalvaParametriDatabase(const TDBParams& Params) {
     try {
         return ConFileIni(QStringLiteral("Scrittura file: "), NomeFile, [&](TIniFile& Ini) {
             Ini.EraseSection(DATABASE);
-            Ini.WriteString(DATABASE, QStringLiteral("Server"), Params.Server);
+            Ini.WriteString(DATABASE, SERVER, Params.Server);
             Ini.WriteBool(DATABASE, QStringLiteral("LoginModificato"), Params.LoginModificato);
+            // The engine's own login needs neither a name nor a password.
+            const bool LoginDelServer =
+                Params.LoginModificato &&
+                Params.Authentication.compare(QLatin1String("auWindows"), Qt::CaseInsensitive) != 0;
             if (Params.LoginModificato) {
                 Ini.WriteString(DATABASE, QStringLiteral("Authentication"), Params.Authentication);
-                // The engine's own login needs neither a name nor a password in the file.
-                if (Params.Authentication.compare(QLatin1String("auWindows"), Qt::CaseInsensitive) != 0) {
-                    Ini.WriteString(DATABASE, QStringLiteral("Username"), Params.Username);
+                if (LoginDelServer) {
+                    Ini.WriteString(DATABASE, USERNAME, Params.Username);
                     Ini.WriteBool(DATABASE, QStringLiteral("SalvaPassword"), Params.SalvaPassword);
-                    if (Params.SalvaPassword)
-                        Ini.WriteString(DATABASE, QStringLiteral("Password"), PasswordSalvata(Params.Password));
                 }
             }
-            return ScriviFileImpostazioni(&Ini);
+            const bool Salva = LoginDelServer && Params.SalvaPassword;
+            return SalvaPasswordDelLogin(Params.Server, Params.Username,
+                                         Salva ? PasswordSalvata(Params.Password) : QString()) &&
+                   ScriviFileImpostazioni(Ini);
         });
     } catch (...) {
         SegnalaEccezione(QStringLiteral("SalvaParametriDatabase"), QStringLiteral("Nome file: ") + NomeFile);
-        return false;
-    }
-}
-
-bool CaricaImpostazioniDaDiscoAnnoPrecedente() {
-    const QString NomeFile = PrgConf.Impostazioni.NomeFileSuDisco;
-    const QString NomeFilePrecedente = PrgConf.Impostazioni.NomeFileSuDiscoAnnoPrecedente;
-    try {
-        if (QFileInfo::exists(NomeFile) || !QFileInfo::exists(NomeFilePrecedente))
-            return true;
-        QStringList RigheDatabase;
-        const bool Letto =
-            ConFileIni(QStringLiteral("Lettura file: "), NomeFilePrecedente, [&](TIniFile& Ini) {
-                LeggiSceltePostazione(Ini, QStringLiteral("Configurazione"));
-                RigheDatabase = Ini.ReadSectionValues(DATABASE);
-                return true;
-            });
-        if (!Letto)
-            return false;
-        return ConFileIni(QStringLiteral("Lettura file: "), NomeFile, [&](TIniFile& Ini) {
-            ScriviSceltePostazione(Ini);
-            for (const QString& Riga : RigheDatabase) {
-                const int p = Riga.indexOf(QLatin1Char('='));
-                Ini.WriteString(DATABASE, Riga.left(p), p < 0 ? QString() : Riga.mid(p + 1));
-            }
-            return ScriviFileImpostazioni(&Ini);
-        });
-    } catch (...) {
-        SegnalaEccezioneParametri(QStringLiteral("CaricaImpostazioniDaDiscoAnnoPrecedente"),
-                                  {QStringLiteral("Nome file: ") + NomeFile,
-                                   QStringLiteral("Nome file anno precedente: ") + NomeFilePrecedente});
         return false;
     }
 }
@@ -1020,9 +1054,64 @@ QString DifettoFileImpostazioni(const QString& NomeFile, QString& Sistema) {
     return {};
 }
 
+// What keeps this user out of a path: the path itself, or the first folder above it this user
+// cannot enter (the first one whose entry it may read, going up).
+QString CartellaOFileChiuso(const QString& Percorso) {
+    QString p = Percorso;
+    struct stat st {};
+    while (::stat(QFile::encodeName(p).constData(), &st) != 0 && errno == EACCES) {
+        const QString Sopra = QFileInfo(p).path();
+        if (Sopra == p)
+            break;
+        p = Sopra;
+    }
+    return p;
+}
+
+// A settings file this user may not read is not damaged: it is another user's, or a folder above
+// it is closed, and setting it aside or writing over it would take the office's settings from
+// everyone. The start stops there, saying whose it is and what to do.
+void VerificaPermessoLettura(const QString& NomeFile) {
+    const int fd = ::open(QFile::encodeName(NomeFile).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    const int Errore = errno;
+    if (Errore != EACCES && Errore != EPERM)
+        return;
+    const QString Chiuso = CartellaOFileChiuso(NomeFile);
+    const uint IdProprietario = QFileInfo(Chiuso).ownerId();
+    const QString Proprietario = NomeUtenteDi(IdProprietario);
+    const QString DiChi = Proprietario.isEmpty() ? QString(QStringLiteral("di un utente sconosciuto al sistema (") +
+                                                           QString::number(IdProprietario) + u')')
+                                                 : QString(QStringLiteral("dell'utente ") + Proprietario);
+    QStringList Righe{QStringLiteral("Il file delle impostazioni ") + NomeFile +
+                      QStringLiteral(" non può essere letto dall'utente ") + NomeUtenteSistema() +
+                      QStringLiteral(": ") + DescrizioneErroreSistema(Errore) + u'.'};
+    if (Chiuso == NomeFile)
+        Righe << QStringLiteral("Il file è ") + DiChi +
+                     QStringLiteral(", e i suoi permessi non ne concedono la lettura a questo utente.");
+    else
+        Righe << QStringLiteral("La cartella ") + Chiuso + QStringLiteral(", ") + DiChi +
+                     QStringLiteral(", non è accessibile a questo utente.");
+    Righe << QStringLiteral("Il file non è danneggiato, e non è stato né messo da parte né modificato.") << QString();
+    if (Chiuso == NomeFile && !Proprietario.isEmpty() && IdProprietario != ::geteuid())
+        Righe << QStringLiteral("Avviare una volta il programma come utente ") + Proprietario +
+                     QStringLiteral(", che rende il file leggibile da ogni utente dell'ufficio, oppure chiedere "
+                                    "all'amministratore del computer di concederne la lettura a questo utente; "
+                                    "poi avviare di nuovo il programma.");
+    else
+        Righe << QStringLiteral("Chiedere all'amministratore del computer di concedere a questo utente ") +
+                     (Chiuso == NomeFile ? QStringLiteral("la lettura del file") : QStringLiteral("l'accesso alla cartella")) +
+                     QStringLiteral(", poi avviare di nuovo il programma.");
+    throw ECausaNota(Righe, DettaglioErroreSistema(Errore));
+}
+
 // A settings file that cannot be read is not overwritten with defaults: it is kept beside itself
 // under a dated name, the user is told, and the start goes on as without a file.
 void ConservaFileImpostazioniIlleggibile(const QString& NomeFile) {
+    VerificaPermessoLettura(NomeFile);
     QString Sistema;
     const QString Difetto = DifettoFileImpostazioni(NomeFile, Sistema);
     if (Difetto.isEmpty())
@@ -1044,6 +1133,38 @@ void ConservaFileImpostazioniIlleggibile(const QString& NomeFile) {
 }
 
 } // namespace
+
+bool CaricaImpostazioniDaDiscoAnnoPrecedente() {
+    const QString NomeFile = PrgConf.Impostazioni.NomeFileSuDisco;
+    const QString NomeFilePrecedente = PrgConf.Impostazioni.NomeFileSuDiscoAnnoPrecedente;
+    try {
+        if (QFileInfo::exists(NomeFile) || !QFileInfo::exists(NomeFilePrecedente))
+            return true;
+        VerificaPermessoLettura(NomeFilePrecedente);
+        QStringList RigheDatabase;
+        const bool Letto =
+            ConFileIni(QStringLiteral("Lettura file: "), NomeFilePrecedente, [&](TIniFile& Ini) {
+                LeggiSceltePostazione(Ini, QStringLiteral("Configurazione"));
+                RigheDatabase = Ini.ReadSectionValues(DATABASE);
+                return true;
+            });
+        if (!Letto)
+            return false;
+        return ConFileIni(QStringLiteral("Lettura file: "), NomeFile, [&](TIniFile& Ini) {
+            ScriviSceltePostazione(Ini);
+            for (const QString& Riga : RigheDatabase) {
+                const int p = Riga.indexOf(QLatin1Char('='));
+                Ini.WriteString(DATABASE, Riga.left(p), p < 0 ? QString() : Riga.mid(p + 1));
+            }
+            return ScriviFileImpostazioni(Ini);
+        });
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("CaricaImpostazioniDaDiscoAnnoPrecedente"),
+                                  {QStringLiteral("Nome file: ") + NomeFile,
+                                   QStringLiteral("Nome file anno precedente: ") + NomeFilePrecedente});
+        return false;
+    }
+}
 
 // A developer's workstation opens the service tools without the service unlock: a choice of the
 // machine's settings, set by whoever keeps the machine, never of the settings file that every user
@@ -1077,7 +1198,7 @@ bool SalvaImpostazioniSuDisco() {
     try {
         return ConFileIni(QStringLiteral("Scrittura file: "), NomeFile, [](TIniFile& Ini) {
             ScriviSceltePostazione(Ini);
-            return ScriviFileImpostazioni(&Ini);
+            return ScriviFileImpostazioni(Ini);
         });
     } catch (...) {
         SegnalaEccezione(QStringLiteral("SalvaImpostazioniSuDisco"),

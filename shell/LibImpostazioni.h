@@ -138,15 +138,18 @@ bool CaricaImpostazioni();
 bool SalvaImpostazioni();
 
 // The server login of the settings file. Without a login set by the user the default login
-// applies (UtenteServerPredefinito, PasswordServerPredefinita). A saved password that cannot be
-// read back is left empty.
+// applies (UtenteServerPredefinito, PasswordServerPredefinita). The settings file is the office's,
+// read by every user who reaches its folder: a saved password is kept in the user's own registry
+// file (readable by its owner alone, key "Software\Quorvane\Database") with the server and the
+// login it was saved for, and given only to them. A saved password that cannot be read back is
+// left empty.
 bool CaricaParametriDatabase(TDBParams& Params);
 bool SalvaParametriDatabase(const TDBParams& Params);
-// The settings file holds a saved password of the user's login that cannot be read back (false
-// too when the file cannot be read: the connection then says why it fails).
+// The user has a saved password of the settings' login that cannot be read back (false too when
+// the file cannot be read: the connection then says why it fails).
 bool PasswordSalvataIlleggibile();
-// A saved password as the settings file keeps it, and back: the scrambled bytes, two upper-case
-// hexadecimal digits each. Nothing when the stored text gives no password a user could have typed.
+// A saved password as it is stored, and back: the scrambled bytes, two upper-case hexadecimal
+// digits each. Nothing when the stored text gives no password a user could have typed.
 QString PasswordSalvata(const QString& Password);
 std::optional<QString> PasswordDaSalvata(const QString& Salvata);
 // The default login, from the machine's settings "Software\Quorvane\Database":
@@ -160,7 +163,9 @@ QString PasswordServerPredefinita();
 // Creates this year's settings file from last year's when it does not exist.
 bool CaricaImpostazioniDaDiscoAnnoPrecedente();
 // The carry-over, then the workstation options. A file that cannot be read as settings is first
-// kept aside under a dated name, with a message, and the start goes on with defaults. Whether the
+// kept aside under a dated name, with a message, and the start goes on with defaults; one this
+// user may not read (another user's) is left as it is and the start stops, saying whose it is
+// and what to do. Whether the
 // workstation is a developer's (PrgConf.Impostazioni.SuDisco.Sviluppatore) comes from the machine's
 // settings, PostazioneSviluppatore, not from this file.
 bool CaricaImpostazioniDaDisco();

@@ -478,8 +478,7 @@ bool CheckConnessioneAlServer() {
         SetSplashFormFooter(QString());
         const TCausaConnessione Causa =
             Illeggibile
-                ? TCausaConnessione{QStringLiteral("La password salvata nel file delle impostazioni non può essere "
-                                                   "riletta: indicarla di nuovo."),
+                ? TCausaConnessione{QStringLiteral("La password salvata non può essere riletta: indicarla di nuovo."),
                                     true}
             : db.Server.isEmpty() ? TCausaConnessione{}
                                   : CausaConnessioneRifiutata(db.Server, Errore);

@@ -626,7 +626,9 @@ TEST_P(TestLocks, StartLockTabelleStopsAtTheFirstRefusalKeepingThoseTakenBefore)
 // frees whatever else the dead copy held; a copy that still runs keeps its lock.
 TEST_P(TestLocks, ALockOfAProcessOfThisMachineThatEndedIsFreedByTheWaitAndByTheNextStart) {
     // On SQLite the other user works in the same folder; on a server the user does not matter.
-    const bool altroUtente = !IsPostgreSQL() && CondividiCartellaServer();
+    // The peer runs as that user wherever it can be put within that user's reach.
+    const bool altroUtente =
+        !IsPostgreSQL() && CondividiCartellaServer() && !EseguibileLockPeerPerNobody().isEmpty();
     auto a = AvviaPeer(Peer, {}, altroUtente);
     ASSERT_EQ(a->AltroUtente(), altroUtente);
     ASSERT_EQ(a->Comando(QStringLiteral("start key K1 Modifica")), lrPreso);

@@ -21,12 +21,14 @@
 #include "tests/support/PercorsiBuild.h"
 #include "tests/support/ServerHttpTest.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UtenteNobody.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -40,6 +42,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -721,4 +724,95 @@ TEST_F(AvvioTest, AccessoRifiutatoDalServerFinisceConLaRagione) {
         EXPECT_TRUE(e.Messaggi.contains(a)) << e.Messaggi.toStdString();
     EXPECT_FALSE(e.Messaggi.contains(QStringLiteral("Indicare il server nel file")))
         << e.Messaggi.toStdString();
+}
+
+// Two users of the machine start the program on one data folder, as an office shares it: the
+// settings the first one's start wrote are the office's, and the other reads them; they are never
+// set aside for want of a right. A file the other user may not read (as earlier versions kept it,
+// for its owner alone) is left as it is, and that start stops saying whose it is and what to do,
+// until a start of its owner makes it readable.
+TEST_F(AvvioTest, DueUtentiDellaMacchinaSuUnaCartellaDatiComune) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "serve un secondo utente del sistema, che solo un test avviato da root impersona";
+    const QString impossibile = AltroUtenteImpossibile();
+    if (!impossibile.isEmpty())
+        GTEST_SKIP() << impossibile.toStdString();
+    const QTemporaryDir dati(CartellaAltroUtente() + QStringLiteral("/zovtest-XXXXXX"));
+    ASSERT_TRUE(dati.isValid());
+    ASSERT_TRUE(QFile::setPermissions(dati.path(), QFileDevice::Permissions(0x7777)));
+    const QString file = dati.path() + QStringLiteral("/Quorvane/Vareduz/Configs/Impostazioni_2025.txt");
+    const auto Contenuto = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto MessiDaParte = [&] {
+        return QDir(QFileInfo(file).path())
+            .entryList({QStringLiteral("*.illeggibile-*")}, QDir::AllEntries | QDir::Hidden);
+    };
+    const auto Avvia = [&](bool AltroUtente) {
+        const TEsitoProgramma e = AvviaProgramma(dati.path(), AltroUtente, {}, true);
+        EXPECT_TRUE(MessiDaParte().isEmpty()) << MessiDaParte().join(u',').toStdString();
+        return e;
+    };
+    // A start in batch mode that went through ends with the supply, which this installation
+    // refuses for want of the producer's partita IVA.
+    const auto Riuscito = [](const TEsitoProgramma& e) {
+        return e.Messaggi.contains(QStringLiteral("Partita IVA del produttore mancante")) &&
+               !e.Messaggi.contains(QStringLiteral("impostazioni"));
+    };
+
+    TEsitoProgramma e = Avvia(false);
+    ASSERT_TRUE(Riuscito(e)) << e.Messaggi.toStdString();
+    // The embedded database's engine makes its files writable by their owner alone, whatever the
+    // folder: the office opens them to its users, as it would share a server's.
+    QDirIterator database(dati.path() + QStringLiteral("/Quorvane/Vareduz/Database"), QDir::Files);
+    while (database.hasNext())
+        ASSERT_TRUE(QFile::setPermissions(database.next(), QFileDevice::Permissions(0x6666)));
+    const QStringList ufficio = TIniFile(file).ReadSectionValues(QStringLiteral("Database"));
+    ASSERT_FALSE(ufficio.isEmpty());
+    e = Avvia(true);
+    EXPECT_TRUE(Riuscito(e)) << e.Messaggi.toStdString();
+    EXPECT_EQ(TIniFile(file).ReadSectionValues(QStringLiteral("Database")), ufficio);
+
+    // The file as an earlier version left it: the other user's start leaves it as it was.
+    e = Avvia(false);
+    ASSERT_TRUE(Riuscito(e)) << e.Messaggi.toStdString();
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QByteArray prima = Contenuto();
+    e = Avvia(true);
+    EXPECT_NE(e.Stato, 0);
+    EXPECT_FALSE(e.Messaggi.contains(QStringLiteral("Partita IVA del produttore"))) << e.Messaggi.toStdString();
+    for (const QString& a :
+         QStringList{QStringLiteral("Il file delle impostazioni ") + file +
+              QStringLiteral(" non può essere letto dall'utente nobody: permesso negato."),
+          QStringLiteral("Il file è dell'utente root, e i suoi permessi non ne concedono la lettura a questo "
+                         "utente."),
+          QStringLiteral("Il file non è danneggiato, e non è stato né messo da parte né modificato."),
+          QStringLiteral("Avviare una volta il programma come utente root, che rende il file leggibile da ogni "
+                         "utente dell'ufficio")})
+        EXPECT_TRUE(e.Messaggi.contains(a)) << e.Messaggi.toStdString();
+    EXPECT_FALSE(e.Messaggi.contains(QStringLiteral("impostazioni predefinite"))) << e.Messaggi.toStdString();
+    EXPECT_EQ(Contenuto(), prima);
+    EXPECT_EQ(QFile::permissions(file) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(QFileInfo(file).ownerId(), 0u);
+
+    // What the message says to do.
+    e = Avvia(false);
+    ASSERT_TRUE(Riuscito(e)) << e.Messaggi.toStdString();
+    EXPECT_TRUE(RaggiungibileDaNobody(file, R_OK | W_OK));
+    e = Avvia(true);
+    EXPECT_TRUE(Riuscito(e)) << e.Messaggi.toStdString();
+    EXPECT_EQ(TIniFile(file).ReadSectionValues(QStringLiteral("Database")), ufficio);
+
+    // Its owner's umask let the others read it, not write it: their starts read it, and leave it.
+    e = Avvia(false);
+    ASSERT_TRUE(Riuscito(e)) << e.Messaggi.toStdString();
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QByteArray dellUfficio = Contenuto();
+    e = Avvia(true);
+    EXPECT_TRUE(Riuscito(e)) << e.Messaggi.toStdString();
+    EXPECT_EQ(Contenuto(), dellUfficio);
+    EXPECT_EQ(QFileInfo(file).ownerId(), 0u);
 }

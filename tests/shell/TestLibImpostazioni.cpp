@@ -19,6 +19,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -233,6 +235,17 @@ ZOV_SU_ENTRAMBI_I_MOTORI(TestLibImpostazioni);
 class TestFileImpostazioni : public FixtureImpostazioni {
 protected:
     TIniFile File() const { return TIniFile(PrgConf.Impostazioni.NomeFileSuDisco); }
+    // The stored form of the password saved by this user.
+    static QString PasswordDellUtente() {
+        return TIniFile(GetFileRegistro(HKEY_CURRENT_USER))
+            .ReadString(QStringLiteral("Software\\Quorvane\\Database"), QStringLiteral("Password"));
+    }
+    // A file's permission bits, as the system keeps them.
+    static mode_t Permessi(const QString& NomeFile) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(NomeFile).constData(), &st), 0) << NomeFile.toStdString();
+        return st.st_mode & 07777;
+    }
 };
 
 TEST_F(TestFileImpostazioni, SenzaLoginDellUtenteValeQuelloPredefinito) {
@@ -264,6 +277,9 @@ TEST_F(TestFileImpostazioni, LoginPredefinitoDelMotore) {
     EXPECT_EQ(UtenteServerPredefinito(Cartella.Percorso(QStringLiteral("db"))), QStringLiteral("sa"));
 }
 
+// The login is the office's, in the settings file that every user reads (as the umask lets
+// them: here it does), with no password in it; a saved password is the user's, in the user's own
+// registry file, which its owner alone reads.
 TEST_F(TestFileImpostazioni, LoginSalvatoERiletto) {
     struct TCaso {
         const char* Nome;
@@ -283,44 +299,107 @@ TEST_F(TestFileImpostazioni, LoginSalvatoERiletto) {
     };
     const QStringList Base = {QStringLiteral("Server"), QStringLiteral("LoginModificato"),
                               QStringLiteral("Authentication")};
+    const QStringList ConUtente = Base + QStringList{QStringLiteral("Username"), QStringLiteral("SalvaPassword")};
     const TCaso Casi[] = {
         {"login del motore", Params("auWindows", true), Base, QStringLiteral("auWindows"), {}},
-        {"password salvata", Params("auServer", true),
-         Base + QStringList{QStringLiteral("Username"), QStringLiteral("SalvaPassword"),
-                            QStringLiteral("Password")},
-         QStringLiteral("auServer"), QStringLiteral("pa\"ss'wörd")},
-        {"password non salvata",
-         Params("auServer", false),
-         Base + QStringList{QStringLiteral("Username"), QStringLiteral("SalvaPassword")},
-         QStringLiteral("auServer"),
-         {}},
-        {"autenticazione sconosciuta", Params("auAltro", true),
-         Base + QStringList{QStringLiteral("Username"), QStringLiteral("SalvaPassword"),
-                            QStringLiteral("Password")},
-         QStringLiteral("auWindows"), QStringLiteral("pa\"ss'wörd")},
+        {"password salvata", Params("auServer", true), ConUtente, QStringLiteral("auServer"),
+         QStringLiteral("pa\"ss'wörd")},
+        {"password non salvata", Params("auServer", false), ConUtente, QStringLiteral("auServer"), {}},
+        {"autenticazione sconosciuta", Params("auAltro", true), ConUtente, QStringLiteral("auWindows"),
+         QStringLiteral("pa\"ss'wörd")},
     };
+    const mode_t Maschera = ::umask(022);
     for (const TCaso& c : Casi) {
         SCOPED_TRACE(c.Nome);
         ASSERT_TRUE(SalvaParametriDatabase(c.Salvati));
-        const TIniFile f = File();
-        EXPECT_EQ(f.ReadSection(QStringLiteral("Database")), c.ChiaviScritte);
-        if (c.ChiaviScritte.contains(QStringLiteral("Password"))) {
-            const QString Hex = f.ReadString(QStringLiteral("Database"), QStringLiteral("Password"));
+        EXPECT_EQ(File().ReadSection(QStringLiteral("Database")), c.ChiaviScritte);
+        EXPECT_EQ(Permessi(PrgConf.Impostazioni.NomeFileSuDisco), 0644);
+        const QString Hex = PasswordDellUtente();
+        EXPECT_EQ(Hex.isEmpty(), c.PasswordLetta.isEmpty());
+        if (!Hex.isEmpty()) {
             EXPECT_EQ(Hex, Hex.toUpper());
             EXPECT_EQ(DecriptaStringa(QString::fromLatin1(QByteArray::fromHex(Hex.toLatin1()))),
                       c.Salvati.Password);
+            EXPECT_EQ(Permessi(GetFileRegistro(HKEY_CURRENT_USER)), 0600);
         }
         TDBParams Letti;
         ASSERT_TRUE(CaricaParametriDatabase(Letti));
         EXPECT_EQ(Letti.Server, QStringLiteral("srv01"));
         EXPECT_EQ(Letti.Authentication, c.AuthLetta);
         EXPECT_EQ(Letti.Password, c.PasswordLetta);
-        // The file may hold a password: its owner alone reads it.
-        const auto Permessi = QFile::permissions(PrgConf.Impostazioni.NomeFileSuDisco);
-        EXPECT_TRUE(Permessi & QFileDevice::ReadOwner);
-        EXPECT_FALSE(Permessi & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
-                                 QFileDevice::WriteOther));
     }
+    ::umask(Maschera);
+}
+
+// Each user of the office keeps a password of his own for the office's login, and it goes only to
+// the server and the user it was saved for: another user who points the settings elsewhere has it
+// sent nowhere.
+TEST_F(TestFileImpostazioni, LaPasswordSalvataVaSoloAlLoginPerCuiFuSalvata) {
+    const auto Come = [](const char* Utente, const QString& Server, const QString& Login, const QString& Password) {
+        PrgConf.AppInfo.UserName = QLatin1String(Utente);
+        ASSERT_TRUE(SalvaLoginConPassword(Server, Login, Password));
+    };
+    const auto Letta = [](const char* Utente) {
+        PrgConf.AppInfo.UserName = QLatin1String(Utente);
+        TDBParams p;
+        EXPECT_TRUE(CaricaParametriDatabase(p));
+        EXPECT_FALSE(PasswordSalvataIlleggibile());
+        return p.Password;
+    };
+    const QString Server = QStringLiteral("pg:srv01");
+    const QString Ufficio = QStringLiteral("ufficio");
+    Come("Mario", Server, Ufficio, QStringLiteral("di Mario"));
+    EXPECT_EQ(Letta("Luigi"), QString());
+    Come("Luigi", Server, Ufficio, QStringLiteral("di Luigi"));
+    EXPECT_EQ(Letta("Mario"), QStringLiteral("di Mario"));
+    EXPECT_EQ(Letta("Luigi"), QStringLiteral("di Luigi"));
+    Come("Luigi", QStringLiteral("pg:altro"), Ufficio, QStringLiteral("di Luigi"));
+    EXPECT_EQ(Letta("Mario"), QString());
+    Come("Luigi", Server, QStringLiteral("altro"), QStringLiteral("di Luigi"));
+    EXPECT_EQ(Letta("Mario"), QString());
+    Come("Luigi", Server, Ufficio, QStringLiteral("di Luigi"));
+    EXPECT_EQ(Letta("Mario"), QStringLiteral("di Mario"));
+    // Not saved any more: forgotten.
+    PrgConf.AppInfo.UserName = QStringLiteral("Mario");
+    TDBParams Senza;
+    Senza.Server = Server;
+    Senza.LoginModificato = true;
+    Senza.Authentication = QStringLiteral("auServer");
+    Senza.Username = Ufficio;
+    ASSERT_TRUE(SalvaParametriDatabase(Senza));
+    EXPECT_EQ(PasswordDellUtente(), QString());
+    EXPECT_EQ(Letta("Luigi"), QString());
+}
+
+// A password that an earlier version kept in the settings file, which it kept for its owner alone,
+// is read there; the next save of the file moves it to the user's own registry file, and the file
+// gets the permissions of any new file.
+TEST_F(TestFileImpostazioni, LaPasswordNelFileDiUnaVersionePrecedentePassaAlFileDellUtente) {
+    TIniFile f = File();
+    f.WriteString(QStringLiteral("Database"), QStringLiteral("Server"), QStringLiteral("pg:srv01"));
+    f.WriteString(QStringLiteral("Database"), QStringLiteral("LoginModificato"), QStringLiteral("1"));
+    f.WriteString(QStringLiteral("Database"), QStringLiteral("Authentication"), QStringLiteral("auServer"));
+    f.WriteString(QStringLiteral("Database"), QStringLiteral("Username"), QStringLiteral("ufficio"));
+    f.WriteString(QStringLiteral("Database"), QStringLiteral("SalvaPassword"), QStringLiteral("1"));
+    f.WriteString(QStringLiteral("Database"), QStringLiteral("Password"), PasswordSalvata(QStringLiteral("segreto")));
+    ASSERT_TRUE(f.Salva());
+    ASSERT_TRUE(QFile::setPermissions(f.NomeFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    TDBParams Prima;
+    ASSERT_TRUE(CaricaParametriDatabase(Prima));
+    EXPECT_EQ(Prima.Password, QStringLiteral("segreto"));
+
+    const mode_t Maschera = ::umask(002);
+    ASSERT_TRUE(CaricaImpostazioniDaDisco());
+    ASSERT_TRUE(SalvaImpostazioniSuDisco());
+    ::umask(Maschera);
+    EXPECT_FALSE(File().ValueExists(QStringLiteral("Database"), QStringLiteral("Password")));
+    EXPECT_EQ(File().ReadString(QStringLiteral("Database"), QStringLiteral("Username")), QStringLiteral("ufficio"));
+    EXPECT_EQ(Permessi(f.NomeFile()), 0664);
+    EXPECT_EQ(Permessi(GetFileRegistro(HKEY_CURRENT_USER)), 0600);
+    TDBParams Dopo;
+    ASSERT_TRUE(CaricaParametriDatabase(Dopo));
+    EXPECT_EQ(Dopo.Password, QStringLiteral("segreto"));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
 }
 
 // "Salva password" keeps the scrambled bytes as they are, whatever their value, and a password
@@ -408,8 +487,10 @@ TEST_F(TestFileImpostazioni, FileCreatoDaQuelloDellAnnoPrecedente) {
     TIniFile Nuovo = File();
     EXPECT_EQ(Nuovo.ReadString(QStringLiteral("Globale"), QStringLiteral("EseguiBackup")),
               QStringLiteral("0"));
+    // Its login, whose password is the user's own.
     EXPECT_EQ(Nuovo.ReadSectionValues(QStringLiteral("Database")),
-              Vecchio.ReadSectionValues(QStringLiteral("Database")));
+              (QStringList{QStringLiteral("Server=srv01"), QStringLiteral("LoginModificato=1")}));
+    EXPECT_EQ(PasswordDellUtente(), QStringLiteral("0A1B=2C"));
     EXPECT_FALSE(Nuovo.SectionExists(QStringLiteral("Configurazione")));
 
     // This year's file exists from now on: last year's is not read again, and saving the
@@ -502,6 +583,33 @@ TEST_F(TestFileImpostazioni, FileIlleggibileConservatoEValoriPredefiniti) {
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
     EXPECT_EQ(File().ReadString(QStringLiteral("Database"), QStringLiteral("Server")),
               QStringLiteral("srv01"));
+}
+
+// A settings file this user may not read is not damaged: it stays where and as it is, and the load
+// stops saying whose it is and what to do. Root reads every file: the case of another user of the
+// machine is the program's, started as that user (TestAvvio).
+TEST_F(TestFileImpostazioni, FileCheLUtenteNonPuoLeggereRestaComEra) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root legge ogni file: il caso è provato avviando il programma come un altro utente";
+    const QString& NomeFile = PrgConf.Impostazioni.NomeFileSuDisco;
+    TIniFile f(NomeFile);
+    f.WriteString(QStringLiteral("Database"), QStringLiteral("Server"), QStringLiteral("srv01"));
+    ASSERT_TRUE(f.Salva());
+    ASSERT_TRUE(QFile::setPermissions(NomeFile, QFileDevice::Permissions()));
+    EXPECT_FALSE(CaricaImpostazioniDaDisco());
+    EXPECT_EQ(Permessi(NomeFile), 0);
+    EXPECT_EQ(QDir(QFileInfo(NomeFile).path()).entryList({QStringLiteral("*.illeggibile-*")}), QStringList());
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    const QString Testo = RisponditoreTest().Dialoghi().front().Testo;
+    for (const QString& a : QStringList{QStringLiteral("Il file delle impostazioni ") + NomeFile +
+                                 QStringLiteral(" non può essere letto dall'utente ") + NomeUtenteSistema() +
+                                 QStringLiteral(": permesso negato."),
+                             QStringLiteral("Il file non è danneggiato, e non è stato né messo da parte né modificato."),
+                             QStringLiteral("Chiedere all'amministratore del computer di concedere a questo utente la "
+                                            "lettura del file")})
+        EXPECT_TRUE(Testo.contains(a)) << Testo.toStdString();
+    ASSERT_TRUE(QFile::setPermissions(NomeFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_EQ(File().ReadString(QStringLiteral("Database"), QStringLiteral("Server")), QStringLiteral("srv01"));
 }
 
 // Whether the workstation is a developer's is the machine's choice: a user who writes it into the

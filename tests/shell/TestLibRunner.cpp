@@ -394,8 +394,7 @@ TEST_F(TestConnessioneAllAvvio, LaPasswordSalvataConnetteSenzaChiedere) {
 // A saved password that cannot be read back is not tried: the login window says so and asks for
 // it; without a screen the message says so and where the login is set.
 TEST_F(TestConnessioneAllAvvio, UnaPasswordSalvataIlleggibileVieneChiestaDiNuovo) {
-    const QString Causa = QStringLiteral("La password salvata nel file delle impostazioni non può essere riletta: "
-                                         "indicarla di nuovo.");
+    const QString Causa = QStringLiteral("La password salvata non può essere riletta: indicarla di nuovo.");
     TIniFile File(PrgConf.Impostazioni.NomeFileSuDisco);
     const std::pair<const char*, QString> Chiavi[] = {
         {"Server", QStringLiteral("pg:") + Cartella.Percorso(QStringLiteral("socket"))},

@@ -25,6 +25,7 @@
 #include <utility>
 #include <grp.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -315,18 +316,16 @@ QString ProgrammaPerAltroUtente() {
         const QString modello = costruito.path() + QStringLiteral("/model");
         if (RaggiungibileDaNobody(costruito.filePath(), X_OK) && RaggiungibileDaNobody(modello, R_OK | X_OK))
             return costruito.filePath();
-        const QString base = CartellaPerNobody();
         const std::optional<QList<TVoceRadice>> voci = LeggiRadice(modello);
-        if (base.isEmpty() || !voci)
+        const QString copia = CopiaPerNobody(costruito.filePath(), QStringLiteral("programma"));
+        if (!voci || copia.isEmpty())
             return {};
-        const QString cartella = base + QStringLiteral("/programma");
-        const QString copia = cartella + u'/' + costruito.fileName();
+        const QString cartella = QFileInfo(copia).path();
         if (!QDir().mkpath(cartella + QStringLiteral("/model")) ||
-            !RimettiRadice(*voci, cartella + QStringLiteral("/model")) || !QFile::copy(costruito.filePath(), copia) ||
-            !QFile::setPermissions(copia, costruito.permissions()))
+            !RimettiRadice(*voci, cartella + QStringLiteral("/model")))
             return {};
         CedeCartella(cartella, u->Utente, u->Gruppo);
-        return RaggiungibileDaNobody(copia, X_OK) ? copia : QString();
+        return copia;
     }();
     return programma;
 }
@@ -356,7 +355,7 @@ QString AvvioTest::CartellaAltroUtente() {
 }
 
 TEsitoProgramma AvvioTest::AvviaProgramma(const QString& CartellaDati, bool AltroUtente,
-                                          const QString& Eseguibile) {
+                                          const QString& Eseguibile, bool CartellaComune) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), CartellaDati);
@@ -373,12 +372,17 @@ TEsitoProgramma AvvioTest::AvviaProgramma(const QString& CartellaDati, bool Altr
         const TUtenteNobody u = *UtenteNobody();
         if (Eseguibile.isEmpty())
             programma = ProgrammaPerAltroUtente();
-        CedeCartella(CartellaDati, u.Utente, u.Gruppo);
+        if (!CartellaComune)
+            CedeCartella(CartellaDati, u.Utente, u.Gruppo);
         env.insert(QStringLiteral("TMPDIR"), TemporaneaPerNobody());
-        p.setChildProcessModifier([u] {
+        p.setChildProcessModifier([u, CartellaComune] {
+            if (CartellaComune)
+                ::umask(0);
             if (::setgroups(0, nullptr) != 0 || ::setgid(u.Gruppo) != 0 || ::setuid(u.Utente) != 0)
                 ::_exit(127);
         });
+    } else if (CartellaComune) {
+        p.setChildProcessModifier([] { ::umask(0); });
     }
     p.setProcessEnvironment(env);
     p.start(programma, {QStringLiteral("/EXPODV=true")});

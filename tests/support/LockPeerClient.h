@@ -13,16 +13,32 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+// The peer as the system's user "nobody" runs it where the tests run as root: the built one when
+// that user can reach it, else a copy where it can (a clone in a private folder keeps its build
+// from other users). Empty when neither, or when the tests do not run as root.
+inline QString EseguibileLockPeerPerNobody() {
+    static const QString eseguibile = [] {
+        if (::geteuid() != 0 || !UtenteNobody())
+            return QString();
+        return RaggiungibileDaNobody(EseguibileLockPeer(), X_OK)
+                   ? EseguibileLockPeer()
+                   : CopiaPerNobody(EseguibileLockPeer(), QStringLiteral("lockpeer"));
+    }();
+    return eseguibile;
+}
+
 class TLockPeer {
 public:
     // Server, login and database of the test's session; the peer's user and computer names; the
     // semaphore file it uses; its options (LockPeer.cpp). AltroUtente: where the test runs as root,
-    // the peer runs as the system's user "nobody" when that user can run it (AltroUtente() says
-    // whether it does); the folders it works in must let that user in.
+    // the peer runs as the system's user "nobody" where that user can run it
+    // (EseguibileLockPeerPerNobody; AltroUtente() says whether it does); the folders it works in
+    // must let that user in.
     TLockPeer(const QStringList& Sessione, const QString& NomeUtente, const QString& Computer,
               const QString& FileSemaforo, const QStringList& Opzioni = {}, bool AltroUtente = false) {
         FProcesso.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        if (AltroUtente && ::geteuid() == 0 && UtenteNobody() && RaggiungibileDaNobody(EseguibileLockPeer(), X_OK)) {
+        const QString perNobody = AltroUtente ? EseguibileLockPeerPerNobody() : QString();
+        if (!perNobody.isEmpty()) {
             const TUtenteNobody u = *UtenteNobody();
             FProcesso.setChildProcessModifier([u] {
                 if (::setgroups(0, nullptr) != 0 || ::setgid(u.Gruppo) != 0 || ::setuid(u.Utente) != 0)
@@ -30,7 +46,7 @@ public:
             });
             FAltroUtente = true;
         }
-        FProcesso.start(EseguibileLockPeer(),
+        FProcesso.start(FAltroUtente ? perNobody : EseguibileLockPeer(),
                         Sessione + QStringList{NomeUtente, Computer, FileSemaforo} + Opzioni);
         FAvviato = FProcesso.waitForStarted(20000);
     }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <grp.h>
 #include <memory>
@@ -52,4 +53,16 @@ QString CartellaPerNobody() {
         return QString();
     }();
     return percorso;
+}
+
+QString CopiaPerNobody(const QString& File, const QString& Cartella) {
+    const QString base = CartellaPerNobody();
+    if (base.isEmpty())
+        return {};
+    const QString cartella = base + u'/' + Cartella;
+    const QString copia = cartella + u'/' + QFileInfo(File).fileName();
+    if (!QFileInfo::exists(copia) && (!QDir().mkpath(cartella) || !QFile::copy(File, copia) ||
+                                      !QFile::setPermissions(copia, QFile::permissions(File))))
+        return {};
+    return RaggiungibileDaNobody(copia, X_OK) ? copia : QString();
 }

@@ -21,3 +21,6 @@ bool RaggiungibileDaNobody(const QString& Percorso, int Modo);
 // folder named for the tests, may lie below a folder closed to other users. Empty when there is
 // none, or no such user.
 QString CartellaPerNobody();
+// A copy of the file, with its permissions, in the folder Cartella of CartellaPerNobody(), made
+// once; empty when there is no such folder or that user cannot run the copy.
+QString CopiaPerNobody(const QString& File, const QString& Cartella);
