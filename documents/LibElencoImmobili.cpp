@@ -127,7 +127,6 @@ QString CodiceSoftwarePrepagato() {
 namespace {
 
 const QString NomeFunzione = QStringLiteral("Funzione: RintraccioImmobili");
-const QString NonConfigurato = QStringLiteral("Servizio rintraccio immobili non configurato");
 // The service's answer has its own limit; no well-formed time stamp comes near this.
 constexpr int LunghezzaMassimaTimeStamp = 64;
 
@@ -340,10 +339,13 @@ bool TWebServiceElencoImmobili::Rintraccio(TVariante Variante, const QString& Co
                                            const QString& CodiceFiscale, const QString& NomeFile) {
     if (!FPrepagato)
         return false;
-    const QString chiave = Variante == TVariante::Murel ? FPrepagato->Impostazioni().ChiaveMurel
-                                                        : FPrepagato->Impostazioni().ChiaveVelmor;
-    if (chiave.isEmpty()) {
-        ViewMessaggioStr(NonConfigurato, {}, mtError);
+    const TImpostazioniPrepagato& impostazioni = FPrepagato->Impostazioni();
+    const bool murel = Variante == TVariante::Murel;
+    const QString chiave = murel ? impostazioni.ChiaveMurel : impostazioni.ChiaveVelmor;
+    if (const QStringList mancano = RintraccioNonConfigurato(
+            impostazioni, murel ? QStringLiteral("ChiaveMurel") : QStringLiteral("ChiaveVelmor"), chiave);
+        !mancano.isEmpty()) {
+        ViewMessaggio(mancano, {}, mtError);
         return false;
     }
     const QString codice = CodiceFiscaleRintraccio(CodiceFiscale);

@@ -30,6 +30,28 @@ TImpostazioniPrepagato LeggiImpostazioniPrepagato() {
     return i;
 }
 
+QStringList RintraccioNonConfigurato(const TImpostazioniPrepagato& Impostazioni, const QString& NomeChiave,
+                                     const QString& Chiave) {
+    QStringList Mancano;
+    if (Impostazioni.Indirizzo.trimmed().isEmpty())
+        Mancano << QStringLiteral("Indirizzo");
+    if (Impostazioni.Namespace.trimmed().isEmpty())
+        Mancano << QStringLiteral("Namespace");
+    if (Chiave.isEmpty())
+        Mancano << NomeChiave;
+    if (Mancano.isEmpty())
+        return {};
+    const QString Elenco = Mancano.size() == 1 ? Mancano.front()
+                                               : Mancano.mid(0, Mancano.size() - 1).join(QStringLiteral(", ")) +
+                                                     QStringLiteral(" e ") + Mancano.back();
+    // The program holds no address or key of its own: the office writes them where this says.
+    const QString File = GetFileRegistro(HKEY_LOCAL_MACHINE);
+    return {QStringLiteral("Servizio rintraccio immobili non configurato: ") +
+                (Mancano.size() == 1 ? QStringLiteral("manca ") : QStringLiteral("mancano ")) + Elenco + u'.',
+            QStringLiteral("Si impostano nel file ") + (File.isEmpty() ? QStringLiteral("Registro.txt") : File) +
+                QStringLiteral(", sezione [") + ChiaveRegistroPrepagato + QStringLiteral("].")};
+}
+
 PrepagatoSoap::PrepagatoSoap(TImpostazioniPrepagato Impostazioni)
     : FImpostazioni(std::move(Impostazioni)) {}
 

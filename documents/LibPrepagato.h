@@ -52,6 +52,11 @@ struct TImpostazioniPrepagato {
 
 extern const QString ChiaveRegistroPrepagato;
 TImpostazioniPrepagato LeggiImpostazioniPrepagato();
+// Why the property search cannot run with these settings (NomeChiave: the setting of the access
+// key its variant signs with, Chiave its value) and where the office sets what is missing: the
+// machine's registry file and its section. Empty when nothing is missing.
+QStringList RintraccioNonConfigurato(const TImpostazioniPrepagato& Impostazioni, const QString& NomeChiave,
+                                     const QString& Chiave);
 
 // Results longer than this are refused: a cadastral list of thousands of properties stays far
 // below it.

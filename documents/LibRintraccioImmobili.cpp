@@ -663,8 +663,10 @@ bool AggiornaElencoImmobili(const QString& CodFisc) {
         if (codice.isEmpty())
             return false;
         const TImpostazioniPrepagato impostazioni = LeggiImpostazioniPrepagato();
-        if (!impostazioni.Configurato() || impostazioni.ChiaveVelmor.isEmpty()) {
-            ViewMessaggioStr(QStringLiteral("Servizio rintraccio immobili non configurato"), {}, mtError);
+        if (const QStringList mancano =
+                RintraccioNonConfigurato(impostazioni, QStringLiteral("ChiaveVelmor"), impostazioni.ChiaveVelmor);
+            !mancano.isEmpty()) {
+            ViewMessaggio(mancano, {}, mtError);
             return false;
         }
         TWaitForm* attesa = CreateWaitForm(QStringLiteral("Rintraccio immobili"));

@@ -101,10 +101,15 @@ TMsgMemoForm::TMsgMemoForm(QWidget* Parent) : QDialog(Parent) {
                                           QStringLiteral("Assistenza online"));
     ButtonAssitenzaOnline->setToolTip(HintAssistenza);
     Azioni->addStretch();
+    // A window that only shows text closes by a button of its own, not only by Esc or the frame.
+    auto* Basso = new QHBoxLayout;
+    Basso->addWidget(GroupAzioni, 1);
+    ButtonChiudi = NuovoPulsante(this, Basso, QStringLiteral("ButtonChiudi"), QStringLiteral("Chiudi"));
+    ButtonChiudi->setDefault(true);
 
     Layout->addWidget(LabelHeader);
     Layout->addWidget(cxMemo1, 1);
-    Layout->addWidget(GroupAzioni);
+    Layout->addLayout(Basso);
     resize(720, 520);
 
     connect(ButtonStampa, &QPushButton::clicked, this, &TMsgMemoForm::Stampa);
@@ -112,6 +117,7 @@ TMsgMemoForm::TMsgMemoForm(QWidget* Parent) : QDialog(Parent) {
     connect(ButtonPDF, &QPushButton::clicked, this, &TMsgMemoForm::Pdf);
     connect(ButtonEMail, &QPushButton::clicked, this, &TMsgMemoForm::EMail);
     connect(ButtonAssitenzaOnline, &QPushButton::clicked, this, &TMsgMemoForm::AssistenzaOnline);
+    connect(ButtonChiudi, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 QStringList TMsgMemoForm::Righe() const {

@@ -10,7 +10,7 @@ class QPushButton;
 
 // The message memo window: a long message (an exception report, a list of check results) in a
 // read-only memo, with actions to print it, save it to a text file, turn it into a PDF or reach
-// the remote-assistance page.
+// the remote-assistance page, and "Chiudi", the default button.
 class TMsgMemoForm : public QDialog {
     Q_OBJECT
 public:
@@ -24,6 +24,7 @@ public:
     QPushButton* ButtonPDF;
     QPushButton* ButtonEMail;
     QPushButton* ButtonAssitenzaOnline;
+    QPushButton* ButtonChiudi;
 
     QStringList Righe() const;
 

@@ -512,6 +512,9 @@ private:
     // In recalculation mode the marks of the dependants and the verified mark are the same for
     // every element of the run: written and read once.
     bool FMarcheScritte = false;
+    // The last record written changed the section's data (a new row, or a value other than the
+    // one it held): only such a save marks the dependants.
+    bool FDatiCambiati = true;
     int FVerificata = -1;
     // A row of the recalculation could not be read or written.
     bool FErroreRicalcolo = false;

@@ -50,6 +50,19 @@ QVariantList ValoriRiga(const TDataSet* Riga) {
     return valori;
 }
 
+// The text of each data column of the current record as the program shows it (a whole decimal
+// reads alike whether an engine gives it back as an integer or not); a column without data (blank,
+// a zero) reads as empty, so that a zero written where the row held none is no change.
+QStringList DatiRiga(const TDataSet* Riga) {
+    QStringList dati;
+    for (int i = 0; i < Riga->FieldCount(); ++i) {
+        const TCampo* f = Riga->Fields(i);
+        if (ColonnaDiDati(f->FieldName()))
+            dati << (ValoreConDati(f->AsString()) ? f->AsString() : QString());
+    }
+    return dati;
+}
+
 // What another workstation did to the row (Attuale: as the table holds it now, nullptr when it could
 // not be read again), as a refusal says it, naming who saved it last where the row says so.
 QStringList RifiutoModifica(const TDataSet* Attuale) {
@@ -514,9 +527,15 @@ TMaskForm::TEsitoSalva TMaskForm::ScriviQuadro(bool InTransazione) {
         if (!ScriviAnagrUnica())
             return esErrore;
         if (!(FRicalcolo && FMarcheScritte)) {
-            if (!SegnaQuadriDaRivedere(CurrKey1, MarcheDipendenze()))
+            // Only a save that changed the section's data leaves the sections that read it to
+            // recalculate; one that stored what was there (a section recomputed as it opens and
+            // closed unchanged) only clears its own mark.
+            QList<int> marche = MarcheDipendenze();
+            if (!FDatiCambiati)
+                marche.removeIf([](int d) { return d > 0; });
+            if (!SegnaQuadriDaRivedere(CurrKey1, marche))
                 return esErrore;
-            FMarcheScritte = FRicalcolo;
+            FMarcheScritte = FRicalcolo && FDatiCambiati;
         }
     }
     // A recompute has no one to refuse to: what the section writes beside its record failing is
@@ -609,9 +628,13 @@ bool TMaskForm::ScriviCampiEStato(TDataSet* DataSet) {
         ViewMessaggio({QStringLiteral("Codice non assegnato")}, {}, mtWarning);
         return false;
     }
+    FDatiCambiati = true;
     if (FMaskObjList.empty())
         return true;
+    const bool nuova = DataSet->State() == dsInserimento;
+    const QStringList prima = nuova ? QStringList() : DatiRiga(DataSet);
     ScriviCampi(DataSet);
+    FDatiCambiati = nuova || DatiRiga(DataSet) != prima;
     // The key read is the key written: a registry card keeps the code without the suffix.
     DataSet->FieldByName(CampoKey1)->SetAsString(ChiaveRecord());
     if (FTipoQuadro == tqElementi)

@@ -309,7 +309,7 @@ qint32 GeneraStampaZOV2025(const QString& Key, bool Checked, bool DocuWare) {
         }
         MemorizzaTarga(Key, false, FormatoData(Oggi()));
         QString Dati;
-        GetDatiAnagraficiPdf(PrgConf.CurrDich.CodFiscReale, Dati);
+        GetDatiAnagraficiPdf(PrgConf.CurrDich.CodFiscEsteso, Dati);
         EseguiServizio(&TServiziProgramma::FastGeneraMostraPdf, NomeFile, Dati);
         // Without a viewer the message says where the document is.
         if (FormSelezioneModelli && !FormSelezioneModelli->E_stata_richiamata_da_menu && QFileInfo::exists(NomeFile))

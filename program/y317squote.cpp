@@ -104,7 +104,7 @@ qint32 StampaModelloQuote(const QString&, bool Checked, bool DocuWare) {
         Righe = TQueryAperta();
         PagineScritte += Pagina;
         QString Dati;
-        GetDatiAnagraficiPdf(PrgConf.CurrDich.CodFiscReale, Dati);
+        GetDatiAnagraficiPdf(PrgConf.CurrDich.CodFiscEsteso, Dati);
         EseguiServizio(&TServiziProgramma::FastGeneraMostraPdf, NomeFile, Dati);
     } catch (...) {
         SegnalaEccezione(QStringLiteral("StampaModelloQuote"));

@@ -154,7 +154,7 @@ void StampaRiepilogoRPSezIII() {
             Scrivi(PrimoCampoTotali + int(p), FloatToStr(totali[p]), 2);
         pagine.Chiudi();
         QString dati;
-        GetDatiAnagraficiPdf(PrgConf.CurrDich.CodFiscReale, dati);
+        GetDatiAnagraficiPdf(PrgConf.CurrDich.CodFiscEsteso, dati);
         EseguiServizio(&TServiziProgramma::FastGeneraMostraPdf, nomeFile, dati);
     } catch (const EAbort&) {
         throw;

@@ -138,14 +138,12 @@ void TDichiarantiRecenti::RimuoviScomparsi() {
 void TDichiarantiRecenti::CambiaCodice(const QString& Vecchio, const QString& Nuovo, bool ConUlteriori) {
     if (Vecchio.isEmpty())
         return;
-    const QString Prefisso = Vecchio + u'_';
     QList<TDichiaranteRecente> righe;
     for (TDichiaranteRecente r : std::as_const(FRighe)) {
-        const bool Esatta = r.Key1.compare(Vecchio, Qt::CaseInsensitive) == 0;
-        if (Esatta || (ConUlteriori && r.Key1.startsWith(Prefisso, Qt::CaseInsensitive))) {
-            if (Nuovo.isEmpty())
+        if (const std::optional<QString> Seguito = CodiceSostituito(r.Key1, Vecchio, Nuovo, ConUlteriori)) {
+            if (Seguito->isEmpty())
                 continue;
-            r.Key1 = Nuovo + r.Key1.mid(Vecchio.size());
+            r.Key1 = *Seguito;
         }
         // A row that already had the new code (a return of that code deleted before) gives way
         // to the later accessed one.
@@ -158,6 +156,16 @@ void TDichiarantiRecenti::CambiaCodice(const QString& Vecchio, const QString& Nu
             *doppia = r;
     }
     FRighe = righe;
+}
+
+std::optional<QString> CodiceSostituito(const QString& Codice, const QString& Vecchio, const QString& Nuovo,
+                                        bool ConUlteriori) {
+    if (Vecchio.isEmpty())
+        return std::nullopt;
+    const bool Esatto = Codice.compare(Vecchio, Qt::CaseInsensitive) == 0;
+    if (!Esatto && !(ConUlteriori && Codice.startsWith(Vecchio + u'_', Qt::CaseInsensitive)))
+        return std::nullopt;
+    return Nuovo.isEmpty() ? QString() : Nuovo + Codice.mid(Vecchio.size());
 }
 
 void SostituisciDichiaranteRecente(const QString& Vecchio, const QString& Nuovo, bool ConUlteriori) {

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <optional>
 
 struct TDichiaranteRecente {
     QString Key1;
@@ -53,6 +54,12 @@ public:
 private:
     QList<TDichiaranteRecente> FRighe;
 };
+
+// The code Codice takes once Vecchio is replaced by Nuovo (with ConUlteriori Vecchio's further
+// returns "<Vecchio>_<n>" follow as "<Nuovo>_<n>"): empty when Nuovo is empty (the code is gone);
+// nothing when Codice is not one of them.
+std::optional<QString> CodiceSostituito(const QString& Codice, const QString& Vecchio, const QString& Nuovo,
+                                        bool ConUlteriori);
 
 // A taxpayer's code replaced in the database: the rows of every recent list take the new code,
 // with ConUlteriori also those of its further returns.

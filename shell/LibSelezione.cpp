@@ -105,6 +105,13 @@ public:
 // The view of a selection that nobody shows.
 TVistaSelezione NessunaVista;
 
+// The selections alive in the program (the main window's panel, and any other), which a change
+// of code in the database reaches.
+QList<TSelezioneSQ*>& SelezioniVive() {
+    static QList<TSelezioneSQ*> Selezioni;
+    return Selezioni;
+}
+
 } // namespace
 
 bool VerificaTipoDichiarante(TFiltroCF FiltroCF, const QString& Testo, bool Silenzioso) {
@@ -122,7 +129,13 @@ bool VerificaTipoDichiarante(TFiltroCF FiltroCF, const QString& Testo, bool Sile
 // The selection
 
 TSelezioneSQ::TSelezioneSQ(TInviaEvento InviaEvento, TVistaSelezione* Vista)
-    : FInviaEvento(std::move(InviaEvento)), FVista(Vista ? Vista : &NessunaVista) {}
+    : FInviaEvento(std::move(InviaEvento)), FVista(Vista ? Vista : &NessunaVista) {
+    SelezioniVive() << this;
+}
+
+TSelezioneSQ::~TSelezioneSQ() {
+    SelezioniVive().removeOne(this);
+}
 
 qint32 TSelezioneSQ::Evento(quint32 Msg, qint32 wParam, qint32 lParam) const {
     return FInviaEvento ? FInviaEvento(Msg, wParam, lParam) : 0;
@@ -375,6 +388,27 @@ bool TSelezioneSQ::ConvalidaGruppo(bool Silenzioso) {
         return ConvalidaDichiarante(false, true);
     FVista->Focus(TControlloSelezione::Dichiarante);
     return false;
+}
+
+void TSelezioneSQ::SeguiCodiceSostituito(const QString& Vecchio, const QString& Nuovo, bool ConUlteriori) {
+    // The box may hold a name: its code is read from the lookup rows before they are read again.
+    const std::optional<QString> Seguito = CodiceSostituito(CodiceDaTesto(TestoDich()), Vecchio, Nuovo, ConUlteriori);
+    AggiornaLookupAnagraficaDichiarante();
+    if (!Seguito)
+        return;
+    ImpostaTestoDich(*Seguito);
+    AggiornaLabelDichiarante();
+}
+
+void SostituisciDichiarante(const QString& Vecchio, const QString& Nuovo, bool ConUlteriori) {
+    if (Nuovo.isEmpty())
+        return;
+    for (TSelezioneSQ* s : std::as_const(SelezioniVive()))
+        s->SeguiCodiceSostituito(Vecchio, Nuovo, ConUlteriori);
+    QString& Ultimo = PrgConf.Impostazioni.ApplicazioneUtente.UltimoCF;
+    if (const std::optional<QString> Seguito = CodiceSostituito(Ultimo, Vecchio, Nuovo, ConUlteriori))
+        Ultimo = *Seguito;
+    SostituisciDichiaranteRecente(Vecchio, Nuovo, ConUlteriori);
 }
 
 void TSelezioneSQ::ChiudiDichiarante() {

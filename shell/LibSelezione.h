@@ -88,6 +88,9 @@ public:
     // InviaEvento sends a product event (the main window's own dispatcher) and gives its answer.
     using TInviaEvento = std::function<qint32(quint32 Msg, qint32 wParam, qint32 lParam)>;
     explicit TSelezioneSQ(TInviaEvento InviaEvento, TVistaSelezione* Vista = nullptr);
+    ~TSelezioneSQ();
+    TSelezioneSQ(const TSelezioneSQ&) = delete;
+    TSelezioneSQ& operator=(const TSelezioneSQ&) = delete;
 
     // The texts the panel shows.
     struct TTesti {
@@ -110,6 +113,10 @@ public:
     QString TestoGruppo() const;
 
     bool ConvalidaDichiarante(bool Silenzioso, bool ChiediCreazione);
+    // Vecchio replaced by Nuovo in the database (with ConUlteriori also its further returns): a
+    // taxpayer box naming it names the new code, so that the next validation takes the renamed
+    // return rather than offer to make one under a code that names nothing any more.
+    void SeguiCodiceSostituito(const QString& Vecchio, const QString& Nuovo, bool ConUlteriori);
     bool ConvalidaGruppo(bool Silenzioso);
     void ChiudiDichiarante();
     void AzzeraDichiarante();
@@ -206,6 +213,10 @@ private:
     bool FConvalidaDichiaranteInCorso = false;
     bool FSkipEventEditDich = false;
 };
+
+// A taxpayer's code replaced in the database: every selection alive, the last taxpayer the
+// settings remember and every recent list take the new code.
+void SostituisciDichiarante(const QString& Vecchio, const QString& Nuovo, bool ConUlteriori);
 
 // The widgets of the panel; any of them but EditDich may be null.
 struct TWidgetPannelloSQ {

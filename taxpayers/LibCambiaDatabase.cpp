@@ -196,8 +196,31 @@ QString TCambioDatabase::ChiediNuovoNome(const QString& Domanda) {
 
 void TCambioDatabase::Aggiungi() {
     const QString Nome = ChiediNuovoNome(QStringLiteral("Inserire un nuovo nome di database da creare."));
-    if (!Nome.isEmpty())
-        AggiungiRiga(Nome);
+    if (Nome.isEmpty())
+        return;
+    AggiungiRiga(Nome);
+    WriteStatusBar(QStringLiteral("Database aggiunto alla lista: ") + Nome,
+                   QStringLiteral("verrà creato con \"Attiva\""));
+}
+
+QStringList TCambioDatabase::NonCreati() const {
+    QStringList Nomi;
+    for (const TRigaDatabase& r : FRighe)
+        if (r.DataCreazione.isEmpty())
+            Nomi << r.Nome;
+    return Nomi;
+}
+
+bool TCambioDatabase::ConfermaChiusura() {
+    const QStringList Nomi = NonCreati();
+    if (Nomi.isEmpty())
+        return true;
+    return ViewQueryMessaggioRighe({QStringLiteral("Database aggiunti alla lista e non ancora creati: ") +
+                                        Nomi.join(QStringLiteral(", ")),
+                                    QStringLiteral("Un database viene creato solo con \"Attiva\": chiudendo la "
+                                                   "finestra i nomi aggiunti non saranno conservati."),
+                                    QStringLiteral("Chiudere comunque?")},
+                                   {}, mtWarning, {mbYes, mbNo}, mbNo) == mrYes;
 }
 
 void TCambioDatabase::Elimina() {

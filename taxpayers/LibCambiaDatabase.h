@@ -66,6 +66,11 @@ public:
     void Elimina();
     void Duplica();
     bool Attiva();
+    // The names added to the list and not made yet: a database is made only by "Attiva".
+    QStringList NonCreati() const;
+    // Whether the window may close: names added and not made are lost with it, so the user is
+    // asked first.
+    bool ConfermaChiusura();
 
     bool ApplicaDatabase(const QString& NomeDatabase);
     // From the default database (read through Sorgente) into the database in use; false with the

@@ -97,6 +97,11 @@ void TCambiaDatabaseForm::showEvent(QShowEvent* Evento) {
     Cambio.CaricaListaDatabase();
 }
 
+void TCambiaDatabaseForm::reject() {
+    if (Cambio.ConfermaChiusura())
+        QDialog::reject();
+}
+
 void TCambiaDatabaseForm::MostraLista() {
     const QSignalBlocker Blocco(cxTreeList1);
     cxTreeList1->clear();

@@ -30,6 +30,9 @@ public:
     QLabel* PannelloStato1;
     QLabel* PannelloStato2;
 
+    // Esc and the window's frame close through here: names added and not made are asked about.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* Evento) override;
 

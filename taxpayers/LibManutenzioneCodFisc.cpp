@@ -13,6 +13,7 @@
 #include "shell/LibAccountLoginForm.h"
 #include "shell/LibAccounts.h"
 #include "shell/LibRecenti.h"
+#include "shell/LibSelezione.h"
 #include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibSqlManutenzione.h"
 
@@ -283,7 +284,7 @@ bool TManutenzioneCodFisc::LoopRenameCodFisc(const QList<TTabellaCodici>& Tabell
             Tabelle, [](int, int, const QString& t) -> QString { return QStringLiteral("Elaborazione tabella: ") + t; },
             [&](const TTabellaCodici& t) { RenameCodFisc(t, Vecchio, Nuovo, Ulteriori); }))
         return false;
-    SostituisciDichiaranteRecente(Vecchio, Nuovo, Ulteriori);
+    SostituisciDichiarante(Vecchio, Nuovo, Ulteriori);
     return true;
 }
 

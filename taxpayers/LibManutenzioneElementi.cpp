@@ -88,7 +88,7 @@ bool TControlloElementi::Elabora(const QStringList& Codici, const QStringList& N
     NonRicompattati.clear();
     InUso.clear();
     bool Interrotto = false;
-    int i = 0;
+    int i = 0, Controllati = 0, Ricompattati = 0;
     for (const QString& Codice : Codici) {
         if ((Interrotto = Fermato(Avanzamento)))
             break;
@@ -109,13 +109,19 @@ bool TControlloElementi::Elabora(const QStringList& Codici, const QStringList& N
             if ((Interrotto = Fermato(Avanzamento)))
                 break;
             Passo(Avanzamento, QStringLiteral("Quadro: ") + TitoloTabella(Tabella), Percentuale);
-            if (!RicompattaElementi(Tabella, Codice))
+            bool Rinumerati = false;
+            if (!RicompattaElementi(Tabella, Codice, {}, {}, &Rinumerati))
                 NonRicompattati << Codice + QStringLiteral(" - ") + TitoloTabella(Tabella);
+            Ricompattati += Rinumerati;
         }
         if (Interrotto)
             break;
+        ++Controllati;
     }
-    QStringList Chiusura{Interrotto ? OperazioneInterrotta : OperazioneCompletata};
+    // What was done, counted: a run that found everything in order says so too.
+    QStringList Chiusura{Interrotto ? OperazioneInterrotta : OperazioneCompletata,
+                         QStringLiteral("Dichiaranti controllati: %1 su %2").arg(Controllati).arg(Codici.size()),
+                         QStringLiteral("Quadri con elementi ricompattati: %1").arg(Ricompattati)};
     for (const QString& f : std::as_const(InUso))
         Chiusura << QStringLiteral("Dichiarante non controllato: ") + f;
     for (const QString& f : std::as_const(NonRicompattati))

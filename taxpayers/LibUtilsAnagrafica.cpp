@@ -10,6 +10,8 @@
 #include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibAnagraficaUnica.h"
 
+#include <optional>
+
 void GetElaboratoDa(bool ConPrefisso, const QString&, const QString&, int, QString& Risultato) {
     Risultato.clear();
     const QString codice = PrgConf.Impostazioni.Globale.CodFiscElaboratoDa;
@@ -24,24 +26,53 @@ void GetElaboratoDa(bool ConPrefisso, const QString&, const QString&, int, QStri
                 (preparatore.Cognome_denominazione + u' ' + preparatore.Nome).toUpper();
 }
 
-void GetDatiAnagraficiPdf(const QString& CodFisc, QString& Testo) {
+namespace {
+
+struct TNomi {
+    QString Cognome, Nome;
+    bool Presenti() const { return !Cognome.isEmpty() || !Nome.isEmpty(); }
+};
+
+// The surname (or company name) and the first name in the row of Chiave of the table, from the
+// columns named (a column not named reads as empty); empty for a table not named and for no row;
+// nothing when the read failed (the query reports it).
+std::optional<TNomi> LeggiNomi(const QString& Tabella, const QString& Chiave, const QString& ColonnaCognome,
+                               const QString& ColonnaNome) {
+    QStringList Colonne{ColonnaCognome, ColonnaNome};
+    Colonne.removeAll(QString());
+    if (Tabella.isEmpty() || Colonne.isEmpty())
+        return TNomi{};
+    const TQueryAperta q(EseguiQuery(SQLSelect(Colonne) + SQLFrom(Tabella) +
+                                     SQLWhere(SQLConfrontoStr(QString(CampoKey1), 0, Chiave))));
+    if (!q)
+        return std::nullopt;
+    if (q->IsEmpty())
+        return TNomi{};
+    const auto valore = [&](const QString& Colonna) {
+        return Colonna.isEmpty() ? QString()
+                                 : GetValoreCampo(q, 1, Colonna, QString(), true, varString).toString().trimmed();
+    };
+    return TNomi{valore(ColonnaCognome), valore(ColonnaNome)};
+}
+
+} // namespace
+
+void GetDatiAnagraficiPdf(const QString& Chiave, QString& Testo) {
+    const QString CodFisc = EstraiCodFiscReale(Chiave);
     Testo = CodFisc + QStringLiteral("|||");
     try {
-        // The central registry's main table.
-        const QString tabella = GetNomeTabellaDaIdRes(0);
-        if (tabella.isEmpty())
+        std::optional<TNomi> Nomi =
+            LeggiNomi(GetNomeTabellaDaIdRes(0), CodFisc, QStringLiteral("cogn_rag_s"), QStringLiteral("nome"));
+        // A return whose person has no card (imported, or the card never filled in) holds the
+        // names in its own taxpayer row, where its frontispiece keeps them.
+        if (Nomi && !Nomi->Presenti())
+            Nomi = LeggiNomi(GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes), Chiave, PrgConf.CurrDich.NomeCampoCognome,
+                             PrgConf.CurrDich.NomeCampoNome);
+        if (!Nomi)
             return;
-        TQueryAperta q(EseguiQuery(SQLSelect({}) + SQLFrom(tabella) +
-                                   SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, CodFisc))));
-        if (!q || q->IsEmpty())
-            return;
-        const auto valore = [&](const char* Colonna) {
-            return GetValoreCampo(q, 1, QLatin1String(Colonna), QString(), true, varString).toString();
-        };
-        Testo = CodFisc + u'|' + valore("cogn_rag_s") + u'|' +
-                (CodFisc.size() == 16 ? valore("nome") : QString()) + u'|';
+        Testo = CodFisc + u'|' + Nomi->Cognome + u'|' + (CodFisc.size() == 16 ? Nomi->Nome : QString()) + u'|';
     } catch (...) {
-        SegnalaEccezioneParametri(QStringLiteral("GetDatiAnagraficiPdf"), {QStringLiteral("CodFisc: ") + CodFisc});
+        SegnalaEccezioneParametri(QStringLiteral("GetDatiAnagraficiPdf"), {QStringLiteral("Chiave: ") + Chiave});
     }
 }
 

@@ -23,7 +23,9 @@ bool VerificaCodiceNonPartitaIva(const QString& Codice);
 // (or not as a number) gives an empty result; more decimals stay as they are.
 void FormattaImportoNonZero(const QString& Testo, QString& Risultato);
 
-// The tax code, surname or company name and first name of the central registry's card of CodFisc,
-// each followed by "|" (the first name only for a 16-character code: an 11-character one is a
-// company); "CodFisc|||" when the card is missing or cannot be read (the failure reported).
-void GetDatiAnagraficiPdf(const QString& CodFisc, QString& Testo);
+// The real tax code, surname or company name and first name of the return Chiave (its key, a
+// further return's "_<n>" included), each followed by "|" (the first name only for a 16-character
+// code: an 11-character one is a company). The names are those of the central registry's card, or,
+// where there is no card or it names nobody, those of the return's own taxpayer row (the
+// frontispiece); "<code>|||" when neither holds them or a read failed (the failure reported).
+void GetDatiAnagraficiPdf(const QString& Chiave, QString& Testo);

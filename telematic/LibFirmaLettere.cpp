@@ -142,7 +142,7 @@ TEsitoLettera Lettera(const QString& Key, bool Checked, bool DocuWare) {
         Scrivi(QStringLiteral("9"), DataImpegno, 2);
         EseguiServizio(&TServiziProgramma::FastDonePagePdf, NomeFile, 1, false);
         QString Dati;
-        GetDatiAnagraficiPdf(PrgConf.CurrDich.CodFiscReale, Dati);
+        GetDatiAnagraficiPdf(Key, Dati);
         if (!EseguiServizio(&TServiziProgramma::FastGeneraMostraPdf, NomeFile, Dati))
             return TEsitoLettera::NonProdotta;
         return NomeIntermediario ? TEsitoLettera::Prodotta : TEsitoLettera::ProdottaSenzaNomeIntermediario;

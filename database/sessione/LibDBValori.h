@@ -154,8 +154,9 @@ bool CreaVincoliTabella(const QString& NomeTabella);
 
 // Renumbers key2 of the return's rows 1..n in the order of CampoOrdine (empty: "key2") and
 // Verso (empty: "asc") when they are not already so: in one transaction, under the table lock.
+// Rinumerati, when given, tells whether rows were written (false for rows already in order).
 bool RicompattaElementi(const QString& NomeTabella, const QString& Key1, const QString& CampoOrdine = {},
-                        const QString& Verso = {});
+                        const QString& Verso = {}, bool* Rinumerati = nullptr);
 // The same for every return of the table, all at once under the table lock; when that fails,
 // return by return: a return that cannot be packed keeps its rows and makes the result false,
 // the others are packed.

@@ -302,7 +302,9 @@ bool ElementiCompatti(TUniQuery* Q) {
 } // namespace
 
 bool RicompattaElementi(const QString& NomeTabella, const QString& Key1, const QString& CampoOrdine,
-                        const QString& Verso) {
+                        const QString& Verso, bool* Rinumerati) {
+    if (Rinumerati)
+        *Rinumerati = false;
     if (!SessioneConnessa())
         return false;
     const QString Ordine = CampoOrdine.isEmpty() ? QString(CampoKey2) : CampoOrdine;
@@ -364,6 +366,8 @@ bool RicompattaElementi(const QString& NomeTabella, const QString& Key1, const Q
                                    QStringLiteral("Codice fiscale: ") + Key1, QStringLiteral("SQL: ") + SQL});
         Risultato = false;
     }
+    if (Rinumerati)
+        *Rinumerati = Risultato;
     return Risultato;
 }
 

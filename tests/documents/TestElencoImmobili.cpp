@@ -248,7 +248,10 @@ TEST_F(ClientElencoImmobili, SenzaChiaveNessunContatto) {
     Server.Configura(Cartella.Percorso(QStringLiteral("Configs/")), false);
     EXPECT_FALSE(Cerca());
     EXPECT_TRUE(Server.Richieste.isEmpty());
-    EXPECT_EQ(Messaggi(), QStringList{QStringLiteral("Servizio rintraccio immobili non configurato")});
+    EXPECT_EQ(Messaggi(), QStringList{QStringLiteral("Servizio rintraccio immobili non configurato: manca ChiaveVelmor.\r\n"
+                                                     "Si impostano nel file ") +
+                                      Cartella.Percorso(QStringLiteral("Configs/Registro.txt")) +
+                                      QStringLiteral(", sezione [Software\\Quorvane\\ServiziOnline\\Prepagato].")});
     // Without an address there is no proxy: nothing is checked or sent.
     WriteRegString(HKEY_LOCAL_MACHINE, ChiaveRegistroPrepagato, QStringLiteral("Indirizzo"), QString(), true);
     TWebServiceElencoImmobili client(nullptr);

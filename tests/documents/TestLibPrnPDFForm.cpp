@@ -377,11 +377,25 @@ TEST_P(TestLibPrnPDFForm, PagineCheNonSiLeggonoONonSiSalvano) {
     EXPECT_TRUE(ContenutoPagina(Zeri, 1).contains(QStringLiteral("2.000 834.140 0.000 7.860 re S")));
 }
 
+// The names of the produced-PDF list: the card's, else, for a return without a card or whose card
+// names nobody, those its own frontispiece row holds (a further return's by its own key).
 TEST_P(TestLibPrnPDFForm, DatiAnagraficiDelDocumento) {
+    PrgConf.CurrDich.NomeCampoCognome = QStringLiteral("cognome");
+    PrgConf.CurrDich.NomeCampoNome = QStringLiteral("nome");
+    const QString Importato = QStringLiteral("VRDGPP60B02L219K"), SchedaVuota = QStringLiteral("NRELNE75C43F205Z");
     ASSERT_NO_FATAL_FAILURE(InserisciScheda(QStringLiteral("01234567890"), {{"cogn_rag_s", "ALFA SRL"}, {"nome", "X"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Importato, {{"cognome", "VERDI"}, {"nome", "GIUSEPPE"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Importato + "_2", {{"cognome", "VERDI BIS"}, {"nome", "GIUSEPPE"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(SchedaVuota, {{"cogn_rag_s", " "}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(SchedaVuota, {{"cognome", "NERI"}, {"nome", "ELENA"}}));
+    ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Reale + "_2", {{"cognome", "ALTRO"}, {"nome", "NOME"}}));
     const QList<std::pair<QString, QString>> Casi = {
         {Reale, Reale + QStringLiteral("|ROSSI|MARIO|")},
+        {Reale + "_2", Reale + QStringLiteral("|ROSSI|MARIO|")},
         {QStringLiteral("01234567890"), QStringLiteral("01234567890|ALFA SRL||")},
+        {Importato, Importato + QStringLiteral("|VERDI|GIUSEPPE|")},
+        {Importato + "_2", Importato + QStringLiteral("|VERDI BIS|GIUSEPPE|")},
+        {SchedaVuota, SchedaVuota + QStringLiteral("|NERI|ELENA|")},
         {QStringLiteral("BNCLGU70A01F205X"), QStringLiteral("BNCLGU70A01F205X|||")},
         {QStringLiteral("o\"ne"), QStringLiteral("o\"ne|||")},
     };

@@ -366,6 +366,19 @@ TEST_P(TestRintraccioImmobili, NuovaRichiesta) {
     PrgConf.AppInfo.IdApplicazioneCaf = 3301;
     ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from tbl_elencoimm")));
 
+    // Settings missing: the search says which and where they are set, and contacts nobody.
+    server.Configura(cartella.Percorso(QStringLiteral("Configs/")), false);
+    WriteRegString(HKEY_LOCAL_MACHINE, ChiaveRegistroPrepagato, QStringLiteral("Indirizzo"), QString(), true);
+    EXPECT_FALSE(AggiornaElencoImmobili(Estesa));
+    EXPECT_EQ(TestiDialoghi(),
+              QStringList{QStringLiteral("Servizio rintraccio immobili non configurato: mancano Indirizzo e "
+                                         "ChiaveVelmor.\r\nSi impostano nel file ") +
+                          cartella.Percorso(QStringLiteral("Configs/Registro.txt")) +
+                          QStringLiteral(", sezione [Software\\Quorvane\\ServiziOnline\\Prepagato].")});
+    EXPECT_TRUE(server.Richieste.isEmpty());
+    server.Configura(cartella.Percorso(QStringLiteral("Configs/")));
+    RisponditoreTest().Azzera();
+
     // No code: asked for; a wrong one gets the check's own message and nothing is sent.
     QStringList chieste;
     RisponditoreTest().AccodaFinestra([&](QDialog& D) {

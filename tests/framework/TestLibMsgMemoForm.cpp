@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,6 +56,32 @@ TEST_F(FinestreTesto, MemoMostraIlTestoConTitoloEIntestazione) {
 
     ViewMsgMemoList(nullptr, QStringLiteral("Errore")); // a missing list shows nothing
     EXPECT_EQ(RisponditoreTest().FinestreMostrate().size(), 1);
+}
+
+// A memo, the batch's "Segnalazioni dell'elaborazione" among them, closes by its own "Chiudi",
+// which Enter presses too.
+TEST_F(FinestreTesto, MemoSiChiudeConIlPulsanteChiudi) {
+    for (const bool ConInvio : {false, true}) {
+        SCOPED_TRACE(ConInvio);
+        RisponditoreTest().Azzera();
+        bool Chiusa = false;
+        RisponditoreTest().AccodaFinestra([&](QDialog& Finestra) {
+            auto& Form = static_cast<TMsgMemoForm&>(Finestra);
+            Form.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&Form));
+            EXPECT_EQ(Form.ButtonChiudi->text(), QStringLiteral("Chiudi"));
+            EXPECT_TRUE(Form.ButtonChiudi->isVisible());
+            if (ConInvio)
+                QTest::keyClick(Form.cxMemo1, Qt::Key_Return);
+            else
+                Form.ButtonChiudi->click();
+            Chiusa = Form.result() == QDialog::Accepted && !Form.isVisible();
+            return Form.result();
+        });
+        ViewMsgMemo({QStringLiteral("Identificativi elaborati: 1, con segnalazioni: 1")},
+                    QStringLiteral("Segnalazioni dell'elaborazione"));
+        EXPECT_TRUE(Chiusa);
+    }
 }
 
 TEST_F(FinestreTesto, MemoPrimaCheLInterfacciaSiaProntaEUnAvvisoSemplice) {

@@ -10,13 +10,17 @@
 #include "shell/LibMainForm.h"
 #include "shell/LibMenuComune.h"
 #include "shell/LibServiziEsterni.h"
+#include "taxpayers/LibRenameDichForm.h"
 #include "tests/support/ProgrammaAvviatoTest.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <memory>
 
 namespace {
@@ -117,6 +121,45 @@ TEST_P(TestAnagraficaCentrale, IlNomeCorrettoNellaSchedaSiLeggeSottoLaCasella) {
         ASSERT_TRUE(Salvata) << TestiDialoghi().join(u'|').toStdString();
         EXPECT_EQ(MainForm->LabelSottoDich->text(), QStringLiteral("ROSSINI MARIO"));
         EXPECT_EQ(MainForm->EditDich->currentText(), Reale);
+    });
+}
+
+// The return selected, the user goes to the tab "Archivi" (the panel lets it go), renames its code
+// with "Rinomina" and comes back: the box names the new code and the return is taken again under
+// it without a question, as "Dichiaranti recenti" already names it; nothing offers the old code.
+TEST_P(TestAnagraficaCentrale, LaRinominaPortaLaSelezioneSulNuovoCodice) {
+    NelProgramma([] {
+        MainForm->ApriStatoQuadri();
+        MainForm->EditDich->setEditText(Reale);
+        ASSERT_TRUE(MainForm->ConvalidaDichiarante(false, true));
+        MainForm->Ribbon()->SetActiveTab(TrovaRibbonTab(QStringLiteral("Archivi")));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(PrgConf.CurrDich.CodFiscEsteso.isEmpty());
+
+        RisponditoreTest().Azzera();
+        bool Rinominato = false;
+        RisponditoreTest().AccodaFinestra([&Rinominato](QDialog& Finestra) {
+            auto& f = dynamic_cast<TRenameDichForm&>(Finestra);
+            f.EditPrimo->setText(Reale);
+            f.EditSecondo->setText(SenzaScheda);
+            RisponditoreTest().AccodaRisultato(RispostaSi); // "Procedere con la sostituzione del codice fiscale?"
+            f.ButtonElabora->click();
+            Rinominato = f.MemoResult->toPlainText().contains(QStringLiteral("Operazione completata"));
+            return int(QDialog::Rejected);
+        });
+        ASSERT_NO_FATAL_FAILURE(Clicca(9205, QStringLiteral("Archivi")));
+        ASSERT_TRUE(Rinominato) << TestiDialoghi().join(u'|').toStdString();
+        EXPECT_EQ(MainForm->EditDich->currentText(), SenzaScheda);
+        EXPECT_EQ(PrgConf.Impostazioni.ApplicazioneUtente.UltimoCF, SenzaScheda);
+
+        RisponditoreTest().Azzera();
+        MainForm->Ribbon()->ApplicationButton()->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(TestiDialoghi(), QStringList{});
+        EXPECT_EQ(PrgConf.CurrDich.CodFiscEsteso, SenzaScheda);
+        EXPECT_EQ(MainForm->EditDich->currentText(), SenzaScheda);
+        EXPECT_EQ(MainForm->LabelSottoDich->text(), QStringLiteral("ROSSI MARIO"));
+        EXPECT_TRUE(MainForm->LabelHeader->text().contains(SenzaScheda)) << MainForm->LabelHeader->text().toStdString();
     });
 }
 

@@ -3,6 +3,7 @@
 // made and its frontispiece's boxes name the sections it holds; "Ricalcolo" makes it verifiable.
 
 #include "app/ServiziSottosistemi.h"
+#include "database/definizioni/LibTabelleGenerali.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
 #include "program/Y317Prg.h"
@@ -10,18 +11,34 @@
 #include "shell/LibMainForm.h"
 #include "shell/LibServiziEsterni.h"
 #include "shell/LibStatoQuadri.h"
+#include "tests/support/MaschereTest.h"
+#include "tests/support/PercorsiBuild.h"
 #include "tests/support/ProgrammaAvviatoTest.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QTest>
 
 namespace {
 
 // Opens the section from the tree, plays Copione in it and saves it as the user does.
 void ApriESalva(int Numero, const std::function<void(TVistaMaskFormTest&)>& Copione = {}) {
     EXPECT_TRUE(ApriESalvaQuadro(Numero, Copione)) << Numero << TestiDialoghi().join(u'|').toStdString();
+}
+
+// An employee's RC typed in its mask and saved.
+void SalvaRC() {
+    ApriESalva(406, [](TVistaMaskFormTest& V) {
+        const std::pair<int, const char*> Digitati[] = {{101, "2"},   {102, "1"},    {103, "32000"}, {115, "365"},
+                                                        {2132, "2"},  {1121, "3000"}, {122, "6400"}};
+        for (const auto& [IdMask, Testo] : Digitati) {
+            ASSERT_TRUE(V.Digita(IdMask, QLatin1String(Testo))) << IdMask;
+            V.Esci();
+        }
+    });
 }
 
 // The user ticks "Verificata": whether the return Codice is verified afterwards, and what was said.
@@ -46,6 +63,18 @@ protected:
         ProgrammaTest::TearDown();
         RipristinaServiziProgramma();
     }
+
+    // The values of the return's RN row, each "column=value", without the time and user of its
+    // last write.
+    static QStringList DatiRN() {
+        const QStringList Righe =
+            RigheQuery("select * from " + GetNomeTabellaDaIdRes(19) + " where key1 = " + Letterale(Reale), true);
+        if (Righe.size() != 1)
+            return {};
+        QStringList Valori = Righe.front().split(u'|');
+        Valori.removeIf([](const QString& v) { return v.startsWith(u"ultmoddate=") || v.startsWith(u"username="); });
+        return Valori;
+    }
 };
 
 // RC typed: refused, its box not ticked. RN made through its mask but not RX: refused, RX not
@@ -55,15 +84,7 @@ TEST_P(TestVerificata, SoloUnaDichiarazioneCalcolataEConCaselleGiuste) {
         MainForm->EditDich->setEditText(Reale);
         ASSERT_TRUE(MainForm->ConvalidaDichiarante(false, true));
         ASSERT_FALSE(MainForm->CheckVerificata->isHidden());
-        ApriESalva(406, [](TVistaMaskFormTest& V) {
-            const std::pair<int, const char*> Digitati[] = {{101, "2"},    {102, "1"},    {103, "32000"},
-                                                            {115, "365"},  {2132, "2"},   {1121, "3000"},
-                                                            {122, "6400"}};
-            for (const auto& [IdMask, Testo] : Digitati) {
-                ASSERT_TRUE(V.Digita(IdMask, QLatin1String(Testo))) << IdMask;
-                V.Esci();
-            }
-        });
+        SalvaRC();
         QStringList detto;
         EXPECT_FALSE(Verifica(Reale, detto));
         EXPECT_EQ(detto, QStringList{"Impossibile eseguire l'operazione richiesta:\r\nIn quanto le caselle dei quadri "
@@ -79,6 +100,42 @@ TEST_P(TestVerificata, SoloUnaDichiarazioneCalcolataEConCaselleGiuste) {
 
         RisponditoreTest().Azzera();
         ExecuteMenuCommand(202);
+        EXPECT_TRUE(Verifica(Reale, detto)) << detto.join(u'|').toStdString();
+    });
+}
+
+// After "Ricalcolo", RN opened from the tree in its own window and closed with Esc: nothing was
+// saved, so its row stays as it was, no section is marked to be recalculated and the return can
+// still be verified.
+TEST_P(TestVerificata, UnQuadroChiusoSenzaSalvareNonSegnaNulla) {
+    NelProgramma([] {
+        MainForm->EditDich->setEditText(Reale);
+        ASSERT_TRUE(MainForm->ConvalidaDichiarante(false, true));
+        SalvaRC();
+        RisponditoreTest().Azzera();
+        ExecuteMenuCommand(202);
+        const QString Relazioni = ReadRelazioniQuadri(Reale);
+        ASSERT_FALSE(Relazioni.contains(u'R')) << Relazioni.toStdString();
+        const QStringList Prima = DatiRN();
+        ASSERT_FALSE(Prima.isEmpty());
+
+        // The window shows the instalment plan that RN names: the shipped table, as the start loads it.
+        ASSERT_TRUE(CaricaTabellaGenerale(PercorsoSorgenti("/model/tables/tbgen_f24_2025_rtupf.csv")));
+        InstallaFinestraMaskForm();
+        RisponditoreTest().Azzera();
+        bool Aperta = false;
+        AccodaFinestraMaskForm([&](TFinestraMaskForm&) {
+            Aperta = true;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        OpenMaskByNumber(122);
+        TVistaMaskFormTest::Installa();
+        ASSERT_TRUE(Aperta) << TestiDialoghi().join(u'|').toStdString() << "|"
+                            << RisponditoreTest().FinestreMostrate().join(u'|').toStdString();
+        EXPECT_EQ(TestiDialoghi(), QStringList{});
+        EXPECT_EQ(DatiRN(), Prima);
+        EXPECT_EQ(ReadRelazioniQuadri(Reale), Relazioni);
+        QStringList detto;
         EXPECT_TRUE(Verifica(Reale, detto)) << detto.join(u'|').toStdString();
     });
 }

@@ -21,7 +21,9 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -236,6 +238,43 @@ TEST_P(TestCambiaDatabase, UnNuovoDatabaseMostraLaDataDiCreazione) {
         EXPECT_EQ(Data, FormatoDataOra(File.birthTime().isValid() ? File.birthTime() : File.lastModified()));
     }
     ASSERT_TRUE(Cambio.ApplicaDatabase(NomeDatabase()));
+}
+
+// A name added is made a database only by "Attiva": the window says so when it is added, and
+// closing the window (Esc, its frame) with such a name asks first; "No" keeps the window and the
+// name, "Sì" closes it and nothing is made. A window without one closes at once.
+TEST_P(TestCambiaDatabase, UnNomeAggiuntoNonSiPerdeSenzaAvviso) {
+    const QString Arch = Nome("arch_3");
+    TCambiaDatabaseForm f;
+    f.show();
+    QCoreApplication::processEvents();
+    RisponditoreTest().Azzera();
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(TestiDialoghi(), QStringList{});
+
+    f.show();
+    QCoreApplication::processEvents();
+    RispondiNome(Arch);
+    f.ButtonAdd->click();
+    EXPECT_EQ(f.PannelloStato1->text() + u'|' + f.PannelloStato2->text(),
+              "Database aggiunto alla lista: " + Arch + "|verrà creato con \"Attiva\"");
+    const QString Domanda = "Database aggiunti alla lista e non ancora creati: " + Arch +
+                            "\r\nUn database viene creato solo con \"Attiva\": chiudendo la finestra i nomi "
+                            "aggiunti non saranno conservati.\r\nChiudere comunque?";
+    RisponditoreTest().Azzera();
+    RisponditoreTest().AccodaRisultato(RispostaNo);
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(TestiDialoghi(), QStringList{Domanda});
+    EXPECT_EQ(f.Cambio.NonCreati(), QStringList{Arch});
+
+    RisponditoreTest().Azzera();
+    RisponditoreTest().AccodaRisultato(RispostaSi);
+    EXPECT_TRUE(f.close());
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(TestiDialoghi(), QStringList{Domanda});
+    EXPECT_FALSE(EsisteDatabase(Arch));
 }
 
 // A switch brings the archive up to date from the default, keeps the cards it has, tells the

@@ -83,15 +83,21 @@ TEST_P(TestManutenzioneElementi, IlControlloRinumeraSoloIDichiarantiEGliElementi
     EXPECT_EQ(c.Dichiaranti[0].Codice, BElem);
     EXPECT_EQ(c.Dichiaranti[0].Cognome, QStringLiteral("BIANCHI"));
 
+    RisponditoreTest().Azzera();
     {
         TRegistroSQL Registro;
         EXPECT_TRUE(c.Elabora({BElem}, {Rc}, {}));
         EXPECT_TRUE(Registro.Scritture().isEmpty()) << "1..n is left alone";
     }
-    EXPECT_TRUE(c.Elabora({AElem}, {Rc}, {}));
+    // The closing text counts what was checked and what had to be renumbered.
+    EXPECT_EQ(TestiDialoghi(), QStringList{"Operazione completata\r\nDichiaranti controllati: 1 su 1\r\n"
+                                           "Quadri con elementi ricompattati: 0"});
+    RisponditoreTest().Azzera();
+    EXPECT_TRUE(c.Elabora({AElem, BElem}, {Rc}, {}));
     EXPECT_EQ(Righe(AElem), (QStringList{"1|a", "2|b", "3|c", "4|d"}));
     EXPECT_EQ(Righe(A2Elem), (QStringList{"1|x", "3|y"})) << "the further return is another taxpayer";
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Operazione completata")));
+    EXPECT_EQ(TestiDialoghi(), QStringList{"Operazione completata\r\nDichiaranti controllati: 2 su 2\r\n"
+                                           "Quadri con elementi ricompattati: 1"});
     EXPECT_TRUE(c.NonRicompattati.isEmpty());
 }
 
@@ -116,7 +122,9 @@ TEST_P(TestManutenzioneElementi, InterruzioneEFallimentiDelControllo) {
     EXPECT_EQ(Righe(AElem), QStringList{"1|a"});
     EXPECT_EQ(Righe(BElem), QStringList{"5|p"});
     EXPECT_EQ(Passi, (QStringList{"Codice fiscale: " + AElem, "Quadro: " + TitoloRc}));
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Operazione interrotta")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Operazione interrotta\r\nDichiaranti controllati: 0 su 2\r\n"
+                                               "Quadri con elementi ricompattati: 0")))
+        << TestiDialoghi().join(u'\n').toStdString();
 
     RisponditoreTest().Azzera();
     EXPECT_TRUE(c.Elabora({BElem}, {QStringLiteral("tabella_che_non_c_e")}, {}));
