@@ -939,6 +939,39 @@ TEST_P(TestDistintaMutui, AWordInAnAmountStaysInItsCell) {
     EXPECT_EQ(RigheLista(Reale), 1);
 }
 
+// A description typed as a keyboard sends it (Shift pressed for each capital, AltGr for the dash,
+// the accented letter's own key), Tab, the interest and the share owned, saved by the toolbar's
+// "Salva ed esci": the table holds every character typed.
+TEST_P(TestDistintaMutui, ADescriptionTypedAsAKeyboardSendsItIsStoredWhole) {
+    const QString descrizione = QStringLiteral("Visita Dott. D'Amico – Città");
+    const auto comando = [](QDialog& D, const QString& Testo) {
+        QToolBar* barra = D.findChild<QToolBar*>();
+        for (QAction* a : barra->actions())
+            if (a->text() == Testo)
+                QTest::mouseClick(barra->widgetForAction(a), Qt::LeftButton);
+    };
+    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+        d.show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        comando(d, QStringLiteral("Nuovo"));
+        // The description, the cost left empty, the interest, the mortgage left empty, the share.
+        for (const QString& cella : {descrizione, QString(), QStringLiteral("500"), QString(), QStringLiteral("100")}) {
+            DigitaDaTastiera(cella);
+            PremiNelFocus(Qt::Key_Tab);
+        }
+        EXPECT_EQ(d.findChild<QTableWidget*>()->item(0, cmDescrizione)->text(), descrizione);
+        comando(d, QStringLiteral("Salva ed esci"));
+        EXPECT_FALSE(d.isVisible()) << MessaggiMostrati();
+        return d.result();
+    });
+    InMaschera([&](TMaskForm&, TVistaMaskFormTest&) {
+        ApriDistintaMutui(InteressiDistinta, QStringLiteral("E7"), true, 4000, ChiaveDistinte);
+    });
+    EXPECT_EQ(RigheQuery(QStringLiteral("select descriz, interessi, percpossesso from ") + Tabella(IdResDistinteMutui) +
+                         QStringLiteral(" where key1 = ") + Letterale(Estesa)),
+              QStringList{descrizione + QStringLiteral("|500|100")});
+}
+
 // The list's "Excel" writes a workbook that reads back with the rows.
 TEST_P(TestDistintaMutui, TheListExportsToAWorkbook) {
     ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResDistinteMutui, Estesa, {{"key2", "E7"}, {"key42", Chiave}, {"descriz", "Casa al mare"},

@@ -264,6 +264,27 @@ TEST_P(TestRegTelForm, SalvaConUnClicPrendeLaCella) {
               QStringList{QStringLiteral("1|17/12/2025")});
 }
 
+// A file name typed as a keyboard sends it (Shift pressed for each capital, AltGr for the dash, the
+// accented letter's own key), Tab: the cell holds every character typed, and "Salva modifiche"
+// stores it so.
+TEST_P(TestRegTelForm, UnTestoDigitatoComeDaTastieraRestaIntero) {
+    const QString testo = QStringLiteral("Visita Dott. D'Amico – Città");
+    Finestra([&](TRegTelForm& f) {
+        QTreeView& v = *f.TreeListReg;
+        TModelloRegistroTelematico& m = *f.Modello();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, v.visualRect(m.index(1, crNomeFile)).center());
+        DigitaDaTastiera(testo);
+        PremiNelFocus(Qt::Key_Tab);
+        EXPECT_EQ(m.data(m.index(1, crNomeFile)).toString(), testo);
+        QTest::mouseClick(f.ButtonSalva, Qt::LeftButton);
+        EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Operazione completata")});
+        EXPECT_TRUE(f.close());
+    });
+    EXPECT_EQ(Registro(QStringLiteral("key2, nomefile")).filter(QStringLiteral("1|")),
+              QStringList{QStringLiteral("1|") + testo});
+}
+
 // A date far down a long register, out of sight when the list is read, is shown whole once in
 // sight: the columns are as wide as every row's texts, not only those near the screen.
 TEST_P(TestRegTelForm, ColonneLargheQuantoIlContenuto) {
