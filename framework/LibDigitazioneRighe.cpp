@@ -8,18 +8,42 @@
 
 namespace {
 
-// Tab, and Enter of either keyboard, with nothing held: the keys that go on to the next cell.
-bool TastoAvanti(const QKeyEvent& Tasto) {
-    const Qt::KeyboardModifiers altri = Tasto.modifiers() & ~Qt::KeypadModifier;
-    if (altri != Qt::NoModifier)
-        return false;
-    return Tasto.key() == Qt::Key_Tab || Tasto.key() == Qt::Key_Return || Tasto.key() == Qt::Key_Enter;
-}
-
 // Shift+Tab, which some keyboards send as Tab with Shift held.
 bool TastoIndietro(const QKeyEvent& Tasto) {
     return Tasto.key() == Qt::Key_Backtab ||
            (Tasto.key() == Qt::Key_Tab && (Tasto.modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier);
+}
+
+// Tab, and Enter of either keyboard, whatever else is held (Shift still down after a capital):
+// the keys that go on to the next cell. The item delegate's own handling of them would close a
+// cell the list refused, and lose what was typed.
+bool TastoAvanti(const QKeyEvent& Tasto) {
+    return (Tasto.key() == Qt::Key_Tab && !TastoIndietro(Tasto)) || Tasto.key() == Qt::Key_Return ||
+           Tasto.key() == Qt::Key_Enter;
+}
+
+// The keys on which the list moves to another cell. Every other key the editor does not take
+// reaches the list too: a modifier pressed on its own (Shift before a capital, Ctrl before Ctrl+A,
+// AltGr, Caps Lock), a dead key or a compose sequence before an accented letter. Those are part
+// of the typing and never leave the cell.
+bool TastoCheSposta(const QKeyEvent& Tasto) {
+    switch (Tasto.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -131,8 +155,8 @@ bool TDigitazioneRighe::LasciareLaCellaRifiutato(QObject* Oggetto, QEvent* Event
         }
         return !ConfermaCella();
     case QEvent::KeyPress:
-        // A key the editor did not take moves through the list.
-        return Oggetto == FVista && !ConfermaCella();
+        // A key the editor did not take reaches the list; only one the list moves on leaves the cell.
+        return Oggetto == FVista && TastoCheSposta(*static_cast<QKeyEvent*>(Evento)) && !ConfermaCella();
     default:
         return false;
     }

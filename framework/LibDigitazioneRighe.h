@@ -6,10 +6,11 @@
 // each cell: a refused cell keeps its editor with the text typed and the focus, so what is typed
 // next mends it, and the list keeps what it held.
 //
-// A cell is left only through the list: Tab, Enter, a click on another cell or a key the editor
-// passes on to the view (Up, Page Down) take it first, and stop at a refusal. The focus going
-// elsewhere (a click on a command, a message) takes nothing: a command posts the cell itself
-// (ConfermaCella) before it acts, so its refusal is said once, by the command, and stops it.
+// A cell is left only through the list: Tab, Enter, a click on another cell or a key the list
+// moves on (Up, Page Down) take it first, and stop at a refusal; a modifier, a dead key or a
+// compose sequence is typing and never leaves it. The focus going elsewhere (a click on a
+// command, a message) takes nothing: a command posts the cell itself (ConfermaCella) before it
+// acts, so its refusal is said once, by the command, and stops it.
 //
 // The delegate is the one way a typed cell reaches the list (nothing is written into the view's
 // model): the list's view shows the row again as the list holds it. The cell being typed into is

@@ -7,6 +7,7 @@
 #include "database/amministrazione/LibServiziAmministrazione.h"
 #include "database/sessione/LibDBValori.h"
 #include "tests/support/DatabaseTest.h"
+#include "tests/support/Tastiera.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -260,6 +261,25 @@ TEST_P(TestEditDbGrid, RimuoviChiedeConfermaNavigaECerca) {
     EXPECT_EQ(Cercato, (QStringList{QStringLiteral("descrizione"), QStringLiteral("Descrizione")}));
     EXPECT_EQ(RigheTabella(QStringLiteral("codici"), QStringLiteral("key1")),
               (QStringList{QStringLiteral("A1|Primo|1,5"), QStringLiteral("C3|Terzo|")}));
+}
+
+// A row typed into the grid as a keyboard sends it (Shift pressed for each capital, AltGr for the
+// dash, the accented letter's own key), Tab between its cells, saved by "Salva": the table holds
+// every character typed, the letters a to z in capitals.
+TEST_P(TestEditDbGrid, UnaRigaDigitataComeDaTastieraRestaIntera) {
+    Apri(QStringLiteral("codici"), [](TEditDbGridForm& f) {
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        f.ButtonAggiungi->click();
+        f.cxGrid1DBTableView1->setFocus();
+        DigitaDaTastiera(QStringLiteral("d4"));
+        PremiNelFocus(Qt::Key_Tab);
+        DigitaDaTastiera(QStringLiteral("Visita Dott. D'Amico – Città"));
+        f.ButtonSalva->click();
+        EXPECT_EQ(f.TestoStato(0), QStringLiteral(" Totale elementi: 4")) << TestiDialoghi().join(u'\n').toStdString();
+    });
+    EXPECT_EQ(RigheTabella(QStringLiteral("codici"), QStringLiteral("key1")).back(),
+              QStringLiteral("D4|VISITA DOTT. D'AMICO – CITTà|0"));
 }
 
 // Notes the text of every key that reaches the watched widget.

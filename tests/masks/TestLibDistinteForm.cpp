@@ -214,6 +214,28 @@ TEST_P(TestDistinte, UnImportoRifiutatoRestaNellaCellaComunqueLaSiLasci) {
     });
 }
 
+// A description typed as a keyboard sends it (Shift pressed for each capital, AltGr for the dash,
+// the accented letter's own key), Tab, its amount, Tab, saved by "Salva ed esci": the table holds
+// every character typed.
+TEST_P(TestDistinte, UnaDescrizioneDigitataComeDaTastieraRestaIntera) {
+    const QString descrizione = QStringLiteral("Visita Dott. D'Amico – Città");
+    Apri(14, [&](TMaskForm&, TVistaMaskFormTest&) {
+        AggiornaBottoneDistinta(Importo, IdRigo, Key42);
+        AccodaDistinta([&](TFinestraDistinte& f) {
+            QTest::mouseClick(f.ButtonNuova, Qt::LeftButton);
+            DigitaDaTastiera(descrizione);
+            PremiNelFocus(Qt::Key_Tab);
+            DigitaDaTastiera(QStringLiteral("12,50"));
+            PremiNelFocus(Qt::Key_Tab);
+            EXPECT_EQ(f.TreeListDistinte->topLevelItem(0)->text(0), descrizione);
+            QTest::mouseClick(f.ButtonSalvaEdEsci, Qt::LeftButton);
+            EXPECT_FALSE(f.isVisible()) << MessaggiMostrati();
+        });
+        ApriDistinta(Importo, IdRigo, Key42);
+    });
+    EXPECT_EQ(Voci(), QStringList{descrizione + QStringLiteral("|12,5")});
+}
+
 // After Enter opens a new item, the cell highlighted is the one typed into, not its row's amount.
 TEST_P(TestDistinte, LaCellaEvidenziataEQuellaDigitata) {
     Apri(14, [&](TMaskForm&, TVistaMaskFormTest&) {

@@ -684,6 +684,31 @@ protected:
             return 0;
         });
     }
+    // The list opened by its field's button, shown and typed into by Copione, which leaves it closed.
+    void DigitaNellaLista(const std::function<void(QDialog&)>& Copione) {
+        RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+            d.show();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            Copione(d);
+            EXPECT_FALSE(d.isVisible()) << MessaggiMostrati();
+            return d.result();
+        });
+        InMaschera([&](TMaskForm&, TVistaMaskFormTest&) {
+            ApriDistintaMutui(InteressiDistinta, QStringLiteral("E7"), true, 4000, ChiaveDistinte);
+        });
+    }
+    // The Colonne of the rows the list stored for the return.
+    QStringList RigheSalvate(const QString& Colonne) {
+        return RigheQuery(QStringLiteral("select ") + Colonne + QStringLiteral(" from ") + Tabella(IdResDistinteMutui) +
+                          QStringLiteral(" where key1 = ") + Letterale(Estesa));
+    }
+    // A click on the command of the list window's toolbar.
+    static void Comando(QDialog& D, const QString& Testo) {
+        QToolBar* barra = D.findChild<QToolBar*>();
+        for (QAction* a : barra->actions())
+            if (a->text() == Testo)
+                QTest::mouseClick(barra->widgetForAction(a), Qt::LeftButton);
+    }
     // Types one row's cells in the order of the columns.
     static void Riga(TDistinteMutuiForm& L, int N, const QStringList& Celle) {
         for (int c = 0; c < Celle.size(); ++c)
@@ -874,12 +899,6 @@ TEST_P(TestDistintaMutui, TheListsAreTitledByTheirField) {
 // with the focus and the rows stay as they were; the amount typed next goes in, and the row is
 // stored with it.
 TEST_P(TestDistintaMutui, AWordInAnAmountStaysInItsCell) {
-    const auto comando = [](QDialog& D, const char* Testo) {
-        QToolBar* barra = D.findChild<QToolBar*>();
-        for (QAction* a : barra->actions())
-            if (a->text() == QLatin1String(Testo))
-                QTest::mouseClick(barra->widgetForAction(a), Qt::LeftButton);
-    };
     struct TCaso {
         const char* Come;
         std::function<void(QDialog&)> Lascia;
@@ -887,9 +906,9 @@ TEST_P(TestDistintaMutui, AWordInAnAmountStaysInItsCell) {
         int Risposta = 0;
     };
     const TCaso casi[] = {
-        {"Salva", [&](QDialog& d) { comando(d, "Salva"); }},
-        {"Salva ed esci", [&](QDialog& d) { comando(d, "Salva ed esci"); }},
-        {"Nuovo", [&](QDialog& d) { comando(d, "Nuovo"); }},
+        {"Salva", [](QDialog& d) { Comando(d, QStringLiteral("Salva")); }},
+        {"Salva ed esci", [](QDialog& d) { Comando(d, QStringLiteral("Salva ed esci")); }},
+        {"Nuovo", [](QDialog& d) { Comando(d, QStringLiteral("Nuovo")); }},
         {"un'altra cella",
          [](QDialog& d) {
              auto* t = d.findChild<QTableWidget*>();
@@ -900,11 +919,9 @@ TEST_P(TestDistintaMutui, AWordInAnAmountStaysInItsCell) {
     for (const TCaso& c : casi) {
         SCOPED_TRACE(c.Come);
         RisponditoreTest().Azzera();
-        RisponditoreTest().AccodaFinestra([&](QDialog& d) {
-            d.show();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        DigitaNellaLista([&](QDialog& d) {
             auto* tabella = d.findChild<QTableWidget*>();
-            comando(d, "Nuovo");
+            Comando(d, QStringLiteral("Nuovo"));
             // The description, the cost left empty, the interest.
             DigitaNelFocus(QStringLiteral("Casa"));
             PremiNelFocus(Qt::Key_Tab);
@@ -923,20 +940,32 @@ TEST_P(TestDistintaMutui, AWordInAnAmountStaysInItsCell) {
                 RisponditoreTest().AccodaRisultato(c.Risposta);
             c.Lascia(d);
             if (d.isVisible())
-                comando(d, "Salva ed esci");
-            EXPECT_FALSE(d.isVisible()) << MessaggiMostrati();
-            return d.result();
+                Comando(d, QStringLiteral("Salva ed esci"));
         });
-        InMaschera([&](TMaskForm&, TVistaMaskFormTest&) {
-            ApriDistintaMutui(InteressiDistinta, QStringLiteral("E7"), true, 4000, ChiaveDistinte);
-        });
-        EXPECT_EQ(RigheQuery(QStringLiteral("select descriz, interessi from ") + Tabella(IdResDistinteMutui) +
-                             QStringLiteral(" where key1 = ") + Letterale(Estesa)),
-                  QStringList{"Casa|500"});
+        EXPECT_EQ(RigheSalvate(QStringLiteral("descriz, interessi")), QStringList{"Casa|500"});
         ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + Tabella(IdResDistinteMutui) + QStringLiteral(" where key1 = ") +
                               Letterale(Estesa)));
     }
     EXPECT_EQ(RigheLista(Reale), 1);
+}
+
+// A description typed as a keyboard sends it (Shift pressed for each capital, AltGr for the dash,
+// the accented letter's own key), Tab, the interest and the share owned, saved by the toolbar's
+// "Salva ed esci": the table holds every character typed.
+TEST_P(TestDistintaMutui, ADescriptionTypedAsAKeyboardSendsItIsStoredWhole) {
+    const QString descrizione = QStringLiteral("Visita Dott. D'Amico – Città");
+    DigitaNellaLista([&](QDialog& d) {
+        Comando(d, QStringLiteral("Nuovo"));
+        // The description, the cost left empty, the interest, the mortgage left empty, the share.
+        for (const QString& cella : {descrizione, QString(), QStringLiteral("500"), QString(), QStringLiteral("100")}) {
+            DigitaDaTastiera(cella);
+            PremiNelFocus(Qt::Key_Tab);
+        }
+        EXPECT_EQ(d.findChild<QTableWidget*>()->item(0, cmDescrizione)->text(), descrizione);
+        Comando(d, QStringLiteral("Salva ed esci"));
+    });
+    EXPECT_EQ(RigheSalvate(QStringLiteral("descriz, interessi, percpossesso")),
+              QStringList{descrizione + QStringLiteral("|500|100")});
 }
 
 // The list's "Excel" writes a workbook that reads back with the rows.

@@ -22,6 +22,18 @@ inline void PremiNelFocus(Qt::Key Tasto, Qt::KeyboardModifiers Modificatori = Qt
     QTest::keyClick(QApplication::focusWidget(), Tasto, Modificatori);
 }
 
+// Testo typed as a keyboard with the Italian layout sends it, as Qt reports it on X11, each event
+// to the widget that has the focus at that moment: a capital is Shift pressed (an event of its
+// own, with no text), the letter pressed with Shift held and its text, the letter released, Shift
+// released; a character of the keys' third level ("@", "€", the dash "–") is the same with AltGr;
+// an accented letter the layout has no key for (a capital "È", an "á") is its dead key (AltGr+ù
+// for the grave, AltGr+comma for the acute) pressed and released with no text, then the letter
+// with the accented text. A character the layout cannot type fails the test.
+void DigitaDaTastiera(const QString& Testo);
+// A key that gives no text (a modifier, a dead key, Compose) pressed and released on its own, to
+// the widget that has the focus.
+void PremiDaSolo(Qt::Key Tasto);
+
 // The point of a line edit, half way down, where a click puts the cursor before the character at
 // Posizione (the edit's right edge when no point of it does).
 inline QPoint PuntoDelCarattere(QLineEdit& Testo, int Posizione) {

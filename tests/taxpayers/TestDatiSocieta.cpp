@@ -144,6 +144,38 @@ TEST_P(TestDatiSocieta, LaGrigliaDelleAzioniPrendeINumeriComeSiScrivono) {
     EXPECT_EQ(g->item(9, 3)->text(), "0,00");
 }
 
+// The company's code and the share grid typed as a keyboard sends them (Shift pressed on its own
+// before a capital): a word is refused named whole, the numbers typed go in, and "Salva" writes
+// them to the company's file.
+TEST_P(TestDatiSocieta, LaGrigliaDelleAzioniDigitataComeDaTastiera) {
+    TFormInfoSocieta f;
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.EditCF->setFocus();
+    DigitaDaTastiera(Acme);
+    ASSERT_TRUE(f.Dati.SalvaAbilitato) << TestiDialoghi().join('\n').toStdString();
+    QTableWidget* g = f.AdvGridAzioniQuote;
+    const auto Digita = [&](int Colonna, const QString& Testo) {
+        g->setFocus();
+        g->setCurrentCell(1, Colonna);
+        DigitaDaTastiera(Testo);
+        PremiNelFocus(Qt::Key_Tab);
+    };
+    Digita(1, "Mille");
+    EXPECT_TRUE(DialogoMostrato("Riga \"Ordinarie\", colonna \"Numero\": \"Mille\" non è un numero"))
+        << TestiDialoghi().join('\n').toStdString();
+    Digita(1, "1.000");
+    Digita(2, "2,5");
+    f.ButtonSalva->click();
+    TDatiSocieta Letto;
+    Letto.CF = Acme;
+    ASSERT_TRUE(Letto.ValidaCodiceSocieta());
+    EXPECT_EQ(Letto.Azioni[1][1], "1000.00");
+    EXPECT_EQ(Letto.Azioni[1][2], "2.50");
+    EXPECT_EQ(Letto.Azioni[1][3], "2500.00");
+}
+
 TEST_P(TestDatiSocieta, SalvaERileggiIlFile) {
     {
         TDatiSocieta d;

@@ -50,6 +50,11 @@ protected:
         EXPECT_TRUE(RegistroTelematico());
         EXPECT_TRUE(vista);
     }
+    // A click on the cell of the window's list at Riga, Colonna.
+    static void Clicca(TRegTelForm& f, int Riga, int Colonna) {
+        QTreeView& v = *f.TreeListReg;
+        QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, v.visualRect(f.Modello()->index(Riga, Colonna)).center());
+    }
     static QStringList Colonna(const TModelloRegistroTelematico& m, int c) {
         QStringList l;
         for (int r = 0; r < m.rowCount(); ++r)
@@ -157,7 +162,7 @@ TEST_P(TestRegTelForm, DigitazioneDaTastiera) {
         QTreeView& v = *f.TreeListReg;
         TModelloRegistroTelematico& m = *f.Modello();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-        QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, v.visualRect(m.index(1, crNomeFile)).center());
+        Clicca(f, 1, crNomeFile);
         ASSERT_EQ(v.currentIndex(), m.index(1, crNomeFile));
         QStringList Percorso;
         for (const Qt::Key Tasto : {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Tab, Qt::Key_Enter, Qt::Key_Tab,
@@ -167,7 +172,7 @@ TEST_P(TestRegTelForm, DigitazioneDaTastiera) {
         }
         EXPECT_EQ(Percorso, (QStringList{"1:2", "1:3", "1:4", "1:5", "1:6", "1:9", "1:10", "2:1"}));
 
-        QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, v.visualRect(m.index(1, crDataInvio)).center());
+        Clicca(f, 1, crDataInvio);
         const struct {
             const char* Testo;
             QString Motivo;
@@ -218,10 +223,8 @@ TEST_P(TestRegTelForm, DigitazioneDaTastiera) {
     // "Sì" saves before closing; a window without corrections closes without asking.
     RisponditoreTest().Azzera();
     Finestra([&](TRegTelForm& f) {
-        QTreeView& v = *f.TreeListReg;
         ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-        QTest::mouseClick(v.viewport(), Qt::LeftButton, {},
-                          v.visualRect(f.Modello()->index(1, crDataInvio)).center());
+        Clicca(f, 1, crDataInvio);
         DigitaNelFocus(QStringLiteral("17/12/2025"));
         RisponditoreTest().AccodaRisultato(RispostaSi);
         EXPECT_TRUE(f.close());
@@ -241,7 +244,7 @@ TEST_P(TestRegTelForm, SalvaConUnClicPrendeLaCella) {
         QTreeView& v = *f.TreeListReg;
         TModelloRegistroTelematico& m = *f.Modello();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-        QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, v.visualRect(m.index(1, crDataInvio)).center());
+        Clicca(f, 1, crDataInvio);
         DigitaNelFocus(QStringLiteral("ABC"));
         QTest::mouseClick(f.ButtonSalva, Qt::LeftButton);
         EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Riga 2 (1012_0001_ZOV.tel), colonna \"Data invio\": "
@@ -262,6 +265,26 @@ TEST_P(TestRegTelForm, SalvaConUnClicPrendeLaCella) {
     });
     EXPECT_EQ(Registro(QStringLiteral("key2, dtinvio")).filter(QStringLiteral("1|")),
               QStringList{QStringLiteral("1|17/12/2025")});
+}
+
+// A file name typed as a keyboard sends it (Shift pressed for each capital, AltGr for the dash, the
+// accented letter's own key), Tab: the cell holds every character typed, and "Salva modifiche"
+// stores it so.
+TEST_P(TestRegTelForm, UnTestoDigitatoComeDaTastieraRestaIntero) {
+    const QString testo = QStringLiteral("Visita Dott. D'Amico – Città");
+    Finestra([&](TRegTelForm& f) {
+        TModelloRegistroTelematico& m = *f.Modello();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        Clicca(f, 1, crNomeFile);
+        DigitaDaTastiera(testo);
+        PremiNelFocus(Qt::Key_Tab);
+        EXPECT_EQ(m.data(m.index(1, crNomeFile)).toString(), testo);
+        QTest::mouseClick(f.ButtonSalva, Qt::LeftButton);
+        EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Operazione completata")});
+        EXPECT_TRUE(f.close());
+    });
+    EXPECT_EQ(Registro(QStringLiteral("key2, nomefile")).filter(QStringLiteral("1|")),
+              QStringList{QStringLiteral("1|") + testo});
 }
 
 // A date far down a long register, out of sight when the list is read, is shown whole once in
