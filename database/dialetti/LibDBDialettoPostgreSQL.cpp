@@ -277,6 +277,10 @@ QString TDialettoPostgreSQL::PosizioneDatabase(const QString& Server, const QStr
     return QStringLiteral("Database ") + Nome.toLower() + QStringLiteral(" sul server ") + Server;
 }
 
+QString TDialettoPostgreSQL::PosizioneStoreLocks(const QString& Server) const {
+    return QStringLiteral("Server: ") + Server;
+}
+
 bool TDialettoPostgreSQL::EsisteDatabase(const QString&, QSqlDatabase& Db, const QString& Nome) const {
     return EseguiPostgreSQL(Db, QStringLiteral("select 1 from pg_database where datname = ?"),
                             {Nome.toLower()})

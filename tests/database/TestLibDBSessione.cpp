@@ -327,11 +327,17 @@ TEST_P(TestLibDBSessione, ConnessionePersaRiconnetteUnaVoltaPrimaDiChiedere) {
     ChiudiQuery(q);
     EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
 
-    // "Annulla": the statement fails and is reported under its own routine.
+    // "Annulla", or Esc: the statement fails and is reported under its own routine. Only "Riprova"
+    // asks again.
     Connessioni(false);
     Termina();
-    RisponditoreTest().AccodaRisultato(RispostaNo);
-    EXPECT_FALSE(EseguiSQL(QStringLiteral("insert into t (a) values (\"y\")")));
+    for (const int Risposta : {RispostaEsc, RispostaNo}) {
+        SCOPED_TRACE(Risposta == RispostaEsc ? "Esc" : "Annulla");
+        RisponditoreTest().Azzera();
+        RisponditoreTest().AccodaRisultato(Risposta);
+        EXPECT_FALSE(EseguiSQL(QStringLiteral("insert into t (a) values (\"y\")")));
+        EXPECT_EQ(RisponditoreTest().Dialoghi().size(), 2u) << TestiDialoghi().join(u'\n').toStdString();
+    }
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 2u) << TestiDialoghi().join(u'\n').toStdString();
     const TRichiestaDialogo& Domanda = RisponditoreTest().Dialoghi()[0];
     EXPECT_TRUE(Domanda.Testo.startsWith(QStringLiteral("Impossibile connettersi al server.")));
