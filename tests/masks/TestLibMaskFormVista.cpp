@@ -866,12 +866,13 @@ TEST_P(TestMaskFormVistaInterruzione, ChiudereUnQuadroDuranteUnInterruzioneLoDic
               (QStringList{QStringLiteral("Alla chiusura di \"") + titolo + QStringLiteral("\" non è stato possibile salvare:"),
                            QStringLiteral("Stato di compilazione dei quadri della dichiarazione ") + CodFisc, QString()}))
         << d.Testo.toStdString();
-    EXPECT_EQ(righe[4], IsPostgreSQL() ? QStringLiteral("Motivo: Il server non è raggiungibile")
-                                       : QStringLiteral("Motivo: Il file del database è illeggibile"))
+    // Where the program could not write, in the user's words, and why.
+    EXPECT_TRUE(righe[3].startsWith(IsPostgreSQL() ? QStringLiteral("Server: ") + Parametri().Server
+                                                   : QStringLiteral("File: ")))
         << d.Testo.toStdString();
-    if (IsPostgreSQL()) {
-        EXPECT_EQ(righe[3], QStringLiteral("Server: ") + Parametri().Server);
-    }
+    EXPECT_TRUE(righe[4].startsWith(IsPostgreSQL() ? QStringLiteral("Motivo: Il server non è raggiungibile")
+                                                   : QStringLiteral("Motivo: Il file del database è illeggibile")))
+        << d.Testo.toStdString();
     // The engine's words, English, only under the details; nothing to press but the button that ends.
     EXPECT_FALSE(d.Dettagli.isEmpty());
     EXPECT_FALSE(d.Testo.contains(d.Dettagli.section(QStringLiteral("\r\n"), 0, 0))) << d.Testo.toStdString();
