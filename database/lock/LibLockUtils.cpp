@@ -1262,11 +1262,11 @@ bool AttendiRilascio(const QString& Item, const QString& Descrizione, TLockType 
 }
 
 // A step of the lock manager's own under the semaphore (its start, this workstation's locks given
-// back): tried with a time-out, then, for as long as other workstations keep the semaphore (many
-// starting at once on a busy server), again in the unlock wait until it is free. A failure of the
-// step itself, or a store that refuses, ends it at once: nobody's semaphore to wait for.
-bool ConSemaforo(TLocks& L, const std::function<bool(int TimeOut)>& Passo) {
-    if (Passo(1000))
+// back): tried with a time-out (ms), then, for as long as other workstations keep the semaphore
+// (many starting at once on a busy server), again in the unlock wait until it is free. A failure of
+// the step itself, or a store that refuses, ends it at once: nobody's semaphore to wait for.
+bool ConSemaforo(TLocks& L, int TimeOut, const std::function<bool(int TimeOut)>& Passo) {
+    if (Passo(TimeOut))
         return true;
     if (!L.SemaforoOccupato())
         return false;
@@ -1276,7 +1276,7 @@ bool ConSemaforo(TLocks& L, const std::function<bool(int TimeOut)>& Passo) {
 } // namespace
 
 bool TLocks::RimuoviUserLocks() {
-    return FActive && ConSemaforo(*this, [this](int TimeOut) { return RimuoviUser(TimeOut); });
+    return FActive && ConSemaforo(*this, 1000, [this](int TimeOut) { return RimuoviUser(TimeOut); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1542,10 +1542,11 @@ bool InitLocks(const QString& NomeDatabase) {
     const bool connessa = connessione != nullptr;
     Locks = new TLocks(nomeSem, nomeLocks, QStringLiteral("avvio_") + database, std::move(connessione));
     ImpostaGestoreLockTabelle(&GestoreTabelle);
-    const bool avviati = ConSemaforo(*Locks, [](int TimeOut) { return Locks->CreaTabellaLocks(TimeOut); }) &&
-                         Locks->ApriTabellaLocks() &&
-                         ConSemaforo(*Locks, [](int TimeOut) { return Locks->Riallinea(TimeOut); }) &&
-                         Locks->RimuoviUserLocks();
+    const bool avviati =
+        ConSemaforo(*Locks, TimeOutRilascio, [](int TimeOut) { return Locks->CreaTabellaLocks(TimeOut); }) &&
+        Locks->ApriTabellaLocks() &&
+        ConSemaforo(*Locks, TimeOutRilascio, [](int TimeOut) { return Locks->Riallinea(TimeOut); }) &&
+        Locks->RimuoviUserLocks();
     if (!avviati && connessa && !Locks->ErroreStore().isEmpty())
         SegnalaStoreNonAccessibile(Locks->ErroreStore());
     return avviati;

@@ -65,7 +65,8 @@ public:
                     return -99;
             }
             const QString riga = QString::fromUtf8(FProcesso.readLine()).trimmed();
-            if (!riga.startsWith(QLatin1String("# ")))
+            // A line the peer showed, an empty one too ("# " trimmed), or the answer.
+            if (!riga.startsWith(QLatin1Char('#')))
                 return riga.startsWith(QLatin1String("= ")) ? riga.mid(2).toLongLong() : -99;
             FMessaggi << riga.mid(2);
         }
