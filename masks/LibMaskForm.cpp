@@ -237,8 +237,14 @@ TMaskForm::~TMaskForm() {
         // fields, which close their lookups while the panels they name still exist.
         FVista.reset();
         FMaskObjList.clear();
-        if (avvisa)
+        if (avvisa) {
             MainForm->PostaMessaggio(WM_MAINFORM_MASKFORM_CHIUSA, CurrIdRes, FRicalcolo ? 1 : 0);
+            // The closing ends once the main window has taken the taxpayer back.
+            if (FChiusura)
+                QMetaObject::invokeMethod(
+                    MainForm, [Chiusura = std::move(FChiusura)] { Chiusura->Concludi(); }, Qt::QueuedConnection);
+        }
+        FChiusura.reset();
     } catch (...) {
         Esistenti().removeOne(this);
         if (MaskFormCorrente == this)
@@ -436,6 +442,8 @@ bool TMaskForm::FormCloseQuery() {
 }
 
 void TMaskForm::FormClose() {
+    if (!FChiusura)
+        FChiusura = std::make_shared<TChiusuraFinestra>(Caption);
     SbloccaCodice();
     if (!FRicalcolo && !FQuadroSolaConsultazione && !IsIdResDiSistema(CurrIdRes) && !DichiarazioneNonCreata(CurrKey1))
         UpdateStatusSQ(CurrIdRes, CurrKey1);

@@ -31,6 +31,7 @@
 #include <optional>
 #include <vector>
 
+class TChiusuraFinestra;
 class TProgressForm;
 class TMaskForm;
 
@@ -523,6 +524,9 @@ private:
     // The code whose key lock this mask holds (tables outside the return).
     QString FCodiceBloccato;
     bool FTabellaBloccata = false;
+    // The window's closing, from FormClose until the main window has taken it back: a server out
+    // of reach meanwhile is told once, at its end.
+    std::shared_ptr<TChiusuraFinestra> FChiusura;
     // In recalculation mode the row loaded is the row written: the run holds the table's lock
     // from the load to the save.
     TTabellaAperta FRigaRicalcolo;

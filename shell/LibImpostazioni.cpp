@@ -870,6 +870,7 @@ bool CaricaImpostazioni() {
 }
 
 bool SalvaImpostazioni() {
+    const TSalvataggio salvataggio(QStringLiteral("Impostazioni del programma"));
     try {
         if (!EsisteTabellaImpostazioni())
             return false;

@@ -19,6 +19,7 @@ QString CaricaAppunti(const QString& CodFiscReale) {
 }
 
 bool SalvaAppunti(const QString& CodFiscReale, const QString& Testo) {
+    const TSalvataggio salvataggio(QStringLiteral("Appunti del contribuente ") + CodFiscReale);
     try {
         const QString tabella = GetNomeTabellaDaIdRes(IdResAppunti);
         if (CodFiscReale.isEmpty() || tabella.isEmpty())

@@ -1001,16 +1001,20 @@ void TSelezioneSQ::ImpostaAppunti(const QString& Testo) {
 }
 
 void TSelezioneSQ::CaricaAppunti() {
-    if (!PrgConf.CurrDich.CodFiscReale.isEmpty())
-        ImpostaAppunti(::CaricaAppunti(PrgConf.CurrDich.CodFiscReale));
+    if (PrgConf.CurrDich.CodFiscReale.isEmpty())
+        return;
+    FAppuntiSalvati = ::CaricaAppunti(PrgConf.CurrDich.CodFiscReale);
+    ImpostaAppunti(FAppuntiSalvati);
 }
 
 void TSelezioneSQ::SalvaAppunti() {
-    if (!PrgConf.CurrDich.CodFiscReale.isEmpty())
-        ::SalvaAppunti(PrgConf.CurrDich.CodFiscReale, FAppunti);
+    if (!PrgConf.CurrDich.CodFiscReale.isEmpty() && FAppunti != FAppuntiSalvati &&
+        ::SalvaAppunti(PrgConf.CurrDich.CodFiscReale, FAppunti))
+        FAppuntiSalvati = FAppunti;
 }
 
 void TSelezioneSQ::PulisciAppunti() {
+    FAppuntiSalvati.clear();
     ImpostaAppunti({});
 }
 

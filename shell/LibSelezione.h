@@ -207,6 +207,9 @@ private:
     QStringList FIntestazioniLookup;
     TStatoVerificata FVerificata;
     QString FAppunti;
+    // The notes as last read or written: notes that did not change are not written again, neither
+    // over what another workstation wrote meanwhile nor as a save that failed.
+    QString FAppuntiSalvati;
     TDichiarantiRecenti FRecenti;
     TPrgConfCurrDich FOldCurrDich;
     bool FOldCurrDichAttivo = false;

@@ -384,11 +384,21 @@ QChar GetStatusCompilazione(int IdRes, const QString& CodFisc) {
     }
 }
 
+namespace {
+
+// The status update as a closing that could not save it names it.
+QString SalvataggioStato(const QString& CodFisc) {
+    return QStringLiteral("Stato di compilazione dei quadri della dichiarazione ") + CodFisc;
+}
+
+} // namespace
+
 bool UpdateStatusSQ(int IdRes, const QString& CodFisc) {
     if (IdRes != 0)
         return UpdateStatusSQ(QList<int>{IdRes}, CodFisc);
     if (CodFisc.isEmpty())
         return true;
+    const TSalvataggio salvataggio(SalvataggioStato(CodFisc));
     TProgressForm* Progress = nullptr;
     try {
         QString Stato, Relazioni;
@@ -421,6 +431,7 @@ bool UpdateStatusSQ(int IdRes, const QString& CodFisc) {
 bool UpdateStatusSQ(const QList<int>& Quadri, const QString& CodFisc, bool LockTenuto) {
     if (CodFisc.isEmpty() || Quadri.isEmpty())
         return true;
+    const TSalvataggio salvataggio(SalvataggioStato(CodFisc));
     try {
         QString Stato, Relazioni;
         LeggiStatoERelazioni(CodFisc, Stato, Relazioni);

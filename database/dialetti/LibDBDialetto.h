@@ -214,6 +214,9 @@ public:
     virtual void ProteggiDatabase(QSqlDatabase& Db) const = 0;
     // Where the database lives, as the user finds it: its file, or its name on the server.
     virtual QString PosizioneDatabase(const QString& Server, const QString& Nome) const = 0;
+    // Where the lock store of the workstations lives, as the user finds it: its file, or the server
+    // that keeps it (its database's name is the program's own business).
+    virtual QString PosizioneStoreLocks(const QString& Server) const = 0;
     const QString& InizioTransazione() const { return FFatti.InizioTransazione; }
     bool UsaSavepoint() const { return FFatti.UsaSavepoint; }
     const QString& BloccoChiaveTransazione() const { return FFatti.BloccoChiaveTransazione; }

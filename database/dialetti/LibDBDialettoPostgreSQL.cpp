@@ -277,6 +277,10 @@ QString TDialettoPostgreSQL::PosizioneDatabase(const QString& Server, const QStr
     return QStringLiteral("Database ") + Nome.toLower() + QStringLiteral(" sul server ") + Server;
 }
 
+QString TDialettoPostgreSQL::PosizioneStoreLocks(const QString& Server) const {
+    return QStringLiteral("Server: ") + Server;
+}
+
 bool TDialettoPostgreSQL::EsisteDatabase(const QString&, QSqlDatabase& Db, const QString& Nome) const {
     return EseguiPostgreSQL(Db, QStringLiteral("select 1 from pg_database where datname = ?"),
                             {Nome.toLower()})
@@ -284,16 +288,32 @@ bool TDialettoPostgreSQL::EsisteDatabase(const QString&, QSqlDatabase& Db, const
 }
 
 // Two sessions that create the same database at once: the server makes it once and refuses the
-// other, after the first has committed, as a name already taken; that one uses it as made.
+// other, after the first has committed, as a name already taken; that one uses it as made. Until
+// then the other waits for the name, on a busy server for as long as the first one's copy lasts:
+// longer than the session's lock time-out, which is lifted for the creation alone.
 void TDialettoPostgreSQL::CreaDatabase(const QString&, QSqlDatabase& Db, const QString& Nome) const {
+    QSqlQuery Attuale = EseguiPostgreSQL(Db, QStringLiteral("select current_setting('lock_timeout')"));
+    const QString TimeoutLock = Attuale.next() ? Attuale.value(0).toString() : QStringLiteral("0");
+    EseguiPostgreSQL(Db, QStringLiteral("set lock_timeout = 0"));
+    std::optional<EUniError> Errore;
     try {
         EseguiPostgreSQL(Db, QStringLiteral("create database ") + IdentificatoreQuotato(Nome.toLower()) +
                                  QStringLiteral(" template template0 encoding 'UTF8'"));
     } catch (const EUniError& e) {
         // "database already exists", or the catalog's unique name when both passed that check.
         if (e.CodiceErrore() != QLatin1String("42P04") && e.CodiceErrore() != QLatin1String("23505"))
+            Errore = e;
+    }
+    try {
+        EseguiPostgreSQL(Db, QStringLiteral("select set_config('lock_timeout', ?, false)"), {TimeoutLock});
+    } catch (const EUniError&) {
+        // A creation that failed is told by its own cause: a connection lost with it took the
+        // setting along, and the next one is set up afresh.
+        if (!Errore)
             throw;
     }
+    if (Errore)
+        throw *Errore;
 }
 
 void TDialettoPostgreSQL::EliminaDatabase(const QString&, QSqlDatabase& Db, const QString& Nome) const {

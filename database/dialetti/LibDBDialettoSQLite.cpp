@@ -852,6 +852,10 @@ QString TDialettoSQLite::PosizioneDatabase(const QString& Server, const QString&
     return QStringLiteral("File: ") + FileDatabase(Server, Nome);
 }
 
+QString TDialettoSQLite::PosizioneStoreLocks(const QString& Server) const {
+    return PosizioneDatabase(Server, DatabaseStoreLocks);
+}
+
 bool TDialettoSQLite::EsisteDatabase(const QString& Server, QSqlDatabase&, const QString& Nome) const {
     return QFileInfo::exists(FileDatabase(Server, Nome));
 }

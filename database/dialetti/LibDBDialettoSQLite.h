@@ -41,6 +41,7 @@ public:
     void DopoChiusura(const QString& Server, const QString& Nome) const override;
     void ProteggiDatabase(QSqlDatabase& Db) const override;
     QString PosizioneDatabase(const QString& Server, const QString& Nome) const override;
+    QString PosizioneStoreLocks(const QString& Server) const override;
     bool EsisteDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const override;
     void CreaDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const override;
     void EliminaDatabase(const QString& Server, QSqlDatabase& Db, const QString& Nome) const override;

@@ -575,11 +575,12 @@ QString TLocks::StatementCreaTabellaLocks() const {
 }
 
 bool TLocks::CreaSemaforo(int TimeOut) {
+    FSemaforoOccupato = false;
     if (!FConnessione)
         return false;
     if (!FConnessione->Aperta() && !Riapri())
         return false;
-    if (FDaRiallineare && !Riallinea())
+    if (FDaRiallineare && !Riallinea(TimeOutRilascio))
         return false;
     if (PrendiSemaforo(TimeOut))
         return true;
@@ -587,7 +588,7 @@ bool TLocks::CreaSemaforo(int TimeOut) {
         return false;
     // The store refused, as a server that restarted does with the connections it had: the
     // connection is opened again once, as the session's own.
-    return Riapri() && Riallinea() && PrendiSemaforo(TimeOut);
+    return Riapri() && Riallinea(TimeOutRilascio) && PrendiSemaforo(TimeOut);
 }
 
 bool TLocks::Riapri() {
@@ -598,6 +599,7 @@ bool TLocks::Riapri() {
 }
 
 bool TLocks::PrendiSemaforo(int TimeOut) {
+    FSemaforoOccupato = false;
     const int tentativi = std::max(TimeOut, PausaSemaforoMs) / PausaSemaforoMs;
     for (int i = 0; i < tentativi; ++i) {
         if (FConnessione->ProvaSemaforo(LetturaLista()))
@@ -607,6 +609,7 @@ bool TLocks::PrendiSemaforo(int TimeOut) {
         if (i + 1 < tentativi)
             QThread::msleep(PausaSemaforoMs);
     }
+    FSemaforoOccupato = true;
     return false;
 }
 
@@ -637,8 +640,8 @@ bool TLocks::EliminaSemaforo(int TimeOut) {
     return false;
 }
 
-bool TLocks::CreaTabellaLocks() {
-    if (!CreaSemaforo(TimeOutRilascio))
+bool TLocks::CreaTabellaLocks(int TimeOut) {
+    if (!CreaSemaforo(TimeOut))
         return false;
     QString errore;
     if (!FConnessione->Esegui(LetturaLista()).isEmpty())
@@ -1004,8 +1007,8 @@ void TLocks::ScartaVociNonRiprese() {
         FFileLocks.EraseSection(sez);
 }
 
-bool TLocks::Riallinea() {
-    if (!PrendiSemaforo(FSilenzioso ? 0 : TimeOutRilascio))
+bool TLocks::Riallinea(int TimeOut) {
+    if (!PrendiSemaforo(TimeOut))
         return false;
     QStringList persi;
     const bool Riallineato = SottoSemaforo(QStringLiteral("Riallinea"), {}, [&] {
@@ -1150,7 +1153,7 @@ void TLocks::Mantieni() {
             return;
     }
     if ((FConnessione->Aperta() && !FConnessione->Terminata()) || Riapri())
-        Riallinea();
+        Riallinea(0);
 }
 
 void TLocks::Segnala(const QString& NomeFunzione, const QString& Messaggio) const {
@@ -1181,7 +1184,7 @@ QString ServerSessione() {
 
 QString PosizioneStore() {
     const TUniConnection* sessione = UniDB ? UniDB->Connessione() : nullptr;
-    return sessione ? sessione->Dialetto().PosizioneDatabase(sessione->Server(), NomeStoreLocks) : QString();
+    return sessione ? sessione->Dialetto().PosizioneStoreLocks(sessione->Server()) : QString();
 }
 
 // Why the store refused, in the user's words where the program knows them.
@@ -1258,17 +1261,22 @@ bool AttendiRilascio(const QString& Item, const QString& Descrizione, TLockType 
     return ok;
 }
 
+// A step of the lock manager's own under the semaphore (its start, this workstation's locks given
+// back): tried with a time-out (ms), then, for as long as other workstations keep the semaphore
+// (many starting at once on a busy server), again in the unlock wait until it is free. A failure of
+// the step itself, or a store that refuses, ends it at once: nobody's semaphore to wait for.
+bool ConSemaforo(TLocks& L, int TimeOut, const std::function<bool(int TimeOut)>& Passo) {
+    if (Passo(TimeOut))
+        return true;
+    if (!L.SemaforoOccupato())
+        return false;
+    return AttendiRilascio({}, {}, ltKey, [&] { return Passo(0); });
+}
+
 } // namespace
 
 bool TLocks::RimuoviUserLocks() {
-    if (!FActive)
-        return false;
-    if (RimuoviUser(1000))
-        return true;
-    // A store that refuses holds nothing of ours to wait for.
-    if (!ErroreStore().isEmpty())
-        return false;
-    return AttendiRilascio({}, {}, ltKey, [this] { return RimuoviUser(0); });
+    return FActive && ConSemaforo(*this, 1000, [this](int TimeOut) { return RimuoviUser(TimeOut); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1388,14 +1396,30 @@ void MostraOccupante(TTentativiLock& Attesa, int Risultato, TLockType Tipo, cons
     AggiungiTitolare(Attesa, lista, sez);
 }
 
+// Whether the program or a window is closing: a store or a server out of reach is asked about no more.
+bool InChiusura() {
+    return UniDB && UniDB->InChiusura();
+}
+
+// Closing, a lock the store could not give: what it was to guard is not written, and the closing's
+// last message says so.
+void AnnotaLockInChiusura(TLockType Tipo, const QString& Item) {
+    UniDB->AnnotaErroreChiusura(DescrizioneItem(Tipo, Item) + QStringLiteral(": ") + Locks->ErroreStore());
+}
+
 // Without a user to answer, "Riprova" is answered by itself: the attempts end after these many.
 constexpr int TentativiSenzaUtente = 5;
 
 // The lock store cannot be reached even on a connection opened again (the server is down, the
 // store refuses): waiting would only look like another user's lock. As for the session's own
-// connection, the user is asked whether to try again: true for "Riprova". The attempts nobody
-// answered end in a report under NomeFunzione.
+// connection, the user is asked whether to try again: true only for "Riprova" (Esc gives up, as
+// "Annulla"). The attempts nobody answered end in a report under NomeFunzione; closing, nobody is
+// asked.
 bool RiprovaArchivio(const QString& NomeFunzione, TLockType Tipo, const QString& Item, int& Tentativi) {
+    if (InChiusura()) {
+        AnnotaLockInChiusura(Tipo, Item);
+        return false;
+    }
     const QString motivo = MotivoStore(*Locks);
     if (++Tentativi > TentativiSenzaUtente && !Risponditore().Interattivo()) {
         SegnalaFallimento(NomeFunzione, QStringLiteral("Archivio dei lock non accessibile: ") + motivo + CRLF +
@@ -1405,8 +1429,8 @@ bool RiprovaArchivio(const QString& NomeFunzione, TLockType Tipo, const QString&
     return ViewQueryMessaggioRigheEtichette(
                {QStringLiteral("Impossibile raggiungere l'archivio dei lock delle postazioni."), QString(),
                 PosizioneStore(), DescrizioneItem(Tipo, Item), QStringLiteral("Motivo: ") + motivo},
-               {}, mtError, {mbYes, mbNo}, mbYes, {QStringLiteral("Riprova"), QStringLiteral("Annulla")}, {}) !=
-           mrNo;
+               {}, mtError, {mbYes, mbNo}, mbYes, {QStringLiteral("Riprova"), QStringLiteral("Annulla")}, {}) ==
+           mrYes;
 }
 
 // The first attempt at a lock's start or release, made again while the lock store cannot be
@@ -1425,11 +1449,6 @@ std::optional<bool> PrimoTentativo(const QString& NomeFunzione, TLockType Tipo, 
     }
 }
 
-// Whether the program is closing: a store or a server out of reach is asked about no more.
-bool InChiusura() {
-    return UniDB && UniDB->InChiusura();
-}
-
 // The first attempt, then the lock wait while another holds the lock.
 bool PrendiLock(const QString& Item, TLockType Tipo, const QString& Info, bool ShowAbort) {
     int primo = lrSemaforo;
@@ -1437,9 +1456,8 @@ bool PrendiLock(const QString& Item, TLockType Tipo, const QString& Info, bool S
             primo = StartSecondoTipo(Tipo, Item, Info, 1000);
             return primo == lrPreso;
         })) {
-        // Closing, what the lock was to guard is not written: the closing's last message says so.
         if (!*esito && InChiusura())
-            UniDB->AnnotaErroreChiusura(DescrizioneItem(Tipo, Item) + QStringLiteral(": ") + Locks->ErroreStore());
+            AnnotaLockInChiusura(Tipo, Item);
         return *esito;
     }
     const bool ottenuto = ExecuteLockForm(
@@ -1454,33 +1472,34 @@ bool PrendiLock(const QString& Item, TLockType Tipo, const QString& Info, bool S
     return ottenuto;
 }
 
-// Said once, at the end of a closing that could not reach the lock store, to give back this
-// workstation's locks (Tenuti: those left), or the server, to write what was left: which locks
-// stay, what frees them, with the engines' own words only under the details.
-void SegnalaChiusuraSenzaServer(const QStringList& Tenuti) {
-    const QStringList errori = InChiusura() ? UniDB->ErroriChiusura() : QStringList();
-    if (Tenuti.isEmpty() && errori.isEmpty())
+// Said once, at the end of a closing (Chiusura: "Alla chiusura", of the program or of a window)
+// that could not reach the server or the lock store: what it could not save, as its steps name what
+// they save, and the locks it could not give back (Tenuti) with what frees them; the engines' own
+// words only under the details. Nothing when nothing was lost.
+void SegnalaChiusuraSenzaServer(const QString& Chiusura, const QStringList& Tenuti) {
+    const QStringList nonSalvati = InChiusura() ? UniDB->NonSalvatiChiusura() : QStringList();
+    if (Tenuti.isEmpty() && nonSalvati.isEmpty())
         return;
-    QStringList dettagli = errori;
-    if (!Locks->ErroreStore().isEmpty())
-        dettagli.prepend(Locks->ErroreStore());
+    const QString erroreStore = Locks ? Locks->ErroreStore() : QString();
+    const QString causaStore = Locks ? Locks->CausaScritturaRifiutata() : QString();
+    QStringList dettagli = UniDB->ErroriChiusura();
+    if (!erroreStore.isEmpty())
+        dettagli.prepend(erroreStore);
     dettagli.removeDuplicates();
     // The cause in the user's words: a write the store refused, or the first of the engine's texts
     // that tells one.
-    QString motivo = Locks->CausaScritturaRifiutata();
+    QString motivo = causaStore;
     for (const QString& errore : std::as_const(dettagli))
         if (motivo.isEmpty())
             motivo = CausaConnessioneRifiutata(ServerSessione(), errore).Testo;
     QStringList righe;
-    if (!errori.isEmpty())
-        righe << QStringLiteral("Alla chiusura non è stato possibile salvare quello che andava ancora scritto nel "
-                                "database.");
+    if (!nonSalvati.isEmpty())
+        righe << Chiusura + QStringLiteral(" non è stato possibile salvare:") << nonSalvati << QString();
     if (!Tenuti.isEmpty())
-        righe << QStringLiteral("Alla chiusura non è stato possibile rilasciare i lock di questa postazione: ") +
-                     (Locks->CausaScritturaRifiutata().isEmpty()
-                          ? QStringLiteral("l'archivio dei lock non è raggiungibile.")
-                          : QStringLiteral("l'archivio dei lock non può essere scritto."));
-    righe << (Tenuti.isEmpty() ? ServerSessione() : PosizioneStore())
+        righe << Chiusura + QStringLiteral(" non è stato possibile rilasciare i lock di questa postazione: ") +
+                     (causaStore.isEmpty() ? QStringLiteral("l'archivio dei lock non è raggiungibile.")
+                                           : QStringLiteral("l'archivio dei lock non può essere scritto."));
+    righe << (erroreStore.isEmpty() ? QStringLiteral("Server: ") + ServerSessione() : PosizioneStore())
           << QStringLiteral("Motivo: ") + (motivo.isEmpty() ? QStringLiteral("il server non risponde") : motivo);
     if (!Tenuti.isEmpty())
         righe << QString() << Tenuti << QString()
@@ -1523,8 +1542,11 @@ bool InitLocks(const QString& NomeDatabase) {
     const bool connessa = connessione != nullptr;
     Locks = new TLocks(nomeSem, nomeLocks, QStringLiteral("avvio_") + database, std::move(connessione));
     ImpostaGestoreLockTabelle(&GestoreTabelle);
-    const bool avviati = Locks->CreaTabellaLocks() && Locks->ApriTabellaLocks() && Locks->Riallinea() &&
-                         Locks->RimuoviUserLocks();
+    const bool avviati =
+        ConSemaforo(*Locks, TimeOutRilascio, [](int TimeOut) { return Locks->CreaTabellaLocks(TimeOut); }) &&
+        Locks->ApriTabellaLocks() &&
+        ConSemaforo(*Locks, TimeOutRilascio, [](int TimeOut) { return Locks->Riallinea(TimeOut); }) &&
+        Locks->RimuoviUserLocks();
     if (!avviati && connessa && !Locks->ErroreStore().isEmpty())
         SegnalaStoreNonAccessibile(Locks->ErroreStore());
     return avviati;
@@ -1537,8 +1559,9 @@ void DoneLocks() {
         // The list stays, even empty: no count of the server's sessions proves that no other
         // workstation is about to use it (right after a restart none is counted yet).
         const bool rilasciati = Locks->RimuoviUserLocks();
-        SegnalaChiusuraSenzaServer(rilasciati || Locks->ErroreStore().isEmpty() ? QStringList()
-                                                                                : Locks->DescrizioneLockTenuti());
+        SegnalaChiusuraSenzaServer(QStringLiteral("Alla chiusura"), rilasciati || Locks->ErroreStore().isEmpty()
+                                                                        ? QStringList()
+                                                                        : Locks->DescrizioneLockTenuti());
         Locks->ChiudiTabellaLocks();
     }
     if (GestoreLockTabelle() == &GestoreTabelle)
@@ -1630,4 +1653,27 @@ bool EndLockTabelle(const QStringList& NomiTabelle) {
 void SetLocksAttivi(bool Attivi) {
     if (Locks)
         Locks->SetActive(Attivi);
+}
+
+TChiusuraFinestra::TChiusuraFinestra(QString Finestra) : FSessione(UniDB), FFinestra(std::move(Finestra)) {
+    if (FSessione)
+        FSessione->IniziaChiusuraFinestra();
+}
+
+TChiusuraFinestra::~TChiusuraFinestra() {
+    try {
+        Concludi();
+    } catch (...) {
+        // Whatever the message met, the closing is over.
+    }
+}
+
+void TChiusuraFinestra::Concludi() {
+    // A session gone meanwhile took its closing with it.
+    if (std::exchange(FConclusa, true) || !FSessione || FSessione != UniDB)
+        return;
+    const auto fine = qScopeGuard([this] { FSessione->FineChiusuraFinestra(); });
+    // A closing inside another (the program's, another window's) is told with that one.
+    if (FSessione->UltimaChiusura())
+        SegnalaChiusuraSenzaServer(QStringLiteral("Alla chiusura di \"") + FFinestra + u'"', {});
 }

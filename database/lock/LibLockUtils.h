@@ -25,6 +25,7 @@ enum TLockType : std::uint8_t {
 };
 
 class TConnessioneLocks;
+class TUniDB;
 class TSondaServer;
 class QTimer;
 
@@ -73,15 +74,18 @@ public:
     // Why the lock store refused the last attempt (it cannot be opened or written); empty while it
     // works. Such a refusal is an error to report, never a holder to wait for.
     QString ErroreStore() const;
+    // The last attempt at the semaphore failed only because other workstations kept it for longer
+    // than its time-out: a wait to make again, never an error.
+    bool SemaforoOccupato() const { return FSemaforoOccupato; }
     // When that refusal is a write the store refused (its disk is full, it is read-only): the
     // cause in the user's words. Empty while the store works, and when it cannot be reached.
     QString CausaScritturaRifiutata() const;
-    // In one hold of the semaphore: marks the entries of a list written in an earlier life of the
-    // server as their holders' to take back (where the programs end with the server, they are
-    // gone), takes again this process's locks that the list lost or marked and gives back those
-    // released while the store could not be reached. A lock another workstation took meanwhile
-    // is this one's no more: the user is told which and who holds it.
-    bool Riallinea();
+    // In one hold of the semaphore (waited for up to TimeOut ms): marks the entries of a list
+    // written in an earlier life of the server as their holders' to take back (where the programs
+    // end with the server, they are gone), takes again this process's locks that the list lost or
+    // marked and gives back those released while the store could not be reached. A lock another
+    // workstation took meanwhile is this one's no more: the user is told which and who holds it.
+    bool Riallinea(int TimeOut);
     // Who keeps this process from writing what the key lock of Item guards, by the list as it
     // stands now: empty when this process holds the key (its own entry, or its full lock), and
     // when nobody does and this process never took it. A key of this process that the list lost
@@ -109,7 +113,8 @@ public:
     // The locks this workstation holds or still has to give back, as "Identificativo: ...",
     // "Tabella: ..." lines.
     QStringList DescrizioneLockTenuti() const;
-    bool CreaTabellaLocks();
+    // The semaphore waited for up to TimeOut ms.
+    bool CreaTabellaLocks(int TimeOut);
     bool ApriTabellaLocks();
     bool ChiudiTabellaLocks();
     // Both need the semaphore held by the caller.
@@ -185,6 +190,7 @@ private:
     std::map<QString, TLockPerso> FPersi;
     QStringList FPersiDaDire;
     bool FDaRiallineare = false;
+    bool FSemaforoOccupato = false;
     // Mantieni is at work: nothing is shown, nothing waits.
     bool FSilenzioso = false;
     std::unique_ptr<TSondaServer> FSonda;
@@ -229,3 +235,21 @@ bool EndLockNomeTabella(const QString& NomeTabella);
 bool StartLockTabelle(const QStringList& NomiTabelle, const QString& Info, bool ShowAbort);
 bool EndLockTabelle(const QStringList& NomiTabelle);
 void SetLocksAttivi(bool Attivi);
+
+// A window's closing: from its start, the steps that meet the server or the lock store out of
+// reach ask nothing and report nothing on their own (TUniDB::IniziaChiusuraFinestra); at its end
+// (Concludi, or when it goes) one message names the window and what could not be saved meanwhile.
+// A closing inside another one is told by that one.
+class TChiusuraFinestra {
+public:
+    explicit TChiusuraFinestra(QString Finestra);
+    ~TChiusuraFinestra();
+    TChiusuraFinestra(const TChiusuraFinestra&) = delete;
+    TChiusuraFinestra& operator=(const TChiusuraFinestra&) = delete;
+    void Concludi();
+
+private:
+    TUniDB* FSessione;
+    QString FFinestra;
+    bool FConclusa = false;
+};

@@ -679,17 +679,30 @@ public:
     // The question asked when the server ends the connection; true = "Riprova". Errore, the
     // engine's refusal of a new connection, is told by its cause.
     bool ConnectionLost(const QString& NomeComponente, int ConnLostCause, const QString& Errore = {});
-    // The program closes (from its main window's close on): a server that cannot be reached is
-    // neither asked about again nor waited for. Each step that meets it fails at once and its report
-    // goes to the exception log only; the closing's last message (DoneLocks) tells it once. For as
-    // long as this session lives.
+    // A closing, the program's (from its main window's close on) or a window's: a server that
+    // cannot be reached is neither asked about again nor waited for. Each step that meets it fails
+    // at once and its report goes to the exception log only; the closing's last message tells it
+    // once (DoneLocks for the program, TChiusuraFinestra for a window). The program's lasts as long
+    // as this session; a window's until FineChiusuraFinestra, and one begun inside another closing
+    // belongs to it.
     void IniziaChiusura();
-    bool InChiusura() const { return FInChiusura; }
+    void IniziaChiusuraFinestra();
+    void FineChiusuraFinestra();
+    bool InChiusura() const { return FChiusuraProgramma || FChiusureFinestre > 0; }
+    // Whether the closing under way is a window's alone, inside no other: its end tells what it met.
+    bool UltimaChiusura() const { return FChiusureFinestre == 1 && !FChiusuraProgramma; }
     // The failures the closing met because the server could not be reached, in the engine's words
     // (a step's own failure with the step's name first); empty when none.
     const QStringList& ErroriChiusura() const { return FErroriChiusura; }
-    // Adds one, told once however often it comes.
+    // What the closing could not save, as the steps that failed name what they save
+    // (TSalvataggio); empty when every step that saves went through.
+    const QStringList& NonSalvatiChiusura() const { return FNonSalvati; }
+    // Adds one, told once however often it comes; the save under way, if any, was not done.
     void AnnotaErroreChiusura(const QString& Errore);
+    // What the step under way saves, from IniziaSalvataggio to FineSalvataggio (TSalvataggio); the
+    // innermost one names it.
+    void IniziaSalvataggio(const QString& Cosa) { FSalvataggi << Cosa; }
+    void FineSalvataggio() { FSalvataggi.removeLast(); }
 
     // Statements and datasets (sessione/LibDBComandi.cpp)
     bool EseguiSQL(const QString& SQL, const QStringList& NomeTabelleLock, int& RowsAffected,
@@ -935,6 +948,9 @@ private:
     bool ImpostaDefaultColonne(const QString& NomeTabella, const QStringList& Colonne,
                                const QStringList& Default);
     double DimensioneFileMB(const QString& NomeDatabase, const QString& NomeFile, bool Limite, bool& Trovato);
+    // From the start of a closing on, the reports of a server lost are held back for its last
+    // message (SegnalazioneTrattenuta).
+    void TrattieniSegnalazioni();
 
     QString FNomeProvider;
     std::unique_ptr<TUniConnection> FConnessione;
@@ -944,15 +960,38 @@ private:
     bool FConnesso = false;
     std::vector<std::unique_ptr<TElemento>> FListaElementi;
     bool FSQLDebug = false;
-    bool FInChiusura = false;
+    bool FChiusuraProgramma = false;
+    int FChiusureFinestre = 0;
     QStringList FErroriChiusura;
     // While a database is selected: the damage met is said once the selection has stopped.
     bool FSelezioneInCorso = false;
     QString FErroreDanneggiato;
+    QStringList FNonSalvati;
+    QStringList FSalvataggi;
 };
 
 // The one session; nullptr before the start-up connection and after shutdown.
 extern TUniDB* UniDB;
+
+// What a step saves (the notes of a taxpayer, the settings), for as long as it runs: when a
+// closing meets the server out of reach meanwhile, its last message names it among what was not
+// saved. Outside a closing it changes nothing.
+class TSalvataggio {
+public:
+    explicit TSalvataggio(const QString& Cosa) : FSessione(UniDB) {
+        if (FSessione)
+            FSessione->IniziaSalvataggio(Cosa);
+    }
+    ~TSalvataggio() {
+        if (FSessione)
+            FSessione->FineSalvataggio();
+    }
+    TSalvataggio(const TSalvataggio&) = delete;
+    TSalvataggio& operator=(const TSalvataggio&) = delete;
+
+private:
+    TUniDB* FSessione;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Connection routines

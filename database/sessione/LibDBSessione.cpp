@@ -64,17 +64,37 @@ TUniDB::TUniDB() : FNomeProvider(CreaDialettoPerServer({})->Fatti().NomeProdotto
 TUniDB::~TUniDB() {
     SvuotaListaItem();
     DisconnettiServer();
-    if (FInChiusura)
+    if (InChiusura())
         SegnalazioneTrattenuta = nullptr;
 }
 
 void TUniDB::AnnotaErroreChiusura(const QString& Errore) {
     if (!FErroriChiusura.contains(Errore))
         FErroriChiusura << Errore;
+    if (!FSalvataggi.isEmpty() && !FNonSalvati.contains(FSalvataggi.last()))
+        FNonSalvati << FSalvataggi.last();
 }
 
 void TUniDB::IniziaChiusura() {
-    FInChiusura = true;
+    FChiusuraProgramma = true;
+    TrattieniSegnalazioni();
+}
+
+void TUniDB::IniziaChiusuraFinestra() {
+    ++FChiusureFinestre;
+    TrattieniSegnalazioni();
+}
+
+void TUniDB::FineChiusuraFinestra() {
+    if (FChiusureFinestre == 0 || --FChiusureFinestre > 0 || FChiusuraProgramma)
+        return;
+    // What this closing met was told at its end: the next one starts afresh.
+    SegnalazioneTrattenuta = nullptr;
+    FErroriChiusura.clear();
+    FNonSalvati.clear();
+}
+
+void TUniDB::TrattieniSegnalazioni() {
     // A failure of the lost server, once asked about no more, is one more step that could not be
     // done: told at the end with the others.
     SegnalazioneTrattenuta = [this](const QString& NomeFunzione) {
@@ -252,9 +272,8 @@ bool TUniDB::ConnectionLost(const QString& NomeComponente, int ConnLostCause, co
     if (FConnessione)
         Database = FConnessione->Database().isEmpty() ? QStringLiteral("master") : FConnessione->Database();
     // Closing, nobody is asked: the engine's refusal is kept for the closing's last message.
-    if (FInChiusura) {
-        if (!Errore.isEmpty())
-            AnnotaErroreChiusura(Errore);
+    if (InChiusura()) {
+        AnnotaErroreChiusura(Errore.isEmpty() ? QStringLiteral("Connessione al server persa") : Errore);
         return false;
     }
     QStringList Righe{QStringLiteral("Impossibile connettersi al server."), QString(),
@@ -263,10 +282,9 @@ bool TUniDB::ConnectionLost(const QString& NomeComponente, int ConnLostCause, co
                       QStringLiteral("Tipo operazione: ") + Causa};
     if (!Errore.isEmpty())
         Righe << QStringLiteral("Motivo: ") + MotivoConnessioneRifiutata(FServer, Errore);
-    const int Risposta =
-        ViewQueryMessaggioRigheEtichette(Righe, {}, mtError, {mbYes, mbNo}, mbYes,
-                                         {QStringLiteral("Riprova"), QStringLiteral("Annulla")}, {});
-    return Risposta != mrNo;
+    // Only "Riprova" tries again: a question closed without an answer (Esc) gives up, as "Annulla".
+    return ViewQueryMessaggioRigheEtichette(Righe, {}, mtError, {mbYes, mbNo}, mbYes,
+                                            {QStringLiteral("Riprova"), QStringLiteral("Annulla")}, {}) == mrYes;
 }
 
 bool TUniDB::ConnettiDatabase(const QString& NomeDatabase) {

@@ -123,11 +123,11 @@ TEST_P(TestAvvioConcorrente,
         // All of them are waiting for their command: they start together.
         for (auto& p : Peer)
             p->Invia(QStringLiteral("init"));
-        ASSERT_EQ(Peer[0]->Risposta(), 1);
+        ASSERT_EQ(Peer[0]->Risposta(), 1) << Peer[0]->Messaggi();
         const qint64 Store = Osservato.IdentitaStore();
         ASSERT_NE(Store, 0);
         for (int i = 1; i < Processi; ++i)
-            ASSERT_EQ(Peer[i]->Risposta(), 1) << "processo " << i;
+            ASSERT_EQ(Peer[i]->Risposta(), 1) << "processo " << i << ":\n" << Peer[i]->Messaggi();
 
         // Each answers the value it wrote last: the last of all is the count of every addition
         // only when no two processes ever held the key at once.
@@ -136,14 +136,14 @@ TEST_P(TestAvvioConcorrente,
         long long Ultimo = 0;
         for (int i = 0; i < Processi; ++i) {
             const long long Scritto = Peer[i]->Risposta();
-            EXPECT_GT(Scritto, 0) << "processo " << i;
+            EXPECT_GT(Scritto, 0) << "processo " << i << ":\n" << Peer[i]->Messaggi();
             Ultimo = std::max(Ultimo, Scritto);
         }
         EXPECT_EQ(Ultimo, Processi * Aggiunte * (Osservato.GiriConservati(Giro) + 1));
         for (auto& p : Peer)
             p->Invia(QStringLiteral("fine"));
         for (int i = 0; i < Processi; ++i)
-            EXPECT_EQ(Peer[i]->Risposta(), 1) << "processo " << i;
+            EXPECT_EQ(Peer[i]->Risposta(), 1) << "processo " << i << ":\n" << Peer[i]->Messaggi();
 
         EXPECT_EQ(Osservato.IdentitaStore(), Store);
         if (Motore == mdSQLite) {

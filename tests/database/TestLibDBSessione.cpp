@@ -3,14 +3,21 @@
 #include "tests/support/DatabaseTest.h"
 
 #include "database/backup/LibBackup.h"
+#include "database/dialetti/LibDBDialetto.h"
 #include "database/tabelle/LibCopiaTabellaDaDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
 #include <csignal>
+#include <future>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {} // namespace
@@ -260,6 +267,54 @@ TEST_P(TestLibDBSessione, UnaCreazioneCheTrovaIlDatabaseGiaFattoLoUsaSenzaToccar
     ChiudiQuery(q);
 }
 
+// Another session holds the name of the database being made for longer than the session's lock
+// time-out (in an office, another workstation making it on a busy server; here a rename to that
+// name, not yet committed): the creation waits for it rather than failing, and the session's
+// time-out is as it was afterwards.
+TEST_P(TestLibDBSessione, UnaCreazioneAttendeChiNeTieneIlNomeOltreIlTimeoutDeiLock) {
+    if (!IsPostgreSQL())
+        GTEST_SKIP() << "SQLite crea un file: nessuna attesa sul nome";
+    const QString Altro = NomeDatabase() + QStringLiteral("_b");
+    const QString Rinominato = NomeDatabase() + QStringLiteral("_c");
+    ASSERT_TRUE(CreaDatabase(Rinominato));
+    const auto TimeoutLock = [] {
+        QSqlQuery q(UniDB->Connessione()->Db());
+        return q.exec(QStringLiteral("show lock_timeout")) && q.next() ? q.value(0).toString() : QString();
+    };
+    const QString Timeout = TimeoutLock();
+    ASSERT_EQ(Timeout, QStringLiteral("1s"));
+    constexpr int TenutoMs = 2500;
+    std::promise<QString> Pronto;
+    std::thread Altra([&] {
+        TUniConnection Connessione(CreaDialetto(mdPostgreSQL));
+        Connessione.Connetti(Parametri().Server, Parametri().Username, Parametri().Password);
+        QSqlQuery q(Connessione.Db());
+        if (!q.exec(QStringLiteral("begin")) ||
+            !q.exec(QStringLiteral("alter database ") + Rinominato + QStringLiteral(" rename to ") + Altro)) {
+            Pronto.set_value(q.lastError().text());
+            return;
+        }
+        Pronto.set_value({});
+        QThread::msleep(TenutoMs);
+        q.exec(QStringLiteral("rollback"));
+    });
+    const QString Errore = Pronto.get_future().get();
+    QElapsedTimer Tempo;
+    Tempo.start();
+    const bool Creato = Errore.isEmpty() && CreaDatabase(Altro);
+    const qint64 Atteso = Tempo.elapsed();
+    Altra.join();
+    ASSERT_TRUE(Errore.isEmpty()) << Errore.toStdString();
+    EXPECT_TRUE(Creato) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_GE(Atteso, TenutoMs / 2);
+    EXPECT_TRUE(EsisteDatabase(Altro));
+    EXPECT_TRUE(EsisteDatabase(Rinominato));
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_EQ(TimeoutLock(), Timeout);
+    EXPECT_TRUE(EliminaDatabase(Altro));
+    EXPECT_TRUE(EliminaDatabase(Rinominato));
+}
+
 // A database that cannot be made for a reason of its own (here the disk refuses to grow the
 // file) is reported, and neither it nor anything of the attempt is left in the folder.
 TEST_P(TestLibDBSessione, UnaCreazioneFallitaNonLasciaNullaNellaCartella) {
@@ -329,11 +384,17 @@ TEST_P(TestLibDBSessione, ConnessionePersaRiconnetteUnaVoltaPrimaDiChiedere) {
     ChiudiQuery(q);
     EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
 
-    // "Annulla": the statement fails and is reported under its own routine.
+    // "Annulla", or Esc: the statement fails and is reported under its own routine. Only "Riprova"
+    // asks again.
     Connessioni(false);
     Termina();
-    RisponditoreTest().AccodaRisultato(RispostaNo);
-    EXPECT_FALSE(EseguiSQL(QStringLiteral("insert into t (a) values (\"y\")")));
+    for (const int Risposta : {RispostaEsc, RispostaNo}) {
+        SCOPED_TRACE(Risposta == RispostaEsc ? "Esc" : "Annulla");
+        RisponditoreTest().Azzera();
+        RisponditoreTest().AccodaRisultato(Risposta);
+        EXPECT_FALSE(EseguiSQL(QStringLiteral("insert into t (a) values (\"y\")")));
+        EXPECT_EQ(RisponditoreTest().Dialoghi().size(), 2u) << TestiDialoghi().join(u'\n').toStdString();
+    }
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 2u) << TestiDialoghi().join(u'\n').toStdString();
     const TRichiestaDialogo& Domanda = RisponditoreTest().Dialoghi()[0];
     EXPECT_TRUE(Domanda.Testo.startsWith(QStringLiteral("Impossibile connettersi al server.")));

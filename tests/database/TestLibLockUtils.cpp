@@ -155,6 +155,13 @@ protected:
         return ::geteuid() == 0 && RaggiungibileDaNobody(cartella, R_OK | W_OK | X_OK);
     }
 
+    // The lock store of the server as the messages name it: its file, or the server that keeps it,
+    // never the name of its database.
+    QString PosizioneArchivio(const QString& Server) const {
+        return IsPostgreSQL() ? QStringLiteral("Server: ") + Server
+                              : QStringLiteral("File: ") + QDir(Server).filePath(QStringLiteral("tempdb.db"));
+    }
+
     // The lock list as it stands in the table now.
     TIniFile ListaAttuale() {
         EXPECT_TRUE(Locks->CreaSemaforo(3000));
@@ -471,6 +478,31 @@ TEST_P(TestLocks, AStoreHeldWholeForAMomentIsWaitedForAtStartWhileAHeldSemaphore
     EXPECT_LT(Tempo.elapsed(), 1000);
 }
 
+// Workstations starting together keep the semaphore, each for a moment, and on a busy server
+// longer than a start's first attempt waits: the start waits for it as a release does, and goes on
+// once it is free. It never gives up in silence.
+TEST_P(TestLocks, AStartWaitsForTheSemaphoreOtherWorkstationsKeepAndThenGoesOn) {
+    DoneLocks();
+    auto a = AvviaPeer();
+    ASSERT_EQ(a->Comando(QStringLiteral("sem")), 1);
+    RisponditoreTest().AccodaAttesa<TTentativiUnlock>([&](TTentativiUnlock& t) {
+        t.EseguiTentativo();
+        EXPECT_FALSE(t.Esito());
+        a->Uccidi();
+        // The server notices the end of the holder's connection within moments.
+        for (int i = 0; i < 250 && !t.Esito(); ++i) {
+            QThread::msleep(20);
+            t.EseguiTentativo();
+        }
+        EXPECT_TRUE(t.Ottenuto());
+    });
+    EXPECT_TRUE(InitLocks(NomeDatabase())) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_EQ(RisponditoreTest().FinestreMostrate().size(), 1)
+        << RisponditoreTest().FinestreMostrate().join(u' ').toStdString();
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 1000), lrPreso);
+}
+
 TEST_P(TestLocks, SemaphoreHeldElsewhereShowsTheWaitAndTheUnlockWindowRetriesTheRelease) {
     auto a = AvviaPeer();
     ASSERT_TRUE(StartLock(QStringLiteral("K1"), ltKey, {}, false));
@@ -736,8 +768,7 @@ TEST_P(TestLocks, AWriteTheStoreRefusesIsSaidWithItsCauseAndTheLockIsTakenOnceIt
         causa = QStringLiteral("il disco è pieno");
     }
     const QString posizione = QStringLiteral("Archivio dei lock=") +
-                              UniDB->Connessione()->Dialetto().PosizioneDatabase(UniDB->Connessione()->Server(),
-                                                                                 QStringLiteral("tempdb"));
+                              PosizioneArchivio(UniDB->Connessione()->Server());
     const QString didascalia = QStringLiteral("  L'archivio dei lock non può essere scritto: ") + causa;
     ASSERT_TRUE(StartLock(QStringLiteral("K0"), ltKey, QStringLiteral("Stato quadri"), false));
     ASSERT_NO_FATAL_FAILURE(guasta());
@@ -876,13 +907,22 @@ TEST_P(TestLocksInterruzione, UnLockChiestoDuranteLInterruzioneSiPrendeQuandoIlS
     ASSERT_TRUE(StartLock(Contribuente, ltShareKey, QStringLiteral("Stato quadri"), false));
     ASSERT_NO_FATAL_FAILURE(InterrompiServer());
 
-    RisponditoreTest().AccodaRisultato(RispostaNo); // "Annulla"
-    EXPECT_FALSE(StartLockNomeTabella(QStringLiteral("tabella_x"), QStringLiteral("Salvataggio"), false));
+    // "Annulla", or Esc, gives up at once: only "Riprova" asks again.
+    for (const int Risposta : {RispostaEsc, RispostaNo}) {
+        RisponditoreTest().Azzera();
+        RisponditoreTest().AccodaRisultato(Risposta);
+        EXPECT_FALSE(StartLockNomeTabella(QStringLiteral("tabella_x"), QStringLiteral("Salvataggio"), false));
+        EXPECT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << Risposta << TestiDialoghi().join(u'\n').toStdString();
+    }
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << TestiDialoghi().join(u'\n').toStdString();
     const TRichiestaDialogo domanda = RisponditoreTest().Dialoghi()[0];
     EXPECT_TRUE(domanda.Testo.startsWith(QStringLiteral("Impossibile raggiungere l'archivio dei lock delle postazioni.")))
         << domanda.Testo.toStdString();
     EXPECT_TRUE(domanda.Testo.contains(QStringLiteral("Tabella: TABELLA_X")));
+    // The store in the user's words: its file, or the server that keeps it.
+    EXPECT_TRUE(domanda.Testo.contains(QStringLiteral("\r\n") + PosizioneArchivio(Parametri().Server) +
+                                       QStringLiteral("\r\n")))
+        << domanda.Testo.toStdString();
     EXPECT_TRUE(domanda.Testo.contains(MotivoInterruzione())) << domanda.Testo.toStdString();
     EXPECT_EQ(domanda.Pulsanti, (QStringList{QStringLiteral("Riprova"), QStringLiteral("Annulla")}));
 
@@ -934,8 +974,7 @@ TEST_P(TestLocksInterruzione, LAttesaDiUnLockDuranteLInterruzioneDiceCheIlServer
     auto a = AvviaPeer();
     ASSERT_EQ(a->Comando(QStringLiteral("start key K1 Modifica")), lrPreso);
     const QString posizione = QStringLiteral("Archivio dei lock=") +
-                              UniDB->Connessione()->Dialetto().PosizioneDatabase(Parametri().Server,
-                                                                                 QStringLiteral("tempdb"));
+                              PosizioneArchivio(Parametri().Server);
     QString primaDidascalia, didascalia, nota, dettagli;
     QStringList righe;
     RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
@@ -991,15 +1030,19 @@ TEST_P(TestLocksInterruzione, ChiudereDopoUnInterruzioneDiceUnaVoltaQualiLockNon
 
 // The program closes while its server is out of reach: the closing's steps that need the server or
 // the lock store ask nothing and report nothing on their own; one message at the end says, in
-// Italian, that the server cannot be reached and which locks stay, the engine's words only under
-// its details, with nothing to press but the button that ends.
+// Italian, what could not be saved (only that: a read that failed saved nothing), that the server
+// cannot be reached and which locks stay, the engine's words only under its details, with nothing
+// to press but the button that ends.
 TEST_P(TestLocksInterruzione, ChiudereDuranteUnInterruzioneLoDiceInUnSoloMessaggio) {
     ASSERT_TRUE(StartLock(Contribuente, ltShareKey, QStringLiteral("Stato quadri"), false));
     ASSERT_NO_FATAL_FAILURE(InterrompiServer());
     UniDB->IniziaChiusura();
     // The steps of a close: the taxpayer's notes under their table's lock, the taxpayer let go, the
     // settings' table looked for.
-    EXPECT_FALSE(StartLockNomeTabella(QStringLiteral("appunti"), QStringLiteral("Salvataggio appunti"), false));
+    {
+        const TSalvataggio appunti(QStringLiteral("Appunti del contribuente ") + Contribuente);
+        EXPECT_FALSE(StartLockNomeTabella(QStringLiteral("appunti"), QStringLiteral("Salvataggio appunti"), false));
+    }
     EXPECT_FALSE(EndLock(Contribuente, ltShareKey));
     UniDB->EsisteTabella(QStringLiteral("tbl_impostazioni_2025"), false);
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << TestiDialoghi().join(u'\n').toStdString();
@@ -1010,9 +1053,11 @@ TEST_P(TestLocksInterruzione, ChiudereDuranteUnInterruzioneLoDiceInUnSoloMessagg
     const TRichiestaDialogo& d = RisponditoreTest().Dialoghi()[0];
     const QStringList righe = d.Testo.split(QStringLiteral("\r\n"));
     const QStringList attese{
-        QStringLiteral("Alla chiusura non è stato possibile salvare quello che andava ancora scritto nel database."),
+        QStringLiteral("Alla chiusura non è stato possibile salvare:"),
+        QStringLiteral("Appunti del contribuente ") + Contribuente, QString(),
         QStringLiteral("Alla chiusura non è stato possibile rilasciare i lock di questa postazione: "
-                       "l'archivio dei lock non è raggiungibile.")};
+                       "l'archivio dei lock non è raggiungibile."),
+        PosizioneArchivio(Parametri().Server)};
     EXPECT_EQ(righe.mid(0, attese.size()), attese) << d.Testo.toStdString();
     EXPECT_TRUE(std::any_of(righe.begin(), righe.end(),
                             [&](const QString& r) { return r.startsWith(MotivoInterruzione()); }))
@@ -1050,6 +1095,53 @@ TEST_P(TestLocksInterruzione, UnRiavvioDelServerLiberaLeVociDiUnaPostazioneFerma
     DoneLocks();
     ASSERT_TRUE(InitLocks(NomeDatabase()));
     EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K2"), {}, 1000), lrOccupato);
+}
+
+// The time a gone workstation's entries stay its own after a restart is the wait set, in
+// milliseconds, counted from the server's start: a minute by default. With a short wait set here
+// they are still there a moment before it and gone once it is over, as the lock manager reads the
+// list and as the next lock taken finds it.
+TEST_P(TestLocksInterruzione, LeVociDiUnaPostazioneFermataRestanoQuantoLAttesaImpostataDopoUnRiavvio) {
+    EXPECT_EQ(FAttesaRiconferma, 60000);
+    if (!IsPostgreSQL())
+        GTEST_SKIP() << "la vita del server di SQLite è quella della sua macchina: un riavvio ne svuota la lista";
+    auto a = AvviaPeer(Peer, AltraMacchina);
+    ASSERT_EQ(a->Comando(QStringLiteral("start key K1 Modifica")), lrPreso);
+    a->Uccidi();
+    DoneLocks();
+    ASSERT_NO_FATAL_FAILURE(RiavviaServer());
+    ASSERT_TRUE(InitLocks(NomeDatabase())) << TestiDialoghi().join(u'\n').toStdString();
+    // How long the server has been up, in milliseconds, by its own clock as the lock manager reads it.
+    const auto VitaServer = [&] {
+        double secondi = -1;
+        NelloStore([&](QSqlQuery& q) {
+            ASSERT_TRUE(q.exec(QStringLiteral("select extract(epoch from clock_timestamp() - "
+                                              "pg_postmaster_start_time())::float8")) &&
+                        q.next())
+                << q.lastError().text().toStdString();
+            secondi = q.value(0).toDouble();
+        });
+        return secondi * 1000;
+    };
+    const auto Presente = [&] { return ListaAttuale().SectionExists(QStringLiteral("KEY_K1")); };
+    // The wait ends two seconds from now; a machine so slow that the look came after it looks
+    // again with a longer one (the look changes nothing).
+    int margine = 2000;
+    for (;; margine *= 2) {
+        ASSERT_LE(margine, 32000) << "la lista non è stata letta prima della fine dell'attesa";
+        TLocks::AttesaRiconfermaMs = int(VitaServer()) + margine;
+        const bool prima = Presente();
+        if (VitaServer() < TLocks::AttesaRiconfermaMs) {
+            EXPECT_TRUE(prima) << "vita del server " << VitaServer() << " ms, attesa " << TLocks::AttesaRiconfermaMs;
+            break;
+        }
+    }
+    while (VitaServer() <= TLocks::AttesaRiconfermaMs)
+        QThread::msleep(50);
+    EXPECT_FALSE(Presente());
+    EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 1000), lrPreso);
+    EXPECT_EQ(ListaAttuale().ReadString(QStringLiteral("KEY_K1"), QStringLiteral("NomeUtente")), Io.Utente);
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
 }
 
 // A workstation still running when the server restarts takes its locks back as soon as the server

@@ -384,7 +384,7 @@ TEST_P(TestMaskFormRecordInterruzione, UnAltraPostazioneCheHaPersoLaDichiarazion
         ASSERT_EQ(b->Comando(QStringLiteral("seleziona ") + CodFisc), lrPreso);
         ASSERT_NO_FATAL_FAILURE(RiavviaServer());
         ASSERT_TRUE(StartLock(CodFisc, ltShareKey, QStringLiteral("Stato quadri"), false)) << MessaggiMostrati();
-        const auto salvaB = [&] { EXPECT_EQ(b->Comando(QStringLiteral("salva 14 107 7000")), 0); };
+        const auto salvaB = [&] { EXPECT_EQ(b->Comando(QStringLiteral("salva 14 107 7000")), 0) << b->Messaggi(); };
         if (!questaPrima)
             salvaB();
         EXPECT_TRUE(DigitaESalva(14, 102, QStringLiteral("31000"))) << MessaggiMostrati();

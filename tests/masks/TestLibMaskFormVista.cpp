@@ -832,4 +832,58 @@ TEST_P(TestMaskFormVista, SessantaPagineSuUnoSchermoBassoScorrono) {
     });
 }
 
+// The server stops while a section's window is open: its close asks nothing about the server (no
+// "Riprova" to press again and again, no report), and one message at its end names the window and
+// what it could not save, in Italian, the engine's words only under its details.
+class TestMaskFormVistaInterruzione : public TestMaskFormVista {
+protected:
+    bool ServerProprio() const override { return true; }
+    void Riordina() override {
+        RiprendiServer();
+        TestMaskFormVista::Riordina();
+    }
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestMaskFormVistaInterruzione);
+
+TEST_P(TestMaskFormVistaInterruzione, ChiudereUnQuadroDuranteUnInterruzioneLoDiceInUnSoloMessaggio) {
+    StatoQuadri({{14, 'C'}});
+    QString titolo;
+    ApriFinestra(14, [&](TFinestraMaskForm& F) {
+        titolo = F.Form().Caption;
+        ASSERT_NO_FATAL_FAILURE(InterrompiServer());
+        RisponditoreTest().Azzera();
+        Premi(F, Qt::Key_Escape);
+        EXPECT_FALSE(F.Finestra()->isVisible());
+    });
+    EXPECT_TRUE(RisponditoreTest().FinestreMostrate().isEmpty())
+        << RisponditoreTest().FinestreMostrate().join(u' ').toStdString();
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << MessaggiMostrati();
+    const TRichiestaDialogo& d = RisponditoreTest().Dialoghi()[0];
+    const QStringList righe = d.Testo.split(QStringLiteral("\r\n"));
+    ASSERT_GE(righe.size(), 5) << d.Testo.toStdString();
+    EXPECT_EQ(righe.mid(0, 3),
+              (QStringList{QStringLiteral("Alla chiusura di \"") + titolo + QStringLiteral("\" non è stato possibile salvare:"),
+                           QStringLiteral("Stato di compilazione dei quadri della dichiarazione ") + CodFisc, QString()}))
+        << d.Testo.toStdString();
+    // Where the program could not write, in the user's words, and why.
+    EXPECT_TRUE(righe[3].startsWith(IsPostgreSQL() ? QStringLiteral("Server: ") + Parametri().Server
+                                                   : QStringLiteral("File: ")))
+        << d.Testo.toStdString();
+    EXPECT_TRUE(righe[4].startsWith(IsPostgreSQL() ? QStringLiteral("Motivo: Il server non è raggiungibile")
+                                                   : QStringLiteral("Motivo: Il file del database è illeggibile")))
+        << d.Testo.toStdString();
+    // The engine's words, English, only under the details; nothing to press but the button that ends.
+    EXPECT_FALSE(d.Dettagli.isEmpty());
+    EXPECT_FALSE(d.Testo.contains(d.Dettagli.section(QStringLiteral("\r\n"), 0, 0))) << d.Testo.toStdString();
+    EXPECT_TRUE(d.Pulsanti.isEmpty()) << d.Pulsanti.join(u' ').toStdString();
+    EXPECT_TRUE(d.PulsanteOk);
+
+    // Once the server is back, a close saves and says nothing.
+    ASSERT_NO_FATAL_FAILURE(RiprendiServer());
+    RisponditoreTest().Azzera();
+    ApriFinestra(14, [&](TFinestraMaskForm& F) { Premi(F, Qt::Key_Escape); });
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+}
+
 } // namespace

@@ -1089,6 +1089,14 @@ TEST_P(TestSelezione, NoteFollowsTheTaxpayerAndBlanksAreStoredEmpty) {
     EXPECT_EQ(Valore(IdResAppunti, Rossi, QStringLiteral("descriz")), QString());
     EXPECT_EQ(NumeroRighe(IdResAppunti, Rossi), 1);
     EXPECT_FALSE(SalvaAppunti(QString(), QStringLiteral("x")));
+
+    // Notes left as they were read are not written again: not over what another workstation wrote
+    // meanwhile, nor as something a closing could not save.
+    ASSERT_TRUE(SalvaAppunti(Rossi, QStringLiteral("telefonare")));
+    ASSERT_TRUE(Seleziona(Rossi));
+    ASSERT_TRUE(SalvaAppunti(Rossi, QStringLiteral("richiamare")));
+    ASSERT_TRUE(Seleziona(Verdi));
+    EXPECT_EQ(Valore(IdResAppunti, Rossi, QStringLiteral("descriz")), QStringLiteral("richiamare"));
 }
 
 TEST_P(TestSelezione, RegistryMaskOpensOnTheGivenCodeAndTheCurrentTaxpayerComesBack) {

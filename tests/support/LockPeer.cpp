@@ -32,6 +32,7 @@
 #include "database/definizioni/LibResUtils.h"
 #include "database/sessione/LibDB.h"
 #include "database/lock/LibLockUtils.h"
+#include "database/lock/LibUnlockForm.h"
 #include "framework/LibGlobals.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
@@ -41,10 +42,12 @@
 #include "platform/Ambiente.h"
 #include "platform/Processi.h"
 #include "platform/Risponditore.h"
+#include "platform/Tentativi.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QThread>
 #include <cstdio>
@@ -52,6 +55,38 @@
 #include <string>
 
 namespace {
+
+// The scripted answerer that also writes down what it was shown, as batch mode would.
+class TRisponditorePeer : public TRisponditoreScritto {
+public:
+    TRispostaDialogo Dialogo(const TRichiestaDialogo& Richiesta) override {
+        FRegistro->Dialogo(Richiesta);
+        return TRisponditoreScritto::Dialogo(Richiesta);
+    }
+    int EseguiFinestra(QDialog& Finestra) override {
+        FRegistro->EseguiFinestra(Finestra);
+        return TRisponditoreScritto::EseguiFinestra(Finestra);
+    }
+    // A wait for this workstation's own release (the semaphore kept by others) runs its attempts
+    // as its window does on its timer, bounded; any other wait is given up at once.
+    int EseguiAttesa(TTentativi& Attesa) override {
+        FRegistro->EseguiAttesa(Attesa);
+        if (!dynamic_cast<TTentativiUnlock*>(&Attesa))
+            return TRisponditoreScritto::EseguiAttesa(Attesa);
+        for (QDeadlineTimer limite(120000); !Attesa.Esito() && !limite.hasExpired();) {
+            Attesa.EseguiTentativo();
+            if (!Attesa.Esito())
+                QThread::msleep(Attesa.Intervallo());
+        }
+        return Attesa.Esito().value_or(TTentativi::RisultatoAnnullato);
+    }
+
+private:
+    std::unique_ptr<TRisponditore> FRegistro = CreaRisponditoreBatch([](const QString& Testo) {
+        for (const QString& riga : Testo.split(QRegularExpression(QStringLiteral("\\r?\\n"))))
+            std::cout << "# " << riga.toStdString() << '\n';
+    });
+};
 
 int Start(const QString& Tipo, const QString& Item, const QString& Info) {
     if (Tipo == QLatin1String("share"))
@@ -129,7 +164,7 @@ bool SalvaQuadro(int IdRes, int IdMask, const QString& Valore) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ImpostaRisponditore(std::make_unique<TRisponditoreScritto>());
+    ImpostaRisponditore(std::make_unique<TRisponditorePeer>());
     InstallaFinestraMaskForm();
     const QStringList a = app.arguments();
     if (a.size() < 8) {

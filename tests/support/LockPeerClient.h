@@ -70,17 +70,26 @@ public:
         FProcesso.write((Testo + QLatin1Char('\n')).toUtf8());
         FProcesso.waitForBytesWritten(10000);
     }
-    // The answer of the command sent last, or -99 as Comando.
+    // The answer of the command sent last, or -99 as Comando. What the peer showed before it is
+    // kept (Messaggi).
     long long Risposta() {
         if (!FAvviato)
             return -99;
-        while (!FProcesso.canReadLine()) {
-            if (!FProcesso.waitForReadyRead(30000))
-                return -99;
+        for (;;) {
+            while (!FProcesso.canReadLine()) {
+                if (!FProcesso.waitForReadyRead(30000))
+                    return -99;
+            }
+            const QString riga = QString::fromUtf8(FProcesso.readLine()).trimmed();
+            // A line the peer showed, an empty one too ("# " trimmed), or the answer.
+            if (!riga.startsWith(QLatin1Char('#')))
+                return riga.startsWith(QLatin1String("= ")) ? riga.mid(2).toLongLong() : -99;
+            FMessaggi << riga.mid(2);
         }
-        const QString riga = QString::fromUtf8(FProcesso.readLine()).trimmed();
-        return riga.startsWith(QLatin1String("= ")) ? riga.mid(2).toLongLong() : -99;
     }
+    // Every message, report and wait the peer showed so far, one line each: what a failing test
+    // prints of it.
+    std::string Messaggi() const { return FMessaggi.join(QLatin1Char('\n')).toStdString(); }
 
     // Ends the peer as a crash would: no clean-up of its own runs.
     void Uccidi() {
@@ -94,4 +103,5 @@ private:
     QProcess FProcesso;
     bool FAvviato = false;
     bool FAltroUtente = false;
+    QStringList FMessaggi;
 };

@@ -25,6 +25,8 @@ TRisponditoreScritto& RisponditoreTest();
 // What the answerer returns for the first and second button of a question ("&Si", "&No").
 inline constexpr int RispostaSi = 100;
 inline constexpr int RispostaNo = 101;
+// What it returns for a question closed with Esc or the window's close button, without a button.
+inline constexpr int RispostaEsc = 0;
 
 // A folder of the test's own, removed at the end of the test.
 class TCartellaTest {
