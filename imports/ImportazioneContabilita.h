@@ -9,6 +9,12 @@
 #include <QString>
 #include <QStringList>
 
+// Adds a part to a closing message, a blank line between two parts.
+void AggiungiParte(QStringList& Messaggio, const QStringList& Parte);
+// The part of a start-up import's closing message that names the returns imported whose sections
+// could not all be computed, from their lines; empty for none.
+QStringList ParteNonCalcolati(const QStringList& NonCalcolati);
+
 // The folder's files "*.<Estensione>" (extension in any case), in name order.
 QStringList FileDaImportare(const QString& Cartella, const QString& Estensione);
 

@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QMap>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
@@ -65,6 +66,11 @@ public:
     const QStringList& TerreniSenzaTipo() const { return FTerreniSenzaTipo; }
     // Whether the last routine stopped before the end of its file.
     bool Fermata() const { return FFermata; }
+    // The sections the last RipresaDaAscii wrote, computed as their windows' saves compute them;
+    // run once the registry cards are in too, which the computations read. The lines of each
+    // return whose sections could not all be computed (left "Da ricalcolare"), for the closing
+    // message; empty when all were.
+    QStringList CalcolaQuadriImportati() const;
 
 private:
     struct TElementoPronto;
@@ -103,4 +109,6 @@ private:
     // The real codes of the returns the last RipresaDaAscii wrote and refused.
     QSet<QString> FCodiciImportati;
     QSet<QString> FCodiciRifiutati;
+    // The sections it wrote, by the return's key.
+    QMap<QString, QList<int>> FQuadriScritti;
 };

@@ -96,6 +96,8 @@ private:
     QStringList FScartate;
     // The parcels of the run's returns left without their kind, a block each, blank lines between.
     QStringList FTerreniSenzaTipo;
+    // The run's returns whose sections could not all be computed, a block each, blank lines between.
+    QStringList FNonCalcolati;
     // The file the last load refused and why (the lines of the message, the reader's own words).
     QStringList FErroreFile;
     QString FDettagliErroreFile;

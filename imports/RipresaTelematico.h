@@ -58,6 +58,9 @@ public:
     bool RipresaDaMorvelant(const QString& NomeFile, const QString& siglatel, const QString& cf);
     const QStringList& Errore() const { return FErrore; }
     const QString& DettagliErrore() const { return FDettagli; }
+    // The lines of the return just imported whose sections could not all be computed as their
+    // windows' saves compute them (left "Da ricalcolare"); empty when all were.
+    const QStringList& NonCalcolati() const { return FNonCalcolati; }
 
 private:
     void Importa(const QString& NomeFile, const QString& cf);
@@ -68,6 +71,7 @@ private:
 
     QStringList FErrore;
     QString FDettagli;
+    QStringList FNonCalcolati;
 };
 
 // The size check of an open telematic file: raises ECausaNota "Lunghezza record errata" when its

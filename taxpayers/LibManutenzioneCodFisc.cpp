@@ -13,6 +13,7 @@
 #include "shell/LibAccountLoginForm.h"
 #include "shell/LibAccounts.h"
 #include "shell/LibRecenti.h"
+#include "shell/LibServiziEsterni.h"
 #include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibSqlManutenzione.h"
 
@@ -309,8 +310,22 @@ bool TManutenzioneCodFisc::LoopCloneCodFisc(const QList<TTabellaCodici>& Tabelle
     Intestazione(QStringLiteral("Duplica codice fiscale"),
                  {QStringLiteral("Codice fiscale origine: ") + Origine,
                   QStringLiteral("Codice fiscale destinazione: ") + Destinazione});
-    return InTransazione(Tabelle, ElaborazioneInCorso,
-                         [&](const TTabellaCodici& t) { CloneCodFisc(t, Origine, Destinazione); });
+    if (!InTransazione(Tabelle, ElaborazioneInCorso,
+                       [&](const TTabellaCodici& t) { CloneCodFisc(t, Origine, Destinazione); }))
+        return false;
+    // The copy is a return of its own: its sections are computed for it as their windows' saves
+    // compute them, and what could not be is said rather than the copy called complete.
+    QStringList Nomi;
+    for (const TTabellaCodici& t : Tabelle)
+        Nomi << t.Nome;
+    const QStringList NonCalcolati = ServiziEsterni().CalcolaQuadriScritti(Destinazione, IdResDaNomiTabelle(Nomi));
+    if (NonCalcolati.isEmpty())
+        return true;
+    for (const QString& r : NonCalcolati)
+        Memo(r);
+    ViewMessaggio(QStringList{QStringLiteral("Dichiarante duplicato, ma con quadri da ricalcolare:")} + NonCalcolati, {},
+                  mtWarning);
+    return false;
 }
 
 bool TManutenzioneCodFisc::LoopDeleteCodFisc(const QList<TTabellaCodici>& Tabelle, const QString& Codice,
