@@ -108,8 +108,10 @@ std::optional<QList<TTabellaCodici>> TManutenzioneCodFisc::LeggiTabelle() {
             t.Colonne << c.Nome;
             if (Testo && (c.Size <= 0 || c.Size >= LunghezzaMinimaCodice))
                 t.Candidate << c.Nome;
-            if (c.Nome.compare(CampoKey1, Qt::CaseInsensitive) == 0)
+            if (c.Nome.compare(CampoKey1, Qt::CaseInsensitive) == 0) {
                 t.Key1Testo = Testo;
+                t.LunghezzaKey1 = c.Size;
+            }
         }
         if (!NomiValidi || Campi.isEmpty()) {
             Memo(QStringLiteral("Tabella esclusa, nome di colonna non valido: ") + Nome);
@@ -122,7 +124,7 @@ std::optional<QList<TTabellaCodici>> TManutenzioneCodFisc::LeggiTabelle() {
 
 int TManutenzioneCodFisc::EsisteCodFiscKey1(const TTabellaCodici& Tabella, const QString& Codice,
                                             bool ConUlteriori) {
-    if (!Tabella.Key1Testo)
+    if (!Tabella.ChiaveDi(Codice))
         return 0;
     return int(LeggiConteggi(QStringLiteral("select count(*) from ") + Tabella.Nome + QStringLiteral(" where ") +
                              CondizioneChiave(Codice, ConUlteriori))
@@ -165,7 +167,7 @@ std::optional<QStringList> TManutenzioneCodFisc::UlterioriDichiarazioni(const QL
     QStringList Chiavi;
     try {
         for (const TTabellaCodici& t : Tabelle)
-            if (t.Key1Testo)
+            if (t.ChiaveDi(Codice))
                 for (const QString& k : LeggiValori(QStringLiteral("select distinct ") + QString(CampoKey1) +
                                                     QStringLiteral(" from ") + t.Nome + QStringLiteral(" where ") +
                                                     CondizioneUlteriori(Codice)))
@@ -290,7 +292,7 @@ bool TManutenzioneCodFisc::LoopRenameCodFisc(const QList<TTabellaCodici>& Tabell
 
 void TManutenzioneCodFisc::CloneCodFisc(const TTabellaCodici& Tabella, const QString& Origine,
                                         const QString& Destinazione) {
-    if (!Tabella.Key1Testo)
+    if (!Tabella.ChiaveDi(Origine) || !Tabella.ChiaveDi(Destinazione))
         return;
     // Every column copied as it is, key1 replaced by the destination; the statement's own count of
     // rows says whether the table held the source.
@@ -336,7 +338,7 @@ bool TManutenzioneCodFisc::LoopDeleteCodFisc(const QList<TTabellaCodici>& Tabell
         [&](const TTabellaCodici& t) {
             // Only a table keyed by text holds returns; the statement's own count says whether
             // this one held the code.
-            if (!t.Key1Testo)
+            if (!t.ChiaveDi(Codice))
                 return;
             const int Righe = EseguiIstruzione(QStringLiteral("delete from ") + t.Nome + QStringLiteral(" where ") +
                                                CondizioneChiave(Codice, ConUlteriori));

@@ -34,6 +34,13 @@ struct TTabellaCodici {
     QStringList Candidate;
     // The table's key1 is a text column: a table of returns or registry cards.
     bool Key1Testo = false;
+    // The length of key1's text; 0 for none.
+    int LunghezzaKey1 = 0;
+    // Whether key1 can hold the code: a key shorter than the code (a general table's code of four
+    // characters) holds none of its rows, and the server refuses to compare the code with it.
+    bool ChiaveDi(const QString& Codice) const {
+        return Key1Testo && (LunghezzaKey1 <= 0 || Codice.size() <= LunghezzaKey1);
+    }
 };
 
 // Which field a refused click puts the focus on.
