@@ -1,8 +1,9 @@
 #pragma once
 
 // The start-up import of the exchange files that the accounting product leaves in its folder
-// (PrgConf.Dirs.Ombrisca): each return file with its registry companions, then the VAT files of
-// the taxpayers that have a frontispiece. A file is deleted once imported, or when its return is
+// (PrgConf.Dirs.Ombrisca): each return file with its registry companions, its sections then
+// computed as their windows' saves compute them, then the VAT files of the taxpayers that have a
+// frontispiece. A file is deleted once imported, or when its return is
 // verified and so left alone; a file that fails is moved into "Non importati/" beside it and
 // named with its cause in the one message shown at the end, so that nothing is lost silently.
 

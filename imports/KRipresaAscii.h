@@ -11,8 +11,10 @@
 // its line break) or a value its column cannot take is refused: nothing of it is written and the
 // run goes on with the next. A failure of the database or of a lock ends the run, the taxpayers
 // before it staying imported. The routines answer true only when everything was imported; the
-// counts and the causes (file, taxpayer, section, line, field and value) are in Errore(). Nothing
-// here shows a message except Importa, the click of the import window.
+// counts and the causes (file, taxpayer, section, line, field and value) are in Errore(). The
+// sections written are computed as their windows' saves compute them once the registry cards are
+// in too (CalcolaQuadriImportati). Nothing here shows a message except Importa, the click of the
+// import window.
 
 #include <QHash>
 #include <QSet>

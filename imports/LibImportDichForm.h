@@ -8,7 +8,8 @@
 // Only the tables of a return and the two registry tables are imported, each file checked against
 // the loaded definitions: a file's name never names a table of its own choosing. Each taxpayer is
 // imported in one transaction (the rows deleted first, the copies, the registry card): a failure
-// leaves that taxpayer as it was and stops the run.
+// leaves that taxpayer as it was and stops the run. Its sections are then computed as their
+// windows' saves compute them.
 
 #include "imports/LibElencoSelezione.h"
 

@@ -6,8 +6,9 @@
 // central registry), every detail record "C" fills the first row of the sections RS, RF, RG and RE
 // through field maps (".def" files: code|column number|format).
 //
-// A file is one return and one transaction: it is written whole or not at all. A file that
-// fails is kept aside with its cause, never deleted.
+// A file is one return and one transaction: it is written whole or not at all, then its sections
+// are computed as their windows' saves compute them. A file that fails is kept aside with its
+// cause, never deleted.
 
 #include <QByteArray>
 #include <QHash>

@@ -9,7 +9,8 @@
 // table failed and why. A run holds the exclusive key lock of every real code it touches, so that
 // no workstation has that taxpayer selected or a mask of it open meanwhile. A real code carries
 // its further returns ("<code>_<n>"): a rename moves them to the new code, a deletion takes them
-// too after a question; a code given with "_<n>" acts on that return only.
+// too after a question; a code given with "_<n>" acts on that return only. A copy is a return of
+// its own: its sections are computed for it as their windows' saves compute them.
 //
 // TManutenzioneCodFisc holds no widget: the windows copy the fields into it, and it writes its
 // memo lines and status texts through TUscitaManutenzione.
