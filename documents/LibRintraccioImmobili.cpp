@@ -18,6 +18,7 @@
 #include "masks/LibMaskObjs.h"
 #include "masks/LibSelectForm.h"
 #include "platform/Ambiente.h"
+#include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
 #include "shell/LibServiziEsterni.h"
 
@@ -526,24 +527,6 @@ bool ScriviRighe(const TTipoImmobili& Tipo, const QString& Tabella, const TColon
     return true;
 }
 
-// The return's rows changed: the property data and the return's computations follow, as after
-// a save in the mask. Without a mask open on this return the table is recomputed now; with one,
-// the marks make the program recompute when the mask is left. The land parcels left without IMU
-// are said by the import's closing message, not by the recomputation on its way.
-void DopoScrittura(const TTipoImmobili& Tipo, const QString& CodFisc) {
-    ScriviTraceRicalcoloImmobili(CodFisc);
-    if (Tipo.Fabbricati)
-        ScriviTraceVariazioneImu(CodFisc);
-    if (MaskFormCorrente || CodFisc.compare(PrgConf.CurrDich.CodFiscEsteso, Qt::CaseInsensitive) != 0)
-        return;
-    if (Tipo.Fabbricati) {
-        EseguiServizio(&TServiziProgramma::RicalcolaMascheraFabbricati);
-        return;
-    }
-    QStringList nonCalcolati;
-    RicalcolaTerreni(nonCalcolati);
-}
-
 void AggiornaMaschera(int IdRes, int Massimo) {
     TMaskForm* maschera = MaskFormCorrente;
     if (!maschera || maschera->CurrIdRes != IdRes)
@@ -605,7 +588,9 @@ bool AggiungiDaElencoImmobili(const TTipoImmobili& Tipo, const QString& CodFisc,
     FreeWaitForm(attesa);
     if (!scritte)
         return false;
-    DopoScrittura(Tipo, CodFisc);
+    // The rows are the return's, computed as the mask's save computes them, and what reads them
+    // follows as when the mask closes (a mask open on them reloads the current element itself).
+    const QStringList nonCalcolati = CalcolaQuadriScritti(CodFisc, {IdRes});
     AggiornaMaschera(IdRes, massimo);
     QStringList esito{QStringLiteral("Operazione di importazione completata"),
                       QStringLiteral("Totale elementi aggiunti: ") + QString::number(righe.size())};
@@ -613,9 +598,10 @@ bool AggiungiDaElencoImmobili(const TTipoImmobili& Tipo, const QString& CodFisc,
     // area): the parcels left without one are named, each to be completed before its IMU is
     // computed. A failed read was reported by the routine.
     const QStringList senzaTipo = Tipo.Fabbricati ? QStringList{} : TerreniSenzaTipoImu(CodFisc).value_or(QStringList{});
-    if (!senzaTipo.isEmpty())
-        esito << QString() << senzaTipo;
-    ViewMessaggio(esito, {}, senzaTipo.isEmpty() ? mtInformation : mtWarning);
+    for (const QStringList& parte : {senzaTipo, nonCalcolati})
+        if (!parte.isEmpty())
+            esito << QString() << parte;
+    ViewMessaggio(esito, {}, senzaTipo.isEmpty() && nonCalcolati.isEmpty() ? mtInformation : mtWarning);
     return true;
 }
 

@@ -28,13 +28,6 @@ bool ConFileIva() {
     return Sigla == QLatin1String("ZOV") || Sigla == QLatin1String("USP") || Sigla == QLatin1String("USC");
 }
 
-// Adds a part to the closing message, a blank line between two parts.
-void AggiungiParte(QStringList& Messaggio, const QStringList& Parte) {
-    if (!Parte.isEmpty() && !Messaggio.isEmpty())
-        Messaggio << QString();
-    Messaggio += Parte;
-}
-
 // Imports one file unless Verificata, then deletes it; a failed import is set aside. What an
 // imported file left to complete (its land parcels without their kind) goes into DaCompletare.
 void ImportaEdElimina(TFileNonImportati& Esito, QStringList& DaCompletare, const QString& NomeFile, bool Verificata,
@@ -50,6 +43,20 @@ void ImportaEdElimina(TFileNonImportati& Esito, QStringList& DaCompletare, const
 }
 
 } // namespace
+
+void AggiungiParte(QStringList& Messaggio, const QStringList& Parte) {
+    if (!Parte.isEmpty() && !Messaggio.isEmpty())
+        Messaggio << QString();
+    Messaggio += Parte;
+}
+
+QStringList ParteNonCalcolati(const QStringList& NonCalcolati) {
+    if (NonCalcolati.isEmpty())
+        return {};
+    return QStringList{QStringLiteral("Dichiarazioni importate con quadri non calcolati, segnati \"Da ricalcolare\":"),
+                       QString()} +
+           NonCalcolati;
+}
 
 QStringList FileDaImportare(const QString& Cartella, const QString& Estensione) {
     // QDir matches the name filter without regard to case: "A.zov" is a return file as "A.ZOV" is.
@@ -108,6 +115,8 @@ bool ImportazioneFromContabilita() {
     const qsizetype Intestazione = SenzaFrontespizio.size();
     TFileNonImportati Esito;
     QStringList DaCompletare;
+    // The returns whose sections could not all be computed after their import.
+    QStringList NonCalcolati;
     TRipresaAscii Ripresa;
 
     const QStringList Dichiarazioni = FileDaImportare(Cartella, EstensioneDichiarazioni());
@@ -122,6 +131,9 @@ bool ImportazioneFromContabilita() {
                     ImportaEdElimina(Esito, DaCompletare, Compagno, Verificata,
                                      [&, IdRes = IdRes] { return Ripresa.RipresaDaAsciiPerAU(Compagno, IdRes); }, Ripresa);
             }
+            // Once the cards are in too: the computations read them.
+            if (!Verificata)
+                AggiungiParte(NonCalcolati, Ripresa.CalcolaQuadriImportati());
         }
         ChiudiFormAttesa();
     }
@@ -131,9 +143,10 @@ bool ImportazioneFromContabilita() {
         if (!Iva.isEmpty()) {
             MostraFormAttesa(TestoAttesa);
             for (const QString& f : Iva) {
-                if (EsisteFrontespizio(QFileInfo(f).completeBaseName()))
+                if (EsisteFrontespizio(QFileInfo(f).completeBaseName())) {
                     ImportaEdElimina(Esito, DaCompletare, f, false, [&] { return Ripresa.RipresaDaAscii(f, 2); }, Ripresa);
-                else
+                    AggiungiParte(NonCalcolati, Ripresa.CalcolaQuadriImportati());
+                } else
                     SenzaFrontespizio << f;
             }
             ChiudiFormAttesa();
@@ -146,7 +159,8 @@ bool ImportazioneFromContabilita() {
     const QStringList Falliti = Esito.Righe();
     AggiungiParte(Messaggio, Falliti);
     AggiungiParte(Messaggio, DaCompletare);
+    AggiungiParte(Messaggio, ParteNonCalcolati(NonCalcolati));
     if (!Messaggio.isEmpty())
         ViewMsgMemoList(&Messaggio, QStringLiteral("Attenzione"));
-    return Falliti.isEmpty();
+    return Falliti.isEmpty() && NonCalcolati.isEmpty();
 }

@@ -1,13 +1,20 @@
 #pragma once
 
 // The start-up import of the exchange files that the accounting product leaves in its folder
-// (PrgConf.Dirs.Ombrisca): each return file with its registry companions, then the VAT files of
-// the taxpayers that have a frontispiece. A file is deleted once imported, or when its return is
+// (PrgConf.Dirs.Ombrisca): each return file with its registry companions, its sections then
+// computed as their windows' saves compute them, then the VAT files of the taxpayers that have a
+// frontispiece. A file is deleted once imported, or when its return is
 // verified and so left alone; a file that fails is moved into "Non importati/" beside it and
 // named with its cause in the one message shown at the end, so that nothing is lost silently.
 
 #include <QString>
 #include <QStringList>
+
+// Adds a part to a closing message, a blank line between two parts.
+void AggiungiParte(QStringList& Messaggio, const QStringList& Parte);
+// The part of a start-up import's closing message that names the returns imported whose sections
+// could not all be computed, from their lines; empty for none.
+QStringList ParteNonCalcolati(const QStringList& NonCalcolati);
 
 // The folder's files "*.<Estensione>" (extension in any case), in name order.
 QStringList FileDaImportare(const QString& Cartella, const QString& Estensione);

@@ -5,6 +5,7 @@
 #include "framework/LibGlobals.h"
 #include "framework/LibUtilsFile.h"
 #include "framework/LibUtilsMessaggi.h"
+#include "imports/ImportazioneContabilita.h"
 #include "imports/KRipresaAsciiLettura.h"
 #include "imports/KRipresaAsciiScrittura.h"
 #include "program/Y317Prg.h"
@@ -197,6 +198,7 @@ bool TRipresaAscii::Esegui(const QString& NomeFile, bool Anagrafiche, const std:
 bool TRipresaAscii::RipresaDaAscii(const QString& NomefileAscii, int Tipo) {
     FCodiciImportati.clear();
     FCodiciRifiutati.clear();
+    FQuadriScritti.clear();
     return Esegui(NomefileAscii, false, [&] {
         const QList<TBloccoDichiarante> Blocchi = BlocchiDichiaranti(LeggiFileAscii(NomefileAscii));
         FTotale = int(Blocchi.size());
@@ -252,6 +254,9 @@ bool TRipresaAscii::ScriviDichiarante(TScrittoreImportazione& S, const TBloccoDi
     });
     if (!Salvato)
         throw ECausaNota({QStringLiteral("Salvataggio dei dati del dichiarante non riuscito")});
+    for (const TElementoPronto& e : std::as_const(Elementi))
+        if (QList<int>& Quadri = FQuadriScritti[e.Key1]; !Quadri.contains(e.IdRes))
+            Quadri << e.IdRes;
     QSet<QString> ConTerreni;
     for (const TElementoPronto& e : std::as_const(Elementi))
         if (e.IdRes == IdResTerreni)
@@ -368,6 +373,13 @@ QString TRipresaAscii::ScriviElemento(TScrittoreImportazione& S, const TElemento
     return Key1;
 }
 
+QStringList TRipresaAscii::CalcolaQuadriImportati() const {
+    QStringList Righe;
+    for (auto i = FQuadriScritti.cbegin(); i != FQuadriScritti.cend(); ++i)
+        AggiungiParte(Righe, CalcolaQuadriScritti(i.key(), i.value()));
+    return Righe;
+}
+
 bool TRipresaAscii::RipresaDaAsciiPerAU(const QString& FileName, int IdRes) {
     return Esegui(FileName, true, [&] {
         const TRigheAscii Righe = LeggiFileAscii(FileName);
@@ -467,10 +479,18 @@ bool TRipresaAscii::Importa(const QString& NomeFile) {
         if (!Compagno.isEmpty())
             Avanti = Fatto(RipresaDaAsciiPerAU(Compagno, IdRes));
     }
+    // The returns written are computed as their windows' saves would, whatever else went wrong.
+    MostraFase(QStringLiteral(" Elaborazione in corso: calcolo dei quadri    "));
+    const QStringList NonCalcolati = CalcolaQuadriImportati();
     MostraFase({});
-    if (Ok)
+    if (!NonCalcolati.isEmpty())
+        Resoconto << QString() << NonCalcolati;
+    if (Ok && NonCalcolati.isEmpty())
         ViewMessaggio(QStringList{QStringLiteral("Elaborazione terminata")} + Resoconto, {}, mtInformation);
+    else if (Ok)
+        ViewMessaggio(QStringList{QStringLiteral("Elaborazione terminata, con quadri da ricalcolare")} + Resoconto, {},
+                      mtWarning);
     else
         ViewMessaggioDettagli(QStringList{QStringLiteral("Importazione non completata")} + Resoconto, Dettagli);
-    return Ok;
+    return Ok && NonCalcolati.isEmpty();
 }

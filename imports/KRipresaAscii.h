@@ -11,12 +11,15 @@
 // its line break) or a value its column cannot take is refused: nothing of it is written and the
 // run goes on with the next. A failure of the database or of a lock ends the run, the taxpayers
 // before it staying imported. The routines answer true only when everything was imported; the
-// counts and the causes (file, taxpayer, section, line, field and value) are in Errore(). Nothing
-// here shows a message except Importa, the click of the import window.
+// counts and the causes (file, taxpayer, section, line, field and value) are in Errore(). The
+// sections written are computed as their windows' saves compute them once the registry cards are
+// in too (CalcolaQuadriImportati). Nothing here shows a message except Importa, the click of the
+// import window.
 
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QMap>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
@@ -65,6 +68,11 @@ public:
     const QStringList& TerreniSenzaTipo() const { return FTerreniSenzaTipo; }
     // Whether the last routine stopped before the end of its file.
     bool Fermata() const { return FFermata; }
+    // The sections the last RipresaDaAscii wrote, computed as their windows' saves compute them;
+    // run once the registry cards are in too, which the computations read. The lines of each
+    // return whose sections could not all be computed (left "Da ricalcolare"), for the closing
+    // message; empty when all were.
+    QStringList CalcolaQuadriImportati() const;
 
 private:
     struct TElementoPronto;
@@ -103,4 +111,6 @@ private:
     // The real codes of the returns the last RipresaDaAscii wrote and refused.
     QSet<QString> FCodiciImportati;
     QSet<QString> FCodiciRifiutati;
+    // The sections it wrote, by the return's key.
+    QMap<QString, QList<int>> FQuadriScritti;
 };

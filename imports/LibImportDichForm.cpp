@@ -1,5 +1,6 @@
 #include "imports/LibImportDichForm.h"
 
+
 #include "database/backup/LibXMLTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibStruttura.h"
@@ -12,6 +13,7 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtilsMessaggi.h"
+#include "imports/ImportazioneContabilita.h"
 #include "imports/KRipresaAsciiScrittura.h"
 #include "imports/LibDeleteDichForm.h"
 #include "imports/Trasco.h"
@@ -508,6 +510,7 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
     FErroreFile.clear();
     FDettagliErroreFile.clear();
     FTerreniSenzaTipo.clear();
+    FNonCalcolati.clear();
     std::optional<QStringList> Tabelle = CaricaTabelleXml(FCartella);
     bool Fallita = !Tabelle;
     // Which tables exist and how each is made is read once for the whole run.
@@ -556,6 +559,7 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
             break;
         }
         VerificaTerreni(*Nuovo, *Tabelle);
+        AggiungiParte(FNonCalcolati, CalcolaQuadriScritti(*Nuovo, IdResDaNomiTabelle(*Tabelle)));
     }
     const bool Interrotto = FInterrompi || Elenco.InterrompiOperazione();
     Elenco.Termina();
@@ -565,17 +569,20 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
                    PrgConf.AppInfo.Sigla + u'_' + PrgConf.AppInfo.UserName + u'_' + PrgConf.AppInfo.NomeComputer);
     // "Interrotta" only when the user stopped it; a failure is said as one, with the file it
     // stopped on when a file was refused.
+    const QStringList NonCalcolati = FNonCalcolati.isEmpty() ? QStringList{} : QStringList{QString()} + FNonCalcolati;
     if (Fallita)
         ViewMessaggioDettagli(QStringList{QStringLiteral("Importazione non completata")} + FErroreFile + FScartate +
-                                  FTerreniSenzaTipo,
+                                  FTerreniSenzaTipo + NonCalcolati,
                               FDettagliErroreFile);
     else
-        ViewMessaggio(QStringList{Interrotto ? QStringLiteral("Operazione interrotta")
-                                             : QStringLiteral("Operazione completata")} +
-                          FScartate + FTerreniSenzaTipo,
-                      {}, mtInformation);
+        ViewMessaggio(QStringList{Interrotto               ? QStringLiteral("Operazione interrotta")
+                                  : NonCalcolati.isEmpty() ? QStringLiteral("Operazione completata")
+                                                           : QStringLiteral("Operazione completata, con quadri da "
+                                                                            "ricalcolare")} +
+                          FScartate + FTerreniSenzaTipo + NonCalcolati,
+                      {}, NonCalcolati.isEmpty() ? mtInformation : mtWarning);
     FInterrompi = false;
-    return !Interrotto && !Fallita;
+    return !Interrotto && !Fallita && NonCalcolati.isEmpty();
 }
 
 void TImportazioneDichiaranti::EliminaTabelleImportate(QStringList& Tabelle) {

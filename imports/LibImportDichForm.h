@@ -8,7 +8,8 @@
 // Only the tables of a return and the two registry tables are imported, each file checked against
 // the loaded definitions: a file's name never names a table of its own choosing. Each taxpayer is
 // imported in one transaction (the rows deleted first, the copies, the registry card): a failure
-// leaves that taxpayer as it was and stops the run.
+// leaves that taxpayer as it was and stops the run. Its sections are then computed as their
+// windows' saves compute them.
 
 #include "imports/LibElencoSelezione.h"
 
@@ -96,6 +97,8 @@ private:
     QStringList FScartate;
     // The parcels of the run's returns left without their kind, a block each, blank lines between.
     QStringList FTerreniSenzaTipo;
+    // The run's returns whose sections could not all be computed, a block each, blank lines between.
+    QStringList FNonCalcolati;
     // The file the last load refused and why (the lines of the message, the reader's own words).
     QStringList FErroreFile;
     QString FDettagliErroreFile;

@@ -10,6 +10,7 @@
 #include "imports/ImportazioneContabilita.h"
 #include "imports/KRipresaAsciiScrittura.h"
 #include "platform/Cp1252.h"
+#include "program/Y317Prg.h"
 #include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibStatoCompilazione.h"
 
@@ -152,6 +153,7 @@ void testconformitatelematico(qint64 Dimensione) {
 bool TRipresaTelematico::RipresaDaMorvelant(const QString& NomeFile, const QString& siglatel, const QString& cf) {
     Q_UNUSED(siglatel);
     FErrore.clear();
+    FNonCalcolati.clear();
     if (NomeFile.isEmpty())
         return true;
     const std::optional<QStringList> Causa = CausaFallimento([&] { Importa(NomeFile, cf); }, FDettagli);
@@ -216,6 +218,11 @@ void TRipresaTelematico::Importa(const QString& NomeFile, const QString& cf) {
             break;
     }
 
+    // The frontispiece always, the sections when the file has details.
+    QList<int> Quadri{IdResFrontespizio};
+    if (!Dettagli.isEmpty())
+        for (const TMappaQuadro& m : Mappe)
+            Quadri << m.IdRes;
     TScrittoreImportazione S(QString::fromLatin1(InfoLockRipresaTelematico));
     const bool Salvato = UniDB->InTransazione([&] {
         const TTabellaImportazione& T3 = S.Tabella(IdResFrontespizio);
@@ -237,11 +244,7 @@ void TRipresaTelematico::Importa(const QString& NomeFile, const QString& cf) {
                 ApplicaMappaDef(S, m, Valori, cf);
         }
         // The compilation status is written with the rows: the frontispiece's also for a known
-        // return, the sections' when the file has details.
-        QList<int> Quadri{IdResFrontespizio};
-        if (!Dettagli.isEmpty())
-            for (const TMappaQuadro& m : Mappe)
-                Quadri << m.IdRes;
+        // return.
         if (!UpdateStatusSQ(Quadri, cf, true))
             throw ECausaNota({QStringLiteral("Aggiornamento dello stato di compilazione non riuscito")});
         return true;
@@ -249,6 +252,7 @@ void TRipresaTelematico::Importa(const QString& NomeFile, const QString& cf) {
     S.RilasciaBlocchi();
     if (!Salvato)
         throw ECausaNota({QStringLiteral("Salvataggio della dichiarazione non riuscito")});
+    FNonCalcolati = CalcolaQuadriScritti(cf, Quadri);
 }
 
 void TRipresaTelematico::SalvaAnagraficaDaTelematico(TScrittoreImportazione& S, const QByteArray& Frontespizio,
@@ -343,17 +347,24 @@ bool KRipresaAscii::ImportazioneFromContabilita() {
     MostraFormAttesa(QStringLiteral("...Ripresa da Contabilità in corso..."));
     TFileNonImportati Esito;
     TRipresaTelematico Ripresa;
+    // The returns whose sections could not all be computed after their import.
+    QStringList NonCalcolati;
     for (const QString& f : File) {
         const QString Nome = QFileInfo(f).completeBaseName();
         const qsizetype Trattino = Nome.indexOf(QLatin1Char('_'));
         const QString cf = (Trattino < 0 ? Nome : Nome.mid(Trattino + 1)).toUpper();
-        if (IsDichiarazioneVerificata(cf) || Ripresa.RipresaDaMorvelant(f, PrgConf.AppInfo.Sigla, cf))
+        if (IsDichiarazioneVerificata(cf)) {
             Esito.Elimina(f);
-        else
+        } else if (Ripresa.RipresaDaMorvelant(f, PrgConf.AppInfo.Sigla, cf)) {
+            Esito.Elimina(f);
+            AggiungiParte(NonCalcolati, Ripresa.NonCalcolati());
+        } else {
             Esito.MettiDaParte(f, Ripresa.Errore().mid(1));
+        }
     }
     ChiudiFormAttesa();
     QStringList Messaggio = Esito.Righe();
+    AggiungiParte(Messaggio, ParteNonCalcolati(NonCalcolati));
     if (!Messaggio.isEmpty())
         ViewMsgMemoList(&Messaggio, QStringLiteral("Attenzione"));
     return Messaggio.isEmpty();

@@ -6,8 +6,9 @@
 // central registry), every detail record "C" fills the first row of the sections RS, RF, RG and RE
 // through field maps (".def" files: code|column number|format).
 //
-// A file is one return and one transaction: it is written whole or not at all. A file that
-// fails is kept aside with its cause, never deleted.
+// A file is one return and one transaction: it is written whole or not at all, then its sections
+// are computed as their windows' saves compute them. A file that fails is kept aside with its
+// cause, never deleted.
 
 #include <QByteArray>
 #include <QHash>
@@ -58,6 +59,9 @@ public:
     bool RipresaDaMorvelant(const QString& NomeFile, const QString& siglatel, const QString& cf);
     const QStringList& Errore() const { return FErrore; }
     const QString& DettagliErrore() const { return FDettagli; }
+    // The lines of the return just imported whose sections could not all be computed as their
+    // windows' saves compute them (left "Da ricalcolare"); empty when all were.
+    const QStringList& NonCalcolati() const { return FNonCalcolati; }
 
 private:
     void Importa(const QString& NomeFile, const QString& cf);
@@ -68,6 +72,7 @@ private:
 
     QStringList FErrore;
     QString FDettagli;
+    QStringList FNonCalcolati;
 };
 
 // The size check of an open telematic file: raises ECausaNota "Lunghezza record errata" when its

@@ -12,6 +12,7 @@
 #include "framework/LibUtilsMessaggi.h"
 #include "imports/Trasco.h"
 #include "platform/Ambiente.h"
+#include "program/Y317Prg.h"
 #include "sections/QuadroFamiliari.h"
 #include "shell/LibOperazioni.h"
 #include "taxpayers/LibBatchForm.h"
@@ -667,9 +668,12 @@ bool UnaVolta(const QString& Marca, const QString& Funzione, const QString& Test
             Copia(archivio, IdRes);
             return ScriviTraceLog(Marca, PrgConf.AppInfo.UserName + u' ' + FormatoDataOra(Adesso()));
         });
-        if (copiato)
-            RicostuisciStatusCompletoByIdFile(IdRes);
-        return copiato;
+        if (!copiato)
+            return false;
+        RicostuisciStatusCompletoByIdFile(IdRes);
+        // A section that could not be computed is said and left "Da ricalcolare": the copy stays.
+        CalcolaQuadroRiportato(IdRes);
+        return true;
     } catch (const EAbort&) {
         throw;
     } catch (...) {
@@ -763,6 +767,9 @@ int RideterminaRataRPIIIAElemento(const QString& Key, bool, bool) {
             }
             return true;
         });
+        // The instalments are the section's input: it is computed as its window's save computes it.
+        if (const QStringList NonCalcolati = CalcolaQuadriScritti(Key, {IdResRPIIIA}); !NonCalcolati.isEmpty())
+            ViewMessaggio(NonCalcolati, {}, mtWarning);
     } catch (const EAbort&) {
         throw;
     } catch (...) {

@@ -10,6 +10,8 @@
 // Each take-over leaves its mark in the trace table ("fromfam25", "fromedi25", "fromene25") only
 // after its copy committed: the mark is checked again under an operation lock of its name, so that
 // two workstations starting together copy once; without an archive nothing is copied or marked.
+// The rows taken over are then computed as their sections' windows compute them, and the
+// instalment numbers the batch of command 19 writes too.
 
 #include <QString>
 

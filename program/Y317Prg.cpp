@@ -96,13 +96,17 @@ void Ricompatta(qint32 IdRes) {
 }
 
 // A table just created or imported: last year's registry data, the realignment of its rows, its
-// compilation state for every taxpayer, then the frontispiece's marks reset for the new year.
-// False when the realignment failed (reported).
+// compilation state for every taxpayer, the frontispiece's marks reset for the new year, then the
+// rows taken over computed as the section's window computes them. False when the realignment
+// failed (reported); a section that could not be computed is said and left "Da ricalcolare", and
+// undoes nothing.
 bool TrasferisciTabella(qint32 IdRes) {
     TrascoAnagraficaAltroAnnoPrecedente(IdRes);
     const bool Riallineata = EseguiServizio(&TServiziProgramma::Riallineodati, int(IdRes));
     RicostuisciStatusCompletoByIdFile(IdRes);
     ReimpostaStatoCompilazione(IdRes, {});
+    if (Riallineata)
+        CalcolaQuadroRiportato(IdRes);
     return Riallineata;
 }
 
@@ -287,6 +291,7 @@ void InstallaServiziProdotto() {
     InstallaFinestraMaskForm();
     InstallaServiziMaschere();
     ServiziEsterni().QuadriNonCalcolati = QuadriCalcolatiMancanti;
+    ServiziEsterni().CalcolaQuadriScritti = CalcolaQuadriScritti;
     ServiziEsterni().CaselleQuadriDiscordanti = [](const QString& CodFisc) -> std::optional<QStringList> {
         QStringList discordanti;
         if (!EseguiServizio(&TServiziProgramma::CaselleQuadriDiscordanti, CodFisc, discordanti))

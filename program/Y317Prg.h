@@ -72,10 +72,27 @@ void ComandoRicalcolo();
 // on a return not verified. False when a step failed.
 bool RicalcolaIrpefSeImmobiliVariati();
 // The IRPEF recomputation above, then the property-tax one of the buildings: what changed in the
-// current return's property data is brought up to date (nothing without a current return).
-void RicalcolaImmobiliVariati();
+// current return's property data is brought up to date (nothing without a current return). False
+// when a step failed.
+bool RicalcolaImmobiliVariati();
+// What the program computes when the mask of IdRes closes on the current return; false when a
+// step failed (each says why).
+bool SeguitoChiusuraMaschera(int IdRes);
 // The follow-up of the mask of IdRes just closed; always 0.
 qint32 DopoChiusuraMaschera(qint32 IdRes);
+// What every path that writes a return's sections without their windows (an import, the take-over
+// of last year, the copy of a return, a batch, the property search) runs once it has written them:
+// the sections Quadri of the return CodFisc, those that hold rows, computed as their windows' saves
+// compute them and followed up as when their windows close, so that each section marks the sections
+// that read it, as a save does. The sections the general recalculation computes whole (RN, RV, RX,
+// Debiti, the frontispiece) are left to it. What could not be computed is marked "Da ricalcolare",
+// never left looking computed. The lines for the path's closing message: the return, the sections
+// not computed and what the computations said; nothing when all went well without a word.
+QStringList CalcolaQuadriScritti(const QString& CodFisc, const QList<int>& Quadri);
+// After a take-over (last year's data, a porting) wrote the table of IdRes for many returns: the
+// section of every return that holds rows there computed as above. What could not be is said in
+// one message; false then, and when the returns could not be read (reported).
+bool CalcolaQuadroRiportato(int IdRes);
 
 // Creates the tables IdRes of the definition index Indice when they are missing (the separate
 // procedures that made them on the original platform do not exist here), each with its index on

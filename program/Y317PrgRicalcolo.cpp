@@ -1,13 +1,19 @@
 // The recomputations of a return that the program runs on its own: the general chain, the IRPEF
-// of the land and buildings after their data changed, and the follow-up of some masks.
+// of the land and buildings after their data changed, the follow-up of some masks, and the
+// sections that a path other than their windows wrote.
 
 #include "database/definizioni/LibResUtils.h"
+#include "database/sessione/LibDB.h"
 #include "framework/LibGlobals.h"
+#include "framework/LibMsgMemoForm.h"
 #include "framework/LibUtilsMessaggi.h"
+#include "platform/Risponditore.h"
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
 #include "shell/LibOperazioni.h"
 #include "shell/LibStatoQuadri.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -26,6 +32,10 @@ const TPassoRicalcolo PassiRicalcoloGenerale[] = {
     {&TServiziProgramma::RicalcolaQuadroRX, 36},        {&TServiziProgramma::RicalcolaQuadroDebiti, 28},
     {&TServiziProgramma::RicalcolaMascheraFrontespizio, 3},
 };
+
+// The sections the general recalculation computes whole from the others (the frontispiece, RN
+// with its advances, RV, Debiti, RX): every section that feeds them marks them when it is saved.
+constexpr int QuadriDellaCatena[] = {3, 17, 19, 20, 28, 36};
 
 // The mark the land and building masks leave when they save rows of the return.
 QString MarcaImmobiliVariati(const QString& CodFisc) {
@@ -135,26 +145,147 @@ bool RicalcolaIrpefSeImmobiliVariati() {
     return riuscito;
 }
 
-void RicalcolaImmobiliVariati() {
+bool RicalcolaImmobiliVariati() {
     if (PrgConf.CurrDich.CodFiscEsteso.isEmpty())
-        return;
-    RicalcolaIrpefSeImmobiliVariati();
-    EseguiServizio(&TServiziProgramma::RicalcolaSeImmobiliVariati, PrgConf.CurrDich.CodFiscEsteso);
+        return true;
+    const bool irpef = RicalcolaIrpefSeImmobiliVariati();
+    return EseguiServizio(&TServiziProgramma::RicalcolaSeImmobiliVariati, PrgConf.CurrDich.CodFiscEsteso) && irpef;
+}
+
+bool SeguitoChiusuraMaschera(int IdRes) {
+    switch (IdRes) {
+    case 7:
+        return EseguiServizio(&TServiziProgramma::RicalcoloQuotaEsenteRC);
+    case 50:
+        return RicalcolaIrpefSeImmobiliVariati();
+    case 51:
+        return RicalcolaImmobiliVariati();
+    default:
+        return true;
+    }
 }
 
 qint32 DopoChiusuraMaschera(qint32 IdRes) {
-    switch (IdRes) {
-    case 7:
-        EseguiServizio(&TServiziProgramma::RicalcoloQuotaEsenteRC);
-        break;
-    case 50:
-        RicalcolaIrpefSeImmobiliVariati();
-        break;
-    case 51:
-        RicalcolaImmobiliVariati();
-        break;
-    default:
-        break;
-    }
+    SeguitoChiusuraMaschera(IdRes);
     return 0;
+}
+
+namespace {
+
+// The return of CodFisc is the current one while the object lives, then the one before it again.
+class TDichiarazioneCorrenteDurante {
+public:
+    explicit TDichiarazioneCorrenteDurante(const QString& CodFisc) : FPrecedente(PrgConf.CurrDich) {
+        if (CodFisc.compare(FPrecedente.CodFiscEsteso, Qt::CaseInsensitive) == 0)
+            return;
+        PrgConf.CurrDich.CodFiscEsteso = CodFisc;
+        PrgConf.CurrDich.CodFiscReale = EstraiCodFiscReale(CodFisc);
+        PrgConf.CurrDich.Cognome.clear();
+        PrgConf.CurrDich.Nome.clear();
+        PrgConf.CurrDich.Elemento = 0;
+        PrgConf.CurrDich.CodFiscConiuge.clear();
+    }
+    ~TDichiarazioneCorrenteDurante() { PrgConf.CurrDich = FPrecedente; }
+    TDichiarazioneCorrenteDurante(const TDichiarazioneCorrenteDurante&) = delete;
+    TDichiarazioneCorrenteDurante& operator=(const TDichiarazioneCorrenteDurante&) = delete;
+
+private:
+    const TPrgConfCurrDich FPrecedente;
+};
+
+// Each text said once, its lines indented under the return's heading.
+QStringList RigheAvvisi(const QList<TAvvisoRaccolto>& Avvisi) {
+    QStringList testi, righe;
+    for (const TAvvisoRaccolto& a : Avvisi) {
+        const QString testo = (a.Contesto.isEmpty() ? QString() : a.Contesto + QStringLiteral(": ")) +
+                              a.Richiesta.Testo.trimmed();
+        if (testi.contains(testo))
+            continue;
+        testi << testo;
+        for (const QString& l : testo.split(u'\n'))
+            if (!l.trimmed().isEmpty())
+                righe << QStringLiteral("    ") + l.trimmed();
+    }
+    return righe;
+}
+
+} // namespace
+
+bool CalcolaQuadroRiportato(int IdRes) {
+    const QString tabella = GetNomeTabellaDaIdRes(IdRes);
+    if (tabella.isEmpty() || !UniDB->EsisteTabella(tabella, false))
+        return true;
+    const TQueryAperta chiavi(EseguiQuery(QStringLiteral("select distinct key1 ") + SQLFrom(tabella) +
+                                              SQLOrderBy({QStringLiteral("key1")}),
+                                          false, {}, false));
+    if (!chiavi)
+        return false;
+    QStringList righe;
+    for (chiavi->First(); !chiavi->Eof(); chiavi->Next())
+        if (const QStringList r = CalcolaQuadriScritti(chiavi->Fields(0)->AsString().trimmed(), {IdRes}); !r.isEmpty())
+            righe << QString() << r;
+    if (righe.isEmpty())
+        return true;
+    righe.prepend(QStringLiteral("Dati riportati con quadri non calcolati, segnati \"Da ricalcolare\":"));
+    ViewMsgMemoList(&righe, QStringLiteral("Attenzione"));
+    return false;
+}
+
+QStringList CalcolaQuadriScritti(const QString& CodFisc, const QList<int>& Quadri) {
+    if (CodFisc.isEmpty())
+        return {};
+    QList<int> quadri;
+    for (const int q : Quadri)
+        if (!quadri.contains(q) && std::find(std::begin(QuadriDellaCatena), std::end(QuadriDellaCatena), q) ==
+                                       std::end(QuadriDellaCatena))
+            quadri << q;
+    std::sort(quadri.begin(), quadri.end());
+    // Without the libraries of the sections there is nothing that computes them.
+    if (quadri.isEmpty() || !ServizioDisponibile(ServiziProgramma().CalcolaQuadroScritto))
+        return {};
+    const QString intestazione = QStringLiteral("Dichiarante: ") + CodFisc;
+    // A verified return is read only: nothing of it is computed, and that is said, not passed over.
+    if (IsDichiarazioneVerificata(CodFisc))
+        return {intestazione, QStringLiteral("La dichiarazione è verificata: i quadri importati non sono stati "
+                                             "calcolati. Togliere la spunta \"Verificata\" ed eseguire il ricalcolo.")};
+    QList<int> falliti;
+    QList<TAvvisoRaccolto> avvisi;
+    {
+        const TDichiarazioneCorrenteDurante corrente(CodFisc);
+        QString quadro;
+        // Nobody need stay at the keyboard: what the computations say goes into the caller's message.
+        const TRaccoltaAvvisi raccolta([&quadro] { return quadro; });
+        QList<int> calcolati;
+        for (const int q : std::as_const(quadri)) {
+            quadro = Titolo(q);
+            const std::optional<int> righe = RigheDichiarante(CodFisc, q);
+            if (righe && *righe == 0)
+                continue;
+            if (righe && EseguiServizio(&TServiziProgramma::CalcolaQuadroScritto, q))
+                calcolati << q;
+            else
+                falliti << q;
+        }
+        // What the program does when those windows close, once every section is computed.
+        for (const int q : std::as_const(calcolati)) {
+            quadro = Titolo(q);
+            if (!SeguitoChiusuraMaschera(q))
+                falliti << q;
+        }
+        avvisi = raccolta.Avvisi();
+    }
+    QStringList righe;
+    if (!falliti.isEmpty()) {
+        QStringList titoli;
+        for (const int q : std::as_const(falliti))
+            titoli << Titolo(q);
+        righe << QStringLiteral("Quadri non calcolati, restano da ricalcolare: ") + titoli.join(QStringLiteral(", "));
+        // Never a computed-looking return: the sections stay red until they are computed.
+        if (!SegnaQuadriDaRivedere(CodFisc, falliti))
+            righe << QStringLiteral("Non è stato possibile segnarli \"Da ricalcolare\" nello stato di compilazione.");
+    }
+    righe += RigheAvvisi(avvisi);
+    if (righe.isEmpty())
+        return {};
+    return QStringList{intestazione} + righe;
 }

@@ -77,6 +77,12 @@ struct TServiziProgramma {
     std::function<bool()> RicalcolaTerreniIrpef;
     std::function<bool()> RicalcolaFabbricatiIrpef;
     std::function<bool()> RicalcoloQuotaEsenteRC;
+    // A section of the current return whose values a path other than its window wrote (an import,
+    // a take-over, a copy, a batch), computed as its window's save computes it: its rows on a hidden
+    // mask, then what the save does beside them. True with nothing done for a section none of the
+    // libraries computes. Each library that owns sections puts its own in front of the entry it
+    // finds, handing on the others.
+    std::function<bool(int IdRes)> CalcolaQuadroScritto;
     // The property-tax recomputation of the buildings of the return CodFisc, when their mark
     // says they changed.
     std::function<bool(const QString& CodFisc)> RicalcolaSeImmobiliVariati;
@@ -227,6 +233,7 @@ template <typename T, typename F> void PerOgniServizioProgramma(T& Servizi, F&& 
     calcola(Servizi.RicalcolaTerreniIrpef, "RicalcolaTerreniIrpef");
     calcola(Servizi.RicalcolaFabbricatiIrpef, "RicalcolaFabbricatiIrpef");
     calcola(Servizi.RicalcoloQuotaEsenteRC, "RicalcoloQuotaEsenteRC");
+    calcola(Servizi.CalcolaQuadroScritto, "CalcolaQuadroScritto");
     calcola(Servizi.RicalcolaSeImmobiliVariati, "RicalcolaSeImmobiliVariati");
     calcola(Servizi.CaselleQuadriDiscordanti, "CaselleQuadriDiscordanti");
     calcola(Servizi.TrascoOneriAnnoPrecedente, "TrascoOneriAnnoPrecedente");

@@ -135,6 +135,15 @@ bool RicalcolaQuadro(const TDescrittoreQuadro& Quadro) {
                           v.Dipendenze, conVersione ? v.IndiceIstruzioni : 0, 0, false, true);
 }
 
+bool CalcolaQuadroScritto(const TDescrittoreQuadro& Quadro) {
+    const TRoutineQuadro& r = Quadro.Routine;
+    if (!r.Ripresa && !r.Calcolo && !r.DopoScrittura && !Quadro.SeguitoCalcolo)
+        return true;
+    if (Quadro.PrePassi && !Quadro.PrePassi())
+        return false;
+    return RicalcolaQuadro(Quadro) && (!Quadro.SeguitoCalcolo || Quadro.SeguitoCalcolo());
+}
+
 void AggiornaBottoniDistinte(const QList<int>& IdMask) {
     for (const int id : IdMask)
         AggiornaBottoneDistinta(id, QString::number(id), IdMaskCollegamentoDistinte);

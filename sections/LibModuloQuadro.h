@@ -74,6 +74,11 @@ struct TDescrittoreQuadro {
     // left with the values of an earlier computation would hand them on.
     bool Calcolato = false;
     TRoutineQuadro Routine;
+    // What the window's save does once the rows are written that a recompute, element by element,
+    // does not (totals kept on the first element, the sections that read this one recomputed): run
+    // once after the section was computed for a path that wrote its values without the window.
+    // False when it failed.
+    std::function<bool()> SeguitoCalcolo;
     // Puts the section's state back to its start values.
     std::function<void()> AzzeraStato;
 
@@ -88,6 +93,12 @@ bool ApriQuadro(const TDescrittoreQuadro& Quadro);
 // The recompute entry: the taxpayer's rows recomputed and saved on a hidden mask; true with
 // nothing run when a single-row section has no row.
 bool RicalcolaQuadro(const TDescrittoreQuadro& Quadro);
+
+// A section whose values a path other than its window wrote (an import, a copy, a take-over),
+// computed as its window's save computes it: the steps the window takes before it opens, the
+// taxpayer's rows recomputed on a hidden mask, then what the save does beside them. True with
+// nothing done for a section that computes nothing of its own.
+bool CalcolaQuadroScritto(const TDescrittoreQuadro& Quadro);
 
 // A pre-step of the sections that read RN's totals when they open: RN recomputed first (through
 // the program's routine table), so that those totals are the current data's. Always true.

@@ -852,6 +852,10 @@ bool CreaTemporaneaFamiliari(const QString& Key1, bool ConMaschera, const QStrin
     }
 }
 
+const TDescrittoreQuadro& DescrittoreQuadroFamiliari() {
+    return LocaliQuadroFamiliari::QuadroFamiliari();
+}
+
 bool ApriMascheraFamiliari() {
     using namespace LocaliQuadroFamiliari;
     return ApriQuadro(QuadroFamiliari());

@@ -14,6 +14,8 @@
 #include <array>
 #include <optional>
 
+struct TDescrittoreQuadro;
+
 // Months as the mask holds them: empty or "0" for none, "01" to "12" (a single digit too); any
 // other text (months "13", "abc", "-5") cannot be read.
 std::optional<int> LeggiMesi(QStringView Testo);
@@ -132,6 +134,8 @@ int ControllaFamiliari();
 // ConMaschera the current mask's element comes first and stands for its stored version.
 bool CreaTemporaneaFamiliari(const QString& Key1, bool ConMaschera, const QString& NomeTabella);
 
+// The dependants' section as its window opens it.
+const TDescrittoreQuadro& DescrittoreQuadroFamiliari();
 // Opens the dependants of the current return.
 bool ApriMascheraFamiliari();
 // Recomputes and saves every element of the current return without showing the mask.

@@ -403,6 +403,7 @@ TDescrittoreQuadro DescrittorePerdite() {
         return 0;
     };
     q.Routine.DopoCancellazione = [] { RicalcolaQuadriDaPerdite(); };
+    q.SeguitoCalcolo = RicalcolaQuadriDaPerdite;
     return q;
 }
 

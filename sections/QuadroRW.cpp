@@ -352,6 +352,7 @@ TDescrittoreQuadro CreaQuadroRW() {
     // The totals are written in the save's transaction: a failure takes the save back with it.
     q.Routine.TransazioneSalvataggio = true;
     q.Routine.DopoSalvataggio = [] { return AggiornaTotaliSuPrimoElemento() ? 0 : 2; };
+    q.SeguitoCalcolo = [] { return UniDB->InTransazione(AggiornaTotaliSuPrimoElemento); };
     q.Routine.DopoCancellazione = [] { UniDB->InTransazione(AggiornaTotaliSuPrimoElemento); };
     return q;
 }

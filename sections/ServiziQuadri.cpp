@@ -36,8 +36,37 @@
 #include "sections/QuadroRX.h"
 #include "sections/QuadroTR.h"
 
+namespace {
+
+// The sections of this library that a path may write without their windows, as their windows open
+// them; the ones the general recalculation computes whole (the frontispiece, RV, RX) are not here.
+const TDescrittoreQuadro* DescrittoreScritto(int IdRes) {
+    using TQuadro = const TDescrittoreQuadro& (*)();
+    static const TQuadro Quadri[] = {
+        QuadroAC,        QuadroACDettaglio,      QuadroCE,        QuadroCP,          QuadroCR,
+        QuadroDI,        QuadroVO,               QuadroFC,        DescrittoreQuadroFamiliari,
+        QuadroLM,        QuadroNR,               MascheraPerdite, QuadroPrevidenza,  QuadroRC,
+        QuadroRD,        QuadroRE,               QuadroRF,        QuadroRG,          QuadroRH,
+        QuadroRHSez2,    QuadroRHSez3,           DescrittoreQuadroRL, DescrittoreQuadroRM,
+        DescrittoreQuadroRP, DescrittoreQuadroRPSezIII, DescrittoreQuadroRPSezIV, QuadroRQ,
+        QuadroRRSez1,    QuadroRRSez2,           QuadroRS,        QuadroRT,          QuadroRU,
+        QuadroRW,        QuadroTR,
+    };
+    for (const TQuadro Quadro : Quadri)
+        if (Quadro().IdRes == IdRes)
+            return &Quadro();
+    return nullptr;
+}
+
+} // namespace
+
 void RegistraServiziQuadri() {
     TServiziProgramma& s = ServiziProgramma();
+    s.CalcolaQuadroScritto = [Altri = s.CalcolaQuadroScritto](int IdRes) {
+        if (const TDescrittoreQuadro* Quadro = DescrittoreScritto(IdRes))
+            return CalcolaQuadroScritto(*Quadro);
+        return !Altri || Altri(IdRes);
+    };
     s.ApriMascheraFamiliari = ApriMascheraFamiliari;
     s.RicalcolaMascheraFamiliari = RicalcolaMascheraFamiliari;
     s.CalcolaMesiOltre21Anni = [](const QString& CodiceFiscale, QString& Mesi) {

@@ -83,6 +83,10 @@ struct TServiziEsterni {
     // return still lacks, which keep it from being verified; nothing when they could not be
     // counted (the database layer has said why).
     std::function<std::optional<QStringList>(const QString& CodFisc)> QuadriNonCalcolati;
+    // Program module: the sections Quadri of the return CodFisc, just written without their
+    // windows, computed as their windows' saves compute them; the lines that say what could not
+    // be (CalcolaQuadriScritti). Nothing to compute, and nothing said, until the module sets it.
+    std::function<QStringList(const QString& CodFisc, const QList<int>& Quadri)> CalcolaQuadriScritti;
     // Program module: the sections whose box among the frontispiece's sections filled in differs
     // from what their data tick, which keep the return from being verified (a supply or a print
     // would deny or claim them); nothing when the return could not be read (already said why).

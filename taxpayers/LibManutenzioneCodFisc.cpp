@@ -14,6 +14,7 @@
 #include "shell/LibAccounts.h"
 #include "shell/LibRecenti.h"
 #include "shell/LibSelezione.h"
+#include "shell/LibServiziEsterni.h"
 #include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibSqlManutenzione.h"
 
@@ -108,8 +109,10 @@ std::optional<QList<TTabellaCodici>> TManutenzioneCodFisc::LeggiTabelle() {
             t.Colonne << c.Nome;
             if (Testo && (c.Size <= 0 || c.Size >= LunghezzaMinimaCodice))
                 t.Candidate << c.Nome;
-            if (c.Nome.compare(CampoKey1, Qt::CaseInsensitive) == 0)
+            if (c.Nome.compare(CampoKey1, Qt::CaseInsensitive) == 0) {
                 t.Key1Testo = Testo;
+                t.LunghezzaKey1 = c.Size;
+            }
         }
         if (!NomiValidi || Campi.isEmpty()) {
             Memo(QStringLiteral("Tabella esclusa, nome di colonna non valido: ") + Nome);
@@ -122,7 +125,7 @@ std::optional<QList<TTabellaCodici>> TManutenzioneCodFisc::LeggiTabelle() {
 
 int TManutenzioneCodFisc::EsisteCodFiscKey1(const TTabellaCodici& Tabella, const QString& Codice,
                                             bool ConUlteriori) {
-    if (!Tabella.Key1Testo)
+    if (!Tabella.ChiaveDi(Codice))
         return 0;
     return int(LeggiConteggi(QStringLiteral("select count(*) from ") + Tabella.Nome + QStringLiteral(" where ") +
                              CondizioneChiave(Codice, ConUlteriori))
@@ -165,7 +168,7 @@ std::optional<QStringList> TManutenzioneCodFisc::UlterioriDichiarazioni(const QL
     QStringList Chiavi;
     try {
         for (const TTabellaCodici& t : Tabelle)
-            if (t.Key1Testo)
+            if (t.ChiaveDi(Codice))
                 for (const QString& k : LeggiValori(QStringLiteral("select distinct ") + QString(CampoKey1) +
                                                     QStringLiteral(" from ") + t.Nome + QStringLiteral(" where ") +
                                                     CondizioneUlteriori(Codice)))
@@ -290,7 +293,7 @@ bool TManutenzioneCodFisc::LoopRenameCodFisc(const QList<TTabellaCodici>& Tabell
 
 void TManutenzioneCodFisc::CloneCodFisc(const TTabellaCodici& Tabella, const QString& Origine,
                                         const QString& Destinazione) {
-    if (!Tabella.Key1Testo)
+    if (!Tabella.ChiaveDi(Origine) || !Tabella.ChiaveDi(Destinazione))
         return;
     // Every column copied as it is, key1 replaced by the destination; the statement's own count of
     // rows says whether the table held the source.
@@ -310,8 +313,22 @@ bool TManutenzioneCodFisc::LoopCloneCodFisc(const QList<TTabellaCodici>& Tabelle
     Intestazione(QStringLiteral("Duplica codice fiscale"),
                  {QStringLiteral("Codice fiscale origine: ") + Origine,
                   QStringLiteral("Codice fiscale destinazione: ") + Destinazione});
-    return InTransazione(Tabelle, ElaborazioneInCorso,
-                         [&](const TTabellaCodici& t) { CloneCodFisc(t, Origine, Destinazione); });
+    if (!InTransazione(Tabelle, ElaborazioneInCorso,
+                       [&](const TTabellaCodici& t) { CloneCodFisc(t, Origine, Destinazione); }))
+        return false;
+    // The copy is a return of its own: its sections are computed for it as their windows' saves
+    // compute them, and what could not be is said rather than the copy called complete.
+    QStringList Nomi;
+    for (const TTabellaCodici& t : Tabelle)
+        Nomi << t.Nome;
+    const QStringList NonCalcolati = ServiziEsterni().CalcolaQuadriScritti(Destinazione, IdResDaNomiTabelle(Nomi));
+    if (NonCalcolati.isEmpty())
+        return true;
+    for (const QString& r : NonCalcolati)
+        Memo(r);
+    ViewMessaggio(QStringList{QStringLiteral("Dichiarante duplicato, ma con quadri da ricalcolare:")} + NonCalcolati, {},
+                  mtWarning);
+    return false;
 }
 
 bool TManutenzioneCodFisc::LoopDeleteCodFisc(const QList<TTabellaCodici>& Tabelle, const QString& Codice,
@@ -322,7 +339,7 @@ bool TManutenzioneCodFisc::LoopDeleteCodFisc(const QList<TTabellaCodici>& Tabell
         [&](const TTabellaCodici& t) {
             // Only a table keyed by text holds returns; the statement's own count says whether
             // this one held the code.
-            if (!t.Key1Testo)
+            if (!t.ChiaveDi(Codice))
                 return;
             const int Righe = EseguiIstruzione(QStringLiteral("delete from ") + t.Nome + QStringLiteral(" where ") +
                                                CondizioneChiave(Codice, ConUlteriori));

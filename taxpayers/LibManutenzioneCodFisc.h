@@ -9,7 +9,8 @@
 // table failed and why. A run holds the exclusive key lock of every real code it touches, so that
 // no workstation has that taxpayer selected or a mask of it open meanwhile. A real code carries
 // its further returns ("<code>_<n>"): a rename moves them to the new code, a deletion takes them
-// too after a question; a code given with "_<n>" acts on that return only.
+// too after a question; a code given with "_<n>" acts on that return only. A copy is a return of
+// its own: its sections are computed for it as their windows' saves compute them.
 //
 // TManutenzioneCodFisc holds no widget: the windows copy the fields into it, and it writes its
 // memo lines and status texts through TUscitaManutenzione.
@@ -34,6 +35,13 @@ struct TTabellaCodici {
     QStringList Candidate;
     // The table's key1 is a text column: a table of returns or registry cards.
     bool Key1Testo = false;
+    // The length of key1's text; 0 for none.
+    int LunghezzaKey1 = 0;
+    // Whether key1 can hold the code: a key shorter than the code (a general table's code of four
+    // characters) holds none of its rows, and the server refuses to compare the code with it.
+    bool ChiaveDi(const QString& Codice) const {
+        return Key1Testo && (LunghezzaKey1 <= 0 || Codice.size() <= LunghezzaKey1);
+    }
 };
 
 // Which field a refused click puts the focus on.

@@ -537,6 +537,14 @@ int GetIdResDaNomeTabella(const QString& NomeTabella) {
     return -1;
 }
 
+QList<int> IdResDaNomiTabelle(const QStringList& Tabelle) {
+    QList<int> IdRes;
+    for (const QString& t : Tabelle)
+        if (const int i = GetIdResDaNomeTabella(t); i >= 0 && !IdRes.contains(i))
+            IdRes << i;
+    return IdRes;
+}
+
 QString TitoloDefinitoTabella(const QString& NomeTabella) {
     const int IdRes = GetIdResDaNomeTabella(NomeTabella);
     return IdRes >= 0 ? ReadStringRes(IdRes, GLOBALE, QStringLiteral("Titolo"), {}).trimmed() : QString();

@@ -133,6 +133,8 @@ QString ReadStringResEsterna(const QString& NomeFileInf, int ModoErrore, int IdR
                              const QString& Chiave, const QString& Default);
 QString GetNomeFileResDaIdRes(int IdRes, int ModoErrore);
 int GetIdResDaNomeTabella(const QString& NomeTabella);
+// The IdRes of the tables, each once; a table the definitions do not give is left out.
+QList<int> IdResDaNomiTabelle(const QStringList& Tabelle);
 // The title the definitions give the table (as the user knows it: "Registro telematico"); empty
 // for a table they do not define.
 QString TitoloDefinitoTabella(const QString& NomeTabella);

@@ -40,6 +40,9 @@ protected:
     void Prepara() override {
         ASSERT_NO_FATAL_FAILURE(TTerreniTest::Prepara());
         ASSERT_TRUE(CreaTabellaElencoImmobili());
+        // The search computes the rows it adds as their window's save does, which reads these.
+        for (const char* t : {"tbgen_f24_codici_tributo", "tbgen_f24_2025_tdupf", "tbgen_f24_2025_rtupf"})
+            ASSERT_NO_FATAL_FAILURE(CaricaTabellaSpedita(QLatin1String(t)));
         RegistraServiziRintraccioImmobili();
         Memorizza(FixtureRintraccio("elenco-immobili.xml"));
         RisponditoreTest().Azzera();
@@ -158,8 +161,10 @@ TEST_P(TestRintraccioImmobili, ImportDiUnFabbricatoNuovoEAggiornamentoDellElemen
     EXPECT_EQ(ValoreFabbricato(Reale, 6, "soggici").toString(), QStringLiteral("X"));
     // Recomputed: the revalued rent comes from the rent the import wrote.
     EXPECT_DOUBLE_EQ(ValoreImporto(ValoreFabbricato(Reale, 6, "renditariv")), 84);
-    EXPECT_TRUE(EsisteTraceLog(Reale + QStringLiteral("-IMMOBILI-2025.RIC")));
-    EXPECT_TRUE(EsisteTraceLog(Reale + QStringLiteral("-IMMOBILI-2025.IMU")));
+    // The IRPEF and IMU figures that read the buildings were brought up to date at once, as when
+    // their window closes: no mark is left over for a later recomputation.
+    EXPECT_FALSE(EsisteTraceLog(Reale + QStringLiteral("-IMMOBILI-2025.RIC")));
+    EXPECT_FALSE(EsisteTraceLog(Reale + QStringLiteral("-IMMOBILI-2025.IMU")));
     ASSERT_GE(RisponditoreTest().Dialoghi().size(), 2u);
     EXPECT_EQ(TestiDialoghi().first(), QStringList({QStringLiteral("I fabbricati non presenti nell'archivio verranno inseriti."),
                                                     {}, QStringLiteral("Mentre le informazioni degli elementi già presenti saranno aggiornate."),
@@ -289,7 +294,8 @@ TEST_P(TestRintraccioImmobili, ImportDeiTerreniDellaDichiarazioneUlteriore) {
     EXPECT_TRUE(Valore(Estesa, 2, QStringLiteral("possesso")).toString().isEmpty() ||
                 ValoreImporto(Valore(Estesa, 2, QStringLiteral("possesso"))) == 0); // "Usufrutto": no share
     EXPECT_EQ(GetNumeroRecords(Terreni()), 2); // the plain return has none
-    EXPECT_TRUE(EsisteTraceLog(Estesa + QStringLiteral("-IMMOBILI-2025.RIC")));
+    // The further return's IRPEF was brought up to date at once; the plain return was not touched.
+    EXPECT_FALSE(EsisteTraceLog(Estesa + QStringLiteral("-IMMOBILI-2025.RIC")));
     EXPECT_FALSE(EsisteTraceLog(Reale + QStringLiteral("-IMMOBILI-2025.RIC")));
     // The cadastre gives no kind for IMU: the closing message names each parcel to complete, and
     // the recomputation on the way says nothing of its own.

@@ -204,7 +204,9 @@ TEST_P(TestRipresaAscii, ImportaDallaFinestra) {
               QStringList{"Elaborazione terminata\r\nDichiaranti importati: 1\r\n\r\nAnagrafiche importate: 1"});
     EXPECT_EQ(Valore(3, CF, "key3"), "1") << "the first frontispiece of an empty table";
     EXPECT_EQ(Valore(0, CF, "cogn_rag_s"), "ROSSI");
-    EXPECT_EQ(Fasi.size(), 4);
+    // The sections, the two registry files, the computation of the sections written, then none.
+    ASSERT_EQ(Fasi.size(), 5);
+    EXPECT_TRUE(Fasi[3].contains(QStringLiteral("calcolo dei quadri"))) << Fasi[3].toStdString();
     EXPECT_EQ(Fasi.back(), QString());
 
     RisponditoreTest().Azzera();

@@ -53,7 +53,8 @@ TEST_P(TestProgramma, GliEventiChiamanoLeLoroRoutineInOrdine) {
         QStringList Attese;
         qint32 Risultato = 0;
     } casi[] = {
-        {"151 RF", 151, IdResRF, {"Riallineodati(27)"}},
+        // The rows taken over are then computed as their window's save computes them.
+        {"151 RF", 151, IdResRF, {"Riallineodati(27)", "CalcolaQuadroScritto(27)"}},
         {"151 altro", 151, 5, {"Riallineodati(5)"}},
         {"180 RP III", 180, 71, {"TrascoOneriAnnoPrecedente()", "Riallineodati(71)"}},
         {"160 codice 19", 160, 19, {"RideterminaRataRPIIIA()"}},

@@ -323,6 +323,24 @@ TEST_P(TestManutenzioneCodFisc, CercaEdEliminaConLeUlterioriDichiarazioni) {
     EXPECT_EQ(Chiavi(Fr()), QStringList{B});
 }
 
+// A general table keyed by a code of four characters, as the program makes it (the F24 tax codes):
+// it holds no return, so "Cerca", "Duplica" and "Elimina" pass it over on both engines instead of
+// failing on it, and its rows stay.
+TEST_P(TestManutenzioneCodFisc, UnaTabellaDallaChiaveCortaNonFermaLeOperazioni) {
+    ASSERT_TRUE(UniDB->CreaTabella(QStringLiteral("t4"), {{QStringLiteral("key1"), tcText, 4},
+                                                          {QStringLiteral("descr"), tcText, 30}}))
+        << MessaggiMostrati();
+    ASSERT_NO_FATAL_FAILURE(Inserisci("t4", {{"key1", "1001"}, {"descr", "RITENUTE"}}));
+    EXPECT_TRUE(M.Cerca(A)) << TestiDialoghi().join(u'\n').toStdString();
+    RisponditoreTest().Azzera();
+    EXPECT_TRUE(M.Duplica(A, D)) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_EQ(Chiavi(Fr()), (QStringList{B, A, A2, D}));
+    RisponditoreTest().Azzera();
+    EXPECT_TRUE(M.Elimina(D)) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_EQ(Chiavi(Fr()), (QStringList{B, A, A2}));
+    EXPECT_EQ(RigheQuery("select key1, descr from t4"), QStringList{"1001|RITENUTE"});
+}
+
 // The recent taxpayers follow a renamed or deleted code at once: none names a return that is
 // gone, and a failed run leaves them as they were.
 TEST_P(TestManutenzioneCodFisc, IDichiarantiRecentiSeguonoIlCodice) {

@@ -1,0 +1,639 @@
+// A return's figures are the same whichever way its data came in, on the shipped model and both
+// engines. A table of returns (an employee, a pensioner, RP's expenses with a mortgage list, land
+// and buildings, dependants, self-employment, a building renovation) is typed through the windows,
+// each section saved as the user saves it; the same input then comes in through every other way:
+// the exchange file from its window and from the accounting folder at start, the XML folder, the
+// telematic file, last year's take-over, the copy of a return, the property search and the batch
+// that writes the renovation's instalments. After "Ricalcolo" RN, RV, RX, Debiti and the
+// frontispiece hold the same figures to the cent; a way that carries only some sections is compared
+// on what it carries.
+
+#include "computation/ServiziCalcolo.h"
+#include "database/definizioni/LibFileTabelle.h"
+#include "database/definizioni/LibResUtils.h"
+#include "database/definizioni/LibTabelleSistema.h"
+#include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBValori.h"
+#include "documents/LibElencoImmobili.h"
+#include "documents/LibRintraccioImmobili.h"
+#include "framework/LibCodiceFiscale.h"
+#include "framework/LibGlobals.h"
+#include "imports/ImportazioneContabilita.h"
+#include "imports/KRipresaAscii.h"
+#include "imports/LibImportDichForm.h"
+#include "imports/RipresaTelematico.h"
+#include "imports/ServiziImportazioni.h"
+#include "imports/Trasco.h"
+#include "imports/TrascoOneri.h"
+#include "imu/ServiziImu.h"
+#include "masks/LibFinestraSelect.h"
+#include "masks/LibMaskForm.h"
+#include "masks/LibMaskFormCampi.h"
+#include "masks/LibSelectForm.h"
+#include "platform/Cp1252.h"
+#include "program/Y317Prg.h"
+#include "program/Y317Servizi.h"
+#include "sections/Addistinta_mutui.h"
+#include "sections/QuadroFamiliari.h"
+#include "sections/QuadroRC.h"
+#include "sections/QuadroRE.h"
+#include "sections/QuadroRP.h"
+#include "shell/LibServiziEsterni.h"
+#include "shell/LibStatoQuadri.h"
+#include "taxpayers/LibDatiDichiarante.h"
+#include "taxpayers/LibEsportaDich.h"
+#include "taxpayers/LibManutenzioneCodFisc.h"
+#include "tests/support/DipendenteTest.h"
+#include "tests/support/FileTelematicoTest.h"
+#include "tests/support/PercorsiBuild.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/VistaMaskFormTest.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QPushButton>
+#include <QFile>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace test_stessi_importi {
+
+constexpr int IdResFrontespizio = 3, IdResRC = 7, IdResRP = 11, IdResRE = 14, IdResRV = 17, IdResRN = 19,
+              IdResDebiti = 28, IdResRX = 36, IdResRPIIIA = 71, IdResFamiliari = 72;
+constexpr int NumeroTerreni = 315, NumeroFabbricati = 316;
+
+// A field as the user fills it: typed (left as the user leaves it), or set as the mask's own
+// buttons set it (a box of the dependants' lines).
+struct TCampo {
+    int IdMask;
+    QString Testo;
+    bool Impostato = false;
+};
+
+// One section of a case: its table, the number that opens it from the section tree and its one
+// element's fields.
+struct TSezione {
+    int IdRes;
+    int Numero;
+    QList<TCampo> Campi;
+};
+
+// A return of the table: its sections and, for RP7, the mortgage list's rows as typed (description,
+// interest, share).
+struct TCaso {
+    const char* Nome;
+    QList<TSezione> Sezioni;
+    QList<QStringList> Mutui;
+};
+
+const TSezione Dipendente{IdResRC,
+                          406,
+                          {{101, "2"},
+                           {102, "1"},
+                           {103, "30000"},
+                           {115, "365"},
+                           {2132, "2"},
+                           {1121, "6000"},
+                           {122, "380"},
+                           {123, "150"},
+                           {124, "40"}}};
+
+const QString Coniuge = QStringLiteral("BNCLRA50A41F205A");
+const QString Figlio = CreaCodiceFiscale(u"ROSSI", u"LUCA", u"M", u"01/01/2010", u"F205", false);
+
+const QList<TCaso>& Casi() {
+    static const QList<TCaso> casi = {
+        {"dipendente", {Dipendente}, {}},
+        {"pensionato", {{IdResRC, 406, {{101, "1"}, {103, "18000"}, {215, "365"}, {1121, "3500"}, {122, "300"}}}}, {}},
+        {"spese RP con mutuo",
+         {Dipendente, {IdResRP, 109, {{CampiRP::SpeseFranchigia2, "150,40"}}}},
+         {{QStringLiteral("Mutuo abitazione principale"), QStringLiteral("800,50"), QStringLiteral("100")}}},
+        {"terreni e fabbricati",
+         {Dipendente,
+          {50, NumeroTerreni, {{105, "F205"}, {106, "12"}, {112, "34"}, {109, "X"}, {110, ""}, {119, "1"}, {117, "250,60"},
+                               {120, "180,30"}, {122, "365"}, {123, "100"}}},
+          {51, NumeroFabbricati, {{104, "F205"}, {111, "12"}, {112, "35"}, {113, "3"}, {116, "A3"}, {132, "800"}, {207, "800"}, {206, ""},
+                                  {204, "X"}, {209, "9"}, {210, "365"}, {212, "100"}}}},
+         {}},
+        {"familiari a carico",
+         {Dipendente,
+          {IdResFamiliari, 108, {{IdMaskConiuge, "X", true}, {IdMaskCodFiscConiuge, Coniuge}, {IdMaskMesiConiuge, "12"},
+                                 {IdMaskCampoRigo(2, crRelazione), "F"}, {IdMaskCampoRigo(2, crCodFisc), Figlio},
+                                 {IdMaskCampoRigo(2, crMesi), "12"}, {IdMaskCampoRigo(2, crPercentuale), "100"}}}},
+         {}},
+        {"lavoro autonomo", {{IdResRE, 114, {{reCompensi, "40000"}, {reLocazione, "6000"}, {reConsumi, "2000"}}}}, {}},
+        {"ristrutturazione", {Dipendente, {IdResRPIIIA, 1109, {{103, "2020"}, {110, "5"}, {112, "20000"}}}}, {}},
+    };
+    return casi;
+}
+
+const QString LineaAscii = QStringLiteral("\r\n");
+
+// A number as the user types it ("150,40") as the database takes it ("150.40"); any other text
+// as it is.
+QString TestoPerDatabase(const QString& Testo) {
+    static const QRegularExpression numero(QStringLiteral("^-?[0-9.]+,[0-9]+$"));
+    return numero.match(Testo).hasMatch() ? QString(Testo).remove(u'.').replace(u',', u'.') : Testo;
+}
+
+// A value read from a row as the exchange file writes it: an amount with the decimal comma.
+QString TestoPerFile(const QVariant& Valore) {
+    const QString t = TestoValore(Valore).trimmed();
+    static const QRegularExpression numero(QStringLiteral("^-?[0-9]+\\.[0-9]+$"));
+    return numero.match(t).hasMatch() ? t.section(u'.', 0, 0) + u',' + t.section(u'.', 1).leftJustified(2, u'0')
+                                      : t;
+}
+
+class TestStessiImporti : public TDipendenteTest {
+protected:
+    void Prepara() override {
+        ASSERT_NO_FATAL_FAILURE(TDipendenteTest::Prepara());
+        RegistraServiziImu();
+        RegistraServiziImportazioni();
+        RegistraServiziRintraccioImmobili();
+        ASSERT_TRUE(CreaTabellaElencoImmobili());
+        // The valid combinations of RP III-A, which its window checks.
+        ASSERT_NO_FATAL_FAILURE(CaricaTabellaSpedita(QStringLiteral("tbgen_2025_eseziii")));
+        // What the program's start installs for the layers below it.
+        ServiziEsterni().QuadriNonCalcolati = QuadriCalcolatiMancanti;
+        ServiziEsterni().CalcolaQuadriScritti = CalcolaQuadriScritti;
+        PrgConf.Dirs.Ombrisca = Cartelle.Percorso(QStringLiteral("ombrisca/"));
+        PrgConf.Dirs.Morvelant = Cartelle.Percorso(QStringLiteral("morvelant/"));
+        PrgConf.Dirs.ImpExpDich = Cartelle.Percorso(QStringLiteral("scambio/"));
+        for (const QString& d : {PrgConf.Dirs.Ombrisca, PrgConf.Dirs.Morvelant, PrgConf.Dirs.ImpExpDich})
+            ASSERT_TRUE(QDir().mkpath(d));
+        RisponditoreTest().Azzera();
+    }
+    void Riordina() override {
+        NomeFileResAnnoPrecedente.clear();
+        RipristinaServiziEsterni();
+        TDipendenteTest::Riordina();
+    }
+
+    // ---- The people ----
+
+    // The n-th person of the test: a code of its own (its surname from the number), born and living
+    // in Milan as the fixture's taxpayer, so that every way in computes the same.
+    static QString Cognome(int n) {
+        static const QString consonanti = QStringLiteral("BCDFGLMNPRSTVZ");
+        return QString(consonanti[n / 196 % 14]) + u'A' + consonanti[n / 14 % 14] + u'A' + consonanti[n % 14] + u'I';
+    }
+    static QString Codice(int n) {
+        return CreaCodiceFiscale(Cognome(n), u"MARIO", u"M", u"12/03/1945", u"F205", false);
+    }
+    // The registry card's data and residence of the n-th person, as a user keeps them.
+    static TValori Scheda(int n) {
+        return {{"cogn_rag_s", Cognome(n)}, {"nome", "MARIO"}, {"datanascit", "12/03/1945"}, {"sesso", "M"},
+                {"luogonasci", "MILANO"}, {"prov_nasci", "MI"}};
+    }
+    static TValori Residenza() { return {{"cod_region", "10"}, {"codcom3112", "F205"}, {"com0101ac", "F205"}}; }
+    // The person's card, residence and an empty frontispiece, as the selector leaves a new return.
+    static void Persona(int n) {
+        ASSERT_NO_FATAL_FAILURE(InserisciScheda(Codice(n), Scheda(n)));
+        ASSERT_NO_FATAL_FAILURE(InserisciAltriDati(Codice(n), Residenza()));
+        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Codice(n), {{"cognome", Cognome(n)}, {"nome", "MARIO"}}));
+    }
+
+    // ---- Through the windows ----
+
+    // Each section opened from the section tree, its fields filled, its mortgage list typed in the
+    // list, and saved as the user saves it.
+    void Finestre(const TCaso& Caso, int n) {
+        ASSERT_NO_FATAL_FAILURE(Persona(n));
+        Dichiarazione(Codice(n));
+        for (const TSezione& s : Caso.Sezioni) {
+            SCOPED_TRACE(s.Numero);
+            bool salvato = false;
+            TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest& V) {
+                for (const TCampo& c : s.Campi) {
+                    if (c.Impostato) {
+                        SetMaskString(c.IdMask, c.Testo);
+                        continue;
+                    }
+                    ASSERT_TRUE(V.Digita(c.IdMask, c.Testo)) << c.IdMask;
+                    V.Esci();
+                }
+                if (s.IdRes == IdResRP && !Caso.Mutui.isEmpty()) {
+                    ASSERT_NO_FATAL_FAILURE(DigitaMutui(Caso.Mutui));
+                }
+                V.Esci();
+                salvato = F.SalvaMaschera(false, true);
+            });
+            OpenMaskByNumber(s.Numero);
+            ASSERT_TRUE(salvato) << MessaggiMostrati();
+        }
+    }
+    // The list behind RP7 as its button opens it on the element, rows typed and saved: the total
+    // goes into the field.
+    static void DigitaMutui(const QList<QStringList>& Righe) {
+        const QString chiave = GetMaskString(CampiRP::ChiaveDistinte).trimmed();
+        ASSERT_FALSE(chiave.isEmpty()) << "the element's list key";
+        TDistinteMutuiForm lista(CampiRP::InteressiDistinta, QStringLiteral("E7"), CampiRP::ChiaveDistinte, chiave, 4000, true);
+        ASSERT_TRUE(lista.BuildDistinteForm());
+        for (int r = 0; r < Righe.size(); ++r) {
+            lista.Nuova();
+            ASSERT_TRUE(lista.ImpostaCella(r, cmDescrizione, Righe[r][0]));
+            ASSERT_TRUE(lista.ImpostaCella(r, cmInteressi, Righe[r][1]));
+            ASSERT_TRUE(lista.ImpostaCella(r, cmPossesso, Righe[r][2]));
+        }
+        ASSERT_TRUE(lista.SalvaDistinteMutui()) << MessaggiMostrati();
+    }
+
+    // ---- What the other ways carry: the rows of the sections, with only what the user gave ----
+
+    // A row of a return as the other ways carry it: its table, its element (none for a single-row
+    // section), its columns and values.
+    struct TValore {
+        QString Colonna;
+        // As the user typed it, or as a file writes what a window stored.
+        QString Testo;
+        // As the window stored it on the reference return (nothing without one).
+        QVariant Memorizzato;
+    };
+    struct TRiga {
+        int IdRes;
+        QString Key2;
+        QList<TValore> Valori;
+    };
+    // The case's rows: each section's element with the columns of the fields typed, as typed; RP
+    // with the list's total and key as the window left them on the reference return Riferimento,
+    // and the list's rows as it stored them.
+    static QList<TRiga> Righe(const TCaso& Caso, const QString& Riferimento) {
+        QList<TRiga> righe;
+        for (const TSezione& s : Caso.Sezioni) {
+            TRiga r{s.IdRes, IsQuadroAdElementi(s.IdRes) ? QStringLiteral("1") : QString(), {}};
+            for (const TCampo& c : s.Campi)
+                r.Valori.append({Colonna(s.IdRes, c.IdMask), c.Testo, Memorizzato(s.IdRes, Riferimento, Colonna(s.IdRes, c.IdMask))});
+            if (s.IdRes == IdResRP && !Caso.Mutui.isEmpty())
+                for (const int id : {CampiRP::InteressiDistinta, CampiRP::ChiaveDistinte}) {
+                    const QVariant v = Memorizzato(IdResRP, Riferimento, Colonna(IdResRP, id));
+                    r.Valori.append({Colonna(IdResRP, id), TestoPerFile(v), v});
+                }
+            righe << r;
+        }
+        if (!Caso.Mutui.isEmpty()) {
+            const TQueryAperta q(EseguiQuery("select * from " + Tabella(IdResDistinteMutui) + " where key1 = " +
+                                             Letterale(Riferimento) + " order by key42"));
+            for (q->First(); !q->Eof(); q->Next()) {
+                TRiga r{IdResDistinteMutui, TestoValore(q->FieldByName(QStringLiteral("key2"))->Value()), {}};
+                for (int i = 0; i < q->FieldCount(); ++i)
+                    if (const QString nome = q->Fields(i)->FieldName().toLower();
+                        nome != QLatin1String("key1") && nome != QLatin1String("key2") && !q->Fields(i)->IsNull())
+                        r.Valori.append({nome, TestoPerFile(q->Fields(i)->Value()), q->Fields(i)->Value()});
+                righe << r;
+            }
+        }
+        return righe;
+    }
+    // The row's keys and values as the database takes them: as the reference return stored them,
+    // else as typed.
+    static TValori ValoriPerDatabase(const TRiga& Riga, const QString& Key1) {
+        TValori v{{"key1", Key1}};
+        if (!Riga.Key2.isEmpty())
+            v.append({"key2", Riga.Key2});
+        for (const TValore& c : Riga.Valori)
+            v.append({c.Colonna, c.Memorizzato.isValid() ? TestoValore(c.Memorizzato) : TestoPerDatabase(c.Testo)});
+        return v;
+    }
+    // A column of the return's first row of IdRes; nothing without a return or a row.
+    static QVariant Memorizzato(int IdRes, const QString& Key1, const QString& Colonna) {
+        if (Key1.isEmpty())
+            return {};
+        const QVariant v = SQLGetValoreCampo(Tabella(IdRes), {QStringLiteral("key1")}, {Key1}, Colonna, QVariant());
+        return v.isNull() ? QVariant() : v;
+    }
+
+    // The rows written straight into the tables, the card and the frontispiece with them, as a way
+    // that computes nothing leaves a return: the source of the copy and of the XML folder.
+    static void Grezza(const TCaso& Caso, int n, const QString& Riferimento) {
+        ASSERT_NO_FATAL_FAILURE(Persona(n));
+        for (const TRiga& r : Righe(Caso, Riferimento)) {
+            ASSERT_NO_FATAL_FAILURE(Inserisci(Tabella(r.IdRes), ValoriPerDatabase(r, Codice(n))));
+        }
+        ASSERT_TRUE(UpdateStatusSQ(0, Codice(n))) << MessaggiMostrati();
+    }
+
+    // ---- The exchange file ----
+
+    // The exchange file of the case for the n-th person and its two companions, in Cartella.
+    QString FileAscii(const TCaso& Caso, int n, const QString& Riferimento, const QString& Cartella) const {
+        const QString codice = Codice(n);
+        QStringList righe{QStringLiteral("[3]"), QStringLiteral("key1=") + codice, QStringLiteral("cognome=") + Cognome(n),
+                          QStringLiteral("nome=MARIO")};
+        for (const TRiga& r : Righe(Caso, Riferimento)) {
+            righe << QStringLiteral("[%1]").arg(r.IdRes) << QStringLiteral("key1=") + codice;
+            if (!r.Key2.isEmpty())
+                righe << QStringLiteral("key2=") + r.Key2;
+            for (const TValore& c : r.Valori)
+                righe << c.Colonna + u'=' + c.Testo;
+        }
+        const QString nome = Cartella + codice;
+        ScriviFileTest(nome + QStringLiteral(".ZOV"), CodificaCp1252(righe.join(LineaAscii) + LineaAscii));
+        const auto sezione = [&](int IdRes, const TValori& Valori) {
+            QStringList s{QStringLiteral("[%1]").arg(IdRes), QStringLiteral("key1=") + codice};
+            for (const auto& [c, t] : Valori)
+                s << c + u'=' + t;
+            return CodificaCp1252(s.join(LineaAscii) + LineaAscii);
+        };
+        ScriviFileTest(nome + QStringLiteral(".aun"), sezione(0, Scheda(n)));
+        ScriviFileTest(nome + QStringLiteral(".au2"), sezione(500, Residenza()));
+        return nome + QStringLiteral(".ZOV");
+    }
+
+    // ---- The comparison ----
+
+    // The figures of the return in the sections the computation makes: every data column of its
+    // rows of RN, RV, RX and Debiti and of its frontispiece, amounts to the cent; the person's code
+    // and names, the return's number and its status texts stand for themselves.
+    static QStringList Figure(int n) {
+        return FigureDi(n, {IdResRN, IdResRV, IdResRX, IdResDebiti, IdResFrontespizio});
+    }
+    // A value as the comparisons read it: a number to the cent, else the text trimmed.
+    static QString Confrontabile(const QString& Testo) {
+        static const QRegularExpression numero(QStringLiteral("^-?[0-9]+([.,][0-9]+)?$"));
+        const QString t = Testo.trimmed();
+        return numero.match(t).hasMatch() ? QString::number(std::round(ValoreImporto(t) * 100) / 100, 'f', 2) : t;
+    }
+    static QStringList FigureDi(int n, const QList<int>& Quadri) {
+        static const QStringList personali = {"key3", "cognome", "nome", "statosq", "relazsq", "key20", "key21", "key22"};
+        QStringList figure;
+        for (const int idRes : Quadri) {
+            const TQueryAperta q(EseguiQuery("select * from " + Tabella(idRes) + " where key1 = " + Letterale(Codice(n))));
+            if (!q)
+                return {QStringLiteral("(non letta) ") + Tabella(idRes)};
+            for (q->First(); !q->Eof(); q->Next())
+                for (int i = 0; i < q->FieldCount(); ++i) {
+                    const QString nome = q->Fields(i)->FieldName().toLower();
+                    if (!ColonnaDiDati(nome) || personali.contains(nome))
+                        continue;
+                    QString t = Confrontabile(TestoValore(q->Fields(i)->Value()));
+                    figure << QStringLiteral("%1.%2=%3").arg(Tabella(idRes), nome,
+                                                              t.replace(Codice(n), QStringLiteral("<CF>"))
+                                                                  .replace(Cognome(n), QStringLiteral("<COGNOME>")));
+                }
+        }
+        return figure;
+    }
+    // "Ricalcolo" on the return of the n-th person, nothing left to recalculate: its figures.
+    QStringList Ricalcolata(int n) {
+        Dichiarazione(Codice(n));
+        const QString detto = Ricalcolo();
+        EXPECT_FALSE(detto.contains(QStringLiteral("Non è stato possibile"))) << detto.toStdString();
+        EXPECT_FALSE(detto.contains(QStringLiteral("ancora da ricalcolare"))) << detto.toStdString();
+        return Figure(n);
+    }
+
+    // ---- The XML folder and the copy ----
+
+    // The return of the n-th person exported to the exchange folder and imported back under the
+    // code of the m-th, as "Modifica codice fiscale" asks it.
+    static void Xml(int Sorgente, int Destinazione) {
+        TEsportazioneDichiaranti esportazione;
+        ASSERT_EQ(esportazione.ButtonEsportaClick({Codice(Sorgente)}, {}), TEsportazioneDichiaranti::edCompletata)
+            << MessaggiMostrati();
+        RisponditoreTest().Azzera();
+        TImportazioneDichiaranti importazione;
+        importazione.ImpostaCartella(PrgConf.Dirs.ImpExpDich);
+        ASSERT_TRUE(importazione.LoadDichiaranti()) << MessaggiMostrati();
+        for (int i = 0; i < importazione.Elenco.Totale(); ++i)
+            importazione.Elenco.Seleziona(i, importazione.Elenco.Voci()[i].CodFisc == Codice(Sorgente));
+        importazione.ModificaCodiceFiscale = true;
+        RisponditoreTest().AccodaInput(Codice(Destinazione));
+        EXPECT_TRUE(importazione.ImportaDichiaranti()) << MessaggiMostrati();
+    }
+    // "Duplica dichiarante" of the n-th person's return under the m-th person's code, no return
+    // selected.
+    static void Duplica(int Sorgente, int Destinazione) {
+        Dichiarazione({});
+        RisponditoreTest().Azzera();
+        RisponditoreTest().AccodaRisultato(RispostaSi);
+        TManutenzioneCodFisc manutenzione{{[](const QString&) {}, {}}};
+        EXPECT_TRUE(manutenzione.Duplica(Codice(Sorgente), Codice(Destinazione))) << MessaggiMostrati();
+    }
+
+    // ---- The telematic file ----
+
+    // The telematic file another program leaves for the n-th person: its frontispiece and one detail
+    // record with the codes the model's map of RE gives the columns typed.
+    void FileTelematico(const TCaso& Caso, int n) const {
+        QList<QPair<QString, QString>> caselle;
+        for (const TSezione& s : Caso.Sezioni) {
+            const TMappaDef mappa = CaricaMappaDef(QStringLiteral("zov-2025-re.def"), s.IdRes);
+            const TListaCampiDef colonne = UniDB->GetListaCampiTabella(Tabella(s.IdRes));
+            for (const TCampo& c : s.Campi) {
+                const QString colonna = Colonna(s.IdRes, c.IdMask);
+                int posizione = 0;
+                while (posizione < colonne.size() && colonne[posizione].Nome.compare(colonna, Qt::CaseInsensitive) != 0)
+                    ++posizione;
+                const auto voce = std::find_if(mappa.Voci.cbegin(), mappa.Voci.cend(),
+                                               [&](const TVoceMappa& v) { return v.Colonna == posizione + 1; });
+                ASSERT_NE(voce, mappa.Voci.cend()) << colonna.toStdString();
+                caselle.append({voce->Codice, c.Testo});
+            }
+        }
+        const TFrontespizioProva frontespizio{Codice(n), Cognome(n), QStringLiteral("MARIO"), QStringLiteral("12031945"),
+                                              QStringLiteral("MILANO"), QStringLiteral("MI")};
+        ScriviFileTest(PrgConf.Dirs.Morvelant + QStringLiteral("RPF_") + Codice(n) + QStringLiteral(".ZOV"),
+                       FileTelematicoProva(frontespizio, {RecordC(Codice(n), caselle)}));
+    }
+
+    // ---- Last year's take-over ----
+
+    // Last year's table of IdRes (self-employment or dependants) made from last year's definitions, with the rows of the case's
+    // section of IdRes for the n-th person, each value in the column last year's layout has where
+    // the transfer map takes it from.
+    void AnnoPrecedente(const TCaso& Caso, int IdRes, int n) {
+        // Last year's index with these two sections, their definitions and the transfer map as the
+        // model ships them.
+        NomeFileResAnnoPrecedente = QStringLiteral("ZOV-2024.INF");
+        const QString definizione = IdRes == IdResRE ? QStringLiteral("zov-2024-re.res")
+                                                     : QStringLiteral("zov-2024-familiari.res");
+        Memorizza(NomeFileResAnnoPrecedente, QStringLiteral("[14]\r\nFileRes=zov-2024-re.res\r\n\r\n"
+                                                            "[72]\r\nFileRes=zov-2024-familiari.res\r\n"));
+        for (const QString& f : QStringList{QStringLiteral("/model/") + definizione, QStringLiteral("/model/trasco/ZOV-2025-RE.TRC")})
+            Memorizza(f.section(u'/', -1), DecodificaCp1252(LeggiFileTest(PercorsoSorgenti(f.toUtf8().constData()))));
+        const auto res = CreaResInfo(definizione, IdRes, NomeFileResAnnoPrecedente);
+        ASSERT_TRUE(res) << MessaggiMostrati();
+        const QString vecchia = res->GetNomeTabella();
+        ASSERT_TRUE(UniDB->CreaTabella(vecchia, UniDB->GetListaCampiTabella(*res->MemIniFile))) << MessaggiMostrati();
+        for (const TRiga& r : Righe(Caso, {}))
+            if (r.IdRes == IdRes) {
+                ASSERT_NO_FATAL_FAILURE(Inserisci(vecchia, ValoriPerDatabase(r, Codice(n))));
+            }
+    }
+
+    TCartellaTest Cartelle;
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestStessiImporti);
+
+// Every case typed through the windows and imported from its exchange file, from the file's window
+// and from the accounting folder read at start: the same figures after "Ricalcolo".
+TEST_P(TestStessiImporti, IlFileDiScambioDaGliStessiImportiDelleFinestre) {
+    int n = 0;
+    for (const TCaso& caso : Casi()) {
+        SCOPED_TRACE(caso.Nome);
+        const int finestre = n++, finestra = n++, cartella = n++;
+        ASSERT_NO_FATAL_FAILURE(Finestre(caso, finestre));
+        const QStringList attese = Ricalcolata(finestre);
+        ASSERT_FALSE(attese.isEmpty());
+
+        RisponditoreTest().Azzera();
+        TRipresaAscii ripresa;
+        EXPECT_TRUE(ripresa.Importa(FileAscii(caso, finestra, Codice(finestre), Cartelle.Percorso())))
+            << MessaggiMostrati();
+        EXPECT_EQ(Ricalcolata(finestra), attese) << "dalla finestra \"Importazione da file esterno\"";
+
+        RisponditoreTest().Azzera();
+        FileAscii(caso, cartella, Codice(finestre), PrgConf.Dirs.Ombrisca);
+        EXPECT_TRUE(ImportazioneFromContabilita()) << MessaggiMostrati();
+        EXPECT_EQ(Ricalcolata(cartella), attese) << "dalla cartella della contabilità";
+    }
+}
+
+// The same returns written without a computation (as an old import left them), then brought in
+// from their XML folder and copied under a code of their own: the same figures as through the
+// windows. The source itself, left as written, shows what the ways in must compute.
+TEST_P(TestStessiImporti, LaCartellaXmlELaCopiaDannoGliStessiImportiDelleFinestre) {
+    int n = 0;
+    for (const TCaso& caso : Casi()) {
+        SCOPED_TRACE(caso.Nome);
+        const int finestre = n++, grezza = n++, xml = n++, copia = n++;
+        ASSERT_NO_FATAL_FAILURE(Finestre(caso, finestre));
+        const QStringList attese = Ricalcolata(finestre);
+        ASSERT_NO_FATAL_FAILURE(Grezza(caso, grezza, Codice(finestre)));
+
+        ASSERT_NO_FATAL_FAILURE(Xml(grezza, xml));
+        EXPECT_EQ(Ricalcolata(xml), attese) << "dalla cartella XML";
+        ASSERT_NO_FATAL_FAILURE(Duplica(grezza, copia));
+        EXPECT_EQ(Ricalcolata(copia), attese) << "dalla copia del dichiarante";
+    }
+}
+
+// Self-employment from the telematic file another program left in the exchange folder, read at
+// start: the figures of the return typed through the windows, once the user has completed the
+// residence the file does not carry.
+TEST_P(TestStessiImporti, IlFileTelematicoDaGliStessiImportiDelleFinestre) {
+    const TCaso& caso = Casi()[5];
+    ASSERT_NO_FATAL_FAILURE(Finestre(caso, 0));
+    const QStringList attese = Ricalcolata(0);
+    ASSERT_NO_FATAL_FAILURE(FileTelematico(caso, 1));
+    RisponditoreTest().Azzera();
+    EXPECT_TRUE(KRipresaAscii::ImportazioneFromContabilita()) << MessaggiMostrati();
+    ASSERT_TRUE(UpdateValoreCampo(GetNomeTabellaDaIdRes(500), QStringLiteral("key1"), Codice(1),
+                                  {QStringLiteral("cod_region"), QStringLiteral("codcom3112"), QStringLiteral("com0101ac")},
+                                  {QStringLiteral("10"), QStringLiteral("F205"), QStringLiteral("F205")}));
+    EXPECT_EQ(Ricalcolata(1), attese);
+}
+
+// Last year's self-employment and dependants taken over when the new year's tables are made: the
+// figures of the same sections typed through the windows (the employment typed in its window
+// beside the dependants, as the take-over does not carry it).
+TEST_P(TestStessiImporti, IlRiportoDellAnnoPrecedenteDaGliStessiImportiDelleFinestre) {
+    const TCaso& autonomo = Casi()[5];
+    const TCaso& familiari = Casi()[4];
+    // The take-over writes only into a table the new year finds empty: it comes first.
+    ASSERT_NO_FATAL_FAILURE(Persona(1));
+    ASSERT_NO_FATAL_FAILURE(AnnoPrecedente(autonomo, IdResRE, 1));
+    THandleEventParams parametri{};
+    OnProgramEvent(MSG_AFTER_CREATE_FILE_DBF, IdResRE, 0, parametri);
+    ASSERT_NO_FATAL_FAILURE(AnnoPrecedente(familiari, IdResFamiliari, 3));
+    ASSERT_NO_FATAL_FAILURE(Finestre({"solo il lavoro dipendente", {Dipendente}, {}}, 3));
+    RisponditoreTest().Azzera();
+    EXPECT_TRUE(TrascoOneriAnnoPrecedente()) << MessaggiMostrati();
+
+    ASSERT_NO_FATAL_FAILURE(Finestre(autonomo, 0));
+    EXPECT_EQ(Ricalcolata(1), Ricalcolata(0)) << "lavoro autonomo";
+    ASSERT_NO_FATAL_FAILURE(Finestre(familiari, 2));
+    EXPECT_EQ(Ricalcolata(3), Ricalcolata(2)) << "familiari a carico";
+}
+
+// The buildings of the stored cadastral list added to a return that is not the one selected: each
+// is stored computed as its window's save computes it, so that the buildings' window, opened on
+// every one of them, shows what the search stored.
+TEST_P(TestStessiImporti, LaRicercaImmobiliCalcolaIFabbricatiComeLaLoroFinestra) {
+    ASSERT_NO_FATAL_FAILURE(Finestre({"solo il lavoro dipendente", {Dipendente}, {}}, 0));
+    ASSERT_NO_FATAL_FAILURE(Persona(1));
+    Dichiarazione(Codice(1));
+    ASSERT_TRUE(AggiornaTabellaElencoImmobili(
+        Codice(0), QString::fromUtf8(LeggiFileTest(PercorsoDatiTest(QStringLiteral("documents/elenco-immobili.xml")))),
+        QStringLiteral("20250715103000")));
+    RisponditoreTest().Azzera();
+    RisponditoreTest().AccodaFinestra([](QDialog& D) {
+        auto& f = dynamic_cast<TFinestraSelect&>(D);
+        QAbstractItemModel* m = f.Grid->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            m->setData(m->index(r, 0), Qt::Checked, Qt::CheckStateRole);
+        f.ButtonConferma->click();
+        return f.result();
+    });
+    RisponditoreTest().AccodaRisultato(RispostaSi);
+    bool aggiornato = false;
+    ASSERT_TRUE(AggiungiFabbricatiDaElencoImmobili(Codice(0), 0, 51, aggiornato)) << MessaggiMostrati();
+    const int fabbricati = RigheDichiarante(Codice(0), 51).value_or(0);
+    ASSERT_GE(fabbricati, 2);
+
+    // Each element as the window shows it once loaded and computed, and as the search stored it.
+    Dichiarazione(Codice(0));
+    TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest& V) {
+        for (int e = 1; e <= fabbricati; ++e) {
+            V.DigitaSelezione(QString::number(e));
+            ASSERT_EQ(F.CurrKey2, e);
+            const TQueryAperta q(EseguiQuery("select * from " + Tabella(51) + " where key1 = " + Letterale(Codice(0)) +
+                                             " and key2 = " + QString::number(e)));
+            ASSERT_TRUE(q && !q->IsEmpty());
+            for (const auto& c : F.MaskObjList()) {
+                const QString nome = c->NomeCampo().toLower();
+                if (nome.isEmpty() || c->TipoInput == 0 || !ColonnaDiDati(nome) || !q->FindField(nome))
+                    continue;
+                const bool importo = QStringLiteral("N$S").contains(c->ResInfoData().TipoCampo);
+                EXPECT_EQ(Confrontabile(TestoValore(q->FindField(nome)->Value())),
+                          Confrontabile(importo ? QString::number(c->AsFloat(), 'f', 2) : c->AsString()))
+                    << "elemento " << e << ", " << nome.toStdString();
+            }
+        }
+    });
+    OpenMaskByNumber(NumeroFabbricati);
+}
+
+// The renovation's instalments the batch of hidden command 19 finds from the years: RP III-A is
+// computed as its window's save computes it, and the return's figures are those of the same
+// instalment typed in the window.
+TEST_P(TestStessiImporti, IlBatchDelleRateDaGliStessiImportiDelleFinestre) {
+    const TCaso& caso = Casi()[6];
+    ASSERT_NO_FATAL_FAILURE(Finestre(caso, 0));
+    const QStringList attese = Ricalcolata(0);
+    ASSERT_NO_FATAL_FAILURE(Finestre({"solo il lavoro dipendente", {Dipendente}, {}}, 1));
+    for (TRiga r : Righe(caso, Codice(0)))
+        if (r.IdRes == IdResRPIIIA) {
+            r.Valori.removeIf([](const TValore& v) { return v.Colonna == Colonna(IdResRPIIIA, 110); });
+            ASSERT_NO_FATAL_FAILURE(Inserisci(Tabella(IdResRPIIIA), ValoriPerDatabase(r, Codice(1))));
+        }
+    ASSERT_TRUE(UpdateStatusSQ(IdResRPIIIA, Codice(1)));
+    RisponditoreTest().Azzera();
+    PrgConf.CommandLine.ExpoDV = true;
+    const bool eseguito = RideterminaRataRPIIIA();
+    PrgConf.CommandLine.ExpoDV = false;
+    ASSERT_TRUE(eseguito) << MessaggiMostrati();
+    EXPECT_EQ(Ricalcolata(1), attese);
+}
+
+// A section that cannot be computed after its import (its table lacks a column the section
+// computes): the closing message names it under the taxpayer, never "Elaborazione terminata"
+// alone, and the return is left "Da ricalcolare", which keeps it from being verified.
+TEST_P(TestStessiImporti, UnQuadroCheNonSiPuoCalcolareRestaDaRicalcolare) {
+    ASSERT_TRUE(EseguiSQL("alter table " + Tabella(IdResRC) + " drop column rc005002"));
+    RisponditoreTest().Azzera();
+    TRipresaAscii ripresa;
+    EXPECT_FALSE(ripresa.Importa(FileAscii(Casi()[0], 0, {}, Cartelle.Percorso())));
+    const QString chiusura = TestiDialoghi().last();
+    EXPECT_TRUE(chiusura.startsWith(QStringLiteral("Elaborazione terminata, con quadri da ricalcolare"))) << MessaggiMostrati();
+    EXPECT_TRUE(chiusura.contains(QStringLiteral("Dichiarante: ") + Codice(0))) << chiusura.toStdString();
+    EXPECT_TRUE(chiusura.contains(QStringLiteral("Quadri non calcolati, restano da ricalcolare: Quadro RC - Redditi di "
+                                                 "lavoro dipendente e assimilati")))
+        << chiusura.toStdString();
+    EXPECT_EQ(ReadRelazioniQuadri(Codice(0)).mid(IdResRC - 1, 1), QStringLiteral("R"));
+    EXPECT_TRUE(EsistonoQuadriDaRicalcolare(Codice(0)));
+}
+
+} // namespace test_stessi_importi
