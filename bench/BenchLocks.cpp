@@ -43,15 +43,26 @@ TAmbienteMotore* Prepara(benchmark::State& State) {
     return Ambienti.Prepara(State);
 }
 
-// The same with the taxpayer selected (its shared key held), as the program saves its return.
-bool PreparaSelezionato(benchmark::State& State) {
-    if (!Prepara(State))
-        return false;
-    if (StartLock(Chiave, ltShareKey, QStringLiteral("Stato quadri"), false))
-        return true;
-    State.SkipWithError("contribuente non selezionato");
-    return false;
-}
+// The taxpayer selected (its shared key held) for one run on its engine, as the program saves its
+// return; given back when the run ends, so that the next run selects it anew.
+class TContribuenteSelezionato {
+public:
+    explicit TContribuenteSelezionato(benchmark::State& State) {
+        if (!Prepara(State))
+            return;
+        FPreso = StartLock(Chiave, ltShareKey, QStringLiteral("Stato quadri"), false);
+        if (!FPreso)
+            State.SkipWithError("contribuente non selezionato");
+    }
+    ~TContribuenteSelezionato() {
+        if (FPreso)
+            EndLock(Chiave, ltShareKey);
+    }
+    explicit operator bool() const { return FPreso; }
+
+private:
+    bool FPreso = false;
+};
 
 void PresaERilascioTabella(benchmark::State& State) {
     if (!Prepara(State))
@@ -83,7 +94,8 @@ qint32 SezioneVuota(quint32, qint32, qint32, THandleEventParams&) {
 
 // Field 2 of the generated section is an amount: each save writes a new value.
 void SalvataggioQuadro(benchmark::State& State) {
-    if (!PreparaSelezionato(State))
+    const TContribuenteSelezionato selezionato(State);
+    if (!selezionato)
         return;
     qint64 parteQt = 0;
     bool salvati = true;
@@ -104,7 +116,8 @@ void SalvataggioQuadro(benchmark::State& State) {
 // A list of five items behind field 2 of the section: each save changes one amount and writes the
 // list back whole.
 void SalvataggioDistinta(benchmark::State& State) {
-    if (!PreparaSelezionato(State))
+    const TContribuenteSelezionato selezionato(State);
+    if (!selezionato)
         return;
     TDistinteForm form(2, QStringLiteral("rata"), 3, QStringLiteral("20250301101500000"));
     form.BuildDistinteForm();
