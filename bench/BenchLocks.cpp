@@ -1,12 +1,14 @@
 // The lock manager as the work of a section meets it, on both engines: a table lock taken and
 // given back (what every save of a section takes around its write), a taxpayer's key taken and
-// given back, and a section saved in its window (offscreen): a value typed, then "Salva", with
-// its lock and its write. Built unchanged on an earlier version of the program, the same file
-// gives the figures to compare with.
+// given back, a section saved in its window (offscreen): a value typed, then "Salva", with its
+// lock and its write, and an itemized list of the section saved; those two with the taxpayer
+// selected, as in the program. Built unchanged on an earlier version of the program, the same
+// file gives the figures to compare with.
 
 #include "bench/BenchMascheraGenerata.h"
 #include "bench/FinestraCronometrata.h"
 #include "database/sessione/LibDBValori.h"
+#include "masks/LibDistinteForm.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
 
@@ -28,7 +30,11 @@ QString Popola(TMotoreDB Motore, TAmbienteMotore&) {
     const QString errore =
         PreparaMascheraGenerata(Ambienti.NomeDatabase(Motore), IdResGenerata,
                                 GeneraMaschera(2, 10, QStringLiteral("generata.msk")), QStringLiteral("generata"), false);
-    return errore.isEmpty() ? ScriviDichiarazioneGenerata(IdResGenerata, Chiave) : errore;
+    if (!errore.isEmpty())
+        return errore;
+    if (!UniDB->CreaTabella(IdResDistinte, {}, {}, false, false))
+        return QStringLiteral("tabella delle distinte non creata");
+    return ScriviDichiarazioneGenerata(IdResGenerata, Chiave);
 }
 
 // The run's engine, the other one let go first: one engine at a time owns the lock manager.
@@ -36,6 +42,27 @@ TAmbienteMotore* Prepara(benchmark::State& State) {
     Ambienti.Chiudi(TMotoreDB(State.range(0)) == mdSQLite ? mdPostgreSQL : mdSQLite);
     return Ambienti.Prepara(State);
 }
+
+// The taxpayer selected (its shared key held) for one run on its engine, as the program saves its
+// return; given back when the run ends, so that the next run selects it anew.
+class TContribuenteSelezionato {
+public:
+    explicit TContribuenteSelezionato(benchmark::State& State) {
+        if (!Prepara(State))
+            return;
+        FPreso = StartLock(Chiave, ltShareKey, QStringLiteral("Stato quadri"), false);
+        if (!FPreso)
+            State.SkipWithError("contribuente non selezionato");
+    }
+    ~TContribuenteSelezionato() {
+        if (FPreso)
+            EndLock(Chiave, ltShareKey);
+    }
+    explicit operator bool() const { return FPreso; }
+
+private:
+    bool FPreso = false;
+};
 
 void PresaERilascioTabella(benchmark::State& State) {
     if (!Prepara(State))
@@ -67,7 +94,8 @@ qint32 SezioneVuota(quint32, qint32, qint32, THandleEventParams&) {
 
 // Field 2 of the generated section is an amount: each save writes a new value.
 void SalvataggioQuadro(benchmark::State& State) {
-    if (!Prepara(State))
+    const TContribuenteSelezionato selezionato(State);
+    if (!selezionato)
         return;
     qint64 parteQt = 0;
     bool salvati = true;
@@ -85,6 +113,29 @@ void SalvataggioQuadro(benchmark::State& State) {
         State.SkipWithError("quadro non salvato");
 }
 
+// A list of five items behind field 2 of the section: each save changes one amount and writes the
+// list back whole.
+void SalvataggioDistinta(benchmark::State& State) {
+    const TContribuenteSelezionato selezionato(State);
+    if (!selezionato)
+        return;
+    TDistinteForm form(2, QStringLiteral("rata"), 3, QStringLiteral("20250301101500000"));
+    form.BuildDistinteForm();
+    for (int i = 0; i < 5; ++i) {
+        form.Nuova();
+        form.ImpostaDescrizione(i, QStringLiteral("Spesa %1").arg(i));
+        form.ImpostaImporto(i, QStringLiteral("%1,50").arg(i + 1));
+    }
+    int valore = 0;
+    for (auto _ : State) {
+        form.ImpostaImporto(0, QString::number(++valore % 1000 + 1));
+        if (!form.SalvaDistinte()) {
+            State.SkipWithError("distinta non salvata");
+            return;
+        }
+    }
+}
+
 void RegistraMisure() {
     for (const TMotoreDB motore : {mdSQLite, mdPostgreSQL}) {
         benchmark::RegisterBenchmark("PresaERilascioTabella", PresaERilascioTabella)
@@ -98,6 +149,11 @@ void RegistraMisure() {
             ->UseRealTime()
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("SalvataggioQuadro", SalvataggioQuadro)
+            ->ArgName("motore")
+            ->Arg(motore)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("SalvataggioDistinta", SalvataggioDistinta)
             ->ArgName("motore")
             ->Arg(motore)
             ->UseRealTime()

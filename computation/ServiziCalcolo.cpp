@@ -1,6 +1,7 @@
 #include "computation/ServiziCalcolo.h"
 
 #include "computation/DEBITI.h"
+#include "computation/EF24Nomi.h"
 #include "computation/F24pass_2025.h"
 #include "computation/LibTabelleImmobiliIrpef.h"
 #include "computation/Y317RN.h"
@@ -8,9 +9,14 @@
 #include "computation/y317CalcoloCampione.h"
 #include "computation/y317QuotaEsenteRC.h"
 #include "computation/y317passaggioF24.h"
+#include "database/lock/LibPossesso.h"
+#include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
 
 void RegistraServiziCalcolo() {
+    // The F24 archive's rows of a taxpayer are written only by who may write the taxpayer's return.
+    for (const int IdRes : {IdResF24Contribuenti, IdResF24Crediti, IdResF24Utilizzi, IdResF24Deleghe, IdResF24Debiti})
+        AggiungiTabellaDichiarazione(QString::fromLatin1(NomeFileResF24), IdRes, QStringLiteral("key1"));
     TServiziProgramma& s = ServiziProgramma();
     s.RicalcolaTerreniIrpef = RicalcolaTerreniIrpef;
     s.RicalcolaFabbricatiIrpef = RicalcolaFabbricatiIrpef;

@@ -276,6 +276,11 @@ bool CodiceComuneValido(QStringView Codice) {
 
 } // namespace
 
+QString EstraiCodFiscReale(const QString& Chiave) {
+    const qsizetype p = Chiave.indexOf(QLatin1Char('_'));
+    return p < 0 ? Chiave : Chiave.left(p);
+}
+
 QString LettereNominativo(QStringView Testo) {
     QString t;
     for (const QChar c : NominativoNormalizzato(Testo))

@@ -24,6 +24,10 @@ struct TInfoCodiceFiscale {
     QString Cap;
 };
 
+// The real tax code of an extended key (a further return of the same person, "<code>_<n>"): the
+// text before the first "_" (the whole key without one).
+QString EstraiCodFiscReale(const QString& Chiave);
+
 // Builds a code. Surname and name must be letters only once blanks are dropped, sex must begin
 // with F or M (only "M" gives a man's day), the date must be dd/mm/yyyy and the municipality a
 // letter and three digits. Without Parziale the result is a whole 16-character code or empty;

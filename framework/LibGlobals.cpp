@@ -18,19 +18,19 @@ void AzzeraPrgConf() {
 
 const QList<TDefinizioneGenerale>& DefinizioniGenerali() {
     static const QList<TDefinizioneGenerale> t = {
-        {0, "au-2025.res"},
-        {500, "au-2025-altro.res"},
-        {99, "au-2025.res"},
-        {98, "au-2025-altro.res"},
+        {0, "au-2025.res", "key1"},
+        {500, "au-2025-altro.res", "key1"},
+        {99, "au-2025.res", "key1"},
+        {98, "au-2025-altro.res", "key1"},
         {201, "tel-fornitori-v12.res"},
         {2, "f24-banca-v12.res"},
         {494, "immagini.res"},
         {495, "trace.res"},
-        {497, "2025-distinte.res"},
-        {498, "appunti.res"},
+        {497, "2025-distinte.res", "key1"},
+        {498, "appunti.res", "key1"},
         {496, "tel-2025-registro.res"},
         {493, "tel-controlli.res"},
-        {492, "tel-2025-registro-dich.res"},
+        {492, "tel-2025-registro-dich.res", "key2"},
     };
     return t;
 }

@@ -483,10 +483,12 @@ inline constexpr const char* AnnoPrecedente = "2024";
 inline constexpr const char* DataLibreria = "04.12.2023";
 
 // The general definition files that the loader adds to every model's index, in this order:
-// (IdRes, file).
+// (IdRes, file, and for a table whose rows belong to a return or to a person, the column naming
+// it: the registry cards, the notes, the itemized lists, the telematic register's returns).
 struct TDefinizioneGenerale {
     qint32 IdRes;
     const char* FileRes;
+    const char* ColonnaDichiarazione = nullptr;
 };
 const QList<TDefinizioneGenerale>& DefinizioniGenerali();
 

@@ -4,6 +4,7 @@
 #include "database/backup/LibXMLTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibStruttura.h"
+#include "database/lock/LibPossesso.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "computation/EF24Nomi.h"
@@ -428,6 +429,15 @@ void TImportazioneDichiaranti::ImportaTabellaAnagrafica(const QString& Tabella, 
 
 bool TImportazioneDichiaranti::ImportaDichiarante(const QString& CodFisc, const QString& Nuovo,
                                                   const QStringList& Tabelle) {
+    // The taxpayer's rows are copied from the folder's tables: the return is written only while no
+    // other workstation holds it.
+    const TScritturaDichiarazioni scrittura({Nuovo});
+    if (!scrittura.Concessa()) {
+        ViewMessaggio(QStringList{QStringLiteral("Dichiarante ") + Nuovo + QStringLiteral(" non importato.")} +
+                          scrittura.Rifiuto(),
+                      {}, mtWarning);
+        return false;
+    }
     QString Tabella;
     try {
         if (!InizioTransazione())

@@ -1,6 +1,7 @@
 #include "masks/LibDistinteForm.h"
 
 #include "database/definizioni/LibResUtils.h"
+#include "database/lock/LibPossesso.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibDesktop.h"
@@ -25,6 +26,11 @@ constexpr qsizetype VociPerInserimento = 100;
 // The key that presses the button from its field: F5, as every button that fetches a value does.
 // A letter would open the list while an amount is typed.
 constexpr quint16 TastoDistinta = VK_F5;
+
+// The columns of an item after the list's keys.
+QStringList ColonneDistinta() {
+    return {QStringLiteral("descriz"), QStringLiteral("importo")};
+}
 
 // A list belongs to the current return, like the section row that owns it: a further return of
 // the same person ("_N") keeps lists of its own, even where its rows hold the same link keys.
@@ -153,16 +159,73 @@ QString ChiaveAperturaDistinta(int IdRes, int IdMask, const QString& IdRigo, int
     return key42;
 }
 
+std::optional<QList<QVariantList>> LeggiDistinta(int IdRes, const QString& IdRigo, const QString& Key42,
+                                                 const QStringList& Colonne, const QString& Routine) {
+    const TQueryAperta q(EseguiQuery(SQLSelect(Colonne) + SQLFrom(TabellaDefinita(IdRes)) +
+                                     SQLWhere(CondizioneDistinta(IdRigo, Key42)),
+                                     false, {}, true));
+    if (!q) {
+        ViewMessaggioStr(QStringLiteral("Impossibile leggere la distinta: ") + Routine, {}, mtError);
+        return std::nullopt;
+    }
+    QList<QVariantList> righe;
+    for (q->First(); !q->Eof(); q->Next()) {
+        QVariantList riga;
+        for (int i = 0; i < q->FieldCount(); ++i)
+            riga << q->Fields(i)->Value();
+        righe << riga;
+    }
+    return righe;
+}
+
+namespace {
+
+// The rows of a list whatever their order: the server gives them in none.
+QStringList Impronta(const QList<QVariantList>& Righe) {
+    QStringList impronta;
+    for (const QVariantList& riga : Righe) {
+        QStringList valori;
+        for (const QVariant& v : riga)
+            valori << (v.isNull() ? QStringLiteral("\x01") : v.toString());
+        impronta << valori.join(u'\x1f');
+    }
+    impronta.sort();
+    return impronta;
+}
+
+void DistintaNonSalvata(const QStringList& Motivo) {
+    ViewMessaggio(QStringList{QStringLiteral("La distinta non è stata salvata.")} + Motivo +
+                      QStringList{QString(), QStringLiteral("Le righe digitate restano nella finestra.")},
+                  {}, mtWarning);
+}
+
+} // namespace
+
 bool RiscriviDistinta(int IdRes, const QString& IdRigo, const QString& Key42, const QStringList& Colonne,
-                      const QList<QVariantList>& Righe, const QString& Routine) {
+                      QList<QVariantList>& Lette, const QList<QVariantList>& Righe, const QString& Routine) {
     const QString tabella = TabellaDefinita(IdRes);
+    const TScritturaDichiarazioni scrittura({ChiaveDichiarazione()});
+    if (!scrittura.Concessa()) {
+        DistintaNonSalvata(scrittura.Rifiuto());
+        return false;
+    }
     const QString segnaposti = QStringLiteral("('', '', ''") + QStringLiteral(", ''").repeated(Colonne.size()) + u')';
-    return UniDB->InTransazione([&] {
+    bool cambiata = false;
+    std::optional<QList<QVariantList>> scritte;
+    const bool ok = UniDB->InTransazione([&] {
         // Saves of one list follow each other: one that ran meanwhile would otherwise leave its
         // rows beside these.
         const QString chiave = tabella + u'|' + ChiaveDichiarazione() + u'|' + IdRigo + u'|' + Key42;
         if (!UniDB->BloccaChiaveTransazione(chiave, Routine))
             return false;
+        // Never over what another workstation saved after this window read the list.
+        const std::optional<QList<QVariantList>> ora = LeggiDistinta(IdRes, IdRigo, Key42, Colonne, Routine);
+        if (!ora)
+            return false;
+        if (Impronta(*ora) != Impronta(Lette)) {
+            cambiata = true;
+            return false;
+        }
         if (!EseguiSQL(QStringLiteral("delete from ") + tabella + QStringLiteral(" where ") +
                            CondizioneDistinta(IdRigo, Key42),
                        {tabella}))
@@ -182,8 +245,17 @@ bool RiscriviDistinta(int IdRes, const QString& IdRigo, const QString& Key42, co
                                        valori, Routine, true) < 0)
                 return false;
         }
-        return true;
+        // What the next save compares with: the rows as the columns keep them.
+        scritte = LeggiDistinta(IdRes, IdRigo, Key42, Colonne, Routine);
+        return scritte.has_value();
     });
+    if (cambiata)
+        DistintaNonSalvata({QStringLiteral("Dopo la lettura di questa distinta, un'altra postazione l'ha modificata."),
+                            QStringLiteral("Salvarla ora cancellerebbe quello che ha scritto.")});
+    if (!ok)
+        return false;
+    Lette = std::move(*scritte);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -230,21 +302,16 @@ TDistinteForm::TDistinteForm(int AIdMask, const QString& AIdRigo, int AIdMaskKey
       DidascaliaTotale(DidascaliaTotaleDistinta(CampoDelTotale(AIdMask))),
       FLunghezzaDescrizione(ReadIntegerRes(IdResDistinte, QStringLiteral("descriz"), QStringLiteral("LenCampo"), 100)) {}
 
-QString TDistinteForm::Condizione() const {
-    return CondizioneDistinta(IdRigo, Key42);
-}
-
 bool TDistinteForm::BuildDistinteForm() {
     FVoci.clear();
+    FLette.clear();
     FTotale = 0;
     bool ok = false;
     try {
-        const TQueryAperta q(EseguiQuery(SQLSelect({}) + SQLFrom(TabellaDefinita(IdResDistinte)) + SQLWhere(Condizione())));
-        if (q) {
-            const TCampo* descrizione = q->FieldByName(QStringLiteral("descriz"));
-            const TCampo* importo = q->FieldByName(QStringLiteral("importo"));
-            for (q->First(); !q->Eof(); q->Next())
-                FVoci << TVoceDistinta{descrizione->AsString(), importo->IsNull() ? 0.0 : importo->AsFloat()};
+        if (const auto righe = LeggiDistinta(IdResDistinte, IdRigo, Key42, ColonneDistinta(), QStringLiteral("BuildDistinteForm"))) {
+            FLette = *righe;
+            for (const QVariantList& r : FLette)
+                FVoci << TVoceDistinta{r.value(0).toString(), r.value(1).toDouble()};
             ok = true;
         }
     } catch (...) {
@@ -277,8 +344,7 @@ bool TDistinteForm::SalvaDistinte() {
         QList<QVariantList> righe;
         for (const TVoceDistinta& v : std::as_const(FVoci))
             righe << QVariantList{v.Descrizione, v.Importo};
-        if (!RiscriviDistinta(IdResDistinte, IdRigo, Key42, {QStringLiteral("descriz"), QStringLiteral("importo")}, righe,
-                              QStringLiteral("SalvaDistinte")))
+        if (!RiscriviDistinta(IdResDistinte, IdRigo, Key42, ColonneDistinta(), FLette, righe, QStringLiteral("SalvaDistinte")))
             return false;
         AggiornaTotale();
         SetMaskFloat(IdMask, FTotale);

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <optional>
 
 inline constexpr int IdResDistinte = 497;
 
@@ -58,11 +59,17 @@ void AggiornaBottoneDistintaTabella(int IdRes, int IdMask, const QString& IdRigo
 // hand (MessaggioImporto).
 QString ChiaveAperturaDistinta(int IdRes, int IdMask, const QString& IdRigo, int IdMaskKey42, const QString& Routine,
                                const QString& MessaggioImporto);
+// The rows of one list of the current return in the table of IdRes, each the values of Colonne, as
+// they are stored now; nullopt, said, when they could not be read.
+std::optional<QList<QVariantList>> LeggiDistinta(int IdRes, const QString& IdRigo, const QString& Key42,
+                                                 const QStringList& Colonne, const QString& Routine);
 // Replaces the rows of one list in the table of IdRes whole, in one transaction: the Colonne after
-// key1, key2 and key42, one list of values a row, in order. False, with the cause shown, when
-// nothing changed.
+// key1, key2 and key42, one list of values a row, in order. Lette holds the rows as the window read
+// them (LeggiDistinta): a list changed since by another workstation is not written over, nor one of
+// a return another workstation holds. False, with the cause shown, when nothing changed; else Lette
+// holds the rows as now stored.
 bool RiscriviDistinta(int IdRes, const QString& IdRigo, const QString& Key42, const QStringList& Colonne,
-                      const QList<QVariantList>& Righe, const QString& Routine);
+                      QList<QVariantList>& Lette, const QList<QVariantList>& Righe, const QString& Routine);
 
 // One item of a list.
 struct TVoceDistinta {
@@ -130,11 +137,11 @@ public:
     bool PuoChiudere();
 
 private:
-    QString Condizione() const;
-
     TVistaDistinteForm FNessunaVista;
     TVistaDistinteForm* FVista = &FNessunaVista;
     QList<TVoceDistinta> FVoci;
+    // The stored list as last read or written (LeggiDistinta).
+    QList<QVariantList> FLette;
     double FTotale = 0;
     int FLunghezzaDescrizione = 100;
 };

@@ -15,6 +15,7 @@
 // LibMaskFormCampi.h act; CreateMaskForm and the recalculation entries give the previous one
 // back when they end.
 
+#include "database/lock/LibPossesso.h"
 #include "database/sessione/LibDB.h"
 #include "framework/LibGlobals.h"
 #include "masks/LibMaskCtrls.h"
@@ -435,11 +436,14 @@ private:
     // The key lock that guards the mask's row: the return's real code, or outside the return the
     // code shown; empty for another person's registry card, which no return of this workstation is.
     QString ChiaveLockRecord() const;
-    // Whether this workstation still holds what the mask writes; a lock another workstation took
-    // refuses the save for good (NegaSalvataggio). False also when the check was given up.
-    bool VerificaPossesso();
+    // Whether this workstation still holds what the mask writes: then Scrittura lets the save's
+    // statements write it. A lock another workstation took refuses the save for good
+    // (NegaSalvataggio). False also when the check was given up.
+    bool VerificaPossesso(std::optional<TScritturaDichiarazioni>& Scrittura);
     // Keeps the row just read (nullptr: the table has none) for the save to compare with.
     void MemorizzaRigaLetta(const TDataSet* Riga);
+    // Whether this program's session wrote the mask's table since the row was read.
+    bool ScrittoDaQuestaSessione() const;
     // What another workstation did to the row since this mask read it, as the refusal says it;
     // empty when nothing, or when only this program's own session may have changed it.
     QStringList ModificaDiAltri(const TDataSet* Attuale) const;
@@ -530,8 +534,10 @@ private:
     // In recalculation mode the row loaded is the row written: the run holds the table's lock
     // from the load to the save.
     TTabellaAperta FRigaRicalcolo;
-    // The session's count of statements on rows when that row was read.
+    // The session's count of writes into the table, and this process's hold of the return's lock
+    // (PresaLockChiave), when that row was read.
     quint64 FScrittureAllaLettura = 0;
+    quint64 FPresaAllaLettura = 0;
     // The row as this mask last read it, for the key FChiaveLetta: its columns' values, empty when
     // the table had none. Nullopt before a read.
     std::optional<QVariantList> FRigaLetta;
@@ -540,8 +546,8 @@ private:
     // save's transaction is over; and, once said, why this window saves no more.
     QStringList FRifiuto;
     QStringList FSalvataggioNegato;
-    // A recalculation checks the return's lock once for its run.
-    bool FPossessoVerificato = false;
+    // A recalculation checks the return's lock once for its run, and writes it from then on.
+    std::optional<TScritturaDichiarazioni> FScritturaRicalcolo;
 };
 
 // The innermost mask: the one the field routines act on; nullptr when none is open.

@@ -1,6 +1,7 @@
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibStruttura.h"
 #include "database/lock/LibLockUtils.h"
+#include "database/lock/LibPossesso.h"
 #include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibDesktop.h"
@@ -234,7 +235,12 @@ bool TMaskForm::LeggiRecord() {
 void TMaskForm::MemorizzaRigaLetta(const TDataSet* Riga) {
     FRigaLetta = ValoriRiga(Riga);
     FChiaveLetta = SQLRecord(ChiaveRecord());
-    FScrittureAllaLettura = UniDB->Connessione()->NumeroScritture();
+    FScrittureAllaLettura = UniDB->Connessione()->ScrittureTabella(CurrNomeTabella);
+    FPresaAllaLettura = PresaLockChiave(ChiaveLockRecord());
+}
+
+bool TMaskForm::ScrittoDaQuestaSessione() const {
+    return UniDB->Connessione()->ScrittureTabella(CurrNomeTabella) != FScrittureAllaLettura;
 }
 
 QStringList TMaskForm::ModificaDiAltri(const TDataSet* Attuale) const {
@@ -242,19 +248,14 @@ QStringList TMaskForm::ModificaDiAltri(const TDataSet* Attuale) const {
         return {};
     if (ValoriRiga(Attuale) == *FRigaLetta)
         return {};
-    if (UniDB->Connessione()->NumeroScritture() != FScrittureAllaLettura) {
-        // This program's session wrote meanwhile too (a section's own statements, another of its
-        // masks): only a save stamped anew by another user is surely another workstation's.
-        const TCampo* utente = Attuale && !Attuale->IsEmpty() ? Attuale->FindField(CampoUserName) : nullptr;
-        const TCampo* data = Attuale && !Attuale->IsEmpty() ? Attuale->FindField(CampoUltModDate) : nullptr;
-        if (!utente || !data || FRigaLetta->isEmpty())
-            return {};
-        const bool stessoTimbro = FRigaLetta->value(utente->Indice()) == utente->Value() &&
-                                  FRigaLetta->value(data->Indice()) == data->Value();
-        if (stessoTimbro ||
-            utente->AsString().trimmed().compare(PrgConf.AppInfo.UserName, Qt::CaseInsensitive) == 0)
-            return {};
-    }
+    // This program may have changed the row itself meanwhile (a section's own statements, another
+    // of its windows): only where it wrote the table since, and held the return without a break,
+    // since no other workstation writes a return another holds. Whoever the row names as its
+    // writer proves nothing: every workstation of an office may run as one user. A hold that broke
+    // (the list lost the lock and this workstation took it back) may have let another one save.
+    if (ScrittoDaQuestaSessione() && FPresaAllaLettura != 0 &&
+        FPresaAllaLettura == PresaLockChiave(ChiaveLockRecord()))
+        return {};
     return RifiutoModifica(Attuale);
 }
 
@@ -348,26 +349,37 @@ QString TMaskForm::ChiaveLockRecord() const {
     return reale;
 }
 
-bool TMaskForm::VerificaPossesso() {
-    if (FPossessoVerificato)
-        return true;
+bool TMaskForm::VerificaPossesso(std::optional<TScritturaDichiarazioni>& Scrittura) {
     const QString chiave = ChiaveLockRecord();
     if (chiave.isEmpty())
         return true;
     const bool giaPerso = !LockChiavePerso(chiave).isEmpty();
-    const std::optional<QString> titolare = TitolareLockChiave(chiave);
-    if (!titolare)
-        return false;
-    if (titolare->isEmpty()) {
-        FPossessoVerificato = FRicalcolo;
-        return true;
+    QString titolare;
+    if (ColonnaDichiarazione(CurrNomeTabella).isEmpty()) {
+        // A code of a table outside the returns is guarded by its own key lock, as it reads.
+        const std::optional<QString> t = TitolareLockChiave(chiave);
+        if (!t)
+            return false;
+        titolare = *t;
+    } else {
+        Scrittura.emplace(QStringList{FTipoQuadro == tqFuoriSQ ? chiave : CurrKey1});
+        if (Scrittura->Concessa())
+            return true;
+        titolare = Scrittura->Titolare();
+        Scrittura.reset();
+        // Given up while the lock list could not be read: the user was asked, and the save may be
+        // tried again.
+        if (titolare.isEmpty())
+            return false;
     }
+    if (titolare.isEmpty())
+        return true;
     // A recalculation says it when it finds it: the sections after it find it known, and fail with
     // no further word (the run's summary lists them).
     if (!FRicalcolo || !giaPerso)
         NegaSalvataggio({(FTipoQuadro == tqFuoriSQ ? QStringLiteral("Il codice ") + chiave
                                                    : QStringLiteral("La dichiarazione ") + CurrKey1) +
-                             QStringLiteral(" è ora in uso da ") + *titolare + u'.',
+                             QStringLiteral(" è ora in uso da ") + titolare + u'.',
                          QStringLiteral("Questa postazione non ne ha più il lock e non può scriverla.")});
     return false;
 }
@@ -474,8 +486,11 @@ TMaskForm::TEsitoSalva TMaskForm::SalvaQuadroEsito() {
         if (r == 0 || r == 2)
             return esRifiutato;
     }
-    // A recalculation that may not write the return has failed; a window's save was refused.
-    if (!VerificaPossesso())
+    // A recalculation that may not write the return has failed; a window's save was refused. A
+    // window checks at every save; a recalculation once for its run.
+    std::optional<TScritturaDichiarazioni> scrittura;
+    std::optional<TScritturaDichiarazioni>& possesso = FRicalcolo ? FScritturaRicalcolo : scrittura;
+    if (!possesso && !VerificaPossesso(possesso))
         return FRicalcolo ? esErrore : esRifiutato;
     // A transaction already open (the caller's) is used as it is, and left to its owner.
     bool transazione = false;
@@ -562,7 +577,7 @@ bool TMaskForm::ScriviRecord() {
     // workstation's change is never overwritten. A change the section itself made meanwhile
     // (its own row updated while it recomputed) is no other user's: the row is read again first,
     // with its identifier, so that the write finds it without a second look-up.
-    if (tenuta && UniDB->Connessione()->NumeroScritture() != FScrittureAllaLettura) {
+    if (tenuta && ScrittoDaQuestaSessione()) {
         tabella = RigaAttuale(chiave);
         if (!tabella)
             return false;

@@ -362,19 +362,17 @@ TDistinteMutuiForm::TDistinteMutuiForm(int AIdMask, const QString& AIdRigo, int 
 bool TDistinteMutuiForm::BuildDistinteForm() {
     using namespace LocaliAddistinta_mutui;
     FRighe.clear();
+    FLette.clear();
     bool ok = false;
     try {
-        const QString tabella = GetNomeTabellaDaIdRes(IdResDistinteMutui);
-        if (tabella.isEmpty())
-            RaiseEccezione(QStringLiteral("Tabella delle distinte mutui non definita (IdRes 97)"));
-        const TQueryAperta q(EseguiQuery(SQLSelect(QStringList(std::begin(Colonne), std::end(Colonne))) +
-                                         SQLFrom(tabella) + SQLWhere(CondizioneDistinta(IdRigo, Key42))));
-        if (q) {
-            for (q->First(); !q->Eof(); q->Next()) {
+        if (const auto righe = LeggiDistinta(IdResDistinteMutui, IdRigo, Key42, QStringList(std::begin(Colonne), std::end(Colonne)),
+                                             QStringLiteral("BuildDistinteForm"))) {
+            FLette = *righe;
+            for (const QVariantList& v : FLette) {
                 TRigaMutuo r;
-                r.Descrizione = GetValoreCampo(q, Colonne[cmDescrizione], QString(), true, varString).toString();
+                r.Descrizione = v.value(cmDescrizione).toString();
                 for (const TColonnaMutui c : {cmCostoImmobile, cmInteressi, cmImportoMutuo, cmPossesso, cmDeducibile})
-                    Importo(r, c) = ValoreImporto(GetValoreCampo(q, Colonne[c], 0.0));
+                    Importo(r, c) = ValoreImporto(v.value(c));
                 FRighe << r;
             }
             ok = true;
@@ -413,7 +411,7 @@ bool TDistinteMutuiForm::SalvaDistinteMutui() {
         for (const TRigaMutuo& r : std::as_const(FRighe))
             righe << QVariantList{r.Descrizione, r.CostoImmobile, r.Interessi, r.ImportoMutuo, r.Possesso, r.Deducibile};
         if (!RiscriviDistinta(IdResDistinteMutui, IdRigo, Key42, QStringList(std::begin(Colonne), std::end(Colonne)),
-                              righe, QStringLiteral("SalvaDistinteMutui")))
+                              FLette, righe, QStringLiteral("SalvaDistinteMutui")))
             return false;
         SetMaskFloat(IdMask, FTotale);
         Modificato = false;

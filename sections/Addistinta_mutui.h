@@ -16,6 +16,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 inline constexpr int IdResDistinteMutui = 97;
 
@@ -118,6 +119,8 @@ private:
     TVistaDistinteMutuiForm FNessunaVista;
     TVistaDistinteMutuiForm* FVista = &FNessunaVista;
     QList<TRigaMutuo> FRighe;
+    // The stored list as last read or written (LeggiDistinta).
+    QList<QVariantList> FLette;
     double FTotale = 0;
     int FLunghezzaDescrizione = 100;
 };

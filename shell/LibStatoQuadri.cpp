@@ -708,7 +708,3 @@ bool SetValoriAnagraficaUnica(const QString& CodFisc, const QStringList& NomiCam
     }
 }
 
-QString EstraiCodFiscReale(const QString& Chiave) {
-    const int p = Chiave.indexOf(QLatin1Char('_'));
-    return p < 0 ? Chiave : Chiave.left(p);
-}

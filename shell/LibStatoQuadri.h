@@ -8,6 +8,8 @@
 //  - relazsq: "V" nothing pending, "R" to be recalculated because a section it depends on changed.
 // A row of a return table flags itself "to be reviewed" with an "R" in its newstatus column.
 
+#include "framework/LibCodiceFiscale.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -112,5 +114,3 @@ std::optional<bool> QuadroConDati(const QString& CodFisc, int IdRes);
 bool SetValoriAnagraficaUnica(const QString& CodFisc, const QStringList& NomiCampi,
                               const QVariantList& Valori);
 
-// The real tax code of an extended key: the text before the first "_" (the whole key without one).
-QString EstraiCodFiscReale(const QString& Chiave);

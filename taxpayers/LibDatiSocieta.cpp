@@ -18,6 +18,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
@@ -201,6 +202,7 @@ bool TDatiSocieta::ValidaCodiceSocieta() {
     if (QString(Denominazione).remove(u'.').trimmed().isEmpty())
         return false;
     SalvaAbilitato = true;
+    FLetto = ContenutoFile(NomeFileSocieta());
     CaricaFileSocieta(NomeFileSocieta());
     return true;
 }
@@ -289,16 +291,34 @@ bool TDatiSocieta::SalvaFileSocieta() {
     Ini.WriteInteger(QStringLiteral("CONTROLLO CONTABILE"), QStringLiteral("TIPO"), ControlloContabile);
     Ini.WriteString(QStringLiteral("CONTROLLO CONTABILE"), QStringLiteral("SCADENZA"), ScadenzaControllo);
 
-    // Two workstations saving the same company follow each other; the file is replaced whole.
+    // Two workstations saving the same company follow each other; the file is replaced whole, and
+    // only as this window read it: never over what another workstation saved meanwhile.
     const QString Chiave = QStringLiteral("SOC_") + CF;
     if (!StartLock(Chiave, ltKey, QStringLiteral("Salvataggio dati società: ") + CF, true))
         return false;
     const QString NomeFile = NomeFileSocieta();
-    const bool Ok = QDir().mkpath(QFileInfo(NomeFile).absolutePath()) && Ini.SalvaSuFile(NomeFile);
+    const bool Cambiato = ContenutoFile(NomeFile) != FLetto;
+    const bool Ok = !Cambiato && QDir().mkpath(QFileInfo(NomeFile).absolutePath()) && Ini.SalvaSuFile(NomeFile);
+    if (Ok)
+        FLetto = ContenutoFile(NomeFile);
     EndLock(Chiave, ltKey);
-    if (!Ok)
+    if (Cambiato)
+        ViewMessaggio({QStringLiteral("I dati della società non sono stati salvati."),
+                       QStringLiteral("Dopo la loro lettura, un'altra postazione li ha salvati: salvarli ora "
+                                      "cancellerebbe quello che ha scritto."),
+                       QStringLiteral("I valori digitati restano nella finestra.")},
+                      {}, mtWarning);
+    else if (!Ok)
         ViewMessaggio({QStringLiteral("Impossibile scrivere il file: ") + NomeFile}, {}, mtError);
     return Ok;
+}
+
+std::optional<QByteArray> TDatiSocieta::ContenutoFile(const QString& NomeFile) {
+    QFile f(NomeFile);
+    if (!f.exists())
+        return std::nullopt;
+    // A file that cannot be read matches no content read before.
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 void TDatiSocieta::CalcolaTotaliAzioni() {

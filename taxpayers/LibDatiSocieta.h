@@ -8,11 +8,13 @@
 // TDatiSocieta holds the values and the rules without a window; the window "Dati Società"
 // (LibDatiSocietaForm) shows them.
 
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 class TIniFile;
 
@@ -90,7 +92,8 @@ public:
     QString NomeFileSocieta() const;
     void CaricaFileSocieta(const QString& NomeFile);
     // Writes the company's file whole, holding the company's key lock meanwhile; false (said)
-    // when the file cannot be written or the lock was not obtained.
+    // when the file cannot be written, when another workstation saved it after this one read it,
+    // or when the lock was not obtained.
     bool SalvaFileSocieta();
     void CalcolaTotaliAzioni();
     // A number typed into the share grid's cell, taken only as an Italian writes it and kept in
@@ -115,6 +118,9 @@ public:
     static QString DataVuota() { return QStringLiteral("01/01/1900"); }
 
 private:
+    // The company's file as this window last read or wrote it; nullopt when there was none.
+    static std::optional<QByteArray> ContenutoFile(const QString& NomeFile);
+    std::optional<QByteArray> FLetto;
     bool FFileInLettura = false;
 };
 

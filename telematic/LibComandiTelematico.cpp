@@ -1,6 +1,7 @@
 #include "telematic/LibComandiTelematico.h"
 
 #include "database/definizioni/LibResUtils.h"
+#include "database/lock/LibPossesso.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibGlobals.h"
@@ -294,6 +295,13 @@ bool MemorizzaDichiarazioniRegistro(const QString& NomeFile, const QStringList& 
     const QString Tabella = TabellaDichiarazioniRegistro();
     if (Tabella.isEmpty())
         return false;
+    // The rows of the file's returns are written only while no other workstation holds one of
+    // them; those of an earlier file of the same name go with it.
+    const TScritturaDichiarazioni scrittura(Chiavi);
+    if (!scrittura.Concessa()) {
+        ErroreComandi(QStringList{QStringLiteral("Registro telematici non aggiornato:")} + scrittura.Rifiuto());
+        return false;
+    }
     const QString Nome = QFileInfo(NomeFile).fileName();
     return UniDB->InTransazione([&] {
         if (!EliminaDichiarazioni(Tabella, Nome))

@@ -17,6 +17,8 @@ std::unique_ptr<TResInfoList> ResInfoList;
 
 namespace {
 
+quint64 Versione = 0;
+
 const QString GLOBALE = QStringLiteral("globale");
 
 // Only "0", "7", "120"...: a section "007", "+7" or " 7" is not an IdRes, so that one IdRes
@@ -434,6 +436,7 @@ bool CreaResInfoList(const QString& NomeFileInf) {
                                   {QStringLiteral("Nome file Inf: ") + NomeFileInf});
         risultato = false;
     }
+    ++Versione;
     SetSplashFormDescr(QString());
     SetSplashProgress(QStringLiteral("Lettura file inf completata"), 100, 100);
     return risultato;
@@ -441,6 +444,11 @@ bool CreaResInfoList(const QString& NomeFileInf) {
 
 void FreeResInfoList() {
     ResInfoList.reset();
+    ++Versione;
+}
+
+quint64 VersioneResInfoList() {
+    return Versione;
 }
 
 std::unique_ptr<TResInfo> CreaResInfo(const QString& NomeFileRes, int IdRes, const QString& NomeFileInf) {

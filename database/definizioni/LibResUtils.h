@@ -121,6 +121,8 @@ extern std::unique_ptr<TResInfoList> ResInfoList;
 
 bool CreaResInfoList(const QString& NomeFileInf);
 void FreeResInfoList();
+// Changes whenever the list is loaded or freed: what is worked out of it once is kept until then.
+quint64 VersioneResInfoList();
 // Loads and checks one definition; raises on the first broken rule.
 std::unique_ptr<TResInfo> CreaResInfo(const QString& NomeFileRes, int IdRes, const QString& NomeFileInf);
 

@@ -2,6 +2,7 @@
 
 #include "database/dialetti/LibDBDialetto.h"
 #include "database/lock/LibLockForm.h"
+#include "database/lock/LibPossesso.h"
 #include "database/lock/LibUnlockForm.h"
 #include "database/sessione/LibDB.h"
 #include "framework/LibEccezioni.h"
@@ -799,10 +800,12 @@ int TLocks::StartLockSezione(TLockType Tipo, const QString& Item, const QString&
     if (!CreaSemaforo(TimeOut))
         return lrSemaforo;
     int Result = lrSemaforo;
+    bool continuo = false;
     const bool Concluso = SottoSemaforo(QLatin1String(NomeMetodo), DettaglioLock(Tipo, Item), [&] {
         if (!LeggiTabellaLocks())
             return false;
         const QString sez = Sezione(Tipo, Item);
+        continuo = FFileLocks.SectionExists(sez) && Propria(FFileLocks, sez);
         int blocco = Blocco(FFileLocks, Tipo, sez);
         // A holder that was a process of this machine and has ended holds nothing any more.
         const bool liberati = blocco != lrPreso && LiberaLockDiProcessiTerminati();
@@ -821,7 +824,7 @@ int TLocks::StartLockSezione(TLockType Tipo, const QString& Item, const QString&
         Result = lrSemaforo;
     if (Result == lrPreso) {
         const QString sez = Sezione(Tipo, Item);
-        FTenuti[sez] = {Tipo, Info};
+        Tieni(sez, Tipo, Info, continuo);
         FDaRilasciare.erase(sez);
         FPersi.erase(sez);
         FPersiDaDire.removeAll(sez);
@@ -859,7 +862,7 @@ std::optional<QStringList> TLocks::ScambiaLockKey(const QStringList& Rilascia, c
                                                   const QString& Info, int TimeOut) {
     if (!CreaSemaforo(TimeOut))
         return std::nullopt;
-    QStringList Presi;
+    QStringList Presi, Continui;
     const bool Scritta = SottoSemaforo(QStringLiteral("ScambiaLockKey"), {}, [&] {
         if (!LeggiTabellaLocks())
             return false;
@@ -880,6 +883,8 @@ std::optional<QStringList> TLocks::ScambiaLockKey(const QStringList& Rilascia, c
             if (FFileLocks.SectionExists(sez)) {
                 if (StessoUtenteComputer(FFileLocks, sez))
                     Presi << Item;
+                if (Propria(FFileLocks, sez))
+                    Continui << Item;
                 continue;
             }
             ScriviSezione(sez, Info, false);
@@ -897,7 +902,7 @@ std::optional<QStringList> TLocks::ScambiaLockKey(const QStringList& Rilascia, c
     for (const QString& Item : Rilascia)
         FTenuti.erase(Sezione(ltKey, Item));
     for (const QString& Item : std::as_const(Presi))
-        FTenuti[Sezione(ltKey, Item)] = {ltKey, Info};
+        Tieni(Sezione(ltKey, Item), ltKey, Info, Continui.contains(Item));
     return Presi;
 }
 
@@ -1010,7 +1015,7 @@ void TLocks::ScartaVociNonRiprese() {
 bool TLocks::Riallinea(int TimeOut) {
     if (!PrendiSemaforo(TimeOut))
         return false;
-    QStringList persi;
+    QStringList persi, ripresi;
     const bool Riallineato = SottoSemaforo(QStringLiteral("Riallinea"), {}, [&] {
         // The list is read last: the write at the end of the hold goes by that read.
         const std::optional<bool> vitaPrecedente = AllineaAvvio();
@@ -1035,7 +1040,11 @@ bool TLocks::Riallinea(int TimeOut) {
             }
         }
         for (const auto& [sez, tenuto] : FTenuti) {
-            if (!FFileLocks.SectionExists(sez) || (Propria(FFileLocks, sez) && FFileLocks.ValueExists(sez, ChiaveRiavvio))) {
+            if (!FFileLocks.SectionExists(sez)) {
+                ScriviSezione(sez, tenuto.Info, tenuto.Tipo == ltShareKey);
+                ripresi << sez;
+                cambiata = true;
+            } else if (Propria(FFileLocks, sez) && FFileLocks.ValueExists(sez, ChiaveRiavvio)) {
                 ScriviSezione(sez, tenuto.Info, tenuto.Tipo == ltShareKey);
                 cambiata = true;
             } else if (!Propria(FFileLocks, sez)) {
@@ -1048,6 +1057,8 @@ bool TLocks::Riallinea(int TimeOut) {
         return false;
     FDaRiallineare = false;
     FDaRilasciare.clear();
+    for (const QString& sez : std::as_const(ripresi))
+        Tieni(sez, FTenuti[sez].Tipo, FTenuti[sez].Info, false);
     for (const QString& sez : std::as_const(persi)) {
         FPersi[sez] = {FTenuti[sez].Tipo, Titolare(FFileLocks, sez)};
         FTenuti.erase(sez);
@@ -1131,6 +1142,33 @@ std::optional<QString> TLocks::TitolareChiave(const QString& Item) {
 QString TLocks::LockPerso(const QString& Item) const {
     const auto p = FPersi.find(Sezione(ltKey, ItemNormalizzato(Item, ltKey)));
     return p == FPersi.end() ? QString() : p->second.Titolare;
+}
+
+std::optional<QString> TLocks::TitolareAltraChiave(QString& Item) {
+    Item.clear();
+    if (!LeggiListaCorrente())
+        return std::nullopt;
+    for (const QString& sez : FFileLocks.ReadSections()) {
+        if ((sez == SezioneFull || sez.startsWith(QLatin1String("KEY_"))) && !Propria(FFileLocks, sez)) {
+            if (sez != SezioneFull)
+                Item = sez.mid(4);
+            return Titolare(FFileLocks, sez);
+        }
+    }
+    return QString();
+}
+
+quint64 TLocks::PresaChiave(const QString& Item) const {
+    const auto t = FTenuti.find(Sezione(ltKey, ItemNormalizzato(Item, ltKey)));
+    return t == FTenuti.end() ? 0 : t->second.Presa;
+}
+
+void TLocks::Tieni(const QString& Sez, TLockType Tipo, const QString& Info, bool Continuo) {
+    TLockTenuto& t = FTenuti[Sez];
+    t.Tipo = Tipo;
+    t.Info = Info;
+    if (!Continuo || t.Presa == 0)
+        t.Presa = ++FPrese;
 }
 
 void TLocks::Mantieni() {
@@ -1542,6 +1580,7 @@ bool InitLocks(const QString& NomeDatabase) {
     const bool connessa = connessione != nullptr;
     Locks = new TLocks(nomeSem, nomeLocks, QStringLiteral("avvio_") + database, std::move(connessione));
     ImpostaGestoreLockTabelle(&GestoreTabelle);
+    AttivaGuardiaDichiarazioni(true);
     const bool avviati =
         ConSemaforo(*Locks, TimeOutRilascio, [](int TimeOut) { return Locks->CreaTabellaLocks(TimeOut); }) &&
         Locks->ApriTabellaLocks() &&
@@ -1566,6 +1605,7 @@ void DoneLocks() {
     }
     if (GestoreLockTabelle() == &GestoreTabelle)
         ImpostaGestoreLockTabelle(nullptr);
+    AttivaGuardiaDichiarazioni(false);
     FreeObject(Locks);
 }
 
@@ -1612,6 +1652,10 @@ std::optional<QString> TitolareLockChiave(const QString& Item) {
 
 QString LockChiavePerso(const QString& Item) {
     return Locks ? Locks->LockPerso(Item) : QString();
+}
+
+quint64 PresaLockChiave(const QString& Item) {
+    return Locks ? Locks->PresaChiave(Item) : 0;
 }
 
 std::optional<QStringList> ScambiaLockChiavi(const QStringList& Rilascia, const QStringList& Prendi,

@@ -96,6 +96,15 @@ public:
     // The holder of the key lock of Item that another workstation took from this process, empty
     // while it has not lost it.
     QString LockPerso(const QString& Item) const;
+    // The holder of a key lock, or of the full lock, that is not this process's, by the list as it
+    // stands now, with the key in Item (empty for the full lock): empty when there is none; nullopt
+    // when the list could not be read (ErroreStore says why).
+    std::optional<QString> TitolareAltraChiave(QString& Item);
+    // This process's hold of the key lock of Item: a number that stays the same for as long as it
+    // holds the key without a break, and that a new hold changes (the key taken when it was not
+    // this process's entry in the list: taken anew, or taken back after the list lost it, when
+    // another workstation may have held it meanwhile); 0 while it does not hold it.
+    quint64 PresaChiave(const QString& Item) const;
     // The locks another workstation took from this process that the user has not been told of:
     // told now, in one message (the operation that found them may have nobody to tell).
     void DiLockPersi();
@@ -176,10 +185,15 @@ private:
     // This workstation's locks as it took them (section, kind and info), what it takes again
     // when the store comes back; and those it gave back while the store could not be reached.
     struct TLockTenuto {
-        TLockType Tipo;
+        TLockType Tipo = ltKey;
         QString Info;
+        quint64 Presa = 0; // PresaChiave
     };
     std::map<QString, TLockTenuto> FTenuti;
+    quint64 FPrese = 0;
+    // Records the lock of Sez as this process's: a hold that goes on (Continuo: the list held its
+    // entry all along) keeps its number, any other gets a new one.
+    void Tieni(const QString& Sez, TLockType Tipo, const QString& Info, bool Continuo);
     std::map<QString, TLockType> FDaRilasciare;
     // The locks another workstation took from this process, with their holders, until it takes
     // them again; and those the user has not been told of yet.
@@ -223,6 +237,8 @@ std::optional<QString> TitolareLockChiave(const QString& Item);
 // The holder of the key lock of Item that another workstation took from this one
 // (TLocks::LockPerso); empty when none, and without a lock manager.
 QString LockChiavePerso(const QString& Item);
+// This process's hold of the key lock of Item (TLocks::PresaChiave); 0 without a lock manager.
+quint64 PresaLockChiave(const QString& Item);
 // TLocks::ScambiaLockKey on the process's lock manager, the items as StartLock takes them: nullopt
 // without a lock manager or when the hold failed (the caller then locks key by key, where a
 // failure is reported).

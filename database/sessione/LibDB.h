@@ -46,6 +46,7 @@ enum TTipoErroreDB {
     teConnessionePersa,  // the server ended the connection
     teTestoSQLNonValido, // refused before sending: unbalanced quote, ";" or comment
     teRecordCambiato,    // the row written or deleted is no longer as it was read
+    tePossessoNegato,    // refused before sending: another workstation holds the return written
 };
 
 // Why the engine refused to write, as far as the user can be told: the dialect reads it from the
@@ -121,6 +122,12 @@ bool IstruzionePreparabile(QStringView Testo);
 // The table an insert, update or delete writes (as the statement names it); empty for any other
 // statement.
 QString TabellaScritta(QStringView Testo);
+// The values a statement's text gives column Colonna in the rows it writes: an insert's values for
+// it (none when it does not name the column), and the values an update's or a delete's condition
+// holds it to ("col = ?", "col in (?, ...)", "upper(col) = ?", "col is null": none), with those an
+// update sets it to. nullopt where the text does not say: rows copied from a query, a condition
+// with "or" or without the column, a value computed.
+std::optional<QVariantList> ValoriColonnaScritta(const TTestoSQL& Testo, QStringView Colonna);
 
 // The text of a definition with its literals written back, each quoted as a literal.
 QString InserisciLetterali(const TTestoSQL& Testo);
@@ -510,10 +517,10 @@ public:
     };
     // With ComeSorgente the rows may come back as a source (Righe then empty): a dataset's way.
     TRisultato Apri(const TTestoSQL& Testo, bool ComeSorgente = false);
-    // How many statements on rows this connection has sent (its writes among them): a reader
-    // that holds rows compares two counts to learn whether its own session may have changed them
-    // in between, which another connection's change never does.
-    quint64 NumeroScritture() const { return FScritture; }
+    // How many statements writing into the table this connection has sent: a reader that holds
+    // rows compares two counts to learn whether its own session may have changed them in between,
+    // which another connection's change never does.
+    quint64 ScrittureTabella(const QString& Tabella) const;
     // A read of the dialect's catalog on the connection, through the same reconnection as every
     // statement.
     void Catalogo(const std::function<void(QSqlDatabase& Db)>& Lettura);
@@ -523,6 +530,8 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const { return FInTransazione; }
+    // How many transactions this connection has started: the open one is told from an earlier one.
+    quint64 NumeroTransazioni() const { return FTransazioni; }
     int TransactionCount() const { return FInTransazione ? 1 : 0; }
 
     // Lock time-out of the engine, in milliseconds (how long one attempt waits for a lock).
@@ -582,7 +591,8 @@ private:
     QSqlDatabase FDb; // open while connected; looked up by name no more than once
     QString FServer, FUtente, FPassword, FDatabase;
     bool FInTransazione = false;
-    quint64 FScritture = 0;
+    QHash<QString, quint64> FScrittureTabelle; // by the table's name in lower case
+    quint64 FTransazioni = 0;
     int FTimeoutLock = 1000;
     TGestoreConnessionePersa FConnessionePersa;
     TGestoreDatabaseDanneggiato FDatabaseDanneggiato;
@@ -611,6 +621,12 @@ public:
 // Installs the lock manager (not owned; nullptr removes it) and returns the previous one.
 TGestoreLockTabelle* ImpostaGestoreLockTabelle(TGestoreLockTabelle* Gestore);
 TGestoreLockTabelle* GestoreLockTabelle();
+
+// What every statement that writes rows on the session's connection passes before it is sent,
+// with the table it writes (TabellaScritta): the lock manager installs the check of who may write
+// a return's rows. It refuses a statement by throwing EUniError. Empty: every write is sent.
+using TGuardiaScritture = std::function<void(const TTestoSQL& Testo, const QString& Tabella)>;
+extern TGuardiaScritture GuardiaScritture;
 
 // ---------------------------------------------------------------------------------------------
 // The session

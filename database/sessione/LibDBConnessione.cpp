@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <utility>
 
+TGuardiaScritture GuardiaScritture;
+
 namespace {
 
 QAtomicInt ContatoreConnessioni;
@@ -409,7 +411,6 @@ int TUniConnection::EseguiSingolo(const TTestoSQL& Originale, QVariant* IdInseri
     // Only statements on rows report rows: SQLite gives a definition the count of the last insert.
     const bool Preparata = !Originale.Definizione && IstruzionePreparabile(Originale.Testo);
     if (Preparata) {
-        ++FScritture;
         Monitor(Originale);
         TEsitoDiretto Esito;
         if (EseguiDiretto(Originale, false, IdInserito, Esito)) {
@@ -492,14 +493,27 @@ TUniConnection::TRisultato TUniConnection::ApriSingolo(const TTestoSQL& Original
 int TUniConnection::EseguiPreparato(const TTestoSQL& Testo, QVariant* IdInserito) {
     if (FDanneggiato)
         throw ErroreDanneggiato({});
+    const QString Tabella = TabellaScritta(Testo.Testo);
+    if (!Tabella.isEmpty()) {
+        // Only the session's own writes are this workstation's: another connection stands for
+        // another database or another workstation.
+        if (GuardiaScritture && UniDB && UniDB->Connessione() == this)
+            GuardiaScritture(Testo, Tabella);
+        // Counted before it is sent: a write that fails may still have changed rows.
+        ++FScrittureTabelle[Tabella.toLower()];
+    }
     try {
         return ConRiconnessione(QStringLiteral("TUniSQL"), 1, [&] { return EseguiSingolo(Testo, IdInserito); });
     } catch (EUniError& e) {
         // Whoever reports it can then say which table refused the row and why, in the user's words.
-        if (const QString Tabella = TabellaScritta(Testo.Testo); !Tabella.isEmpty())
+        if (!Tabella.isEmpty())
             e.ImpostaScritturaRifiutata(Tabella, FDialetto->CausaRifiuto(e.CodiceErrore()));
         throw;
     }
+}
+
+quint64 TUniConnection::ScrittureTabella(const QString& Tabella) const {
+    return FScrittureTabelle.value(Tabella.toLower());
 }
 
 TUniConnection::TRisultato TUniConnection::Apri(const TTestoSQL& Testo, bool ComeSorgente) {
@@ -570,6 +584,7 @@ void TUniConnection::StartTransaction() {
     });
     ReExecuteDataSetOnError(&Inizio);
     FInTransazione = true;
+    ++FTransazioni;
     FSavepoint = svNessuno;
 }
 

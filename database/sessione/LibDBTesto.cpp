@@ -54,6 +54,9 @@ bool RifiutoDelDatabase(TCausaRifiuto Causa) {
 }
 
 QStringList EUniError::RigheCausa() const {
+    // Who holds the return is the whole reason, in the user's words already.
+    if (FTipo == tePossessoNegato)
+        return Message().split(QStringLiteral("\r\n"));
     // A lost connection or a lock's wait has its own words; a statement refused before it was sent,
     // or one the engine could not run (a column or a table that is not there), is the program's
     // own fault, for the report.
@@ -663,4 +666,281 @@ QString SQLOrderBy(const QStringList& NomeCampi, bool Ascendente) {
         return {};
     return QStringLiteral("order by ") + NomeCampi.join(u',') +
            (Ascendente ? QStringLiteral(" asc ") : QStringLiteral(" desc "));
+}
+
+namespace {
+
+// A word of a statement whose values are "?": a name (a quoted one without its quotes, the part
+// after its qualifier's "."), a value's "?" with its position, or a sign.
+struct TParola {
+    enum TTipo { Nome, Valore, Segno } Tipo;
+    QString Testo;   // a name in lower case, a sign as written
+    int Indice = -1; // a value's position among the statement's values
+};
+
+std::vector<TParola> Parole(QStringView Testo) {
+    std::vector<TParola> r;
+    int valori = 0;
+    const qsizetype n = Testo.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = Testo[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'?') {
+            r.push_back({TParola::Valore, {}, valori++});
+            ++i;
+        } else if (c == u'"' || c == u'[') {
+            const QChar chiusa = c == u'"' ? u'"' : u']';
+            QString nome;
+            qsizetype j = i + 1;
+            for (;;) {
+                const qsizetype k = Testo.indexOf(chiusa, j);
+                if (k < 0) {
+                    j = n;
+                    break;
+                }
+                nome += Testo.mid(j, k - j);
+                j = k + 1;
+                if (chiusa != u'"' || j >= n || Testo[j] != u'"')
+                    break;
+                nome += u'"';
+                ++j;
+            }
+            r.push_back({TParola::Nome, nome.toLower()});
+            i = j;
+        } else if (CarattereIdentificatore(c)) {
+            qsizetype j = i + 1;
+            while (j < n && CarattereIdentificatore(Testo[j]))
+                ++j;
+            r.push_back({TParola::Nome, Testo.mid(i, j - i).toString().toLower()});
+            i = j;
+        } else {
+            const qsizetype j = i + 1 < n && QStringView(u"<>!=|:").contains(c) &&
+                                        QStringView(u"<>=|:").contains(Testo[i + 1])
+                                    ? i + 2
+                                    : i + 1;
+            r.push_back({TParola::Segno, Testo.mid(i, j - i).toString()});
+            i = j;
+        }
+    }
+    return r;
+}
+
+// Reads which values a statement gives one column in the rows it writes.
+class TColonnaScritta {
+public:
+    TColonnaScritta(const TTestoSQL& Testo, QStringView Colonna)
+        : FParole(Parole(Testo.Testo)), FValori(Testo.Parametri), FColonna(Colonna.toString().toLower()) {}
+
+    std::optional<QVariantList> Valori() const {
+        if (Parola(0, u"insert"))
+            return Inserimento();
+        if (Parola(0, u"update"))
+            return Aggiornamento();
+        if (Parola(0, u"delete"))
+            return Cancellazione();
+        return std::nullopt;
+    }
+
+private:
+    using TValori = std::optional<QVariantList>;
+
+    qsizetype Fine() const { return qsizetype(FParole.size()); }
+    bool Parola(qsizetype i, QStringView Testo) const {
+        return i < Fine() && FParole[size_t(i)].Tipo != TParola::Valore && FParole[size_t(i)].Testo == Testo;
+    }
+    bool Valore(qsizetype i) const { return i < Fine() && FParole[size_t(i)].Tipo == TParola::Valore; }
+    QVariant ValoreDi(qsizetype i) const { return FValori.value(FParole[size_t(i)].Indice); }
+
+    // A name, qualified or not, from i: where it ends, and whether it is the column.
+    qsizetype Nome(qsizetype i, bool* DellaColonna = nullptr) const {
+        if (i >= Fine() || FParole[size_t(i)].Tipo != TParola::Nome)
+            return -1;
+        while (Parola(i + 1, u".") && i + 2 < Fine() && FParole[size_t(i + 2)].Tipo == TParola::Nome)
+            i += 2;
+        if (DellaColonna)
+            *DellaColonna = FParole[size_t(i)].Testo.section(u'.', -1) == FColonna;
+        return i + 1;
+    }
+
+    // From i to the first of the signs or words at depth 0 (or to the end, or to a ")" closing
+    // a parenthesis opened before i).
+    qsizetype FinoA(qsizetype i, std::initializer_list<QStringView> Limiti) const {
+        int profondita = 0;
+        for (; i < Fine(); ++i) {
+            if (Parola(i, u"(")) {
+                ++profondita;
+            } else if (Parola(i, u")")) {
+                if (--profondita < 0)
+                    return i;
+            } else if (profondita == 0 &&
+                       std::any_of(Limiti.begin(), Limiti.end(), [&](QStringView l) { return Parola(i, l); })) {
+                return i;
+            }
+        }
+        return i;
+    }
+
+    // The table written, its alias, up to the word Dopo: where it ends.
+    qsizetype Tabella(qsizetype i) const {
+        i = Nome(i);
+        if (i < 0)
+            return -1;
+        if (Parola(i, u"as"))
+            ++i;
+        // An alias is any name that is not the next clause's word.
+        if (i < Fine() && FParole[size_t(i)].Tipo == TParola::Nome &&
+            !std::any_of(std::begin(Clausole), std::end(Clausole), [&](const char16_t* c) { return Parola(i, c); }))
+            ++i;
+        return i;
+    }
+    static constexpr const char16_t* Clausole[] = {u"set", u"where", u"values", u"default", u"select", u"using", u"("};
+
+    TValori Inserimento() const {
+        qsizetype i = 1;
+        if (Parola(i, u"or"))
+            i += 2;
+        if (!Parola(i, u"into") || (i = Tabella(i + 1)) < 0)
+            return std::nullopt;
+        // Without the names of its columns, the values are the table's columns in order.
+        if (!Parola(i, u"("))
+            return Parola(i, u"default") ? TValori(QVariantList()) : std::nullopt;
+        int posizione = -1;
+        for (int colonna = 0;; ++colonna) {
+            bool dellaColonna = false;
+            i = Nome(i + 1, &dellaColonna);
+            if (i < 0)
+                return std::nullopt;
+            if (dellaColonna)
+                posizione = colonna;
+            if (Parola(i, u")"))
+                break;
+            if (!Parola(i, u","))
+                return std::nullopt;
+        }
+        // A column the statement does not name gets no value of the statement's.
+        if (posizione < 0)
+            return QVariantList();
+        if (!Parola(++i, u"values"))
+            return std::nullopt;
+        QVariantList valori;
+        for (++i; Parola(i, u"("); ++i) {
+            for (int colonna = 0;; ++colonna) {
+                const qsizetype fine = FinoA(i + 1, {u","});
+                if (colonna == posizione) {
+                    if (fine == i + 2 && Valore(i + 1))
+                        valori << ValoreDi(i + 1);
+                    else if (!(fine == i + 2 && Parola(i + 1, u"null")))
+                        return std::nullopt;
+                }
+                i = fine;
+                if (Parola(i, u")"))
+                    break;
+                if (!Parola(i, u","))
+                    return std::nullopt;
+            }
+            if (!Parola(i + 1, u","))
+                return valori;
+            ++i;
+        }
+        return std::nullopt;
+    }
+
+    TValori Aggiornamento() const {
+        qsizetype i = Tabella(1);
+        if (i < 0 || !Parola(i, u"set"))
+            return std::nullopt;
+        QVariantList valori;
+        for (++i;;) {
+            bool dellaColonna = false;
+            const qsizetype uguale = Nome(i, &dellaColonna);
+            if (uguale < 0 || !Parola(uguale, u"="))
+                return std::nullopt;
+            const qsizetype fine = FinoA(uguale + 1, {u",", u"where", u"from", u"returning"});
+            if (dellaColonna) {
+                if (fine != uguale + 2 || !Valore(uguale + 1))
+                    return std::nullopt;
+                valori << ValoreDi(uguale + 1);
+            }
+            i = fine;
+            if (!Parola(i, u","))
+                break;
+            ++i;
+        }
+        if (!Parola(i, u"where"))
+            return std::nullopt;
+        const TValori condizione = Condizione(i + 1, FinoA(i + 1, {u"returning"}));
+        return condizione ? TValori(valori + *condizione) : std::nullopt;
+    }
+
+    TValori Cancellazione() const {
+        qsizetype i = 1;
+        if (Parola(i, u"from"))
+            ++i;
+        i = Tabella(i);
+        if (i < 0 || !Parola(i, u"where"))
+            return std::nullopt;
+        return Condizione(i + 1, FinoA(i + 1, {u"returning"}));
+    }
+
+    // A condition from Da to A holds the column to its values when one of its terms joined by
+    // "and" does: "col = ?", "? = col", "upper(col) = ?", "col in (?, ...)", "col is null" (no
+    // value), or such a condition in parentheses.
+    TValori Condizione(qsizetype Da, qsizetype A) const {
+        while (Parola(Da, u"(") && FinoA(Da + 1, {}) == A - 1)
+            ++Da, --A;
+        if (FinoA(Da, {u"or"}) < A)
+            return std::nullopt;
+        for (qsizetype i = Da; i < A;) {
+            const qsizetype fine = std::min(FinoA(i, {u"and"}), A);
+            if (const TValori v = Termine(i, fine))
+                return v;
+            i = fine + 1;
+        }
+        return std::nullopt;
+    }
+
+    TValori Termine(qsizetype Da, qsizetype A) const {
+        if (Parola(Da, u"("))
+            return FinoA(Da + 1, {}) == A - 1 ? Condizione(Da, A) : std::nullopt;
+        bool dellaColonna = false;
+        if (Valore(Da) && Parola(Da + 1, u"=") && Nome(Da + 2, &dellaColonna) == A && dellaColonna)
+            return QVariantList{ValoreDi(Da)};
+        qsizetype i = Da;
+        if ((Parola(i, u"upper") || Parola(i, u"lower")) && Parola(i + 1, u"(")) {
+            i = Nome(i + 2, &dellaColonna);
+            if (i < 0 || !Parola(i, u")"))
+                return std::nullopt;
+            ++i;
+        } else {
+            i = Nome(i, &dellaColonna);
+        }
+        if (i < 0 || !dellaColonna)
+            return std::nullopt;
+        if (Parola(i, u"=") && Valore(i + 1) && i + 2 == A)
+            return QVariantList{ValoreDi(i + 1)};
+        if (Parola(i, u"is") && Parola(i + 1, u"null") && i + 2 == A)
+            return QVariantList();
+        if (!Parola(i, u"in") || !Parola(i + 1, u"("))
+            return std::nullopt;
+        QVariantList valori;
+        for (i += 2; Valore(i); i += 2) {
+            valori << ValoreDi(i);
+            if (Parola(i + 1, u")"))
+                return i + 2 == A ? TValori(valori) : std::nullopt;
+            if (!Parola(i + 1, u","))
+                break;
+        }
+        return std::nullopt;
+    }
+
+    std::vector<TParola> FParole;
+    const QVariantList& FValori;
+    QString FColonna;
+};
+
+} // namespace
+
+std::optional<QVariantList> ValoriColonnaScritta(const TTestoSQL& Testo, QStringView Colonna) {
+    return TColonnaScritta(Testo, Colonna).Valori();
 }

@@ -296,3 +296,64 @@ TEST(TestLibDBTesto, TestoDelProgrammaInUnaPassata) {
     ASSERT_TRUE(AnalizzaTestoProgramma(QStringLiteral("update t set a = \"\""), Vuoto));
     EXPECT_FALSE(Vuoto.Parametri.at(0).toString().isNull());
 }
+
+// Which returns a write names: the values a statement gives key1 in the rows it writes, read from
+// the session text as the program and the datasets write it; what the text does not say is
+// unknown (nullopt), never an empty list.
+TEST(TestLibDBTesto, ValoriDellaColonnaScrittiDaUnaIstruzione) {
+    struct TCaso {
+        const char* Testo;
+        std::optional<QStringList> Attesi;
+    };
+    const QStringList A{QStringLiteral("A")}, AB{QStringLiteral("A"), QStringLiteral("B")};
+    const TCaso Casi[] = {
+        {"delete from t where key1 = 'A'", A},
+        {"delete t where key1 = 'A' and key2 = 3", A},
+        {"delete from t where key2 = 3 and (key1 = 'A')", A},
+        {"delete from t where (key1 = 'A' and key2 = 1)", A},
+        {"delete from t where 'A' = key1", A},
+        {"delete from t where upper(key1) = 'A'", A},
+        {"delete from t where t.key1 = 'A'", A},
+        {"delete from t where \"key1\" = 'A' and \"key2\" is null and rowid = 7", A},
+        {"delete from t where key1 in ('A', 'B')", AB},
+        {"delete from t where key1 is null", QStringList()},
+        {"update t set a = 1, b = 'x' where key1 = 'A'", A},
+        {"update t set key1 = 'B' where key1 = 'A'", QStringList{QStringLiteral("B"), QStringLiteral("A")}},
+        {"update t as x set a = a + 1 where x.key1 = 'A'", A},
+        {"insert into t (key1, a) values ('A', 1)", A},
+        {"insert into t (a, \"key1\") values (1, 'A'), (2, 'B')", AB},
+        {"insert into t (key1, a) values (null, 1)", QStringList()},
+        {"insert into t (a, b) values (1, 2)", QStringList()},
+        {"insert into t default values", QStringList()},
+        {"insert or replace into t (key1) values ('A')", A},
+        // What the text does not say: any return may be written.
+        {"delete from t", std::nullopt},
+        {"delete from t where key2 = 3", std::nullopt},
+        {"delete from t where key1 = 'A' or key2 = 3", std::nullopt},
+        {"delete from t where key1 like 'A%'", std::nullopt},
+        {"delete from t where key1 >= 'A'", std::nullopt},
+        {"delete from t where not key1 = 'A'", std::nullopt},
+        {"delete from t where key1 in (select key1 from u)", std::nullopt},
+        {"delete from t where key10 = 'A'", std::nullopt},
+        {"update t set key1 = upper(key1) where key1 = 'A'", std::nullopt},
+        {"update t set a = 1", std::nullopt},
+        {"update t set a = 1 from u where t.key1 = 'A'", std::nullopt},
+        {"insert into t select * from u where key1 = 'A'", std::nullopt},
+        {"insert into t (key1, a) select key1, a from u", std::nullopt},
+        {"insert into t (key1) values (lower('A'))", std::nullopt},
+        {"insert into t values ('A', 1)", std::nullopt},
+        {"select * from t where key1 = 'A'", std::nullopt},
+    };
+    for (const TCaso& c : Casi) {
+        const auto parti = AnalizzaTestoSQL(QString::fromUtf8(c.Testo));
+        ASSERT_EQ(parti.size(), 1u) << c.Testo;
+        const std::optional<QVariantList> valori = ValoriColonnaScritta(parti.front(), u"KEY1");
+        std::optional<QStringList> letti;
+        if (valori) {
+            letti.emplace();
+            for (const QVariant& v : *valori)
+                *letti << v.toString();
+        }
+        EXPECT_EQ(letti, c.Attesi) << c.Testo;
+    }
+}

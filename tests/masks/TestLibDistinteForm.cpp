@@ -3,6 +3,7 @@
 // the save in one transaction, and the lists of two returns of one person.
 
 #include "database/definizioni/LibResUtils.h"
+#include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "masks/LibDistinteForm.h"
@@ -22,6 +23,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTreeWidget>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -464,6 +466,100 @@ TEST_P(TestDistinte, DueDichiarazioniDellaStessaPersonaHannoListeSeparate) {
     });
 }
 
+// The other workstation's list: it selects the taxpayer, adds a row to the list of the field and
+// saves it as its window does.
+bool SalvaAltrove(TLockPeer& B, const QString& Chiave, const QString& Descrizione, int Importo) {
+    return B.Comando(QStringLiteral("distinta %1 %2 %3 descriz=%4 importo=%5")
+                         .arg(IdResDistinte)
+                         .arg(IdRigo, Chiave, Descrizione)
+                         .arg(Importo)) == 1;
+}
+
+// Another workstation saves the list after this window read it: this window's save writes nothing
+// over it and says so, and what was typed stays in the window.
+TEST_P(TestDistinte, UnaDistintaNonScriveSopraQuelloCheUnAltraPostazioneHaSalvatoDopoLaLettura) {
+    const QString chiave = QStringLiteral("20250301101500000");
+    auto b = AltraPostazione();
+    ASSERT_EQ(b->Comando(QStringLiteral("indice MASCHERE-TEST.INF")), 1);
+    TDistinteForm f(Importo, IdRigo, Key42, chiave);
+    ASSERT_TRUE(f.BuildDistinteForm());
+    ASSERT_EQ(b->Comando(QStringLiteral("seleziona ") + CodFisc), lrPreso);
+    ASSERT_TRUE(SalvaAltrove(*b, chiave, QStringLiteral("altra"), 3000));
+    ASSERT_EQ(b->Comando(QStringLiteral("end share ") + CodFisc), 1);
+    f.Nuova();
+    f.ImpostaDescrizione(0, QStringLiteral("mia"));
+    ASSERT_TRUE(f.ImpostaImporto(0, QStringLiteral("2000")));
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(f.SalvaDistinte());
+    const QStringList messaggi = TestiDialoghi();
+    ASSERT_EQ(messaggi.size(), 1) << MessaggiMostrati();
+    EXPECT_TRUE(messaggi[0].startsWith(QStringLiteral("La distinta non è stata salvata.\r\nDopo la lettura di questa "
+                                                      "distinta, un'altra postazione l'ha modificata.")))
+        << messaggi[0].toStdString();
+    EXPECT_EQ(Voci(chiave), QStringList{QStringLiteral("altra|3000")});
+    ASSERT_EQ(f.Voci().size(), 1);
+    EXPECT_EQ(f.Voci()[0].Descrizione, QStringLiteral("mia"));
+    EXPECT_TRUE(f.Modificato);
+    // Read again, the list is saved with the other's row.
+    ASSERT_TRUE(f.BuildDistinteForm());
+    f.Nuova();
+    f.ImpostaDescrizione(1, QStringLiteral("mia"));
+    ASSERT_TRUE(f.ImpostaImporto(1, QStringLiteral("2000")));
+    EXPECT_TRUE(f.SalvaDistinte()) << MessaggiMostrati();
+    QStringList voci = Voci(chiave);
+    voci.sort();
+    EXPECT_EQ(voci, (QStringList{QStringLiteral("altra|3000"), QStringLiteral("mia|2000")}));
+}
+
+// The server restarts while this workstation holds the taxpayer with a list open, and does not come
+// back in time: another workstation takes the taxpayer. This window's save writes nothing and says
+// who holds the return now, keeping what was typed; the other's list stays as it saves it.
+class TestDistinteInterruzione : public TestDistinte {
+protected:
+    bool ServerProprio() const override { return true; }
+    void Riordina() override {
+        RiprendiServer();
+        TestDistinte::Riordina();
+    }
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestDistinteInterruzione);
+
+TEST_P(TestDistinteInterruzione, UnaDistintaDiUnaDichiarazionePresaDaUnAltraPostazioneNonSiSalva) {
+    if (!IsPostgreSQL())
+        GTEST_SKIP() << "la vita del server di SQLite è quella della sua macchina: un riavvio ferma ogni programma";
+    // This workstation's own return after the restart is left to the test.
+    const int intervallo = std::exchange(TLocks::IntervalloMantenimentoMs, 3600000);
+    const auto ripristina = qScopeGuard([intervallo] { TLocks::IntervalloMantenimentoMs = intervallo; });
+    DoneLocks();
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    const QString chiave = QStringLiteral("20250301101500000");
+    ASSERT_TRUE(StartLock(CodFisc, ltShareKey, QStringLiteral("Stato quadri"), false));
+    TDistinteForm f(Importo, IdRigo, Key42, chiave);
+    ASSERT_TRUE(f.BuildDistinteForm());
+    ASSERT_NO_FATAL_FAILURE(RiavviaServer());
+    auto b = AltraPostazione();
+    ASSERT_EQ(b->Comando(QStringLiteral("indice MASCHERE-TEST.INF")), 1);
+    ASSERT_EQ(b->Comando(QStringLiteral("riconferma 0")), 1);
+    ASSERT_EQ(b->Comando(QStringLiteral("seleziona ") + CodFisc), lrPreso);
+    f.Nuova();
+    f.ImpostaDescrizione(0, QStringLiteral("mia"));
+    ASSERT_TRUE(f.ImpostaImporto(0, QStringLiteral("2000")));
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(f.SalvaDistinte());
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("La distinta non è stata salvata.\r\nLa dichiarazione ") + CodFisc +
+                                QStringLiteral(" è ora in uso da bianchi sul computer pc-altro (")))
+        << MessaggiMostrati();
+    EXPECT_TRUE(Voci(chiave).isEmpty());
+    ASSERT_EQ(f.Voci().size(), 1);
+    EXPECT_EQ(f.Voci()[0].Descrizione, QStringLiteral("mia"));
+    // The other workstation's save is its own, and this one's next try writes nothing either.
+    ASSERT_TRUE(SalvaAltrove(*b, chiave, QStringLiteral("altra"), 3000));
+    EXPECT_FALSE(f.SalvaDistinte());
+    EXPECT_EQ(Voci(chiave), QStringList{QStringLiteral("altra|3000")});
+    EXPECT_TRUE(EndLock(CodFisc, ltShareKey));
+}
+
 // The processes of SalvataggiContemporaneiDellaStessaDistintaSiSeguono, and what each reports.
 constexpr int ProcessiDistinta = 4;
 constexpr int SalvataggiPerProcesso = 100;
@@ -487,8 +583,10 @@ QStringList DescrizioniContese() {
                       QStringLiteral(" where key42 = \"") + ChiaveContesa + u'"');
 }
 
-// Several workstations save the same field's list at once, over and over: the saves follow each
-// other, so every read-back, and the list left at the end, is one save's list whole.
+// Several workstations save the same field's list at once, over and over, each over the list as it
+// read it (none yet): the saves follow each other, and once one is stored the others' reads are out
+// of date: they are refused, never written over it. So one workstation stores all its saves, the
+// others none, and every read-back, and the list left at the end, is one save's list whole.
 TEST_P(TestDistinte, SalvataggiContemporaneiDellaStessaDistintaSiSeguono) {
     std::vector<std::unique_ptr<QProcess>> figli;
     for (int n = 1; n <= ProcessiDistinta; ++n) {
@@ -500,17 +598,22 @@ TEST_P(TestDistinte, SalvataggiContemporaneiDellaStessaDistintaSiSeguono) {
                       {QStringLiteral("--gtest_filter=TestDistinteFiglio.SalvaLaStessaDistinta")});
         figli.push_back(std::move(figlio));
     }
+    int vincitori = 0;
     for (auto& figlio : figli) {
         ASSERT_TRUE(figlio->waitForFinished(600000));
         const QString uscita = QString::fromUtf8(figlio->readAllStandardOutput());
-        const auto esito = QRegularExpression(QStringLiteral("^ESITO salvati=(\\d+) intere=(\\d+)$"),
+        const auto esito = QRegularExpression(QStringLiteral("^ESITO salvati=(\\d+) intere=(\\d+) rifiutati=(\\d+)$"),
                                               QRegularExpression::MultilineOption)
                                .match(uscita);
         ASSERT_TRUE(esito.hasMatch()) << uscita.toStdString();
         EXPECT_EQ(figlio->exitCode(), 0) << uscita.toStdString();
-        EXPECT_EQ(esito.captured(1).toInt(), SalvataggiPerProcesso);
-        EXPECT_EQ(esito.captured(2).toInt(), SalvataggiPerProcesso);
+        const int salvati = esito.captured(1).toInt();
+        EXPECT_TRUE(salvati == 0 || salvati == SalvataggiPerProcesso) << salvati;
+        EXPECT_EQ(esito.captured(2).toInt(), salvati);
+        EXPECT_EQ(esito.captured(3).toInt(), SalvataggiPerProcesso - salvati);
+        vincitori += salvati > 0;
     }
+    EXPECT_EQ(vincitori, 1);
     EXPECT_TRUE(DistintaIntera(DescrizioniContese())) << DescrizioniContese().join(u',').toStdString();
 }
 
@@ -540,12 +643,17 @@ TEST(TestDistinteFiglio, SalvaLaStessaDistinta) {
                 ++intere;
         }
     }
-    std::printf("ESITO salvati=%d intere=%d\n", salvati, intere);
+    // Every save that was not stored was refused for another's list, and said so.
+    const QStringList messaggi = TestiDialoghi();
+    const auto rifiutati = std::count_if(messaggi.begin(), messaggi.end(), [](const QString& m) {
+        return m.contains(QStringLiteral("Dopo la lettura di questa distinta, un'altra postazione l'ha modificata."));
+    });
+    std::printf("ESITO salvati=%d intere=%d rifiutati=%d\n", salvati, intere, int(rifiutati));
     std::fflush(stdout);
     FreeResInfoList();
     FreeConnessioneSQLServer(UniDB);
     AzzeraPrgConf();
-    EXPECT_EQ(salvati, SalvataggiPerProcesso) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_EQ(salvati + rifiutati, SalvataggiPerProcesso) << messaggi.join(u'\n').toStdString();
 }
 
 // A list belongs to its return, not to the person: two returns of one person whose rows hold the

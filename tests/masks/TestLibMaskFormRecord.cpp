@@ -369,6 +369,89 @@ TEST_P(TestMaskFormRecordInterruzione, UnaDichiarazionePresaDaUnAltraPostazioneD
     }
 }
 
+// A window that saved while its workstation held the return, and then lost it: the next save is
+// refused like the first one would have been. Its check is made anew at every save.
+TEST_P(TestMaskFormRecordInterruzione, UnaFinestraCheHaSalvatoEPoiPersoLaDichiarazioneNonSalvaPiu) {
+    if (!IsPostgreSQL())
+        GTEST_SKIP() << "la vita del server di SQLite è quella della sua macchina: un riavvio ferma ogni programma";
+    const int intervallo = std::exchange(TLocks::IntervalloMantenimentoMs, 3600000);
+    const auto ripristina = qScopeGuard([intervallo] { TLocks::IntervalloMantenimentoMs = intervallo; });
+    DoneLocks();
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    ASSERT_NO_FATAL_FAILURE(RigaDiPartenza());
+    ASSERT_TRUE(StartLock(CodFisc, ltShareKey, QStringLiteral("Stato quadri"), false));
+    std::unique_ptr<TLockPeer> b;
+    bool primo = false, secondo = true;
+    QStringList messaggi;
+    ASSERT_TRUE(Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+        ASSERT_TRUE(V.Digita(102, QStringLiteral("31000")));
+        primo = F.SalvaMaschera(false, true);
+        ASSERT_NO_FATAL_FAILURE(RiavviaServer());
+        b = PostazioneB();
+        ASSERT_EQ(b->Comando(QStringLiteral("riconferma 0")), 1);
+        ASSERT_EQ(b->Comando(QStringLiteral("seleziona ") + CodFisc), lrPreso);
+        ASSERT_TRUE(V.Digita(102, QStringLiteral("32000")));
+        RisponditoreTest().Azzera();
+        secondo = F.SalvaMaschera(false, true);
+        messaggi = TestiDialoghi();
+        RisponditoreTest().AccodaRisultato(RispostaSi); // the close drops what was typed
+    })) << MessaggiMostrati();
+    EXPECT_TRUE(primo);
+    EXPECT_FALSE(secondo);
+    ASSERT_EQ(messaggi.size(), 1) << messaggi.join(u'\n').toStdString();
+    EXPECT_TRUE(messaggi[0].startsWith(QStringLiteral("Il quadro non è stato salvato.\r\nLa dichiarazione ") + CodFisc +
+                                       QStringLiteral(" è ora in uso da bianchi sul computer pc-altro (")))
+        << messaggi[0].toStdString();
+    EXPECT_EQ(Righe(14, QStringLiteral("importo, numero")), QStringList{QStringLiteral("31000|6000")});
+    ASSERT_EQ(b->Comando(QStringLiteral("salva 14 107 7000")), 1);
+    EXPECT_EQ(Righe(14, QStringLiteral("importo, numero, username")), QStringList{QStringLiteral("31000|7000|bianchi")});
+    EXPECT_TRUE(EndLock(CodFisc, ltShareKey));
+}
+
+// Every workstation of an office may run as one user. The other one took the return while this
+// one did not answer, saved the section and closed; this one then takes its lock back (nobody
+// holds it) and writes the section's table itself. Its window, read before the other's save, still
+// writes nothing over it: the row changed after the read, and this workstation did not hold the
+// return all along.
+TEST_P(TestMaskFormRecordInterruzione, UnaFinestraLettaPrimaDelSalvataggioDiUnAltraPostazioneNonLoCancella) {
+    if (!IsPostgreSQL())
+        GTEST_SKIP() << "la vita del server di SQLite è quella della sua macchina: un riavvio ferma ogni programma";
+    const int intervallo = std::exchange(TLocks::IntervalloMantenimentoMs, 3600000);
+    const auto ripristina = qScopeGuard([intervallo] { TLocks::IntervalloMantenimentoMs = intervallo; });
+    DoneLocks();
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    ASSERT_NO_FATAL_FAILURE(RigaDiPartenza());
+    ASSERT_TRUE(StartLock(CodFisc, ltShareKey, QStringLiteral("Stato quadri"), false));
+    bool salvato = true;
+    QStringList messaggi;
+    ASSERT_TRUE(Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+        ASSERT_NO_FATAL_FAILURE(RiavviaServer());
+        {
+            auto b = AltraPostazione(PrgConf.AppInfo.UserName);
+            ASSERT_EQ(b->Comando(QStringLiteral("indice MASCHERE-TEST.INF")), 1);
+            ASSERT_EQ(b->Comando(QStringLiteral("riconferma 0")), 1);
+            ASSERT_EQ(b->Comando(QStringLiteral("seleziona ") + CodFisc), lrPreso);
+            ASSERT_EQ(b->Comando(QStringLiteral("salva 14 107 333")), 1);
+            ASSERT_EQ(b->Comando(QStringLiteral("fine")), 1);
+        }
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + Tabella(14) + QStringLiteral(" set testo = \"proprio\" where key1 = \"") +
+                              CodFisc + u'"'))
+            << MessaggiMostrati();
+        ASSERT_TRUE(V.Digita(102, QStringLiteral("31000")));
+        RisponditoreTest().Azzera();
+        salvato = F.SalvaMaschera(false, true);
+        messaggi = TestiDialoghi();
+        RisponditoreTest().AccodaRisultato(RispostaSi); // the close drops what was typed
+    })) << MessaggiMostrati();
+    EXPECT_FALSE(salvato);
+    ASSERT_EQ(messaggi.size(), 1) << messaggi.join(u'\n').toStdString();
+    EXPECT_TRUE(messaggi[0].startsWith(QStringLiteral("Il quadro non è stato salvato.\r\nDopo la lettura di questo quadro, "
+                                                      "un'altra postazione lo ha modificato (rossi il: ")))
+        << messaggi[0].toStdString();
+    EXPECT_EQ(Righe(14, QStringLiteral("importo, numero, testo")), QStringList{QStringLiteral("100|333|proprio")});
+    EXPECT_TRUE(EndLock(CodFisc, ltShareKey));
+}
+
 // The other way round: the other workstation held the taxpayer when the server restarted and did
 // not come back in time; this one took it. Whether this one saves first or not, the other one's
 // save writes nothing.

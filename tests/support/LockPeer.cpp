@@ -27,6 +27,9 @@
 //   indice <file>             the model's index stored in the database loaded -> 1 / 0
 //   salva <idres> <idmask> <value>   the section opened in its window (offscreen) on the current
 //                             taxpayer, the field set to the value and "Salva" -> 1 saved / 0
+//   distinta <idres> <idrigo> <key42> <column>=<value>...   a row added to a list of the current
+//                             return (the columns after its keys, values without blanks) as a list's
+//                             window saves it: read, then written back whole -> 1 saved / 0
 // <kind> is key, share, tbl or full; an item "-" stands for an empty one.
 
 #include "database/definizioni/LibResUtils.h"
@@ -34,6 +37,7 @@
 #include "database/lock/LibLockUtils.h"
 #include "database/lock/LibUnlockForm.h"
 #include "framework/LibGlobals.h"
+#include "masks/LibDistinteForm.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
 #include "masks/LibMaskFormVista.h"
@@ -159,6 +163,20 @@ bool SalvaQuadro(int IdRes, int IdMask, const QString& Valore) {
            Salvato;
 }
 
+// A row added to a list of the current return and the list saved, as its window does.
+bool AggiungiADistinta(const QStringList& Parti) {
+    QStringList colonne;
+    QVariantList riga;
+    for (const QString& p : Parti.mid(4)) {
+        colonne << p.section(u'=', 0, 0);
+        riga << p.section(u'=', 1);
+    }
+    const int idRes = Parti.value(1).toInt();
+    std::optional<QList<QVariantList>> lette = LeggiDistinta(idRes, Parti.value(2), Parti.value(3), colonne, {});
+    return lette && RiscriviDistinta(idRes, Parti.value(2), Parti.value(3), colonne, *lette,
+                                     QList<QVariantList>(*lette) << riga, QStringLiteral("LockPeer"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -232,6 +250,8 @@ int main(int argc, char** argv) {
             risultato = CreaResInfoList(parti.value(1));
         } else if (comando == QLatin1String("salva")) {
             risultato = SalvaQuadro(parti.value(1).toInt(), parti.value(2).toInt(), parti.value(3));
+        } else if (comando == QLatin1String("distinta")) {
+            risultato = AggiungiADistinta(parti);
         } else if (comando == QLatin1String("quit")) {
             break;
         }

@@ -159,10 +159,10 @@ bool TSessioneMaschereTest::Ricalcola(int IdRes, const QList<int>& Chiavi, const
     return CreateMaskForm(IdRes, Chiavi, {}, Callback(), Relazioni, 0, 0, true, true);
 }
 
-std::unique_ptr<TLockPeer> TSessioneMaschereTest::AltraPostazione() {
+std::unique_ptr<TLockPeer> TSessioneMaschereTest::AltraPostazione(const QString& Utente) {
     auto p = std::make_unique<TLockPeer>(
-        QStringList{Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
-        QStringLiteral("bianchi"), QStringLiteral("pc-altro"), PrgConf.FileSemaforo.NomeFile);
+        QStringList{Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()}, Utente,
+        QStringLiteral("pc-altro"), PrgConf.FileSemaforo.NomeFile);
     EXPECT_EQ(p->Comando(QStringLiteral("init")), 1);
     return p;
 }

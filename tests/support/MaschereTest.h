@@ -76,8 +76,9 @@ protected:
               const QList<int>& Relazioni = {});
     bool Ricalcola(int IdRes, const QList<int>& Chiavi = {}, const QList<int>& Relazioni = {});
 
-    // The same database as another workstation holds it: its lock manager, through the lock peer.
-    std::unique_ptr<TLockPeer> AltraPostazione();
+    // The same database as another workstation holds it: its lock manager, through the lock peer,
+    // run by the user Utente (an office may run every workstation as one user).
+    std::unique_ptr<TLockPeer> AltraPostazione(const QString& Utente = QStringLiteral("bianchi"));
 
     static inline const QString CodFisc = QStringLiteral("RSSMRA80A01H501U");
 };

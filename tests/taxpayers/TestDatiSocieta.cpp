@@ -237,6 +237,31 @@ TEST_P(TestDatiSocieta, SalvataggioSottoIlLockDellaSocieta) {
     EXPECT_TRUE(QDir(PrgConf.Dirs.Extra).entryList(QDir::Files).filter(".soc").size() == 1);
 }
 
+// Two workstations read one company, and one saves it: the other's save writes nothing over it,
+// says so and keeps what was typed; read again, it saves.
+TEST_P(TestDatiSocieta, UnSalvataggioNonScriveSopraQuelloCheUnAltraPostazioneHaSalvatoDopoLaLettura) {
+    TDatiSocieta questa, altra;
+    questa.CF = altra.CF = Acme;
+    ASSERT_TRUE(questa.ValidaCodiceSocieta());
+    ASSERT_TRUE(altra.ValidaCodiceSocieta());
+    altra.NumeroRea = "111111";
+    ASSERT_TRUE(altra.SalvaFileSocieta());
+    questa.NumeroRea = "222222";
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(questa.SalvaFileSocieta());
+    EXPECT_TRUE(DialogoMostrato("Dopo la loro lettura, un'altra postazione li ha salvati")) << MessaggiMostrati();
+    EXPECT_EQ(TIniFile(File()).ReadString("REA", "NUMERO"), "111111");
+    EXPECT_EQ(questa.NumeroRea, "222222");
+    // The other one saves again over its own save, and this one once it has read the file again.
+    altra.NumeroRea = "333333";
+    EXPECT_TRUE(altra.SalvaFileSocieta());
+    ASSERT_TRUE(questa.ValidaCodiceSocieta());
+    EXPECT_EQ(questa.NumeroRea, "333333");
+    questa.NumeroRea = "444444";
+    EXPECT_TRUE(questa.SalvaFileSocieta());
+    EXPECT_EQ(TIniFile(File()).ReadString("REA", "NUMERO"), "444444");
+}
+
 TEST_P(TestDatiSocieta, FileParzialiOGuasti) {
     const auto Leggi = [&](const QByteArray& Contenuto) {
         QFile f(File());

@@ -1,0 +1,237 @@
+#include "database/lock/LibPossesso.h"
+
+#include "database/definizioni/LibResUtils.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/sessione/LibDB.h"
+#include "framework/LibCodiceFiscale.h"
+#include "framework/LibGlobals.h"
+
+#include <QHash>
+#include <QSet>
+#include <vector>
+
+namespace {
+
+// A table of another definition index whose rows belong to a person.
+struct TTabellaAggiunta {
+    QString NomeFileInf;
+    int IdRes;
+    QString Colonna;
+};
+
+// The returns' tables by name in lower case, worked out once for each load of the model's index.
+struct TTabelleDichiarazione {
+    std::vector<TTabellaAggiunta> Aggiunte;
+    QHash<QString, QString> Colonne;
+    std::optional<quint64> Versione; // of the model's index they were worked out of
+};
+
+TTabelleDichiarazione& Tabelle() {
+    static TTabelleDichiarazione t;
+    return t;
+}
+
+const QHash<QString, QString>& ColonneTabelle() {
+    TTabelleDichiarazione& t = Tabelle();
+    if (t.Versione == VersioneResInfoList())
+        return t.Colonne;
+    t.Versione = VersioneResInfoList();
+    t.Colonne.clear();
+    if (!ResInfoList)
+        return t.Colonne;
+    QHash<qint32, QString> generali;
+    for (const TDefinizioneGenerale& d : DefinizioniGenerali())
+        generali.insert(d.IdRes, QString::fromLatin1(d.ColonnaDichiarazione));
+    const QString key1 = QStringLiteral("key1");
+    for (const auto& r : *ResInfoList) {
+        if (!r)
+            continue;
+        const auto g = generali.constFind(r->IdRes);
+        // The sections are keyed by the return; a table of the index's own numbers from 100 (the
+        // system's) holds rows of none.
+        const QString colonna = g != generali.cend()                                  ? *g
+                                : !IsIdResDiSistema(r->IdRes) && r->IndexOfSection(key1) > 0 ? key1
+                                                                                              : QString();
+        if (!colonna.isEmpty())
+            t.Colonne.insert(r->GetNomeTabella(), colonna);
+    }
+    // Named by a definition of their own index, whether or not the table is made yet.
+    for (const TTabellaAggiunta& a : t.Aggiunte) {
+        const QString nome =
+            ReadStringResEsterna(a.NomeFileInf, 0, a.IdRes, QStringLiteral("globale"), QStringLiteral("FileDBF"), {})
+                .toLower()
+                .section(u'.', 0, 0);
+        if (!nome.isEmpty())
+            t.Colonne.insert(nome, a.Colonna);
+    }
+    return t.Colonne;
+}
+
+// What this process has found it may write, kept for as long as a scope is open, or for the
+// transaction it was found in.
+struct TVerifiche {
+    QSet<QString> Chiavi;      // the lock items of the returns
+    bool Tutte = false;        // no other workstation held any return
+    int Ambiti = 0;            // scopes open
+    int AmbitiConChiavi = 0;   // among them, those that name their returns
+    quint64 Transazione = 0;   // the transaction the findings outside a scope belong to
+};
+
+TVerifiche Verifiche;
+
+// Whether what was found stands for the statement about to be sent; findings of an earlier
+// transaction are dropped.
+bool VerificheValide() {
+    const TUniConnection* c = UniDB ? UniDB->Connessione() : nullptr;
+    const bool transazione = c && c->InTransaction();
+    if (Verifiche.Ambiti > 0)
+        return true;
+    if (transazione && Verifiche.Transazione == c->NumeroTransazioni())
+        return true;
+    Verifiche.Chiavi.clear();
+    Verifiche.Tutte = false;
+    Verifiche.Transazione = transazione ? c->NumeroTransazioni() : 0;
+    return transazione;
+}
+
+QString Linee(const QStringList& Righe) {
+    return Righe.join(QStringLiteral("\r\n"));
+}
+
+// The lock list could not be read: the write cannot be known to be this workstation's.
+QStringList ListaIlleggibile(const QString& Chiave) {
+    return {QStringLiteral("Impossibile verificare che ") +
+                (Chiave.isEmpty() ? QStringLiteral("nessun'altra postazione abbia in uso le dichiarazioni scritte.")
+                                  : QStringLiteral("la dichiarazione ") + Chiave +
+                                        QStringLiteral(" non sia in uso da un'altra postazione.")),
+            Locks ? Locks->ErroreStore() : QString()};
+}
+
+// The holder of the return's lock, asked without a window inside a transaction (nothing stays held
+// while the user reads).
+std::optional<QString> Titolare(const QString& Item) {
+    const TUniConnection* c = UniDB ? UniDB->Connessione() : nullptr;
+    if (c && c->InTransaction())
+        return Locks->TitolareChiave(Item);
+    return TitolareLockChiave(Item);
+}
+
+void VerificaChiave(const QString& Chiave, bool Ricorda) {
+    const QString item = EstraiCodFiscReale(Chiave.trimmed()).toUpper();
+    if (item.isEmpty() || Verifiche.Chiavi.contains(item))
+        return;
+    const std::optional<QString> titolare = Titolare(item);
+    if (!titolare)
+        throw EUniError(Linee(ListaIlleggibile(Chiave.trimmed())), tePossessoNegato);
+    if (!titolare->isEmpty())
+        throw EUniError(Linee(RifiutoPossesso(Chiave.trimmed(), *titolare)), tePossessoNegato);
+    if (Ricorda)
+        Verifiche.Chiavi.insert(item);
+}
+
+// A statement that does not say which returns it writes may write any: while no other workstation
+// holds one.
+void VerificaTutte(bool Ricorda) {
+    if (Verifiche.Tutte)
+        return;
+    QString item;
+    const std::optional<QString> titolare = Locks->TitolareAltraChiave(item);
+    if (!titolare)
+        throw EUniError(Linee(ListaIlleggibile({})), tePossessoNegato);
+    if (!titolare->isEmpty())
+        throw EUniError(Linee({QStringLiteral("Questa operazione scrive le righe di più dichiarazioni e non può "
+                                              "farlo mentre un'altra postazione ne ha in uso una: ") +
+                               (item.isEmpty() ? QStringLiteral("l'intero archivio") : item) +
+                               QStringLiteral(", in uso da ") + *titolare + u'.'}),
+                        tePossessoNegato);
+    Verifiche.Tutte = Ricorda;
+}
+
+void GuardaScrittura(const TTestoSQL& Testo, const QString& Tabella) {
+    if (!Locks || !Locks->Active())
+        return;
+    const QString colonna = ColonneTabelle().value(Tabella.toLower());
+    if (colonna.isEmpty())
+        return;
+    const bool ricorda = VerificheValide();
+    const std::optional<QVariantList> valori = ValoriColonnaScritta(Testo, colonna);
+    if (!valori) {
+        if (Verifiche.AmbitiConChiavi == 0)
+            VerificaTutte(ricorda);
+        return;
+    }
+    for (const QVariant& v : *valori)
+        VerificaChiave(v.toString(), ricorda);
+}
+
+} // namespace
+
+QString ColonnaDichiarazione(const QString& Tabella) {
+    return ColonneTabelle().value(Tabella.toLower());
+}
+
+void AggiungiTabellaDichiarazione(const QString& NomeFileInf, int IdRes, const QString& Colonna) {
+    TTabelleDichiarazione& t = Tabelle();
+    for (const TTabellaAggiunta& a : t.Aggiunte)
+        if (a.NomeFileInf == NomeFileInf && a.IdRes == IdRes && a.Colonna == Colonna)
+            return;
+    t.Aggiunte.push_back({NomeFileInf, IdRes, Colonna});
+    t.Versione.reset();
+}
+
+std::optional<QString> TitolareDichiarazione(const QString& Chiave) {
+    return TitolareLockChiave(EstraiCodFiscReale(Chiave.trimmed()));
+}
+
+QStringList RifiutoPossesso(const QString& Chiave, const QString& Titolare) {
+    return {QStringLiteral("La dichiarazione ") + Chiave + QStringLiteral(" è ora in uso da ") + Titolare + u'.',
+            LockChiavePerso(EstraiCodFiscReale(Chiave)).isEmpty()
+                ? QStringLiteral("Finché è in uso da un'altra postazione, questa non può scriverla.")
+                : QStringLiteral("Questa postazione non ne ha più il lock e non può scriverla.")};
+}
+
+TScritturaDichiarazioni::TScritturaDichiarazioni(const QStringList& Chiavi) {
+    const bool valide = VerificheValide();
+    QStringList verificate;
+    for (const QString& c : Chiavi) {
+        const QString chiave = c.trimmed();
+        const QString item = EstraiCodFiscReale(chiave).toUpper();
+        if (item.isEmpty())
+            continue;
+        verificate << item;
+        // Found already by the scope around this one, or in this transaction.
+        if (valide && Verifiche.Chiavi.contains(item))
+            continue;
+        const std::optional<QString> titolare = TitolareDichiarazione(chiave);
+        if (!titolare) {
+            FRifiuto = ListaIlleggibile(chiave);
+            return;
+        }
+        if (!titolare->isEmpty()) {
+            FTitolare = *titolare;
+            FRifiuto = RifiutoPossesso(chiave, *titolare);
+            return;
+        }
+    }
+    VerificheValide();
+    ++Verifiche.Ambiti;
+    if (!verificate.isEmpty())
+        ++Verifiche.AmbitiConChiavi;
+    FChiavi = !verificate.isEmpty();
+    for (const QString& v : std::as_const(verificate))
+        Verifiche.Chiavi.insert(v);
+}
+
+TScritturaDichiarazioni::~TScritturaDichiarazioni() {
+    if (!Concessa())
+        return;
+    --Verifiche.Ambiti;
+    if (FChiavi)
+        --Verifiche.AmbitiConChiavi;
+    // The findings end with the last scope, unless a transaction still keeps them.
+    VerificheValide();
+}
+
+void AttivaGuardiaDichiarazioni(bool Attiva) {
+    GuardiaScritture = Attiva ? TGuardiaScritture(GuardaScrittura) : TGuardiaScritture();
+}
