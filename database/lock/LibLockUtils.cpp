@@ -1144,20 +1144,6 @@ QString TLocks::LockPerso(const QString& Item) const {
     return p == FPersi.end() ? QString() : p->second.Titolare;
 }
 
-std::optional<QString> TLocks::TitolareAltraChiave(QString& Item) {
-    Item.clear();
-    if (!LeggiListaCorrente())
-        return std::nullopt;
-    for (const QString& sez : FFileLocks.ReadSections()) {
-        if ((sez == SezioneFull || sez.startsWith(QLatin1String("KEY_"))) && !Propria(FFileLocks, sez)) {
-            if (sez != SezioneFull)
-                Item = sez.mid(4);
-            return Titolare(FFileLocks, sez);
-        }
-    }
-    return QString();
-}
-
 quint64 TLocks::PresaChiave(const QString& Item) const {
     const auto t = FTenuti.find(Sezione(ltKey, ItemNormalizzato(Item, ltKey)));
     return t == FTenuti.end() ? 0 : t->second.Presa;

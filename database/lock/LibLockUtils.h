@@ -96,10 +96,6 @@ public:
     // The holder of the key lock of Item that another workstation took from this process, empty
     // while it has not lost it.
     QString LockPerso(const QString& Item) const;
-    // The holder of a key lock, or of the full lock, that is not this process's, by the list as it
-    // stands now, with the key in Item (empty for the full lock): empty when there is none; nullopt
-    // when the list could not be read (ErroreStore says why).
-    std::optional<QString> TitolareAltraChiave(QString& Item);
     // This process's hold of the key lock of Item: a number that stays the same for as long as it
     // holds the key without a break, and that a new hold changes (the key taken when it was not
     // this process's entry in the list: taken anew, or taken back after the list lost it, when

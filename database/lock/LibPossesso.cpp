@@ -71,9 +71,7 @@ const QHash<QString, QString>& ColonneTabelle() {
 // transaction it was found in.
 struct TVerifiche {
     QSet<QString> Chiavi;      // the lock items of the returns
-    bool Tutte = false;        // no other workstation held any return
     int Ambiti = 0;            // scopes open
-    int AmbitiConChiavi = 0;   // among them, those that name their returns
     quint64 Transazione = 0;   // the transaction the findings outside a scope belong to
 };
 
@@ -89,7 +87,6 @@ bool VerificheValide() {
     if (transazione && Verifiche.Transazione == c->NumeroTransazioni())
         return true;
     Verifiche.Chiavi.clear();
-    Verifiche.Tutte = false;
     Verifiche.Transazione = transazione ? c->NumeroTransazioni() : 0;
     return transazione;
 }
@@ -129,37 +126,20 @@ void VerificaChiave(const QString& Chiave, bool Ricorda) {
         Verifiche.Chiavi.insert(item);
 }
 
-// A statement that does not say which returns it writes may write any: while no other workstation
-// holds one.
-void VerificaTutte(bool Ricorda) {
-    if (Verifiche.Tutte)
-        return;
-    QString item;
-    const std::optional<QString> titolare = Locks->TitolareAltraChiave(item);
-    if (!titolare)
-        throw EUniError(Linee(ListaIlleggibile({})), tePossessoNegato);
-    if (!titolare->isEmpty())
-        throw EUniError(Linee({QStringLiteral("Questa operazione scrive le righe di più dichiarazioni e non può "
-                                              "farlo mentre un'altra postazione ne ha in uso una: ") +
-                               (item.isEmpty() ? QStringLiteral("l'intero archivio") : item) +
-                               QStringLiteral(", in uso da ") + *titolare + u'.'}),
-                        tePossessoNegato);
-    Verifiche.Tutte = Ricorda;
-}
-
 void GuardaScrittura(const TTestoSQL& Testo, const QString& Tabella) {
     if (!Locks || !Locks->Active())
         return;
     const QString colonna = ColonneTabelle().value(Tabella.toLower());
     if (colonna.isEmpty())
         return;
-    const bool ricorda = VerificheValide();
+    // A statement that does not say which returns it writes (a whole table's update, a copy by
+    // select) is left to its writer, which names the returns it writes where it knows them
+    // (TScritturaDichiarazioni): refusing it while any other workstation holds any return would
+    // stop the office's shared work for as long as anyone is typing.
     const std::optional<QVariantList> valori = ValoriColonnaScritta(Testo, colonna);
-    if (!valori) {
-        if (Verifiche.AmbitiConChiavi == 0)
-            VerificaTutte(ricorda);
+    if (!valori)
         return;
-    }
+    const bool ricorda = VerificheValide();
     for (const QVariant& v : *valori)
         VerificaChiave(v.toString(), ricorda);
 }
@@ -215,9 +195,6 @@ TScritturaDichiarazioni::TScritturaDichiarazioni(const QStringList& Chiavi) {
     }
     VerificheValide();
     ++Verifiche.Ambiti;
-    if (!verificate.isEmpty())
-        ++Verifiche.AmbitiConChiavi;
-    FChiavi = !verificate.isEmpty();
     for (const QString& v : std::as_const(verificate))
         Verifiche.Chiavi.insert(v);
 }
@@ -226,8 +203,6 @@ TScritturaDichiarazioni::~TScritturaDichiarazioni() {
     if (!Concessa())
         return;
     --Verifiche.Ambiti;
-    if (FChiavi)
-        --Verifiche.AmbitiConChiavi;
     // The findings end with the last scope, unless a transaction still keeps them.
     VerificheValide();
 }

@@ -10,9 +10,9 @@
 // (GuardiaScritture). The statement says which returns it writes (ValoriColonnaScritta): each is
 // checked, and a write of one that another workstation holds throws EUniError(tePossessoNegato),
 // whose lines say who holds it now, before anything is sent. A statement that does not say (rows
-// copied from a query, a condition on other columns) may write any return: it is sent only within
-// a TScritturaDichiarazioni, whose writer names the returns it writes, or while no other
-// workstation holds any. Within a scope or a transaction each return is looked up once.
+// copied from a query, a condition on other columns) is its writer's to guard: a writer that knows
+// the returns it writes names them with a TScritturaDichiarazioni. Within a scope or a transaction
+// each return is looked up once.
 
 #include <QString>
 #include <QStringList>
@@ -34,8 +34,7 @@ QStringList RifiutoPossesso(const QString& Chiave, const QString& Titolare);
 
 // A write of the returns Chiavi, from its check to its end: the check is made once, now, and for as
 // long as the scope lives the statements writing them are sent without a look at the lock list,
-// among them those that do not say which return they write (the writer vouches that they stay
-// within Chiavi). Scopes nest; a return written within one that it does not name is checked at its
+// among them those that do not say which return they write. Scopes nest; a return written within one that it does not name is checked at its
 // first statement. A refused scope lets nothing through that the check would not.
 class TScritturaDichiarazioni {
 public:
@@ -54,7 +53,6 @@ public:
 private:
     QStringList FRifiuto;
     QString FTitolare;
-    bool FChiavi = false; // it names returns
 };
 
 // Installs the check on the session's writes, or removes it (InitLocks, DoneLocks).

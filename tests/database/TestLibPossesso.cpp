@@ -39,7 +39,7 @@ TEST_P(TestPossesso, NessunaScritturaDiUnaDichiarazioneInUsoAltrove) {
 
     struct TScrittura {
         const char* Come;
-        QString Chiave; // the return it names; empty: it does not say
+        QString Chiave; // the return it names
         std::function<bool()> Scrivi;
     };
     const QString estesa = CodFisc + QStringLiteral("_2");
@@ -61,8 +61,6 @@ TEST_P(TestPossesso, NessunaScritturaDiUnaDichiarazioneInUsoAltrove) {
         {"la scheda anagrafica", CodFisc,
          [&] { return SetValoreCampo(registro, {QStringLiteral("key1")}, {CodFisc}, {QStringLiteral("cogn_rag_s")}, {QStringLiteral("ROSSI")}, 2); }},
         {"la cancellazione dei suoi elementi", CodFisc, [&] { return EliminaRecords(Tabella(11), QStringLiteral("key1"), CodFisc); }},
-        {"un'istruzione che non dice quali scrive", {},
-         [&] { return EseguiSQL(QStringLiteral("update ") + t + QStringLiteral(" set testo = \"x\" where testo = \"altro\"")); }},
     };
     for (const TScrittura& s : scritture) {
         SCOPED_TRACE(s.Come);
@@ -73,13 +71,12 @@ TEST_P(TestPossesso, NessunaScritturaDiUnaDichiarazioneInUsoAltrove) {
         } catch (const EUniError& e) {
             scritto = false;
             EXPECT_EQ(e.Tipo(), tePossessoNegato);
-            EXPECT_TRUE(e.RigheCausa().value(0).startsWith(s.Chiave.isEmpty() ? QStringLiteral("Questa operazione") : Rifiuto(s.Chiave)))
+            EXPECT_TRUE(e.RigheCausa().value(0).startsWith(Rifiuto(s.Chiave)))
                 << e.Messaggio().toStdString();
         }
         EXPECT_FALSE(scritto);
         if (TestiDialoghi().size() > 0) {
-            EXPECT_TRUE(DialogoMostrato(s.Chiave.isEmpty() ? QStringLiteral("mentre un'altra postazione ne ha in uso una: ") + CodFisc
-                                                           : Rifiuto(s.Chiave)))
+            EXPECT_TRUE(DialogoMostrato(Rifiuto(s.Chiave)))
                 << MessaggiMostrati();
         }
         EXPECT_EQ(StatoDatabase(NomeDatabase()), prima);
