@@ -437,8 +437,13 @@ bool TMaskForm::FormCloseQuery() {
 
 void TMaskForm::FormClose() {
     SbloccaCodice();
-    if (!FRicalcolo && !FQuadroSolaConsultazione && !IsIdResDiSistema(CurrIdRes) && !DichiarazioneNonCreata(CurrKey1))
-        UpdateStatusSQ(CurrIdRes, CurrKey1);
+    AggiornaStatoQuadro();
+}
+
+bool TMaskForm::AggiornaStatoQuadro() {
+    if (FRicalcolo || FQuadroSolaConsultazione || IsIdResDiSistema(CurrIdRes) || DichiarazioneNonCreata(CurrKey1))
+        return true;
+    return UpdateStatusSQ(CurrIdRes, CurrKey1);
 }
 
 void TMaskForm::FormShow() {
