@@ -492,12 +492,19 @@ TMaskForm::TEsitoSalva TMaskForm::SalvaQuadroEsito() {
     std::optional<TScritturaDichiarazioni>& possesso = FRicalcolo ? FScritturaRicalcolo : scrittura;
     if (!possesso && !VerificaPossesso(possesso))
         return FRicalcolo ? esErrore : esRifiutato;
+    // A return's section writes its row, the registry's linked fields, the marks and its state in
+    // the frontispiece: one save, stored whole or not at all, so a write refused half-way (a full
+    // disk, the user stopping a retry) never leaves the row apart from the frontispiece. Outside a
+    // return the mask writes its row alone, in a transaction only when its section asks for one.
     // A transaction already open (the caller's) is used as it is, and left to its owner.
     bool transazione = false;
-    if (!FRicalcolo && DoHandleEvent(MSG_ON_SAVE_DB_INIT_TRANSACTION) == 1 && !UniDB->Connessione()->InTransaction()) {
-        if (!InizioTransazione())
-            return esErrore;
-        transazione = true;
+    if (!FRicalcolo) {
+        const bool chiesta = DoHandleEvent(MSG_ON_SAVE_DB_INIT_TRANSACTION) == 1;
+        if ((chiesta || FTipoQuadro != tqFuoriSQ) && !UniDB->Connessione()->InTransaction()) {
+            if (!InizioTransazione())
+                return esErrore;
+            transazione = true;
+        }
     }
     const bool modificato = FQuadroModificato;
     TEsitoSalva esito = esErrore;
@@ -552,6 +559,8 @@ TMaskForm::TEsitoSalva TMaskForm::ScriviQuadro(bool InTransazione) {
                 return esErrore;
             FMarcheScritte = FRicalcolo && FDatiCambiati;
         }
+        if (!AggiornaStatoQuadro())
+            return esErrore;
     }
     // A recompute has no one to refuse to: what the section writes beside its record failing is
     // a failed save.

@@ -56,8 +56,6 @@ qint32 InstradaEvento(const TDescrittoreQuadro& Q, quint32 Msg, qint32 wParam, q
     case MSG_ON_CLOSEUP:
         Esegui(r.Chiusura, int(wParam));
         return 0;
-    case MSG_ON_SAVE_DB_INIT_TRANSACTION:
-        return r.TransazioneSalvataggio ? 1 : 0;
     case MSG_ON_SAVE_DB:
         return r.ControlloSalvataggio ? r.ControlloSalvataggio() : 0;
     case MSG_ON_DELETE_DB:

@@ -43,8 +43,6 @@ struct TRoutineQuadro {
     std::function<void()> Cancellazione;
     std::function<void()> DopoCancellazione;
     std::function<void(int IdMenu)> Menu;
-    // The save, the dependency marks and the after-save routine run in one transaction.
-    bool TransazioneSalvataggio = false;
 };
 
 // What differs by model code (PrgConf.AppInfo.Sigla).

@@ -769,7 +769,6 @@ const TDescrittoreQuadro& QuadroFamiliari() {
         d.Routine.Calcolo = CalcoloFamiliari;
         d.Routine.ControlloSalvataggio = ControlloSalvataggioFamiliari;
         d.Routine.DopoSalvataggio = [] { return ControllaFamiliari(); };
-        d.Routine.TransazioneSalvataggio = true;
         return d;
     }();
     return q;

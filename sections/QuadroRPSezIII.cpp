@@ -847,7 +847,6 @@ TDescrittoreQuadro CreaDescrittore() {
     d.Routine.ControlloSalvataggio = ControlloSalvataggio;
     d.Routine.DopoSalvataggio = DopoSalvataggio;
     d.Routine.Menu = Menu;
-    d.Routine.TransazioneSalvataggio = true;
     return d;
 }
 

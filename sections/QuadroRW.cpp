@@ -350,7 +350,6 @@ TDescrittoreQuadro CreaQuadroRW() {
     q.Routine.Calcolo = Calcolo;
     q.Routine.ControlloSalvataggio = ControlloSalvataggio;
     // The totals are written in the save's transaction: a failure takes the save back with it.
-    q.Routine.TransazioneSalvataggio = true;
     q.Routine.DopoSalvataggio = [] { return AggiornaTotaliSuPrimoElemento() ? 0 : 2; };
     q.SeguitoCalcolo = [] { return UniDB->InTransazione(AggiornaTotaliSuPrimoElemento); };
     q.Routine.DopoCancellazione = [] { UniDB->InTransazione(AggiornaTotaliSuPrimoElemento); };

@@ -555,6 +555,20 @@ TEST_P(TestMaskAnagrafica, TheCardsOfAFurtherReturnAreThePersons) {
     }
 }
 
+// The card of a return is saved with the frontispiece that keeps its state, in one transaction: a
+// frontispiece that refuses the write leaves the card as it was, and the typed value in the window.
+TEST_P(TestMaskAnagrafica, TheCardIsSavedWithItsFrontispieceOrNotAtAll) {
+    const QString prima = Scheda(TabellaScheda, Reale, {"ind_r"});
+    ASSERT_NO_FATAL_FAILURE(RifiutaInserimenti(TabellaFrontespizio, QStringLiteral("key1"), true, Reale));
+    ASSERT_TRUE(Apri(ApriMaskAnagraficaUnica99, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+        ASSERT_TRUE(V.Digita(caIndResidenza, QStringLiteral("VIA NUOVA 5")));
+        EXPECT_FALSE(F.SalvaMaschera(false, true));
+        EXPECT_EQ(GetMaskString(caIndResidenza), QStringLiteral("VIA NUOVA 5"));
+        F.SetQuadroModificato(false);
+    }));
+    EXPECT_EQ(Scheda(TabellaScheda, Reale, {"ind_r"}), prima);
+}
+
 TEST_P(TestMaskAnagrafica, TheOpenersNameTheirMasks) {
     const struct {
         const char* Sigla;
