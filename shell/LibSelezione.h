@@ -110,6 +110,11 @@ public:
     QString TestoGruppo() const;
 
     bool ConvalidaDichiarante(bool Silenzioso, bool ChiediCreazione);
+    // The taxpayer the box holds as the panel opens again (the one selected before another tab,
+    // the last one of the previous session at start) is selected again without a word, so that
+    // the panel shows its sections, its verified mark and its notes. One whose return is no longer
+    // there (or cannot be read) is left in the box, never created anew.
+    void RiprendiDichiarante();
     bool ConvalidaGruppo(bool Silenzioso);
     void ChiudiDichiarante();
     void AzzeraDichiarante();
