@@ -103,8 +103,8 @@ void MostraDatabaseDanneggiato(const TUniConnection& Connessione, const QString&
                                const QString& NomeDatabase, const QString& Stato, const QString& Errore) {
     QStringList Righe{QStringLiteral("Il database ") + NomeDatabase + Stato,
                       Connessione.Dialetto().PosizioneDatabase(Connessione.Server(), NomeDatabase), QString(),
-                      QStringLiteral("Ripristinarlo da un backup con \"Restore database\" in ") +
-                          PaginaImpostazioni(QStringLiteral("Backup/Restore")) +
+                      QStringLiteral("Ripristinarlo da un backup con \"Ripristina database\" in ") +
+                          PaginaImpostazioni(QStringLiteral("Backup e ripristino")) +
                           QStringLiteral(". Se il programma non si avvia, spostare prima il database danneggiato: il "
                                          "programma ne crea uno vuoto.")};
     TInfoBackup Info;

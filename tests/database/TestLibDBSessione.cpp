@@ -212,7 +212,7 @@ TEST_P(TestLibDBSessione, DatabaseIllegibileNonInterrompeLaSessione) {
     EXPECT_EQ(d.Icona, TIconaDialogo::Errore);
     EXPECT_TRUE(d.Testo.startsWith(QStringLiteral("Il database rotto è danneggiato"))) << d.Testo.toStdString();
     EXPECT_TRUE(d.Testo.contains(QStringLiteral("File: ") + File)) << d.Testo.toStdString();
-    EXPECT_TRUE(d.Testo.contains(QStringLiteral("\"Restore database\" in Strumenti › Impostazioni › Modifica, pagina \"Backup/Restore\"")));
+    EXPECT_TRUE(d.Testo.contains(QStringLiteral("\"Ripristina database\" in Strumenti › Impostazioni › Modifica, pagina \"Backup e ripristino\"")));
     EXPECT_TRUE(d.Testo.contains(QStringLiteral("Backup più recente: ") + Suo)) << d.Testo.toStdString();
     EXPECT_FALSE(d.Testo.contains(QStringLiteral("not a database")));
     EXPECT_TRUE(d.Dettagli.contains(QStringLiteral("not a database"))) << d.Dettagli.toStdString();

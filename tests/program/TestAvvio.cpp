@@ -471,7 +471,7 @@ TEST_F(AvvioTest, AvvioFallitoFinisceConErroreELaCausa) {
          false,
          {QStringLiteral("Il database Vareduz è danneggiato e non può essere aperto."),
           QStringLiteral("File: %1/Quorvane/Vareduz/Database/vareduz.db"),
-          QStringLiteral("\"Restore database\" in Strumenti › Impostazioni › Modifica, pagina \"Backup/Restore\""),
+          QStringLiteral("\"Ripristina database\" in Strumenti › Impostazioni › Modifica, pagina \"Backup e ripristino\""),
           QStringLiteral("Nessun backup trovato nella cartella: %1/Quorvane/Vareduz/Database/Backup/")}},
     };
     // The cases run as another user are left out, and said, where that user cannot run the program.
@@ -541,7 +541,7 @@ TEST_F(AvvioTest, DatabaseDanneggiatoDentroFermaLAvvioSenzaToccarlo) {
     for (const QString& Atteso :
          QStringList{QStringLiteral("Il database vareduz è danneggiato: il programma non vi scrive più."),
                      QStringLiteral("File: ") + File,
-                     QStringLiteral("\"Restore database\" in Strumenti › Impostazioni › Modifica, pagina \"Backup/Restore\""),
+                     QStringLiteral("\"Ripristina database\" in Strumenti › Impostazioni › Modifica, pagina \"Backup e ripristino\""),
                      QStringLiteral("Backup più recente: ") + Dati.path() +
                          QStringLiteral("/Quorvane/Vareduz/Database/Backup/")})
         EXPECT_TRUE(e.Messaggi.contains(Atteso)) << e.Messaggi.toStdString();
