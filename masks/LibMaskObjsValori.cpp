@@ -634,27 +634,27 @@ bool TMaskObj::ControllaLimiti() {
                                  ? 0
                                  : 2;
         if (v != 0 && (v < FMinFloatValue || v > FMaxFloatValue))
-            return RifiutaValore({QStringLiteral("Valore fuori dai limiti."),
+            return RifiutaValore({QStringLiteral("Valore fuori dai limiti"),
                                   QStringLiteral("Min: ") + TestoImporto(FMinFloatValue, decimali),
                                   QStringLiteral("Max: ") + TestoImporto(FMaxFloatValue, decimali)});
     } else if (IsTipoInputData(TipoInput)) {
         if (IsValidDateStr(valore)) {
             const double v = AsFloat();
             if (v < FMinFloatValue || v > FMaxFloatValue)
-                return RifiutaValore({QStringLiteral("Data fuori dai limiti."),
+                return RifiutaValore({QStringLiteral("Data fuori dai limiti"),
                                       QStringLiteral("Min: ") + FormatoData(NumeroInData(FMinFloatValue)),
                                       QStringLiteral("Max: ") + FormatoData(NumeroInData(FMaxFloatValue))});
         }
     } else if (IsTipoInputIntero(TipoInput)) {
         const int v = AsInteger();
         if (v != 0 && (v < FMinIntValue || v > FMaxIntValue))
-            return RifiutaValore({QStringLiteral("Valore fuori dai limiti."),
+            return RifiutaValore({QStringLiteral("Valore fuori dai limiti"),
                                   QStringLiteral("Min: ") + QString::number(FMinIntValue),
                                   QStringLiteral("Max: ") + QString::number(FMaxIntValue)});
     } else if (IsTipoInputLista(TipoInput)) {
         // Exact comparison: a value in another case than the list's is not one of its values.
         if (!valore.isEmpty() && !ComboBoxValore.isEmpty() && !ComboBoxValore.contains(valore))
-            return RifiutaValore({QStringLiteral("Valore non presente nella lista.")});
+            return RifiutaValore({QStringLiteral("Valore non presente nella lista")});
     } else if (TipoInput == TIPO_INPUT_GG_MM && !valore.isEmpty()) {
         // An empty day and month is no wrong one: only a typed value is checked.
         if (!IsValidDateStr(NormalizzaData(valore + QLatin1String(AnnoApplicazione))))
@@ -670,15 +670,16 @@ bool TMaskObj::ControllaLimiti() {
     return true;
 }
 
-// A value the field does not take is told naming the field and the text it was left with. Where
-// the user may go on with it (the setting DisabilitaControlloLimiti) the question's "Continua"
-// keeps it and "Correggi" leaves it in the field to be mended. Otherwise it is refused: a text
+// A value the field does not take is told as a number in a wrong form is: the reason (the first
+// line, without its full stop), the field and the text it was left with. Where the user may go on
+// with it (the setting DisabilitaControlloLimiti) the question's "Continua" keeps it and
+// "Correggi" leaves it in the field to be mended. Otherwise it is refused: a text
 // typed in this visit gives way to the value the field was entered with, so that the field holds
 // a value it takes and the next save is not refused again for it; a value the field already held
 // stays, for the user to correct. True to go on with the value.
 bool TMaskObj::RifiutaValore(QStringList Righe) {
-    Righe.insert(1, QStringLiteral("Nel campo ") + DescrizioneCampo() + QStringLiteral(": \"") +
-                        FTestoUscita + QStringLiteral("\"."));
+    Righe[0] += QStringLiteral(" nel campo ") + DescrizioneCampo() + QStringLiteral(": \"") + FTestoUscita +
+                QStringLiteral("\".");
     if (PrgConf.Impostazioni.DisabilitaControlloLimiti) {
         // Closing the question counts as "Continua".
         return ViewQueryMessaggioRigheEtichette(Righe, {}, mtWarning, {mbOK, mbCancel}, mbOK,

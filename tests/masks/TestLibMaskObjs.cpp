@@ -223,7 +223,7 @@ TEST_F(TestMaskObj, LimitiConControlloObbligato) {
         RisponditoreTest().Azzera();
         EXPECT_FALSE(Digita(*f, QString::fromLatin1(testo)));
         ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
-        EXPECT_EQ(UltimoMessaggio(), QStringLiteral("Valore fuori dai limiti.\r\nNel campo campo: \"") +
+        EXPECT_EQ(UltimoMessaggio(), QStringLiteral("Valore fuori dai limiti nel campo campo: \"") +
                                          QString::fromLatin1(testo) +
                                          QStringLiteral("\".\r\nMin: 0,00\r\nMax: 9.999.999.999,00\r\n"
                                                         "Il campo torna al valore che aveva."));
@@ -249,25 +249,25 @@ TEST_F(TestMaskObj, LimitiConControlloObbligato) {
     EXPECT_FALSE(tenuto->HandleOnExit());
     EXPECT_EQ(
         UltimoMessaggio(),
-        QStringLiteral("Valore fuori dai limiti.\r\nNel campo campo: \"50\".\r\nMin: 0,00\r\nMax: 10,00"));
+        QStringLiteral("Valore fuori dai limiti nel campo campo: \"50\".\r\nMin: 0,00\r\nMax: 10,00"));
     EXPECT_EQ(tenuto->AsFloat(), 50);
 
     struct TCaso {
         int Tipo;
         const char* Testo;
-        QString Prima; // the refusal's own first line
+        QString Prima; // the refusal's reason, before the field is named
         QString Dopo;  // its lines after the field's, each led by a line break
     };
     const QString oggi = FormatoData(QDate::currentDate());
     const TCaso rifiutati[] = {
-        {TIPO_INPUT_DECIMAL_0_100, "150", QStringLiteral("Valore fuori dai limiti."),
+        {TIPO_INPUT_DECIMAL_0_100, "150", QStringLiteral("Valore fuori dai limiti"),
          QStringLiteral("\r\nMin: 0,00\r\nMax: 100,00")},
-        {TIPO_INPUT_DOUBLE_0_MAX_NO_ARR_NO_DEC, "-5", QStringLiteral("Valore fuori dai limiti."),
+        {TIPO_INPUT_DOUBLE_0_MAX_NO_ARR_NO_DEC, "-5", QStringLiteral("Valore fuori dai limiti"),
          QStringLiteral("\r\nMin: 0\r\nMax: 9.999.999.999")},
-        {TIPO_INPUT_MESI, "13", QStringLiteral("Valore non presente nella lista."), {}},
+        {TIPO_INPUT_MESI, "13", QStringLiteral("Valore non presente nella lista"), {}},
         {TIPO_INPUT_DATA, "0102", QStringLiteral("Formato data non valido"),
          QStringLiteral("\r\nEs.: \r\n") + oggi + QStringLiteral(" - ") + QString(oggi).remove(u'/')},
-        {TIPO_INPUT_DATA, "01011800", QStringLiteral("Data fuori dai limiti."),
+        {TIPO_INPUT_DATA, "01011800", QStringLiteral("Data fuori dai limiti"),
          QStringLiteral("\r\nMin: 01/01/1900\r\nMax: 31/12/2099")},
         // The right form naming no day of the calendar is told apart from a wrong form.
         {TIPO_INPUT_DATA, "31/02/1982", QStringLiteral("Data inesistente"), {}},
@@ -278,13 +278,13 @@ TEST_F(TestMaskObj, LimitiConControlloObbligato) {
         {TIPO_INPUT_MM_AAAA, "132010", QStringLiteral("Data inesistente"), {}},
         {TIPO_INPUT_MM_AAAA, "1320", QStringLiteral("Formato data non valido"),
          QStringLiteral("\r\nEs.: 102010")},
-        {TIPO_INPUT_INT_0_MAX, "-5", QStringLiteral("Valore fuori dai limiti."),
+        {TIPO_INPUT_INT_0_MAX, "-5", QStringLiteral("Valore fuori dai limiti"),
          QStringLiteral("\r\nMin: 0\r\nMax: 99999")},
     };
     for (const TCaso& c : rifiutati) {
         auto r = Campo(c.Tipo, c.Tipo == TIPO_INPUT_MESI ? 2 : 10);
         EXPECT_FALSE(Digita(*r, QString::fromUtf8(c.Testo))) << c.Tipo << " " << c.Testo;
-        EXPECT_EQ(UltimoMessaggio(), c.Prima + QStringLiteral("\r\nNel campo campo: \"") +
+        EXPECT_EQ(UltimoMessaggio(), c.Prima + QStringLiteral(" nel campo campo: \"") +
                                          QString::fromUtf8(c.Testo) + QStringLiteral("\".") + c.Dopo +
                                          QStringLiteral("\r\nIl campo torna al valore che aveva."))
             << c.Tipo;
@@ -416,7 +416,7 @@ TEST_F(TestMaskObj, LimitiConContinuaOCorreggi) {
     EXPECT_EQ(d.Titolo, PrgConf.AppInfo.Titolo);
     EXPECT_EQ(
         d.Testo,
-        QStringLiteral("Valore fuori dai limiti.\r\nNel campo campo: \"150\".\r\nMin: 0,00\r\nMax: 100,00"));
+        QStringLiteral("Valore fuori dai limiti nel campo campo: \"150\".\r\nMin: 0,00\r\nMax: 100,00"));
     // "Correggi" leaves what was typed in the field, to be mended.
     EXPECT_EQ(f->AsFloat(), 150);
     EXPECT_EQ(uscite, 0);
@@ -436,7 +436,7 @@ TEST_F(TestMaskObj, ListeEValoriInMinuscolo) {
     // Held when entered, not typed: it stays, to be corrected.
     sn->HandleOnEnter();
     EXPECT_FALSE(sn->HandleOnExit());
-    EXPECT_EQ(UltimoMessaggio(), QStringLiteral("Valore non presente nella lista.\r\nNel campo campo: \"s\"."));
+    EXPECT_EQ(UltimoMessaggio(), QStringLiteral("Valore non presente nella lista nel campo campo: \"s\"."));
     EXPECT_EQ(sn->AsString(), QStringLiteral("s"));
 
     auto mesi = Campo(TIPO_INPUT_MESI, 2);

@@ -191,7 +191,7 @@ TEST_P(TestQuadroFrontespizio, LeRegoleDeiCampi) {
              V.Esci();
          },
          {{139, "10/05/2025"}},
-         {"Data fuori dai limiti.\r\nNel campo Data dell'impegno: \"01/01/2026\".\r\nMin: 01/01/2025\r\n"
+         {"Data fuori dai limiti nel campo Data dell'impegno: \"01/01/2026\".\r\nMin: 01/01/2025\r\n"
           "Max: 31/12/2025\r\nIl campo torna al valore che aveva."},
          {}},
         {"fine senza inizio",

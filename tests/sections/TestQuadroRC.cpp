@@ -480,7 +480,7 @@ TEST_P(TestQuadroRCMaschera, AnAmountIsTakenOnlyAsAnItalianWritesIt) {
             if (atteso == FuoriLimiti) {
                 ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << MessaggiMostrati();
                 EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo,
-                          QStringLiteral("Valore fuori dai limiti.\r\nNel campo RC1 - Reddito: \"") +
+                          QStringLiteral("Valore fuori dai limiti nel campo RC1 - Reddito: \"") +
                               QString::fromUtf8(testo) +
                               QStringLiteral("\".\r\nMin: 0,00\r\nMax: 9.999.999.999,00\r\n"
                                              "Il campo torna al valore che aveva."));
@@ -533,7 +533,7 @@ TEST_P(TestQuadroRCMaschera, InputThatIsNotAsExpected) {
             ASSERT_TRUE(V.Digita(idMask, QString::fromLatin1(testo)));
             V.Esci();
             EXPECT_EQ(F.CurrMaskObj, GetMaskObj(idMask)) << testo;
-            EXPECT_TRUE(DialogoMostrato(QStringLiteral("Valore fuori dai limiti.\r\nNel campo ") +
+            EXPECT_TRUE(DialogoMostrato(QStringLiteral("Valore fuori dai limiti nel campo ") +
                                         GetMaskObj(idMask)->DescrizioneCampo() + QStringLiteral(": \"") +
                                         QString::fromLatin1(testo) + u'"'))
                 << MessaggiMostrati();
