@@ -503,15 +503,8 @@ void TAliquoteImu::EsciDaData(TCampoAliquoteImu Campo) {
 bool TAliquoteImu::ImportiLeggibili(std::initializer_list<TCampoAliquoteImu> Campi) {
     double v = 0;
     for (const TCampoAliquoteImu c : Campi)
-        if (!LeggiImportoDigitato(FValori[c], v)) {
-            ViewMessaggio({QStringLiteral("Importo non valido nel campo \"") +
-                               QString::fromUtf8(DefCampo(c).Etichetta).chopped(1) + QStringLiteral("\": \"") +
-                               FValori[c] + QStringLiteral("\"."),
-                           FormaImportoDigitato(), QStringLiteral("Nulla è stato salvato.")},
-                          PrgConf.AppInfo.Titolo, mtWarning);
-            FVista->FocusCampo(c);
-            return false;
-        }
+        if (!LeggiImportoDigitato(FValori[c], v))
+            return RifiutaImporto(c, QStringLiteral("Importo non valido"), {FormaImportoDigitato()});
     return true;
 }
 
@@ -519,12 +512,16 @@ bool TAliquoteImu::ImportoNeiLimiti(TCampoAliquoteImu Campo, double Minimo, doub
     double v = 0;
     if (!LeggiImportoDigitato(FValori[Campo], v) || (v >= Minimo && v <= Massimo))
         return true;
-    ViewMessaggio({QStringLiteral("Valore fuori dai limiti nel campo \"") +
-                       QString::fromUtf8(DefCampo(Campo).Etichetta).chopped(1) + QStringLiteral("\": \"") +
-                       FValori[Campo] + QStringLiteral("\"."),
-                   QStringLiteral("Min: ") + ImportoScritto(Minimo),
-                   QStringLiteral("Max: ") + ImportoScritto(Massimo),
-                   QStringLiteral("Nulla è stato salvato.")},
+    return RifiutaImporto(Campo, QStringLiteral("Valore fuori dai limiti"),
+                          {QStringLiteral("Min: ") + ImportoScritto(Minimo),
+                           QStringLiteral("Max: ") + ImportoScritto(Massimo)});
+}
+
+bool TAliquoteImu::RifiutaImporto(TCampoAliquoteImu Campo, const QString& Motivo, const QStringList& Righe) {
+    ViewMessaggio(QStringList{Motivo + QStringLiteral(" nel campo \"") +
+                              QString::fromUtf8(DefCampo(Campo).Etichetta).chopped(1) + QStringLiteral("\": \"") +
+                              FValori[Campo] + QStringLiteral("\".")} +
+                      Righe + QStringList{QStringLiteral("Nulla è stato salvato.")},
                   PrgConf.AppInfo.Titolo, mtWarning);
     FVista->FocusCampo(Campo);
     return false;

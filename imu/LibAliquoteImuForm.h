@@ -231,6 +231,9 @@ private:
     // Whether the amount typed into Campo (read already) lies within Minimo and Massimo; else it is
     // named with what was typed and its limits, and takes the focus.
     bool ImportoNeiLimiti(TCampoAliquoteImu Campo, double Minimo, double Massimo);
+    // The amount typed into Campo refused: the reason, the field and what was typed, then Righe;
+    // the field takes the focus. Always false.
+    bool RifiutaImporto(TCampoAliquoteImu Campo, const QString& Motivo, const QStringList& Righe);
     TTabellaAperta ApriTabella(const QString& Codice);
     static bool TrovaRiga(TDataSet* Tabella, const QList<TCondizione>& Condizioni);
     bool ScriviRiga(TDataSet* Tabella, const QList<TCondizione>& Chiavi, const QStringList& CampiNuovi,

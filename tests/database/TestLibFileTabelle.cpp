@@ -136,6 +136,9 @@ TEST_P(TestLibFileTabelle, LoSplashDiceCosaFaInParole) {
     } disegnate;
     MostraSplash();
     const auto chiudi = qScopeGuard([] { ChiudiSplash(); });
+    // The test's answerer shows no window of its own accord: the splash is shown here, so that
+    // every text it is given is painted, as at a start.
+    SplashForm->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(SplashForm));
     for (QLabel* l : {SplashForm->LabelCaption, SplashForm->LabelDescr})
         l->installEventFilter(&disegnate);
