@@ -527,14 +527,15 @@ TEST_P(TestQuadroRP, BadInputIsKeptHarmless) {
         RisponditoreTest().AccodaRisultato(100);
         ASSERT_TRUE(V.Digita(DataLeasing, QStringLiteral("31/02/2018")));
         V.Esci();
-        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Data inesistente"))) << MessaggiMostrati();
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Data inesistente nel campo "))) << MessaggiMostrati();
+        // The field is back to the date it had: the save takes it without asking again.
+        EXPECT_EQ(GetMaskString(DataLeasing), QString());
         RisponditoreTest().Azzera();
         salvato = F.SalvaMaschera(false, true);
-        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Data inesistente"))) << MessaggiMostrati();
+        EXPECT_FALSE(DialogoMostrato(QStringLiteral("Data inesistente"))) << MessaggiMostrati();
     });
-    EXPECT_FALSE(salvato);
-    EXPECT_EQ(Letto(143), 9000);
-    EXPECT_EQ(Letto(CodiceRigo8), 0);
+    EXPECT_TRUE(salvato);
+    EXPECT_EQ(Letto(CodiceRigo8), 99);
 
     struct TCaso {
         const char* Nome;

@@ -1355,7 +1355,7 @@ TEST_P(TestSelezione, RegistryButtonsFollowTheTaxpayerAfterAVerifiedReturn) {
 TEST_P(TestSelezione, AtStartThePanelOpensOnTheLastTaxpayerSelected) {
     ASSERT_TRUE(SetDichiarazioneVerificata(Rossi, true, true));
     Pannello.reset();
-    for (const QString& ultimo : {Rossi, Bianchi}) {
+    for (const QString& ultimo : {Bianchi, Rossi}) {
         SCOPED_TRACE(ultimo.toStdString());
         const bool conDichiarazione = ultimo == Rossi;
         PrgConf.SelDich.EditTextValue = ultimo;
