@@ -725,14 +725,13 @@ TEST_P(TestAliquoteImuForm, TheWindowOpensOnlyOnTheTableAndFiltersItsKeys) {
         EXPECT_EQ(aliquota->text(), QStringLiteral("12.5"));
         aliquota->clear();
         QTest::keyClicks(aliquota, QStringLiteral("12,5"));
-        // A character above code 255 (QTest types ASCII only).
-        QKeyEvent euro(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\u20AC"));
-        QCoreApplication::sendEvent(aliquota, &euro);
-        EXPECT_EQ(aliquota->text(), QStringLiteral("12,5"));
         EXPECT_EQ(f.Oggetto().Valore(caAliquotaAliquota), QStringLiteral("12,5"));
 
         auto* data = qobject_cast<QLineEdit*>(f.Controllo(caDocDataDoc));
         QTest::keyClicks(data, QStringLiteral("01a02b25"));
+        // A character above code 255 (QTest types ASCII only).
+        QKeyEvent euro(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\u20AC"));
+        QCoreApplication::sendEvent(data, &euro);
         EXPECT_EQ(data->text(), QStringLiteral("010225"));
         f.Oggetto().EsciDaData(caDocDataDoc);
         EXPECT_EQ(data->text(), QStringLiteral("01/02/2025"));
