@@ -222,7 +222,7 @@ int BottoneCampo(int IdMask) {
 int ControlloSalvataggio() {
     if (GetMaskInteger(PianoRate) != 0)
         return 0;
-    ViewMessaggio({QStringLiteral("Flag rateizzazione obbligatorio!!")}, {}, mtError);
+    ViewMessaggio({QStringLiteral("Il piano di rateizzazione è obbligatorio.")}, {}, mtError);
     SetFocusMaskObj(PianoRate);
     return 2;
 }

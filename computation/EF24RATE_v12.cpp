@@ -722,7 +722,7 @@ void RipresaStatoDeleghe() {
         const QString& i = id[r];
         QString marca;
         if (!i.isEmpty() && stati.Pagate.contains(i, Qt::CaseInsensitive)) {
-            marca = QStringLiteral("F24 Pagata (Flag)");
+            marca = QStringLiteral("F24 pagata");
             pagato += GetMaskFloat(CampoImporto(r));
         } else if (!i.isEmpty() && stati.Bloccate.contains(i, Qt::CaseInsensitive)) {
             marca = QStringLiteral("F24 bloccata");
@@ -762,7 +762,7 @@ int CheckInputMaschera() {
                                          testo("inailrifer", fInailRiferimento)));
         if (!q || q->IsEmpty())
             return 0;
-        ViewMessaggio({QStringLiteral("E' già stato inserito un debito "),
+        ViewMessaggio({QStringLiteral("È già stato inserito un debito "),
                        QStringLiteral("con codice tributo: ") + GetMaskString(fCodiceTributo),
                        QStringLiteral("e scadenza: ") + scadenza, QStringLiteral("salvataggio non possibile !!!")},
                       {}, mtError);
@@ -780,7 +780,7 @@ int ControlloCancellazioneDebitoF24() {
     const QStringList id = Identificativi();
     TStatiF24 stati;
     if (!LeggiStatiF24(id, stati, QStringLiteral("ControlloCancellazioneDebitoF24")) || !stati.Bloccate.isEmpty()) {
-        ViewMessaggio({QStringLiteral("Elemento non cancellabile in quanto gia' inserito in una delega \"BLOCCATA\" o con data "
+        ViewMessaggio({QStringLiteral("Elemento non cancellabile in quanto già inserito in una delega \"BLOCCATA\" o con data "
                                       "inferiore a: ") +
                        FormatoData(Oggi())});
         return 3;
@@ -861,7 +861,7 @@ qint32 HandleEventDebitiF24(quint32 Msg, qint32 wParam, qint32 lParam, THandleEv
         return ControlloCancellazioneDebitoF24();
     case MSG_BEFORE_DUPLICA_ELEMENTO:
         if (GetMaskInteger(fProvenienza) > 0) {
-            ViewMessaggio({QStringLiteral("E' consentita la duplica di elementi inseriti e gestiti dall'utente, e non quelli "
+            ViewMessaggio({QStringLiteral("È consentita la duplica di elementi inseriti e gestiti dall'utente, e non quelli "
                                           "passati dai programmi")});
             return 4;
         }

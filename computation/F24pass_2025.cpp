@@ -411,7 +411,7 @@ bool PassaDebito_V12_x2025(const TDebitoF24& D, bool* NonDovuto) {
             RaiseEccezioneRighe({QStringLiteral("errore interno (n. 1705)... contattare il servizio assistenza"),
                                  Numero(importo), D.Key1});
         if (D.FlagRate <= 0 && importo > 0) {
-            ViewMessaggio({QStringLiteral("Non è stato inserito il campo FLAG RATEAZIONE!!")}, QStringLiteral("ver. 13.4.9"), mtError);
+            ViewMessaggio({QStringLiteral("Non è stato indicato il piano di rateizzazione nel quadro \"Debiti\".")}, {}, mtError);
             return false;
         }
         Esiste_FRD(D.Key1);

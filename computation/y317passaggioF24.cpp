@@ -74,6 +74,12 @@ private:
     QVariantList FValori;
 };
 
+// A line of the log says what it hands over, a debt or a credit, before the label as the archive
+// keeps it ("Credito RR sez.1 ..." already says it).
+QString Voce(const QString& Genere, const QString& Etichetta) {
+    return Etichetta.startsWith(Genere, Qt::CaseInsensitive) ? Etichetta : Genere + u' ' + Etichetta;
+}
+
 class TPassaggio {
 public:
     explicit TPassaggio(TLogForm* Log) : FLog(Log), FRif(LeggiRiferimenti()) {}
@@ -91,7 +97,8 @@ private:
     }
     void Sconosciuto(const QString& Riferimento, const QString& Etichetta, double Valore) {
         if (Riferimento == Ignoto && Valore != 0)
-            Riga(QStringLiteral("Dati anagrafici non trovati: riferimento \"???\" per ") + Etichetta.toLower(), Rosso, true);
+            Riga(QStringLiteral("Dati anagrafici non trovati: riferimento \"???\" per ") + Etichetta, Rosso,
+                 true);
     }
 
     // The line of an amount handed over, in its colour, counted with its kind; one the archive did
@@ -173,8 +180,8 @@ void TPassaggio::Debito(int Tipo, const QString& Etichetta, double Valore, int R
     d.Matricola = Matricola;
     bool nonDovuto = false;
     const bool passato = PassaDebito_V12_x2025(d, &nonDovuto);
-    const QString testo = Etichetta.toLower() + QStringLiteral(" - € ") + Importo(Valore) +
-                          QStringLiteral("  - Anno in delega: ") + Periodo;
+    const QString testo = Voce(QStringLiteral("Debito"), Etichetta) + QStringLiteral(" - € ") + Importo(Valore) +
+                          QStringLiteral(" - Anno in delega: ") + Periodo;
     if (nonDovuto) {
         // Nobody pays it: neither a debt passed nor one left to correct.
         Riga(testo + QStringLiteral(": non dovuto: non supera ") + Importo(SogliaMinimoF24(Minimo)) +
@@ -186,8 +193,9 @@ void TPassaggio::Debito(int Tipo, const QString& Etichetta, double Valore, int R
         Esito(passato, testo, Verde, Valore, FDebiti, FTotaleDebiti);
         Sconosciuto(Riferimento, Etichetta, Valore);
     } else if (!passato) {
-        Esito(false, Etichetta.toLower() + QStringLiteral(": debito a zero non tolto dall'archivio"), Verde, 0,
-              FDebiti, FTotaleDebiti);
+        Esito(false,
+              Voce(QStringLiteral("Debito"), Etichetta) + QStringLiteral(" a zero non tolto dall'archivio"),
+              Verde, 0, FDebiti, FTotaleDebiti);
     }
 }
 
@@ -211,13 +219,16 @@ void TPassaggio::Credito(const QString& Codice, const QString& Etichetta, double
     c.PeriodoAl = Al;
     const bool passato = PassaCredito_V12_x2025(c);
     if (Valore != 0) {
-        Esito(passato, Etichetta.toLower() + QStringLiteral(" - € ") + Importo(Valore) + QStringLiteral(" - ") + Matricola,
+        Esito(passato,
+              Voce(QStringLiteral("Credito"), Etichetta) + QStringLiteral(" - € ") + Importo(Valore) +
+                  (Matricola.isEmpty() ? QString() : QStringLiteral(" - Matricola: ") + Matricola),
               Rosso, Valore, FCrediti, FTotaleCrediti);
         for (const QString& riferimento : {c.Comune, c.Regione, c.SedeInps})
             Sconosciuto(riferimento, Etichetta, Valore);
     } else if (!passato) {
-        Esito(false, Etichetta.toLower() + QStringLiteral(": credito a zero non tolto dall'archivio"), Rosso, 0,
-              FCrediti, FTotaleCrediti);
+        Esito(false,
+              Voce(QStringLiteral("Credito"), Etichetta) + QStringLiteral(" a zero non tolto dall'archivio"),
+              Rosso, 0, FCrediti, FTotaleCrediti);
     }
 }
 
@@ -466,7 +477,8 @@ void TPassaggio::PassaRX(const TRiga& R) {
 
 bool TPassaggio::Esegui() {
     if (FLog) {
-        FLog->AddText(QStringLiteral("Passaggio dati ver. 13.4.9 (17.4.5)"));
+        FLog->AddText(
+            QStringLiteral("Passaggio dei debiti e dei crediti della dichiarazione all'archivio F24"));
         FLog->AddText({});
         FLog->AddText({});
     }

@@ -84,8 +84,8 @@ void StampaDichiarazioneNonVerificata(TiPelkQuickPDF* Engine) {
         if (!Engine)
             return;
         const int Grassetto = Engine->AddStandardFont(CourierGrassettoTimbri);
-        const QString Nota = QStringLiteral("NOTA: Per eliminare la dicitura \"Dichiarazione non verificata\" barrare "
-                                            "il flag \"dichiarazione verificata\"");
+        const QString Nota = QStringLiteral("NOTA: Per eliminare la dicitura \"Dichiarazione non verificata\" spuntare "
+                                            "la casella \"Verificata\" della dichiarazione");
         for (int p = 1, n = Engine->PageCount(); p <= n; ++p) {
             Engine->SelectPage(p);
             const double Dimensione = Engine->GetTextSize();

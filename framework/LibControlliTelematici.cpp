@@ -101,8 +101,8 @@ QStringList RigheComeOttenereControlli() {
     // Where the server is named is the installation's business, not the user's: the user is told
     // who sets it and where that is described.
     if (IndirizzoGestioneControlli().isEmpty())
-        r << QStringLiteral("Nessun server degli aggiornamenti è impostato per questa installazione: lo imposta "
-                            "l'amministratore, come descritto nel file README del programma (sezione \"Updates\").");
+        r << QStringLiteral("Nessun server degli aggiornamenti è impostato per questa installazione: chiederlo a chi "
+                            "ha installato il programma.");
     r << QStringLiteral("I moduli di controllo sono cercati nella cartella: ") + CartellaControlliTelematici();
     return r;
 }

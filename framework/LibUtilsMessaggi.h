@@ -75,5 +75,5 @@ int ViewQueryMessaggioRigheEtichette(const QStringList& Righe, const QString& Ca
 bool ModalitaTaskDialog();
 
 // Where a page of the settings window is found, as messages name it: "Strumenti › Impostazioni ›
-// Modifica, pagina "Backup/Restore"".
+// Modifica, pagina "Backup e ripristino"".
 QString PaginaImpostazioni(const QString& Pagina);

@@ -85,8 +85,8 @@ std::optional<QString> EliminaDichiarazione(const QString& CodFisc, const QStrin
 std::optional<QString> EliminaAnagraficaUnica(const QString& CodFisc) {
     const QString Tabella = GetNomeTabellaDaIdRes(0);
     if (Tabella.isEmpty() || CodFisc.trimmed().isEmpty())
-        return QStringLiteral("anagrafica unica non disponibile");
-    if (!StartLockNomeTabella(Tabella, QStringLiteral("Cancellazione anagrafica unica"), true))
+        return QStringLiteral("anagrafica centrale non disponibile");
+    if (!StartLockNomeTabella(Tabella, QStringLiteral("Cancellazione anagrafica centrale"), true))
         return QStringLiteral("anagrafica in uso da un altro utente");
     const bool Eliminato = EliminaRecordsDaIdRes(0, QStringLiteral("key1"), CodFisc);
     EndLockNomeTabella(Tabella);
@@ -226,9 +226,9 @@ TDeleteDichForm::TDeleteDichForm(TTipoCancellazione Tipo, QWidget* Parent) : QDi
     const bool Dichiarazioni = Tipo == TTipoCancellazione::Dichiarazioni;
     setObjectName(Dichiarazioni ? QStringLiteral("DeleteDichForm") : QStringLiteral("DeleteAnagUnicaForm"));
     setWindowTitle(Dichiarazioni ? QStringLiteral("Cancellazione ") + PrgConf.SelDich.LabelCaption
-                                 : QStringLiteral("Cancellazione anagrafica unica"));
+                                 : QStringLiteral("Cancellazione anagrafica centrale"));
     auto* LabelCaption =
-        new QLabel(Dichiarazioni ? QStringLiteral(" Elenco dichiaranti") : QStringLiteral(" Elenco anagrafica unica"), this);
+        new QLabel(Dichiarazioni ? QStringLiteral(" Elenco dichiaranti") : QStringLiteral(" Elenco anagrafica centrale"), this);
 
     ButtonSelTutti = new QPushButton(QStringLiteral("Seleziona tutti"), this);
     ButtonDeselTutti = new QPushButton(QStringLiteral("Deseleziona tutti"), this);

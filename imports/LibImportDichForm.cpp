@@ -146,7 +146,7 @@ bool TImportazioneDichiaranti::LoadDichiaranti() {
         {
             const TQueryAperta Q(EseguiQuery(QStringLiteral("select key1 from ") + TabellaAnagrafica() + u' '));
             if (!Q)
-                RaiseEccezione(QStringLiteral("Anagrafica unica non leggibile"));
+                RaiseEccezione(QStringLiteral("Anagrafica centrale non leggibile"));
             for (Q->First(); !Q->Eof(); Q->Next())
                 Registro << Q->Fields(0)->AsString().toUpper();
         }
@@ -551,7 +551,7 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
             EseguiSQLCount(TabellaAnagrafica(), QStringLiteral("key1"), SQLConfrontoStr(QStringLiteral("key1"), 0, Reale), 0)
                     .toInt() > 0) {
             const int r = ViewQueryMessaggioRigheEtichette(
-                {QStringLiteral("Il codice ") + Reale + QStringLiteral(" è già presente all'interno dell'anagrafica unica"),
+                {QStringLiteral("Il codice ") + Reale + QStringLiteral(" è già presente all'interno dell'anagrafica centrale"),
                  QStringLiteral("Sostituirlo prima di procedere?")},
                 {}, mtConfirmation, {mbYes, mbYesToAll, mbNo, mbAbort}, mbYes,
                 {QStringLiteral("&Sostituisci"), QStringLiteral("Sostituisci &tutti"), QStringLiteral("&No"),

@@ -25,8 +25,8 @@ const TCodiceTipi Utilizzi[] = {
 
 constexpr TCodiceElenco CasiCanone[] = {
     {"1", "Fabbricati distrutti o inagibili a seguito di eventi sismici."},
-    {"3", "Unita' immobiliari inagibili per i quali è stata richiesta la revisione della rendita"},
-    {"4", "Unita' immobiliari per la quale non sono stati percepiti, in tutto o in parte, i canoni di locazione previsti dal contratto"},
+    {"3", "Unità immobiliari inagibili per i quali è stata richiesta la revisione della rendita"},
+    {"4", "Unità immobiliari per la quale non sono stati percepiti, in tutto o in parte, i canoni di locazione previsti dal contratto"},
     {"5", "se l’immobile è posseduto in comproprietà ed è dato in locazione soltanto da uno o più comproprietari ciascuno per la propria quota"},
     {"6", "se è stato rinegoziato l’importo del canone di locazione dell’immobile ad uso abitativo"},
     {"7", "se è stato rinegoziato l’importo del canone di locazione dell’immobile ad uso abitativo e non sono stati percepiti, in tutto o in parte, i canoni di locazione previsti dal contratto"},

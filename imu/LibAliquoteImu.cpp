@@ -1243,7 +1243,7 @@ bool TEstrattoAliquoteImu::Esegui(const QString& FileEstratto) {
     };
     const auto nomi = [&](const QString& Anagrafica) {
         TQueryAperta q;
-        if (!carica("Anagrafica unica", q,
+        if (!carica("Anagrafica centrale", q,
                     QStringLiteral("select key1,cogn_rag_s,nome from ") + Anagrafica + QStringLiteral(" order by key1 asc")))
             return false;
         TCampo *key1 = q->FieldByName(QStringLiteral("key1")), *cognome = q->FieldByName(QStringLiteral("cogn_rag_s")),

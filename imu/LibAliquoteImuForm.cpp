@@ -62,6 +62,11 @@ QString CodiceATre(const QString& Testo) {
 const QStringList ColonneData = {QStringLiteral("p_datapub"), QStringLiteral("p_datadoc"),
                                  QStringLiteral("dataelimin"), QStringLiteral("dataagg")};
 
+// An amount as the program writes it to the user: "99.999.999,00".
+QString ImportoScritto(double Valore) {
+    return FormatThousands(FormattaDueDecimali(FloatToStr(Valore)));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -75,9 +80,6 @@ bool TastoAccettato(TTastiCampo Tasti, QChar Carattere) {
         return true;
     const bool cifra = c >= '0' && c <= '9';
     switch (Tasti) {
-    case ttImporto:
-        // The thousands' "." too: dropping it made "0.76" into 76; the save refuses it instead.
-        return cifra || c == ',' || c == '-' || c == '.';
     case ttCifre:
         return cifra;
     case ttData:
@@ -124,7 +126,7 @@ const TDefCampoAliquoteImu& DefCampo(TCampoAliquoteImu Campo) {
         {paComune, "Ha deliberato:", "c_delibera", tcoFlag, ttTutti, 0, {}},
         {paComune, "Detrazione fino a concorrenza dell'imposta:", "c_detrmax", tcoFlag, ttTutti, 0, {}},
         {paComune, "Applica minimo:", "c_checkmin", tcoFlag, ttTutti, 0, {}},
-        {paComune, "Importo minimo:", "c_minimo", tcoTesto, ttImporto, 8, {}},
+        {paComune, "Importo minimo:", "c_minimo", tcoTesto, ttTutti, 8, {}},
         {paComune, "Numero abitanti:", "c_nabitanti", tcoSoloLettura, ttTutti, 0, {}},
         {paComune, "Superficie:", "c_superf", tcoSoloLettura, ttTutti, 0, {}},
         {paComune, "Altitudine:", "c_altitud", tcoSoloLettura, ttTutti, 0, {}},
@@ -134,7 +136,7 @@ const TDefCampoAliquoteImu& DefCampo(TCampoAliquoteImu Campo) {
         {paComune, "Stato:", "c_stato", tcoSoloLettura, ttTutti, 0, {}},
         {paAliquota, "Codice:", "a_codaliq", tcoTesto, ttTutti, 0, {}},
         {paAliquota, "Sub-codice:", "a_subaliq", tcoTesto, ttTutti, 0, {}},
-        {paAliquota, "% Aliquota:", "a_aliquota", tcoTesto, ttImporto, 0, {}},
+        {paAliquota, "% Aliquota:", "a_aliquota", tcoTesto, ttTutti, 0, {}},
         {paAliquota, "Descrizione:", "a_descraliq", tcoTesto, ttTutti, 0, {}},
         {paAliquota, "Data aggiornamento:", "dataagg", tcoSoloLettura, ttTutti, 0, {}},
         {paAliquota, "Data eliminazione:", "dataelimin", tcoSoloLettura, ttTutti, 0, {}},
@@ -145,7 +147,7 @@ const TDefCampoAliquoteImu& DefCampo(TCampoAliquoteImu Campo) {
         {paAliquota, "Operatore assimilato:", "a_assim_opera", tcoTesto, ttTutti, 0, {}},
         {paAliquota, "Importo assimilato:", "a_assim_importo", tcoTesto, ttTutti, 0, {}},
         {paDetrazione, "Codice:", "d_coddetraz", tcoTesto, ttCifre, 0, {}},
-        {paDetrazione, "Detrazione:", "d_detrazione", tcoTesto, ttImporto, 0, {}},
+        {paDetrazione, "Detrazione:", "d_detrazione", tcoTesto, ttTutti, 0, {}},
         {paDetrazione, "Descrizione:", "d_descrdetr", tcoTesto, ttTutti, 0, {}},
         {paDetrazione, "Codice aliquota:", "d_codaliq", tcoTesto, ttTutti, 0, {}},
         {paDetrazione, "Codice sub aliquota:", "d_subaliq", tcoTesto, ttTutti, 0, {}},
@@ -501,16 +503,28 @@ void TAliquoteImu::EsciDaData(TCampoAliquoteImu Campo) {
 bool TAliquoteImu::ImportiLeggibili(std::initializer_list<TCampoAliquoteImu> Campi) {
     double v = 0;
     for (const TCampoAliquoteImu c : Campi)
-        if (!LeggiImportoDigitato(FValori[c], v)) {
-            ViewMessaggio({QStringLiteral("Importo non valido nel campo \"") +
-                               QString::fromUtf8(DefCampo(c).Etichetta).chopped(1) + QStringLiteral("\": \"") +
-                               FValori[c] + QStringLiteral("\"."),
-                           FormaImportoDigitato(), QStringLiteral("Nulla è stato salvato.")},
-                          PrgConf.AppInfo.Titolo, mtWarning);
-            FVista->FocusCampo(c);
-            return false;
-        }
+        if (!LeggiImportoDigitato(FValori[c], v))
+            return RifiutaImporto(c, QStringLiteral("Importo non valido"), {FormaImportoDigitato()});
     return true;
+}
+
+bool TAliquoteImu::ImportoNeiLimiti(TCampoAliquoteImu Campo, double Minimo, double Massimo) {
+    double v = 0;
+    if (!LeggiImportoDigitato(FValori[Campo], v) || (v >= Minimo && v <= Massimo))
+        return true;
+    return RifiutaImporto(Campo, QStringLiteral("Valore fuori dai limiti"),
+                          {QStringLiteral("Min: ") + ImportoScritto(Minimo),
+                           QStringLiteral("Max: ") + ImportoScritto(Massimo)});
+}
+
+bool TAliquoteImu::RifiutaImporto(TCampoAliquoteImu Campo, const QString& Motivo, const QStringList& Righe) {
+    ViewMessaggio(QStringList{Motivo + QStringLiteral(" nel campo \"") +
+                              QString::fromUtf8(DefCampo(Campo).Etichetta).chopped(1) + QStringLiteral("\": \"") +
+                              FValori[Campo] + QStringLiteral("\".")} +
+                      Righe + QStringList{QStringLiteral("Nulla è stato salvato.")},
+                  PrgConf.AppInfo.Titolo, mtWarning);
+    FVista->FocusCampo(Campo);
+    return false;
 }
 
 bool TAliquoteImu::Messaggio(const QString& Testo, TCampoAliquoteImu Campo) {
@@ -592,7 +606,8 @@ void TAliquoteImu::SalvaComune() {
         Messaggio(QStringLiteral("Codice non inserito"), caComuneCodice);
         return;
     }
-    if (!ImportiLeggibili({caComuneImportoMinimo}))
+    // A minimum amount is never below zero; the field takes eight characters.
+    if (!ImportiLeggibili({caComuneImportoMinimo}) || !ImportoNeiLimiti(caComuneImportoMinimo, 0, 99999999))
         return;
     try {
         const TTabellaAperta t = ApriTabella(codice);

@@ -25,11 +25,12 @@ enum TListaAliquoteImu { laComuni, laAliquote, laDetrazioni, laDocumenti, laNess
 // The pages of the panel, one per kind of record.
 enum TPaginaAliquoteImu { paComune, paAliquota, paDetrazione, paDocumento };
 
-// Which keys an edit lets through (the other keys are swallowed).
+// Which keys an edit lets through (the other keys are swallowed). An amount takes every key, as
+// every amount field of the program does: what is no amount ("1e9", "12 345") is refused whole at
+// the save, naming the field, where dropping the keys made it another number (19, 12345).
 enum TTastiCampo {
     ttTutti,         // any key
     ttCodiceComune,  // backspace and Enter only: the code comes from the picker
-    ttImporto,       // backspace, Enter, "," "." "-" and the digits
     ttCifre,         // backspace, Enter and the digits
     ttData,          // backspace, Enter, "/" and the digits
 };
@@ -227,6 +228,12 @@ private:
     // Whether the amounts typed into Campi read as amounts; else the first that does not is named,
     // with what was typed, and takes the focus.
     bool ImportiLeggibili(std::initializer_list<TCampoAliquoteImu> Campi);
+    // Whether the amount typed into Campo (read already) lies within Minimo and Massimo; else it is
+    // named with what was typed and its limits, and takes the focus.
+    bool ImportoNeiLimiti(TCampoAliquoteImu Campo, double Minimo, double Massimo);
+    // The amount typed into Campo refused: the reason, the field and what was typed, then Righe;
+    // the field takes the focus. Always false.
+    bool RifiutaImporto(TCampoAliquoteImu Campo, const QString& Motivo, const QStringList& Righe);
     TTabellaAperta ApriTabella(const QString& Codice);
     static bool TrovaRiga(TDataSet* Tabella, const QList<TCondizione>& Condizioni);
     bool ScriviRiga(TDataSet* Tabella, const QList<TCondizione>& Chiavi, const QStringList& CampiNuovi,

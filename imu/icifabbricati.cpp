@@ -420,7 +420,7 @@ void UscitaCategoria() {
     // A category given for the first time changes nothing the user chose.
     const QString ingresso = NormalizzaCategoriaCatastale(Stato.CategoriaIngresso);
     if (!ingresso.isEmpty() && categoria != ingresso && HaTesto(S(SoggettoImu)))
-        ViewMessaggioStr(QStringLiteral("E' stata modificata la categoria. Verificare il \"tipo fabbricato\" ai fini IMU"),
+        ViewMessaggioStr(QStringLiteral("È stata modificata la categoria. Verificare il \"tipo fabbricato\" ai fini IMU"),
                          {}, mtInformation);
     Stato.CategoriaIngresso.clear();
 }

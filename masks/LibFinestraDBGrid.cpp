@@ -46,7 +46,7 @@ TFinestraDBGrid::TFinestraDBGrid(TDBGridForm& Form, QWidget* Parent) : QDialog(P
             FForm.SpuntaCasellaStato(lettera, Spuntata);
         });
     }
-    BarAnagUnica = AggiungiBarra(this, barre, QStringLiteral("Anagrafica unica"), QStringLiteral("BarAnagUnica"));
+    BarAnagUnica = AggiungiBarra(this, barre, QStringLiteral("Anagrafica centrale"), QStringLiteral("BarAnagUnica"));
     ButtonNuovaAU = InBarra(BarAnagUnica, new QPushButton(QStringLiteral("Nuova"), BarAnagUnica));
     layout->addLayout(barre);
     BarRicerca->setVisible(Form.BarRicercaVisibile);

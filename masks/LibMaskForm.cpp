@@ -557,7 +557,7 @@ void TMaskForm::Start(const QString& ValoreSelezione, bool QuadroDiSolaConsultaz
         solaLettura = FVerificata == 1;
         if (solaLettura && !FRicalcolo)
             ViewMessaggio({QStringLiteral("Quadro di sola consultazione"), QString(),
-                           QStringLiteral("Per riattivare il quadro agire sul flag di Verificata")},
+                           QStringLiteral("Per riattivare il quadro togliere la spunta da \"Verificata\"")},
                           {}, mtInformation);
         // A return another workstation took from this one is shown, never written, until the
         // taxpayer is selected again.

@@ -610,7 +610,7 @@ void AssignIdMaskToAnagrUnica(int IdMask, const QStringList& NomeCampiAU, const 
         return;
     const QString funzione = QStringLiteral("AssignIdMaskToAnagrUnica");
     const QStringList dettaglio = {QStringLiteral("Nome campo: ") + c->NomeCampo(),
-                                   QStringLiteral("Nome campi anagrafica unica: ") + NomeCampiAU.join(QLatin1String(CRLF)),
+                                   QStringLiteral("Nome campi anagrafica centrale: ") + NomeCampiAU.join(QLatin1String(CRLF)),
                                    QStringLiteral("Id mask dest: ") + Elenco(IdMaskDest)};
     if (c->TipoInput != TIPO_INPUT_STRINGA && c->TipoInput != TIPO_INPUT_STRINGA_NUMERICA) {
         ViewMessaggio(RigheLinkAnagrafica(funzione,
@@ -642,7 +642,7 @@ void AssignIdMaskExtToAnagrUnica(const QStringList& NomeCampiAU, const QList<int
         return;
     QString errore;
     if (NomeCampiAU.isEmpty())
-        errore = QStringLiteral("Nome campi anagrafica unica non assegnato");
+        errore = QStringLiteral("Nome campi anagrafica centrale non assegnato");
     else if (IdMaskDest.isEmpty())
         errore = QStringLiteral("IdMaskDest non assegnato");
     else if (NomeCampiAU.size() != IdMaskDest.size())

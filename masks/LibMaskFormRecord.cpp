@@ -913,7 +913,7 @@ void TMaskForm::Duplica() {
     if (!stesso && IsDichiarazioneVerificata(destinazione)) {
         ViewMessaggio({QStringLiteral("Duplica non effettuata: dichiarazione verificata"),
                        QStringLiteral("Codice fiscale: ") + destinazione,
-                       QStringLiteral("Per riattivare il quadro agire sul flag di Verificata")},
+                       QStringLiteral("Per riattivare il quadro togliere la spunta da \"Verificata\"")},
                       {}, mtInformation);
         return;
     }

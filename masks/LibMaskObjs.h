@@ -250,6 +250,7 @@ private:
     void ApriLookupCodificato();
     bool ControllaLimiti();
     bool ControllaTabellaDiControllo();
+    bool RifiutaValore(QStringList Righe);
     void LiberaTabellaDiControllo();
     void AggiornaPulsante();
     void DisponiEditButtons();
@@ -285,8 +286,11 @@ private:
 
     // The control's own state.
     QString FTesto;
-    // The text as the field was entered: what a refused amount goes back to.
+    // The text as the field was entered: what a refused value goes back to.
     QString FTestoIngresso;
+    // The text as the field was left, before it is written in the form of its type: what a
+    // refusal names.
+    QString FTestoUscita;
     // The number the text last read as, and the one it was last written from (with its colour).
     mutable TNumeroTesto FNumeroLetto;
     TNumeroTesto FNumeroScritto;
@@ -319,11 +323,6 @@ bool GetDescrInput(int TipoInput, const QString& Valore, const QString& Default,
 // returns the value of Colonna ("key1", "cap") of the row chosen, its columns captioned.
 struct TGrigliaSelezione;
 TGrigliaSelezione GrigliaComuni(const QString& Colonna);
-
-// The validation question after a value out of its limits: "Continua" or "Correggi" when the
-// user setting DisabilitaControlloLimiti is on, else a warning and always "Correggi". True to go
-// on with the value.
-bool ChiediContinuaCorreggi(const QStringList& Righe);
 
 // Input types by the kind of value they hold.
 bool IsTipoInputImporto(int TipoInput);

@@ -291,7 +291,7 @@ bool TMaskObj::ControllaTabellaDiControllo() {
     const QString valore = TestoControllo();
     if (valore.isEmpty() || FTabellaDiControllo->Locate(FNomeCampoTabellaDiControllo, valore, true))
         return true;
-    return ChiediContinuaCorreggi({QStringLiteral("Valore non presente in tabella")});
+    return RifiutaValore({QStringLiteral("Valore non presente in tabella")});
 }
 
 void TMaskObj::ViewTabellaDiControllo() {

@@ -20,12 +20,9 @@
 
 namespace {
 
-// A date typed in its right form that names no day of the calendar (31/02) is told apart from a
-// wrong form: the user has to mend the day, not the way it was written.
-bool ChiediDataInesistente() {
-    return ChiediContinuaCorreggi({QStringLiteral("Data inesistente")});
-}
-
+// Whether the text is Quante digits. A date typed in its right form that names no day of the
+// calendar (31/02) is told apart from a wrong form: the user has to mend the day, not the way it
+// was written.
 bool SoloCifre(const QString& Testo, int Quante) {
     return Testo.size() == Quante && std::all_of(Testo.begin(), Testo.end(), [](QChar c) { return c.isDigit(); });
 }
@@ -562,6 +559,7 @@ bool TMaskObj::HandleOnExit() {
     FInOnExit = true;
     const auto fine = qScopeGuard([this] { FInOnExit = false; });
     DestroyLookup();
+    FTestoUscita = TestoControllo();
     if (!Normalizza() || !ControllaLimiti() || !ControllaTabellaDiControllo())
         return false;
     if (IsTipoInputImporto(TipoInput) || IsTipoInputIntero(TipoInput))
@@ -598,10 +596,10 @@ bool TMaskObj::Normalizza() {
         if (!d.isEmpty() && !IsValidDateStr(d)) {
             static const QRegularExpression Forma(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}$"));
             if (Forma.match(d).hasMatch())
-                return ChiediDataInesistente();
+                return RifiutaValore({QStringLiteral("Data inesistente")});
             const QString oggi = FormatoData(QDate::currentDate());
-            return ChiediContinuaCorreggi({QStringLiteral("Formato data non valido"), QStringLiteral("Es.: "),
-                                           oggi + QStringLiteral(" - ") + QString(oggi).remove(QLatin1Char('/'))});
+            return RifiutaValore({QStringLiteral("Formato data non valido"), QStringLiteral("Es.: "),
+                                  oggi + QStringLiteral(" - ") + QString(oggi).remove(QLatin1Char('/'))});
         }
     }
     return true;
@@ -625,54 +623,73 @@ bool TMaskObj::RifiutaImportoIllegibile() {
     return false;
 }
 
+// The limits written as the field writes its values: amounts with the thousands' dots and the
+// decimals of their type ("9.999.999.999,00"), dates as dates, integers plainly.
 bool TMaskObj::ControllaLimiti() {
     const QString valore = TestoControllo();
-    const auto importo = [](double v) { return TestoDecimali(v, 2); };
     if (IsTipoInputImporto(TipoInput)) {
         const double v = AsFloat();
+        const int decimali = TipoInput == TIPO_INPUT_DOUBLE_0_MAX_NO_ARR_NO_DEC ||
+                                     TipoInput == TIPO_INPUT_DOUBLE_MIN_MAX_NO_ARR_NO_DEC
+                                 ? 0
+                                 : 2;
         if (v != 0 && (v < FMinFloatValue || v > FMaxFloatValue))
-            return ChiediContinuaCorreggi({QStringLiteral("Valore fuori dai limiti."),
-                                           QStringLiteral("Min: ") + importo(FMinFloatValue),
-                                           QStringLiteral("Max: ") + importo(FMaxFloatValue)});
+            return RifiutaValore({QStringLiteral("Valore fuori dai limiti"),
+                                  QStringLiteral("Min: ") + TestoImporto(FMinFloatValue, decimali),
+                                  QStringLiteral("Max: ") + TestoImporto(FMaxFloatValue, decimali)});
     } else if (IsTipoInputData(TipoInput)) {
         if (IsValidDateStr(valore)) {
             const double v = AsFloat();
             if (v < FMinFloatValue || v > FMaxFloatValue)
-                return ChiediContinuaCorreggi({QStringLiteral("Data fuori dai limiti."),
-                                               QStringLiteral("Min: ") + FormatoData(NumeroInData(FMinFloatValue)),
-                                               QStringLiteral("Max: ") + FormatoData(NumeroInData(FMaxFloatValue))});
+                return RifiutaValore({QStringLiteral("Data fuori dai limiti"),
+                                      QStringLiteral("Min: ") + FormatoData(NumeroInData(FMinFloatValue)),
+                                      QStringLiteral("Max: ") + FormatoData(NumeroInData(FMaxFloatValue))});
         }
     } else if (IsTipoInputIntero(TipoInput)) {
         const int v = AsInteger();
         if (v != 0 && (v < FMinIntValue || v > FMaxIntValue))
-            return ChiediContinuaCorreggi({QStringLiteral("Valore fuori dai limiti."),
-                                           QStringLiteral("Min: ") + QString::number(FMinIntValue),
-                                           QStringLiteral("Max: ") + QString::number(FMaxIntValue)});
+            return RifiutaValore({QStringLiteral("Valore fuori dai limiti"),
+                                  QStringLiteral("Min: ") + QString::number(FMinIntValue),
+                                  QStringLiteral("Max: ") + QString::number(FMaxIntValue)});
     } else if (IsTipoInputLista(TipoInput)) {
         // Exact comparison: a value in another case than the list's is not one of its values.
         if (!valore.isEmpty() && !ComboBoxValore.isEmpty() && !ComboBoxValore.contains(valore))
-            return ChiediContinuaCorreggi({QStringLiteral("Valore non presente nella lista.")});
+            return RifiutaValore({QStringLiteral("Valore non presente nella lista")});
     } else if (TipoInput == TIPO_INPUT_GG_MM && !valore.isEmpty()) {
         // An empty day and month is no wrong one: only a typed value is checked.
         if (!IsValidDateStr(NormalizzaData(valore + QLatin1String(AnnoApplicazione))))
-            return SoloCifre(valore, 4) ? ChiediDataInesistente()
-                                        : ChiediContinuaCorreggi({QStringLiteral("Formato data non valido"),
-                                                                  QStringLiteral("Esempio: 1805")});
+            return RifiutaValore(SoloCifre(valore, 4) ? QStringList{QStringLiteral("Data inesistente")}
+                                                      : QStringList{QStringLiteral("Formato data non valido"),
+                                                                    QStringLiteral("Esempio: 1805")});
     } else if (TipoInput == TIPO_INPUT_MM_AAAA && !valore.isEmpty()) {
         if (!IsValidDateStr(NormalizzaData(QStringLiteral("01") + valore)))
-            return SoloCifre(valore, 6) ? ChiediDataInesistente()
-                                        : ChiediContinuaCorreggi({QStringLiteral("Formato data non valido"),
-                                                                  QStringLiteral("Es.: 102010")});
+            return RifiutaValore(SoloCifre(valore, 6) ? QStringList{QStringLiteral("Data inesistente")}
+                                                      : QStringList{QStringLiteral("Formato data non valido"),
+                                                                    QStringLiteral("Es.: 102010")});
     }
     return true;
 }
 
-bool ChiediContinuaCorreggi(const QStringList& Righe) {
-    if (!PrgConf.Impostazioni.DisabilitaControlloLimiti) {
-        ViewMessaggio(Righe, {}, mtWarning);
-        return false;
+// A value the field does not take is told as a number in a wrong form is: the reason (the first
+// line, without its full stop), the field and the text it was left with. Where the user may go on
+// with it (the setting DisabilitaControlloLimiti) the question's "Continua" keeps it and
+// "Correggi" leaves it in the field to be mended. Otherwise it is refused: a text
+// typed in this visit gives way to the value the field was entered with, so that the field holds
+// a value it takes and the next save is not refused again for it; a value the field already held
+// stays, for the user to correct. True to go on with the value.
+bool TMaskObj::RifiutaValore(QStringList Righe) {
+    Righe[0] += QStringLiteral(" nel campo ") + DescrizioneCampo() + QStringLiteral(": \"") + FTestoUscita +
+                QStringLiteral("\".");
+    if (PrgConf.Impostazioni.DisabilitaControlloLimiti) {
+        // Closing the question counts as "Continua".
+        return ViewQueryMessaggioRigheEtichette(Righe, {}, mtWarning, {mbOK, mbCancel}, mbOK,
+                                                {QStringLiteral("Continua"), QStringLiteral("Correggi")}) !=
+               mrCancel;
     }
-    // Closing the question counts as "Continua".
-    return ViewQueryMessaggioRigheEtichette(Righe, {}, mtWarning, {mbOK, mbCancel}, mbOK,
-                                            {QStringLiteral("Continua"), QStringLiteral("Correggi")}) != mrCancel;
+    if (FTestoUscita != FTestoIngresso) {
+        ScriviTestoControllo(FTestoIngresso);
+        Righe << QStringLiteral("Il campo torna al valore che aveva.");
+    }
+    ViewMessaggio(Righe, {}, mtWarning);
+    return false;
 }

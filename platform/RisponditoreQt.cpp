@@ -5,10 +5,12 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
 
 namespace {
 
@@ -32,10 +34,17 @@ QMessageBox::Icon IconaQt(TIconaDialogo Icona) {
 constexpr const char* ProprietaRisultato = "zov_risultato";
 
 // The chooser's list in the program's words: Qt's Italian catalogue lacks the word for a folder,
-// and its file model writes dates in the system's language and format, whatever the program's.
+// and its file model writes dates, and titles its columns, in the system's language and format,
+// whatever the program's.
 class TModelloFileItaliano : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant headerData(int Sezione, Qt::Orientation Orientamento, int Ruolo) const override {
+        static const char* const Titoli[] = {"Nome", "Dimensione", "Tipo", "Data di modifica"};
+        if (Orientamento == Qt::Horizontal && Ruolo == Qt::DisplayRole && Sezione >= 0 && Sezione < 4)
+            return QString::fromLatin1(Titoli[Sezione]);
+        return QIdentityProxyModel::headerData(Sezione, Orientamento, Ruolo);
+    }
     QVariant data(const QModelIndex& Indice, int Ruolo) const override {
         const auto* file = qobject_cast<const QFileSystemModel*>(sourceModel());
         if (Ruolo != Qt::DisplayRole || !file)
@@ -85,6 +94,11 @@ QString ScegliNelFileSystem(const QString& Titolo, const QString& Iniziale, cons
     if (Modo == QFileDialog::Directory)
         d.setOption(QFileDialog::ShowDirsOnly);
     d.setProxyModel(new TModelloFileItaliano(&d));
+    // The columns after the name as wide as their titles and values: Qt's widths fit its English
+    // titles and cut "Dimensione" to "Dimensior".
+    for (QTreeView* v : d.findChildren<QTreeView*>())
+        for (int c = 1; c < v->header()->count(); ++c)
+            v->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
         return {};
     return d.selectedFiles().front();

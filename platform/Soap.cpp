@@ -159,7 +159,7 @@ TEsitoSoap TClientSoap::Chiama(const QString& Operazione, const TParametri& Para
     }
     const TLetturaRisposta letta = LeggiRisposta(corpo, Operazione);
     if (!letta.Fault.isEmpty()) {
-        esito.Errore = QStringLiteral("Errore restituito dal servizio (SOAP fault): ") + letta.Fault;
+        esito.Errore = QStringLiteral("Errore restituito dal servizio: ") + letta.Fault;
         return esito;
     }
     if (errore != QNetworkReply::NoError) {

@@ -482,10 +482,21 @@ bool TDistinteMutuiForm::Stampa() {
     try {
         if (!FVista->PostaCella())
             return false;
+        // The print is of the list the return holds, as its title says: what was typed since the
+        // last save is saved first, or nothing is printed.
+        if (Modificato &&
+            (ViewQueryMessaggioRighe(
+                 {QStringLiteral("La distinta mutui è stata variata."),
+                  QStringLiteral("Si stampa la distinta salvata: salvare le modifiche e stampare?")},
+                 {}, mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes ||
+             !SalvaDistinteMutui()))
+            return false;
         AggiornaInteressi();
         TRichiestaFile richiesta;
         richiesta.Cartella = PrgConf.Dirs.Documenti;
-        richiesta.NomeFile = QStringLiteral("Distinta mutui ") + IdRigo + QStringLiteral(".pdf");
+        // Named by the line as the form names it, never by its code in the tables ("E7").
+        richiesta.NomeFile =
+            QStringLiteral("Distinta mutui ") + RigoDelQuadro(IdRigo) + QStringLiteral(".pdf");
         richiesta.Filtro = QStringLiteral("Documento PDF (*.pdf)|*.pdf");
         richiesta.Salva = true;
         nome = Risponditore().SceltaFile(richiesta);

@@ -107,9 +107,11 @@ public:
     void EliminaTutte();
     // "Salva ed esci".
     void SalvaEdEsci();
-    // "Stampa": the rows and their total as a table on A4 pages, in a PDF file the user chooses,
-    // which is then shown (where nothing can show it, the message says where it was kept). False when nothing was printed (no file chosen, or the file could not be
-    // written, which is said).
+    // "Stampa": the stored rows and their total as a table on A4 pages, in a PDF file the user
+    // chooses, which is then shown (where nothing can show it, the message says where it was
+    // kept). A list changed since its last save is saved first when the user agrees, else not
+    // printed. False when nothing was printed (the save declined or failed, no file chosen, or the
+    // file could not be written, which is said).
     bool Stampa();
     // Whether the window may close: after an edit the user chooses to save (and the save must
     // succeed), to drop the edits, or to stay ("&Annulla").

@@ -165,7 +165,7 @@ bool RicalcolaRNPrima() {
 }
 
 void AvvisoLimiteQuoteFamiliari(TMsgDlgType Tipo) {
-    ViewMessaggio({QStringLiteral("Il Totale Quote Familiari non puo' essere superiore al 49%"),
+    ViewMessaggio({QStringLiteral("Il Totale Quote Familiari non può essere superiore al 49%"),
                    QStringLiteral("Eccetto per le Imprese Coniugali,che possono raggiungere"),
                    QStringLiteral("il 50%.")},
                   {}, Tipo);

@@ -100,7 +100,7 @@ void Ripresa(const TQuadroImpresa& Q) {
     SetStatoSezioni({Q.SezioneModuliSuccessivi}, csEspansa, Elemento() != 1 ? vsVisibile : vsNascosta,
                     tsTitoloVisibile);
     CosaHoBarratoParametriOStudiFRD(PrgConf.CurrDich.CodFiscReale, Stato.ISA, Stato.Parametri);
-    SetMaskLabelCaption(Stato.Etichetta, Stato.ISA ? QStringLiteral("Il dichiarante ha barrato il flag \"ISA\" nel "
+    SetMaskLabelCaption(Stato.Etichetta, Stato.ISA ? QStringLiteral("Il dichiarante ha barrato la casella \"ISA\" nel "
                                                                     "frontespizio")
                                                    : QStringLiteral(" "));
     Stato.Abbattimento = Elemento() == 1 ? AbbattimentoReddito(Q.CodiceAbbattimento) : 0;
@@ -322,11 +322,11 @@ int ControlloSalvataggio(const TQuadroImpresa& Q) {
     int risultato = 0;
     if (GetMaskString(Attivita).trimmed().isEmpty()) {
         if (Elemento() == 1) {
-            ViewMessaggio({QStringLiteral("Codice attivita' obbligatorio!!")}, {}, mtError);
+            ViewMessaggio({QStringLiteral("Codice attività obbligatorio!!")}, {}, mtError);
             SetFocusMaskObj(Attivita);
             risultato = 2;
         } else {
-            ViewMessaggio({QStringLiteral("Codice attivita' assente!!")}, {}, mtWarning);
+            ViewMessaggio({QStringLiteral("Codice attività assente!!")}, {}, mtWarning);
         }
     }
     if (F(Q.Perdite) < F(Q.PerditeColonna1) + F(Q.PerditeColonna2)) {

@@ -733,7 +733,7 @@ void ControllaPrimoFiglio(TTestiControllo& Testi) {
                                          QStringLiteral(" where Relazione in (\"F\", \"D\") and coalesce(CodFisc, \"\") <> \"\"") +
                                          QStringLiteral(" order by case when DataNasc is null then 1 else 0 end, DataNasc")));
         if (q && !q->IsEmpty() && Testo(q, QStringLiteral("Figlio1")) != u"X")
-            Testi.Avviso(QStringLiteral("E' presente un figlio più vecchio di quello indicato nel rigo per il primo figlio."));
+            Testi.Avviso(QStringLiteral("È presente un figlio più vecchio di quello indicato nel rigo per il primo figlio."));
     }
     UniDB->EliminaTabella(TabellaLavoro);
 }

@@ -472,12 +472,12 @@ int ControlloSalvataggio() {
     NormalizzaIntermediario();
     ControllaFirme();
     if (Compilato(frCodFiscFirmatario) && !Compilato(frCodiceCarica))
-        return Rifiuta(QStringLiteral("Non e' stato indicata la CODICE CARICA "), frCodiceCarica);
+        return Rifiuta(QStringLiteral("Non è stato indicato il CODICE CARICA"), frCodiceCarica);
     if (Compilato(frFirmaIntermediario) && !Compilato(frCodFiscIntermediario))
-        return Rifiuta(QStringLiteral("Non e' stato indicato il CODICE FISCALE DELL'INTERMEDIARIO "),
+        return Rifiuta(QStringLiteral("Non è stato indicato il CODICE FISCALE DELL'INTERMEDIARIO"),
                        frCodFiscIntermediario);
     if (Compilato(frFirmaIntermediario) && !Compilato(frDataImpegno))
-        return Rifiuta(QStringLiteral("Non e' stato indicata la DATA DELL'IMPEGNO"), frDataImpegno);
+        return Rifiuta(QStringLiteral("Non è stata indicata la DATA DELL'IMPEGNO"), frDataImpegno);
     if ((Compilato(frBoxRE) || Compilato(frBoxRF) || Compilato(frBoxRG)) && !Compilato(frQuadroISA))
         Errore(QStringLiteral("Casella \"ISA\" assente in presenza di quadri E-F-G"));
     // A new return is written without a number: it gets one once its row exists, under the lock

@@ -77,7 +77,7 @@ constexpr TCodiceElenco ElencoDecadenza[] = {
           "definizione della proposta di concordato"},
     {"4", "Ricorre una delle ipotesi di cui all’art. 11 del decreto CPB ovvero vengono meno i requisiti di cui "
           "all’art. 10, comma 2, del medesimo decreto"},
-    {"5", "E' omesso il versamento delle somme dovute a seguito delle attività di cui all’art. 12, comma 2, decreto "
+    {"5", "È omesso il versamento delle somme dovute a seguito delle attività di cui all’art. 12, comma 2, decreto "
           "CPB"},
 };
 

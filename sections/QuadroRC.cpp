@@ -394,7 +394,7 @@ int GestioneCampo(int IdMask, int, TFaseCampo Fase) {
 // The missing pension days are pointed out and the row saved; only days beyond the year refuse it.
 int ControlloSalvataggio() {
     if (QualcheTipo({"1"}) && GetMaskInteger(rcGiorniPensione) == 0)
-        ViewMessaggio({QStringLiteral("Non è stato compiltato il campo GIORNI pensione in"),
+        ViewMessaggio({QStringLiteral("Non è stato compilato il campo GIORNI pensione in"),
                        QStringLiteral("presenza di redditi da pensione")},
                       {}, mtError);
     if (GiorniOltreAnno()) {

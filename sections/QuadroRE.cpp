@@ -119,9 +119,9 @@ void Ripresa() {
     AggiornaBottoniDistinte(CampiConDistinta);
     QString testo = QStringLiteral(" ");
     if (Stato.ISA)
-        testo = QStringLiteral("Il dichiarante ha barrato il flag \"studi di settore\" nel frontespizio");
+        testo = QStringLiteral("Il dichiarante ha barrato la casella \"studi di settore\" nel frontespizio");
     if (Stato.Parametri)
-        testo = QStringLiteral("Il dichiarante ha barrato il flag \"parametri\" nel frontespizio");
+        testo = QStringLiteral("Il dichiarante ha barrato la casella \"parametri\" nel frontespizio");
     SetMaskLabelCaption(Stato.Etichetta, testo);
     S(rePerdite, PerditePregresse());
 }

@@ -74,7 +74,7 @@ void CalcolaVariazioni() {
 
 int GestioneCampoRF(int IdMask, TFaseCampo Fase) {
     const auto daRS = [&](int Casella) {
-        DisplayInfoMask(true, QStringLiteral("Importo recuperato dal quadro RS (Flag RF)"));
+        DisplayInfoMask(true, QStringLiteral("Importo recuperato dal quadro RS (casella RF)"));
         return GetMaskString(Casella).isEmpty() ? 1 : 0;
     };
     if (Fase == fcIngresso) {

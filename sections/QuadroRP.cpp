@@ -961,7 +961,7 @@ void UscitaCodiceSpesa(const TRigoSpesa& R) {
     if (!vecchio.isEmpty() && codice != vecchio) {
         if (RigheDistinta(R, vecchio) > 0) {
             ViewMessaggioStr(
-                QStringLiteral("E' stato modificato il codice onere. Verificare la distinta compilata per il codice: ") +
+                QStringLiteral("È stato modificato il codice onere. Verificare la distinta compilata per il codice: ") +
                 vecchio);
             if (!codice.isEmpty() && RigheDistinta(R, codice) > 0)
                 SetFocusMaskObj(R.Spesa);
@@ -1326,7 +1326,7 @@ void VerificaLimiteAbitazioniInLocazione(TTestiControllo& T) {
     try {
         const QString prefisso = Prefissi().Rigo32;
         if (!S(DataRigo32).isEmpty() && F(ImportoRigo32) == 0)
-            T.Errore(prefisso + QStringLiteral(": E' stata inserita una data di stipula del contratto senza specificare l'importo"));
+            T.Errore(prefisso + QStringLiteral(": è stata inserita una data di stipula del contratto senza specificare l'importo"));
         double totale = F(ImportoRigo32);
         for (const TRigaRP* r : AltriElementi())
             totale += r->Importo(QStringLiteral("e32_sp"));

@@ -715,7 +715,7 @@ int ControlloSalvataggio() {
         t.Errore(QStringLiteral("Non è stato compilato il campo \"Anno\""));
     if (S(Anno) == u"2024" && Vuoto(NumeroImmobile)) {
         t.Errore(QStringLiteral("A PARTIRE DAL 2011, PER LE SPESE SOSTENUTE "));
-        t.Errore(QStringLiteral("E' NECESSARIO INDICARE ANCHE I DATI "));
+        t.Errore(QStringLiteral("È NECESSARIO INDICARE ANCHE I DATI "));
         t.Errore(QStringLiteral("IDENTIFICATIVI DELL'IMMOBILE"));
     }
     if (!CombinazioneValida())

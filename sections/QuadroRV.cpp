@@ -409,7 +409,7 @@ void InitRV() {
 
 void AvvisaDiCuiSuperiore(int DiCui, int Totale) {
     if (F(DiCui) > F(Totale))
-        ViewMessaggio({QStringLiteral("ATTENZIONE: Il valore \"di cui\" e' superiore all'importo indicato")}, {},
+        ViewMessaggio({QStringLiteral("ATTENZIONE: Il valore \"di cui\" è superiore all'importo indicato")}, {},
                       mtError);
 }
 

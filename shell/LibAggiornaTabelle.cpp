@@ -69,7 +69,7 @@ bool AggiornaAnagraficaUnicaDaDBF() {
     // Only a table known to be empty is filled from the old file.
     if (Tabella.isEmpty() || GetNumeroRecords(Tabella) != 0)
         return false;
-    SetSplashProgress(QStringLiteral("Verifica aggiornamento tabella anagrafica unica in corso... "), 0, 0);
+    SetSplashProgress(QStringLiteral("Verifica aggiornamento dell'anagrafica centrale in corso... "), 0, 0);
     const QString File = PrgConf.OldDirs.Dati + QStringLiteral("au-2008.dbf");
     try {
         const TTabellaVirtualeAperta Seme(QueryDBFDaFile(File));
@@ -81,7 +81,7 @@ bool AggiornaAnagraficaUnicaDaDBF() {
         if (Data.isEmpty())
             return false;
         const bool Risultato = AggiornaTabella(Tabella, Seme, Data, ProgressoSplashCallBack);
-        SetSplashProgress(QStringLiteral("Aggiornameto anagrafica unica completata"), 0, 0);
+        SetSplashProgress(QStringLiteral("Aggiornamento dell'anagrafica centrale completato"), 0, 0);
         return Risultato;
     } catch (...) {
         SegnalaEccezione(QStringLiteral("AggiornaAnagraficaUnicaDaDBF"));

@@ -276,7 +276,7 @@ void SuggerimentoPercorsiBackup() {
     const bool nonRicordare = ViewMessaggio(
         {QStringLiteral("Per una migliore pianificazione dei backup"),
          QStringLiteral("si consiglia di inserire dei percorsi supplementari di backup."), QString(),
-         QStringLiteral("Per inserirli aprire ") + PaginaImpostazioni(QStringLiteral("Backup/Restore")) + u'.',
+         QStringLiteral("Per inserirli aprire ") + PaginaImpostazioni(QStringLiteral("Backup e ripristino")) + u'.',
          QString(),
          QStringLiteral(
              "Suggerimento: sceglierli su un altro disco o cartella di rete, non in quella attuale: ") +

@@ -37,7 +37,7 @@ namespace {
 // The restore of the current database from a server backup, behind the wait window.
 bool RipristinaDatabase(const QString& NomeFile) {
     const QString Database = GetNomeDatabase();
-    TWaitForm* Attesa = CreateWaitForm(QStringLiteral("Restore del database: ") + Database);
+    TWaitForm* Attesa = CreateWaitForm(QStringLiteral("Ripristino del database: ") + Database);
     SetTextWaitForm(Attesa, 2, QStringLiteral("Nome file di backup: ") + NomeFile);
     const bool Ok = RestoreDatabase(Database, NomeFile);
     FreeWaitForm(Attesa);
@@ -112,7 +112,7 @@ TConfigForm::TConfigForm(QWidget* Parent) : QDialog(Parent) {
         l->setRowStretch(7, 1);
     }
 
-    TabBackup = NuovaPagina(QStringLiteral("TabBackup"), QStringLiteral("Backup/Restore"));
+    TabBackup = NuovaPagina(QStringLiteral("TabBackup"), QStringLiteral("Backup e ripristino"));
     {
         auto* l = new QGridLayout(TabBackup);
         LabelPathBackup = new QLabel(TabBackup);
@@ -126,7 +126,7 @@ TConfigForm::TConfigForm(QWidget* Parent) : QDialog(Parent) {
         ButtonBackupOra =
             NuovoPulsante(QStringLiteral("ButtonBackupOra"), QStringLiteral("Esegui backup ora"), TabBackup);
         ButtonRestoreBackup = NuovoPulsante(QStringLiteral("ButtonRestoreBackup"),
-                                            QStringLiteral("Restore database"), TabBackup);
+                                            QStringLiteral("Ripristina database"), TabBackup);
         l->addWidget(ButtonBackupOra, 7, 0);
         l->addWidget(ButtonRestoreBackup, 7, 1);
         l->setRowStretch(8, 1);
@@ -532,7 +532,7 @@ void TConfigForm::ButtonRestoreBackupClick() {
         return;
     // The restored database is connected again before the restore returns: its data are in use.
     if (RipristinaDatabase(NomeFile))
-        ViewMessaggio({QStringLiteral("Restore del database (") + Database + QStringLiteral(") effettuato."),
+        ViewMessaggio({QStringLiteral("Ripristino del database (") + Database + QStringLiteral(") eseguito."),
                        QStringLiteral("I dati ripristinati sono già in uso.")},
                       {}, mtInformation);
 }

@@ -180,7 +180,7 @@ void DichiaraServiziOnline(std::vector<TImpostazione>& d) {
     d.push_back(DichiaraRegistro(Chiave, QStringLiteral("Indirizzo"), QString(),
                                  Riga(0, QStringLiteral("EditIndirizzoAliquoteImu"), QStringLiteral("Indirizzo:"))));
     d.push_back(DichiaraRegistro(Chiave, QStringLiteral("Namespace"), QString(),
-                                 Riga(1, QStringLiteral("EditNamespaceAliquoteImu"), QStringLiteral("Namespace:"))));
+                                 Riga(1, QStringLiteral("EditNamespaceAliquoteImu"), QStringLiteral("Spazio dei nomi del servizio:"))));
     d.push_back(DichiaraRegistro(Chiave, QStringLiteral("Utente"), QString(),
                                  Riga(2, QStringLiteral("EditUtenteAliquoteImu"), QStringLiteral("Utente:"))));
     TControlloImpostazione Password =
@@ -211,9 +211,9 @@ void DichiaraServiziOnline(std::vector<TImpostazione>& d) {
          .Riga = 6,
          .Colonne = 2,
          .Nome = QStringLiteral("RadioButtonSoap11AliquoteImu"),
-         .Didascalia = QStringLiteral("SOAP 1.1"),
+         .Didascalia = QStringLiteral("Versione 1.1 del protocollo"),
          .NomeFalso = QStringLiteral("RadioButtonSoap12AliquoteImu"),
-         .DidascaliaFalso = QStringLiteral("SOAP 1.2")},
+         .DidascaliaFalso = QStringLiteral("Versione 1.2 del protocollo")},
         [](const QString& Testo) { return QVariant(Testo.trimmed() == QLatin1String("1.1")); },
         [](const QVariant& v) { return v.toBool() ? QStringLiteral("1.1") : QStringLiteral("1.2"); }));
 }
@@ -503,7 +503,7 @@ std::vector<TImpostazione> Dichiarazioni() {
     d.push_back(Dichiara(siMemoria, QStringLiteral("VisualizzaFlagDisabilitaControlli"),
                          Imp.VisualizzaFlagDisabilitaControlli, false,
                          Casella(Generale, 1, QStringLiteral("CheckBoxViewFlagDisabilitaControlli"),
-                                 QStringLiteral("Visualizza flag \"Disabilita controlli\""))));
+                                 QStringLiteral("Mostra la casella \"Disabilita controlli\""))));
     d.push_back(Dichiara(siMemoria, QStringLiteral("DisabilitaControlloLimiti"),
                          Imp.DisabilitaControlloLimiti, false,
                          Casella(Generale, 2, QStringLiteral("CheckBoxDisabilitaControlloLimiti"),

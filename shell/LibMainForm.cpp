@@ -177,7 +177,7 @@ void TMainForm::CreaRibbon() {
     Ribbon()->AggiungiAccessoRapido(ButtonHelp);
 
     RibbonTabStatoQuadri = AddRibbonTab(QString::fromLatin1(CaptionCompilazione), true, BarManager());
-    BarAU = AddRibbonGroup(RibbonTabStatoQuadri, QStringLiteral("Anagrafica unica"), true);
+    BarAU = AddRibbonGroup(RibbonTabStatoQuadri, QStringLiteral("Anagrafica centrale"), true);
     ButtonNuovaAU = AddBarButton(BarAU, QStringLiteral("Nuova"), 0, 28, true, false, true, 2, {});
     ButtonElencoAU = AddBarButton(BarAU, QStringLiteral("Selezione"), 0, 29, true, false, true, 2, {});
     ButtonApriAnagraficaUnicaDichiarante =
@@ -246,7 +246,7 @@ void TMainForm::CreaPannello() {
     auto* bottoni = new QHBoxLayout;
     ButtonComprimi = new QPushButton(QStringLiteral("Comprimi lista"), lista);
     ButtonAggiornaStati = new QPushButton(QStringLiteral("Aggiornamento stati "), lista);
-    ButtonRimuoviFlag = new QPushButton(QStringLiteral("Rimuovi flag da rivedere "), lista);
+    ButtonRimuoviFlag = new QPushButton(QStringLiteral("Rimuovi stato da rivedere"), lista);
     for (auto [b, c] :
          {std::pair{ButtonComprimi, CMD_COMPRIMI_LISTA}, std::pair{ButtonAggiornaStati, CMD_AGGIORNA_STATI},
           std::pair{ButtonRimuoviFlag, CMD_RIMUOVI_FLAG}}) {
@@ -516,6 +516,7 @@ void TMainForm::showEvent(QShowEvent* Event) {
     ButtonElencoDich->setToolTip(PrgConf.SelDich.HintEditButton);
     InitSelezioneGruppo();
     InitSelezioneDichiarante();
+    FRiprendiDichiarante = !PrgConf.SelDich.EditTextValue.trimmed().isEmpty();
     NascondiPannelloSQ();
     RibbonTabStatoQuadri->SetVisibile(false);
     Ribbon()->ApplicationButton()->setVisible(true);

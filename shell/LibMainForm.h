@@ -139,7 +139,8 @@ private:
     void ApriQuadroDaAlbero(QTreeWidgetItem* Item);
 
     QString FCFAutoOpenSQ;
-    // A taxpayer was selected when another tab closed the panel: coming back takes it again.
+    // A taxpayer was selected when another tab closed the panel, or the start put the last one
+    // into the box: opening the panel takes it again.
     bool FRiprendiDichiarante = false;
     bool FChiusa = false;
 };

@@ -329,10 +329,11 @@ void TMainForm::ApriStatoQuadri() {
             if (QLineEdit* edit = EditDich->lineEdit())
                 edit->selectAll();
         }
-        // Back from another tab, the taxpayer that was selected is taken again, silently: the tree
-        // shows its sections' states and counts as it did before the visit.
-        if (std::exchange(FRiprendiDichiarante, false) && !EditDich->currentText().trimmed().isEmpty())
-            ConvalidaDichiarante(true, false);
+        // Back from another tab, or at start on the last taxpayer of the previous session, the
+        // taxpayer the box holds is taken again, silently: the tree, the verified mark and the
+        // header show it as they do for a taxpayer chosen.
+        if (std::exchange(FRiprendiDichiarante, false))
+            Selezione(*this).RiprendiDichiarante();
     }
 }
 

@@ -57,7 +57,7 @@ const struct {
                              {9206, "Selezione database"},
                              {9302, "Dati Società"},
                              {9303, "Elimina dichiarante"},
-                             {9304, "Elimina anagrafica unica"},
+                             {9304, "Elimina anagrafica centrale"},
                              {9406, "Esportazione"},
                              {9407, "Importazione"},
                              {9600, "Importazione da file esterno"},
@@ -131,7 +131,7 @@ void CreaMenuSendora() {
 void CreaMenuArchivi() {
     const TPrgConf& p = PrgConf;
     TabMenuComune = AddRibbonTab(QStringLiteral("Archivi"), true, Manager());
-    TRibbonToolbar* g = Gruppo(QStringLiteral("Anagrafica unica"));
+    TRibbonToolbar* g = Gruppo(QStringLiteral("Anagrafica centrale"));
     Grande(g, "Inserimento Modifica", 9300, 28);
     Grande(g, "Elimina", 9304, 80);
     g = Gruppo(p.SelDich.LabelCaption);

@@ -372,6 +372,13 @@ bool TSelezioneSQ::ConvalidaDichiarante(bool Silenzioso, bool ChiediCreazione) {
     return true;
 }
 
+void TSelezioneSQ::RiprendiDichiarante() {
+    const QString testo = CodiceDaTesto(TestoDich());
+    const QString tabella = GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes);
+    if (!testo.isEmpty() && !tabella.isEmpty() && EsisteKey1(tabella, testo) == true)
+        ConvalidaDichiarante(true, false);
+}
+
 bool TSelezioneSQ::ConvalidaGruppo(bool Silenzioso) {
     if (TestoGruppo().isEmpty()) {
         if (!Silenzioso)

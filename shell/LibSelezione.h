@@ -117,6 +117,11 @@ public:
     // taxpayer box naming it names the new code, so that the next validation takes the renamed
     // return rather than offer to make one under a code that names nothing any more.
     void SeguiCodiceSostituito(const QString& Vecchio, const QString& Nuovo, bool ConUlteriori);
+    // The taxpayer the box holds as the panel opens again (the one selected before another tab,
+    // the last one of the previous session at start) is selected again without a word, so that
+    // the panel shows its sections, its verified mark and its notes. One whose return is no longer
+    // there (or cannot be read) is left in the box, never created anew.
+    void RiprendiDichiarante();
     bool ConvalidaGruppo(bool Silenzioso);
     void ChiudiDichiarante();
     void AzzeraDichiarante();

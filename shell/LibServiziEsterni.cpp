@@ -26,11 +26,11 @@ TServiziEsterni ServiziNonDisponibili() {
         return false;
     };
     s.ApriMaskAnagraficaUnica = [] {
-        NonDisponibile(QStringLiteral("Anagrafica unica"));
+        NonDisponibile(QStringLiteral("Anagrafica centrale"));
         return false;
     };
     s.ApriMaskAnagraficaUnica99 = [] {
-        NonDisponibile(QStringLiteral("Anagrafica unica"));
+        NonDisponibile(QStringLiteral("Anagrafica centrale"));
         return false;
     };
     s.ApriMaskAnagraficaAltro = [] {
@@ -38,7 +38,7 @@ TServiziEsterni ServiziNonDisponibili() {
         return false;
     };
     s.ApriMaskAnagraficaAltro500 = [] {
-        NonDisponibile(QStringLiteral("Altri dati anagrafica unica"));
+        NonDisponibile(QStringLiteral("Altri dati anagrafica centrale"));
         return false;
     };
     s.ViewAUFormByCF = [](const QString&, bool) { NonDisponibile(QStringLiteral("Scheda anagrafica")); };

@@ -528,7 +528,7 @@ bool RimuoviFlagDaRivedere(const QString& CodFisc, int IdRes, TProgressForm* Pro
 void RimuoviFlagDaRivedereTutti(const QString& CodFisc) {
     if (CodFisc.isEmpty())
         return;
-    TProgressForm* Progress = CreateProgressForm(QStringLiteral("Rimozione flag \"da rivedere\" in corso"));
+    TProgressForm* Progress = CreateProgressForm(QStringLiteral("Rimozione dello stato \"da rivedere\" in corso"));
     for (int Id = 3; Id <= 99; ++Id)
         if (EsisteIdRes(Id))
             RimuoviFlagDaRivedere(CodFisc, Id, Progress);

@@ -178,7 +178,7 @@ QString SelezioneSchede(const QString& Tabella, const QStringList& Codici) {
 void AvvisaSchedaMancante(const QString& CodFisc) {
     if (PrgConf.CommandLine.ExpoDV || PrgConf.Impostazioni.Globale.DisabilitaSchedaAC)
         return;
-    ViewMessaggio({QStringLiteral("E' stata richiesta la scheda anagrafica relativa al"),
+    ViewMessaggio({QStringLiteral("È stata richiesta la scheda anagrafica relativa al"),
                    QStringLiteral("codice fiscale: ") + CodFisc + QStringLiteral(" la scheda non è "),
                    QStringLiteral("presente in Anagrafica centrale"), QString(),
                    QStringLiteral("Per disabilitare questa segnalazione: Strumenti › Impostazioni › Modifica,"),

@@ -381,13 +381,13 @@ bool TCambioDatabase::CopiaAnagrafica(TUniConnection& Sorgente, QString& Causa) 
     const struct {
         int IdRes;
         const char* Stato;
-    } Tabelle[] = {{ID_RES_ANAGRAFICA_UNICA, "Copia anagrafica unica in corso..."},
-                   {ID_RES_ANAGRAFICA_ALTRO, "Copia anagrafica unica altro in corso..."}};
+    } Tabelle[] = {{ID_RES_ANAGRAFICA_UNICA, "Copia anagrafica centrale in corso..."},
+                   {ID_RES_ANAGRAFICA_ALTRO, "Copia altri dati dell'anagrafica centrale in corso..."}};
     for (const auto& t : Tabelle) {
         WriteStatusBar(QString::fromUtf8(t.Stato), {});
         const QString Nome = GetNomeTabellaDaIdRes(t.IdRes);
         if (Nome.isEmpty()) {
-            Causa = QStringLiteral("tabella dell'anagrafica unica non definita (IdRes ") + QString::number(t.IdRes) + u')';
+            Causa = QStringLiteral("tabella dell'anagrafica centrale non definita (IdRes ") + QString::number(t.IdRes) + u')';
             return false;
         }
         if (!CopiaTabellaDaDatabase(Sorgente, Nome, mcAggiungiMancanti, Causa))

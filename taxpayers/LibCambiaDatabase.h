@@ -52,7 +52,7 @@ public:
     // "Percorso dati corrente: " and where the databases lie: the folder of the embedded ones, or
     // the server as the settings name it.
     QString PercorsoDatiCorrente() const;
-    // "Copia anagrafica unica": the registry cards the target lacks are added to it.
+    // "Copia anagrafica centrale": the registry cards the target lacks are added to it.
     bool CopiaAnagraficaUnica = false;
     // Called after the list or the focus changed, and with the two status texts.
     std::function<void()> OnListaCambiata;

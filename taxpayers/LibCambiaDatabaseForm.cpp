@@ -32,8 +32,8 @@ TCambiaDatabaseForm::TCambiaDatabaseForm(QWidget* Parent) : QDialog(Parent) {
     for (QPushButton* b : {ButtonAdd, ButtonDel, ButtonApplica, ButtonDuplica})
         la->addWidget(b);
     auto* Opzioni = new QGroupBox(QStringLiteral("Opzioni"), this);
-    CheckBoxAU = new QCheckBox(QStringLiteral("Copia anagrafica unica"), Opzioni);
-    CheckBoxAU->setToolTip(QStringLiteral("Copia anagrafica unica"));
+    CheckBoxAU = new QCheckBox(QStringLiteral("Copia anagrafica centrale"), Opzioni);
+    CheckBoxAU->setToolTip(QStringLiteral("Copia anagrafica centrale"));
     (new QHBoxLayout(Opzioni))->addWidget(CheckBoxAU);
     auto* Barra = new QHBoxLayout;
     Barra->addWidget(Azioni);

@@ -77,8 +77,8 @@ bool CheckFlagFrontespizio(quint8 Flag, bool Segnala, const QString& CodFisc) {
     const bool barrato = !PrimoValore(q, 1).isEmpty();
     q.Chiudi();
     if (!barrato && Segnala)
-        ViewMessaggio({QStringLiteral("Flag ") + QLatin1String(c->Etichetta) +
-                           QStringLiteral(" non inserito nel frontespizio"),
+        ViewMessaggio({QStringLiteral("Casella ") + QLatin1String(c->Etichetta) +
+                           QStringLiteral(" non barrata nel frontespizio"),
                        QString(), QStringLiteral("Verificare la sezione \"Tipo dichiarazione\"")},
                       {}, mtWarning);
     return barrato;

@@ -175,7 +175,7 @@ bool TEsportazioneDichiaranti::LoadDichiaranti() {
     }
     if (!Mancanti.isEmpty()) {
         QStringList Righe{QStringLiteral("I seguenti codici fiscali non saranno elaborati in quanto non presenti in "
-                                         "ANAGRAFICA UNICA"),
+                                         "ANAGRAFICA CENTRALE"),
                           QString()};
         Righe << Mancanti;
         ViewMsgMemoList(&Righe, QStringLiteral("Attenzione"));

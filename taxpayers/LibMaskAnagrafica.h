@@ -97,7 +97,7 @@ QString DoveAltriDati(const QString& Campo);
 inline constexpr const char* TabellaAnagraficaAltroAnnoPrecedente = "au_2024_altro";
 
 // The openers; each answers whether the mask ran.
-// Every card (common menu 9300, the section opener of the registry, the grids' "Anagrafica unica").
+// Every card (common menu 9300, the section opener of the registry, the grids' "Anagrafica centrale").
 bool ApriMaskAnagraficaUnica();
 // The current taxpayer's card as a section of the return (section 999).
 bool ApriMaskAnagraficaUnica99();

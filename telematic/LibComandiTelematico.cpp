@@ -106,10 +106,10 @@ bool ComandoFornitura(bool SoloRW) {
         SelezionaIntermediario();
     if (!IntermediarioAttivo().Presente())
         return true;
-    if (SelezionaDichiarazioniIntermediario(QStringLiteral("key1,cognome,nome")) == 0) {
-        ViewMessaggio({QStringLiteral("Nessuna dichiarazione trovata")}, QStringLiteral("Attenzione"), mtWarning);
-        return true;
-    }
+    // Nothing to send has been said, with the rule that left the returns out; a failed read too.
+    if (const int selezionate = SelezionaDichiarazioniIntermediario(QStringLiteral("key1,cognome,nome"));
+        selezionate <= 0)
+        return selezionate == 0;
     QString NomeFile;
     bool Sostituisci = false;
     NomeFileTelematico(true, QStringLiteral("ZOV"), NomeFile, Sostituisci);

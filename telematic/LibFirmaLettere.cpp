@@ -158,10 +158,10 @@ TEsitoLettera Lettera(const QString& Key, bool Checked, bool DocuWare) {
 } // namespace
 
 void FirmaAutomatica() {
-    if (ViewQueryMessaggioRighe({QStringLiteral("Con questa funzione viene barrato automaticamente"),
-                                 QStringLiteral("il flag della FIRMA della dichiarazione, inoltre"),
+    if (ViewQueryMessaggioRighe({QStringLiteral("Con questa funzione viene barrata automaticamente"),
+                                 QStringLiteral("la casella della FIRMA della dichiarazione, inoltre"),
                                  QStringLiteral("se il campo DATA IMPEGNO risulta compilato viene"),
-                                 QStringLiteral("barrato il flag della FIRMA dell'intermediario"),
+                                 QStringLiteral("barrata la casella della FIRMA dell'intermediario"),
                                  QStringLiteral("Vuoi continuare....?")},
                                 QStringLiteral("Firma automatica"), mtConfirmation, {mbYes, mbNo},
                                 mbNo) != mrYes)

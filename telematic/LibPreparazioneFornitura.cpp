@@ -19,6 +19,37 @@ namespace {
 // Longest name a file system of this platform takes.
 constexpr int LunghezzaMassimaNome = 255;
 
+// The conditions of the first Quante rules, all together.
+QString CondizioneRegole(const QList<std::pair<QString, QString>>& Regole, int Quante) {
+    QString condizione = u'(' + Regole[0].second + u')';
+    for (int i = 1; i < Quante; ++i)
+        condizione += SQLAnd(Regole[i].second);
+    return condizione;
+}
+
+// No return is selected: said naming the first rule that leaves every return out, with how many
+// returns the rules before it let through, so that the user knows what to mend.
+void NessunaDichiarazione(const QString& Tabella, const QList<std::pair<QString, QString>>& Regole) {
+    QStringList righe{QStringLiteral("Nessuna dichiarazione trovata.")};
+    int prima = -1;
+    for (int i = 1; i <= Regole.size(); ++i) {
+        const QVariant n = EseguiSQLCount(Tabella, QStringLiteral("key1"), CondizioneRegole(Regole, i), {});
+        // A count that could not be read has said why; the rule is then not known.
+        if (!n.isValid())
+            break;
+        if (n.toInt() > 0) {
+            prima = n.toInt();
+            continue;
+        }
+        righe << QStringLiteral("Le esclude tutte la regola:") << Regole[i - 1].first.mid(3);
+        if (i > 1)
+            righe << QStringLiteral("Dichiarazioni che rispettano le regole precedenti: ") +
+                         QString::number(prima);
+        break;
+    }
+    ViewMessaggio(righe, QStringLiteral("Attenzione"), mtWarning);
+}
+
 } // namespace
 
 TRegolaFornitore RegolaFornitore(const QString& Tipo) {
@@ -52,7 +83,7 @@ int SelezionaDichiarazioniIntermediario(const QString& CampiSelezione) {
     }
     const QString tabella = GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes, 1);
     if (tabella.isEmpty())
-        return 0;
+        return -1;
     QStringList colonne;
     for (const QString& c : CampiSelezione.split(u',', Qt::SkipEmptyParts))
         colonne << c.trimmed();
@@ -63,34 +94,45 @@ int SelezionaDichiarazioniIntermediario(const QString& CampiSelezione) {
             colonne << c;
     for (const QString& c : colonne)
         if (!NomeIdentificatoreValido(c))
-            return 0;
+            return -1;
 
-    // A further return of the same person ("<code>_2") is the intermediary's own as well.
-    QString condizione = SQLConfrontoStr(regola.Colonna, 0, a.Key);
+    // The rules, each with the condition it puts on the returns, in the order they are told. A
+    // further return of the same person ("<code>_2") is the intermediary's own as well.
+    QString fornitore = SQLConfrontoStr(regola.Colonna, 0, a.Key);
     if (regola.Colonna == QLatin1String("key1"))
-        condizione = u'(' + condizione + SQLOr(SQLLike(QStringLiteral("key1"), 0, a.Key + u'_')) + u')';
-    condizione += SQLAnd(SQLConfrontoStr(QStringLiteral("key20"), 0, QStringLiteral("X")));
-    QStringList righe{QStringLiteral("La selezione avviene tramite le seguenti regole:"),
-                      QStringLiteral(" - la dichiarazione deve avere il flag \"Verificata\""), regola.Spiegazione};
-    if (EsisteCampo(tabella, {QStringLiteral("key99")})) {
-        condizione += SQLAnd(QStringLiteral("key99 is null ") + SQLOr(SQLConfrontoStr(QStringLiteral("key99"), 0, {})));
-        righe << QStringLiteral(" - il campo protocollo ENTRATEL non deve essere compilato");
-    }
+        fornitore += SQLOr(SQLLike(QStringLiteral("key1"), 0, a.Key + u'_'));
+    QList<std::pair<QString, QString>> regole{
+        {regola.Spiegazione, fornitore},
+        {QStringLiteral(" - la dichiarazione deve essere spuntata come \"Verificata\""),
+         SQLConfrontoStr(QStringLiteral("key20"), 0, QStringLiteral("X"))}};
+    if (EsisteCampo(tabella, {QStringLiteral("key99")}))
+        regole.append(
+            {QStringLiteral(" - il campo protocollo ENTRATEL non deve essere compilato"),
+             QStringLiteral("key99 is null ") + SQLOr(SQLConfrontoStr(QStringLiteral("key99"), 0, {}))});
+    QStringList righe{QStringLiteral("La selezione avviene tramite le seguenti regole:")};
+    for (const auto& r : std::as_const(regole))
+        righe << r.first;
     ViewMessaggio(righe, QStringLiteral("Informazione"), mtInformation);
 
     // The rows go from the returns' table into "#Selezione" in one statement on the server: the
     // table is made with the columns the query gives, then filled by it.
-    const QString selezione = SQLSelect(colonne) + SQLFrom(tabella) + SQLWhere(condizione);
+    const QString selezione =
+        SQLSelect(colonne) + SQLFrom(tabella) + SQLWhere(CondizioneRegole(regole, int(regole.size())));
     {
         const TQueryAperta struttura(EseguiQuery(selezione + QStringLiteral(" and 1 = 0")));
         if (!struttura || !CreaTabellaTempDaDataSet(struttura, TabellaSelezione, batCopy, true))
-            return 0;
+            return -1;
     }
     if (!EseguiSQL(QStringLiteral("insert into ") + TabellaSelezione + QStringLiteral(" (") +
                    colonne.join(QStringLiteral(", ")) + QStringLiteral(") ") + selezione))
-        return 0;
+        return -1;
     const TQueryAperta conta(EseguiQuery(QStringLiteral("select count(*) as numero from ") + TabellaSelezione));
-    return conta && !conta->IsEmpty() ? GetValoreCampo(conta, QStringLiteral("numero"), 0).toInt() : 0;
+    if (!conta || conta->IsEmpty())
+        return -1;
+    const int selezionate = GetValoreCampo(conta, QStringLiteral("numero"), 0).toInt();
+    if (selezionate == 0)
+        NessunaDichiarazione(tabella, regole);
+    return selezionate;
 }
 
 QString PropostaNomeFileTelematico(const QString& Suffisso) {
@@ -108,7 +150,7 @@ namespace {
 bool SostituzioneConsentita(const QString& Percorso, const QString& Cartella) {
     return !QFileInfo::exists(Percorso) ||
            ViewQueryMessaggioRighe({QStringLiteral("Il file: ") + Percorso,
-                                    QStringLiteral("e' già presente nella cartella ") + Cartella + u'!',
+                                    QStringLiteral("è già presente nella cartella ") + Cartella + u'!',
                                     QStringLiteral("Sovrascrivo?")},
                                    QStringLiteral("Attenzione"), mtConfirmation, {mbYes, mbNo},
                                    mbNo) == mrYes;

@@ -17,8 +17,9 @@ TRegolaFornitore RegolaFornitore(const QString& Tipo);
 
 // Fills "#Selezione" with the columns CampiSelezione (comma-separated), key5 and the return's
 // intermediary (ColonnaIntermediario) of the verified returns that the active intermediary may
-// send, after showing the rules it used; the number of returns selected. 0, after saying why,
-// without an active intermediary or for a supplier type without a rule.
+// send, after showing the rules it used; the number of returns selected. None selected is said,
+// naming the rule that left them all out. 0, after saying why, without an active intermediary or
+// for a supplier type without a rule; -1 when the returns could not be read (the cause said).
 int SelezionaDichiarazioniIntermediario(const QString& CampiSelezione);
 
 // The name proposed for the next supply file of the model: ddmm_NNNN_<Suffisso>.tel; empty when

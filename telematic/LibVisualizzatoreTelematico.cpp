@@ -37,7 +37,7 @@ const char* const TitoliTestata[] = {"[]",
                                      "Non utilizzato 29-53",
                                      "Spazio utente 54-73",
                                      "Identificativo produttore",
-                                     "Flag conferma"};
+                                     "Casella di conferma"};
 
 // A grid whose first columns stay in view while the others scroll, as the fixed columns of a
 // spreadsheet: a second view over the same model and selection, laid over the grid's left edge and

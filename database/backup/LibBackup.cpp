@@ -294,7 +294,7 @@ bool TUniDB::Ripristina(const QString& NomeDatabase, const QString& BackupFile, 
     QString Copia; // the restored copy beside the database, until it takes its place
     bool Scollegato = false;
     const auto Rifiuta = [&](const QStringList& Righe) {
-        Messaggio(QStringList{QStringLiteral("Restore del database ") + NomeDatabase +
+        Messaggio(QStringList{QStringLiteral("Ripristino del database ") + NomeDatabase +
                               QStringLiteral(" non eseguito")} +
                       Righe,
                   mtError);
@@ -338,7 +338,7 @@ bool TUniDB::Ripristina(const QString& NomeDatabase, const QString& BackupFile, 
         Copia.clear();
         // The restored database is in place, but the work goes on only once it is connected again.
         if (Scollegato && !ConnettiDatabase(NomeDatabase)) {
-            Messaggio({QStringLiteral("Restore del database ") + NomeDatabase + QStringLiteral(" eseguito"),
+            Messaggio({QStringLiteral("Ripristino del database ") + NomeDatabase + QStringLiteral(" eseguito"),
                        QStringLiteral("Connessione al database ripristinato non riuscita")},
                       mtError);
             return false;

@@ -225,10 +225,10 @@ bool AggiornaFileTabella(const QString& NomeTabella, const QString& NomeFile, co
     return MemorizzaFile(NomeTabella, NomeFile, Testo, UltimaModifica, true);
 }
 
+// The splash says what is done in the user's words: the program's own files are brought up to
+// date, never which table or file of its own keeps them.
 bool AggiornaFileTabella(const QString& NomeTabella, const QString& PathMaschera) {
-    SetSplashProgress(QStringLiteral("Verifica tabella di sistema ") + NomeTabella +
-                          QStringLiteral(" da aggiornare in corso... "),
-                      0, 0);
+    SetSplashProgress(QStringLiteral("Verifica dei file del programma da aggiornare in corso... "), 0, 0);
     SetSplashFormDescr(QString());
     if (!StartLock(LOCK_AGGIORNA, ltTabella, QStringLiteral("Aggiornamento file tabella"), true))
         return false;
@@ -244,8 +244,7 @@ bool AggiornaFileTabella(const QString& NomeTabella, const QString& PathMaschera
             if (!fi.exists())
                 continue;
             const QString chiave = fi.fileName().toLower();
-            SetSplashFormDescr(QStringLiteral("Aggiornamento tabella: ") + NomeTabella +
-                               QStringLiteral(" File: [") + chiave + QStringLiteral("] ") +
+            SetSplashFormDescr(QStringLiteral("Aggiornamento dei file del programma: ") +
                                QString::number(i + 1) + QStringLiteral(" di ") +
                                QString::number(file.size()));
             const QString ultMod = FormattaDataOraCompatta(false, fi.lastModified());
@@ -264,9 +263,7 @@ bool AggiornaFileTabella(const QString& NomeTabella, const QString& PathMaschera
             EliminaFileSciolto(corrente);
         }
         if (!file.isEmpty())
-            SetSplashProgress(QStringLiteral("Aggiornamento tabella di sistema ") + NomeTabella +
-                                  QStringLiteral(" completata"),
-                              0, 0);
+            SetSplashProgress(QStringLiteral("Aggiornamento dei file del programma completato"), 0, 0);
         risultato = true;
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("AggiornaFileTabella"),

@@ -143,7 +143,7 @@ QString TUniDB::MostraDatabaseDanneggiato(const QString& NomeDatabase, const QSt
     QStringList Righe{QStringLiteral("Il database ") + NomeDatabase + Stato,
                       Dialetto.PosizioneDatabase(FServer, NomeDatabase), QString()};
     const QString Restore =
-        QStringLiteral("\"Restore database\" in ") + PaginaImpostazioni(QStringLiteral("Backup/Restore"));
+        QStringLiteral("\"Ripristina database\" in ") + PaginaImpostazioni(QStringLiteral("Backup e ripristino"));
     TInfoBackup Info;
     const QString Backup = BackupRipristinabile(NomeDatabase, Info);
     if (Backup.isEmpty()) {
@@ -242,8 +242,8 @@ void TUniDB::CompletaSostituzioni() {
                      QStringLiteral(" è stato interrotto prima della fine: il database in uso prima del "
                                     "ripristino è stato rimesso al suo posto."),
                  Dialetto.PosizioneDatabase(FServer, Database), QString(),
-                 QStringLiteral("Il ripristino può essere ripetuto con \"Restore database\" in ") +
-                     PaginaImpostazioni(QStringLiteral("Backup/Restore")) + u'.'},
+                 QStringLiteral("Il ripristino può essere ripetuto con \"Ripristina database\" in ") +
+                     PaginaImpostazioni(QStringLiteral("Backup e ripristino")) + u'.'},
                 QString(), mtWarning);
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("CompletaSostituzioni"),

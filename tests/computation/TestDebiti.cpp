@@ -104,7 +104,7 @@ TEST_P(TestDebiti, RegoleDeiCampi) {
         SetMaskInteger(PianoRate, 0);
         RisponditoreTest().Azzera();
         EXPECT_EQ(Evento(MSG_ON_SAVE_DB, 0), 2);
-        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Flag rateizzazione obbligatorio!!")));
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Il piano di rateizzazione è obbligatorio.")));
         EXPECT_EQ(V.CampoConFocus() ? V.CampoConFocus()->IdMask() : 0, PianoRate);
         SetMaskInteger(PianoRate, 2);
         EXPECT_EQ(Evento(MSG_ON_SAVE_DB, 0), 0);

@@ -86,8 +86,10 @@ TEST_P(TestF24Debiti, RifiutiSenzaScrittura) {
     senzaFlag.FlagRate = 0;
     EXPECT_FALSE(PassaDebito_V12_x2025(senzaFlag));
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
-    EXPECT_EQ(RisponditoreTest().Dialoghi().front().Testo, QStringLiteral("Non è stato inserito il campo FLAG RATEAZIONE!!"));
-    EXPECT_EQ(RisponditoreTest().Dialoghi().front().Titolo, QStringLiteral("ver. 13.4.9"));
+    EXPECT_EQ(RisponditoreTest().Dialoghi().front().Testo,
+              QStringLiteral("Non è stato indicato il piano di rateizzazione nel quadro \"Debiti\"."));
+    // The program's own title, no version of a routine.
+    EXPECT_FALSE(RisponditoreTest().Dialoghi().front().Titolo.contains(QStringLiteral("ver.")));
     EXPECT_TRUE(Debiti().isEmpty());
 
     // 0 with flag 0 goes on and deletes the stored row.

@@ -122,7 +122,7 @@ TEST_P(TestF24Maschera, StatiDelleDelegheERigheMarcate) {
         // The shipped layout places every field once.
         EXPECT_TRUE(F.AvvisiLayout.isEmpty()) << F.AvvisiLayout.join(u'\n').toStdString();
         EXPECT_EQ(GetMaskFloat(302), 150);
-        EXPECT_TRUE(Etichetta(F, QStringLiteral("F24 Pagata (Flag)")));
+        EXPECT_TRUE(Etichetta(F, QStringLiteral("F24 pagata")));
     }));
 }
 
@@ -156,7 +156,7 @@ TEST_P(TestF24Maschera, CancellazioneSecondoLaDelega) {
         EXPECT_TRUE(Etichetta(F, QStringLiteral("Il pagamento è inserito in una delega bloccata")));
         EXPECT_EQ(ControlloCancellazioneDebitoF24(), 3);
     }));
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Elemento non cancellabile in quanto gia' inserito in una delega \"BLOCCATA\" "
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Elemento non cancellabile in quanto già inserito in una delega \"BLOCCATA\" "
                                                "o con data inferiore a: 15/06/2025")));
     ASSERT_TRUE(EseguiSQL("update " + T(IdResF24Deleghe) + " set storico = \"\", mese = \"2025/06/30\""));
     Inserisci(T(IdResF24Utilizzi), {{"key1", Reale}, {"key2", "1"}, {"id_unico", "U"}, {"id_f24", "B1"}, {"importo", "5"}});
@@ -180,9 +180,9 @@ TEST_P(TestF24Maschera, DebitoUgualeEDuplica) {
         V.DigitaSelezione(QStringLiteral("3"));
         EXPECT_EQ(HandleEventDebitiF24(MSG_BEFORE_DUPLICA_ELEMENTO, 3, 0, p), 4);
     }));
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("E' già stato inserito un debito \r\ncon codice tributo: 4001\r\ne scadenza: "
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("È già stato inserito un debito \r\ncon codice tributo: 4001\r\ne scadenza: "
                                                "30/06/2025\r\nsalvataggio non possibile !!!")));
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("E' consentita la duplica di elementi inseriti e gestiti dall'utente")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("È consentita la duplica di elementi inseriti e gestiti dall'utente")));
     RisponditoreTest().Azzera();
     PuliscoCampiDuplicato(2);
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();

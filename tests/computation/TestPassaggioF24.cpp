@@ -69,12 +69,14 @@ TEST_P(TestPassaggioF24, DebitiInRateEAcconti) {
     EXPECT_EQ(mostrati, 4);
     EXPECT_EQ(Archivio(), (QStringList{"50|600|3|1", "70|900|1|9", "81|200|3|1", "82|300|1|9"}));
     ASSERT_GE(righe.size(), 3);
-    EXPECT_EQ(righe.first(), QStringLiteral("  Passaggio dati ver. 13.4.9 (17.4.5)"));
+    // Said in words, each line as the debt's own label writes it.
+    EXPECT_EQ(righe.first(),
+              QStringLiteral("  Passaggio dei debiti e dei crediti della dichiarazione all'archivio F24"));
     EXPECT_EQ(Colorate(righe),
-              (QStringList{"V• 1° acconto quadro lm - € 200,00  - Anno in delega: 2025",
-                           "V• 2° acconto quadro lm - € 300,00  - Anno in delega: 2025",
-                           "V• 1° acconto irpef - 4033 - € 600,00  - Anno in delega: 2025",
-                           "V• 2° acconto irpef - 4034 - € 900,00  - Anno in delega: 2025"}));
+              (QStringList{"V• Debito 1° acconto quadro LM - € 200,00 - Anno in delega: 2025",
+                           "V• Debito 2° acconto quadro LM - € 300,00 - Anno in delega: 2025",
+                           "V• Debito 1° acconto irpef - 4033 - € 600,00 - Anno in delega: 2025",
+                           "V• Debito 2° acconto irpef - 4034 - € 900,00 - Anno in delega: 2025"}));
     ASSERT_GE(righe.size(), 4);
     EXPECT_EQ(righe.mid(righe.size() - 4),
               (QStringList{"G Debiti passati all'archivio F24: 4, totale € 2000,00",
@@ -97,12 +99,14 @@ TEST_P(TestPassaggioF24, SenzaQuadroDebiti) {
     InserisciRiga(92, {{"key2", "1"}, {"rw081acconto", "500"}, {"rw082acconto", "700"}});
     const QStringList righe = Passaggio(false);
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Attenzione il quadro \"Debiti\" non è stato registrato")));
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Non è stato inserito il campo FLAG RATEAZIONE!!")));
+    EXPECT_TRUE(DialogoMostrato(
+        QStringLiteral("Non è stato indicato il piano di rateizzazione nel quadro \"Debiti\".")));
     // The second advance (flag 9) passes; the first is refused, and the log counts it apart.
     EXPECT_EQ(Archivio(), QStringList{"92|700|1|9"});
     EXPECT_EQ(Colorate(righe).mid(0, 2),
-              (QStringList{"R• 1° acconto - rw8 - 1728 - € 500,00  - Anno in delega: 2025: non passato all'archivio F24",
-                           "V• 2° acconto - rw8 - 1729 - € 700,00  - Anno in delega: 2025"}))
+              (QStringList{"R• Debito 1° Acconto - RW8 - 1728 - € 500,00 - Anno in delega: 2025: non passato "
+                           "all'archivio F24",
+                           "V• Debito 2° Acconto - RW8 - 1729 - € 700,00 - Anno in delega: 2025"}))
         << righe.join(u'\n').toStdString();
     EXPECT_EQ(righe.mid(righe.size() - 3),
               (QStringList{"G Debiti passati all'archivio F24: 1, totale € 700,00",
@@ -124,7 +128,8 @@ TEST_P(TestPassaggioF24, QuadroRRERW) {
     EXPECT_EQ(Crediti("c_t_, importo, matricolai, sede_inps"), QStringList{"CP|50|M1|1300"});
     EXPECT_TRUE(righe.contains(
         QStringLiteral("R• Trovato credito AF/CF - il programma non lo passerà nel quadro crediti F24")));
-    EXPECT_TRUE(righe.contains(QStringLiteral("R• credito rr sez.1 commerciante (extra minimale) - cp - € 50,00 - M1")));
+    EXPECT_TRUE(righe.contains(
+        QStringLiteral("R• Credito RR sez.1 commerciante (extra minimale) - CP - € 50,00 - Matricola: M1")));
     // Without months the balances' period is the whole year.
     EXPECT_EQ(Archivio("tipoimpost, periodo").filter(QRegularExpression("^(5|9|14)\\|")),
               (QStringList{"5|01122024", "9|01122024", "14|01122024"}));
@@ -153,6 +158,11 @@ TEST_P(TestPassaggioF24, QuadroRX) {
     QStringList righe = Passaggio();
     EXPECT_EQ(Archivio("tipoimpost, impostadeb, codiceregi"),
               (QStringList{"2|80|08", "62|100|", "63|500|"}));
+    EXPECT_TRUE(righe.contains(QStringLiteral("R• Credito RX1 - IRPEF - 4001 - € 120,00")))
+        << righe.join(u'\n').toStdString();
+    EXPECT_TRUE(righe.contains(QStringLiteral(
+        "V• Debito RX02 Addizionale regionale all'IRPEF - 3801 - € 80,00 - Anno in delega: 2024")))
+        << righe.join(u'\n').toStdString();
     EXPECT_EQ(Crediti("c_t_, importo, anno, maxdata"),
               (QStringList{"1795|30|2024|31/12/2025", "4001|120|2024|31/12/2025"}));
     // Handed over again, the credit that applies is the same entry (its usages stay with it).
@@ -173,8 +183,8 @@ TEST_P(TestPassaggioF24, QuadroRX) {
     ASSERT_TRUE(EseguiSQL("delete from " + GetNomeTabellaDaIdRes(0)));
     righe = Passaggio();
     EXPECT_EQ(Archivio("tipoimpost, codiceregi").filter(QRegularExpression("^2\\|")), QStringList{"2|???"});
-    EXPECT_TRUE(righe.contains(QStringLiteral(
-        "R• Dati anagrafici non trovati: riferimento \"???\" per rx02 addizionale regionale all'irpef - 3801")))
+    EXPECT_TRUE(righe.contains(QStringLiteral("R• Dati anagrafici non trovati: riferimento \"???\" per RX02 "
+                                              "Addizionale regionale all'IRPEF - 3801")))
         << righe.join(u'\n').toStdString();
 }
 

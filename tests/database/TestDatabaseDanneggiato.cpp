@@ -94,7 +94,7 @@ protected:
                                            QStringLiteral(" è danneggiato: il programma non vi scrive più.\r\nFile: ") +
                                            File))
             << Messaggi[0].toStdString();
-        EXPECT_TRUE(Messaggi[0].contains(QStringLiteral("\"Restore database\" in Strumenti › Impostazioni › Modifica, pagina \"Backup/Restore\"")));
+        EXPECT_TRUE(Messaggi[0].contains(QStringLiteral("\"Ripristina database\" in Strumenti › Impostazioni › Modifica, pagina \"Backup e ripristino\"")));
         // The engine's words stay in the details.
         for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
             for (const char* Inglese : {"malformed", "btreeInitPage", "Tree "})

@@ -6,10 +6,14 @@
 #include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDB.h"
 #include "framework/LibGlobals.h"
+#include "framework/LibSplashForm.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -115,6 +119,36 @@ TEST_P(TestLibFileTabelle, AvvioCaricaLaCartellaImportaELaRipulisce) {
     EXPECT_TRUE(EsisteFileTabella("a.res") && EsisteFileTabella("b.msk") && EsisteFileTabella("c.hfc"));
     EXPECT_FALSE(EsisteFileTabella("note.txt"));
     EXPECT_EQ(QDir(CartellaImporta).entryList(QDir::Files), QStringList{"dati.xml"});
+}
+
+// The start's splash says in words what the load does, never the table or the file name the
+// program keeps its files under.
+TEST_P(TestLibFileTabelle, LoSplashDiceCosaFaInParole) {
+    struct TDisegnate : QObject {
+        QStringList Testi;
+        bool eventFilter(QObject* Oggetto, QEvent* Evento) override {
+            if (Evento->type() == QEvent::Paint)
+                if (const auto* l = qobject_cast<QLabel*>(Oggetto);
+                    l && !l->text().isEmpty() && (Testi.isEmpty() || Testi.last() != l->text()))
+                    Testi << l->text();
+            return false;
+        }
+    } disegnate;
+    MostraSplash();
+    const auto chiudi = qScopeGuard([] { ChiudiSplash(); });
+    // The test's answerer shows no window of its own accord: the splash is shown here, so that
+    // every text it is given is painted, as at a start.
+    SplashForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(SplashForm));
+    for (QLabel* l : {SplashForm->LabelCaption, SplashForm->LabelDescr})
+        l->installEventFilter(&disegnate);
+    ScriviFile(CartellaImporta + "zov-2025-rx-3.ini", "[a]\r\n", GENNAIO);
+    ScriviFile(CartellaImporta + "zov-2025-rx-4.ini", "[b]\r\n", GENNAIO);
+    ASSERT_TRUE(AggiornaFileTabella(QStringLiteral("tbl_file_gen"), CartellaImporta + "*.ini"));
+    EXPECT_EQ(disegnate.Testi, (QStringList{"Verifica dei file del programma da aggiornare in corso... ",
+                                            "Aggiornamento dei file del programma: 1 di 2",
+                                            "Aggiornamento dei file del programma: 2 di 2",
+                                            "Aggiornamento dei file del programma completato"}));
 }
 
 TEST_P(TestLibFileTabelle, ScritturaSuDiscoEIniInMemoria) {

@@ -238,7 +238,7 @@ TEST_P(TestLibPrnPDFForm, Timbri) {
         {"protocollo della dichiarazione", QStringLiteral("quorvane/"), Esteso, true, true, true, true,
          {QStringLiteral("(Protocollo Entratel: PROT-2) Tj")}, {QStringLiteral("PROT-BASE"), QStringLiteral("data/ora"), Avviso}},
         {"non verificata", QStringLiteral("Quorvane/"), Reale, false, false, true, false,
-         {Avviso, QStringLiteral("barrare il flag \"dichiarazione verificata\"")}, {}},
+         {Avviso, QStringLiteral("spuntare la casella \"Verificata\" della dichiarazione")}, {}},
     };
     for (const TCaso& c : Casi) {
         SCOPED_TRACE(c.Nome);

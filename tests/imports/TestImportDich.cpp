@@ -105,7 +105,7 @@ TEST_P(TestImportDich, ImportaConEliminazioneESostituisciTutti) {
     Seleziona({A, D, D + "_2"});
     RisponditoreTest().AccodaRisultato(101); // Sostituisci tutti
     ASSERT_TRUE(Importazione.ImportaDichiaranti()) << MessaggiMostrati();
-    EXPECT_EQ(TestiDialoghi(), (QStringList{"Il codice " + A + " è già presente all'interno dell'anagrafica unica\r\n"
+    EXPECT_EQ(TestiDialoghi(), (QStringList{"Il codice " + A + " è già presente all'interno dell'anagrafica centrale\r\n"
                                                                "Sostituirlo prima di procedere?",
                                             "Operazione completata"}));
     EXPECT_EQ(RigheQuery("select key1, cognome from " + Tabella(3) + " order by key1"),

@@ -8,10 +8,11 @@
 #include "database/lock/LibLockForm.h"
 #include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBValori.h"
+#include "framework/LibImporti.h"
 #include "framework/LibUtilsFile.h"
+#include "masks/LibFinestraDBGrid.h"
 #include "masks/LibMaskFormCampi.h"
 #include "masks/LibMaskObjs.h"
-#include "masks/LibFinestraDBGrid.h"
 #include "shell/LibMainForm.h"
 #include "tests/support/LockPeerClient.h"
 #include "tests/support/TerreniTest.h"
@@ -87,7 +88,6 @@ TEST(AliquoteImuForm, KeyFiltersLetThroughOnlyTheirCharacters) {
         const char* Rifiutati;
     } casi[] = {
         {ttCodiceComune, "\b\r", "aZ0/,.-"},
-        {ttImporto, "\b\r0123456789,-.", "a/+ "},
         {ttCifre, "\b\r0123456789", ",-./a"},
         {ttData, "\b\r0123456789/", ",-.a"},
         {ttTutti, "aZ0/,.- '\"", ""},
@@ -725,14 +725,13 @@ TEST_P(TestAliquoteImuForm, TheWindowOpensOnlyOnTheTableAndFiltersItsKeys) {
         EXPECT_EQ(aliquota->text(), QStringLiteral("12.5"));
         aliquota->clear();
         QTest::keyClicks(aliquota, QStringLiteral("12,5"));
-        // A character above code 255 (QTest types ASCII only).
-        QKeyEvent euro(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\u20AC"));
-        QCoreApplication::sendEvent(aliquota, &euro);
-        EXPECT_EQ(aliquota->text(), QStringLiteral("12,5"));
         EXPECT_EQ(f.Oggetto().Valore(caAliquotaAliquota), QStringLiteral("12,5"));
 
         auto* data = qobject_cast<QLineEdit*>(f.Controllo(caDocDataDoc));
         QTest::keyClicks(data, QStringLiteral("01a02b25"));
+        // A character above code 255 (QTest types ASCII only).
+        QKeyEvent euro(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\u20AC"));
+        QCoreApplication::sendEvent(data, &euro);
         EXPECT_EQ(data->text(), QStringLiteral("010225"));
         f.Oggetto().EsciDaData(caDocDataDoc);
         EXPECT_EQ(data->text(), QStringLiteral("01/02/2025"));
@@ -755,6 +754,61 @@ TEST_P(TestAliquoteImuForm, TheWindowOpensOnlyOnTheTableAndFiltersItsKeys) {
     RisponditoreTest().Azzera();
     EXPECT_FALSE(OpenAliquoteImuForm(QStringLiteral("H501")));
     EXPECT_EQ(TestiDialoghi(), QStringList{"Tabella non trovata: ici_2025_aliquote_imu"});
+}
+
+// The amount fields take every key typed, as every amount field does: a text that is no amount is
+// refused whole at the save, naming the field, never stored as the number its digits make; the
+// minimum amount refuses a value below zero, with its limits. Typed into the window, saved with
+// its button.
+TEST_P(TestAliquoteImuForm, AmountsAreTakenAsTypedAndRefusedAtTheSaveWhenNoneOrOutOfLimits) {
+    Riga({{"key1", "H501"}, {"tiporec", "C"}, {"comune", "ROMA"}, {"c_minimo", "12"}});
+    Roma();
+    const QString nulla = QStringLiteral("\r\nNulla è stato salvato.");
+    const struct {
+        const char* Testo;
+        QString Messaggio;
+    } casi[] = {
+        {"1e9", QStringLiteral("Importo non valido nel campo \"Importo minimo\": \"1e9\".\r\n") +
+                    FormaImportoDigitato() + nulla},
+        {"12 345", QStringLiteral("Importo non valido nel campo \"Importo minimo\": \"12 345\".\r\n") +
+                       FormaImportoDigitato() + nulla},
+        {"-5", QStringLiteral("Valore fuori dai limiti nel campo \"Importo minimo\": \"-5\".\r\nMin: 0,00\r\n"
+                              "Max: 99.999.999,00") +
+                   nulla},
+    };
+    bool aperta = false;
+    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+        auto& f = dynamic_cast<TAliquoteImuForm&>(d);
+        aperta = true;
+        f.show();
+        f.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+        QCoreApplication::processEvents();
+        f.Albero(laComuni)->setFocus();
+        EXPECT_EQ(f.Oggetto().PaginaAttiva(), paComune);
+        auto* minimo = qobject_cast<QLineEdit*>(f.Controllo(caComuneImportoMinimo));
+        const auto digita = [&](const char* Testo) {
+            minimo->setFocus();
+            minimo->selectAll();
+            QTest::keyClicks(minimo, QString::fromUtf8(Testo));
+            EXPECT_EQ(minimo->text(), QString::fromUtf8(Testo));
+            RisponditoreTest().Azzera();
+            f.Pulsante(QStringLiteral("Salva"))->click();
+        };
+        for (const auto& c : casi) {
+            SCOPED_TRACE(c.Testo);
+            digita(c.Testo);
+            EXPECT_EQ(TestiDialoghi(), QStringList{c.Messaggio});
+            EXPECT_EQ(QApplication::focusWidget(), minimo);
+            EXPECT_EQ(RigheDi("tiporec = \"C\"", "c_minimo"), QStringList{"12"});
+        }
+        digita("1.000,5");
+        EXPECT_TRUE(TestiDialoghi().isEmpty()) << MessaggiMostrati();
+        EXPECT_EQ(RigheDi("tiporec = \"C\"", "c_minimo"), QStringList{"1000,5"});
+        return 0;
+    });
+    EXPECT_TRUE(OpenAliquoteImuForm(QStringLiteral("H501")));
+    EXPECT_TRUE(aperta);
 }
 
 std::string Descrivi(const QRect& r) {

@@ -174,7 +174,7 @@ TEST_P(TestIciFabbricati, ANewBuildingIsComputedAndSaved) {
     EXPECT_NEAR(Importo(id, "sdocomune"), 890.40, 1e-9);
     EXPECT_TRUE(EsisteTraceLog(Marca(Reale, "RIC")));
     EXPECT_FALSE(EsisteTraceLog(Marca(Reale, "IMU")));
-    EXPECT_EQ(Testi(), QStringList{QStringLiteral("E' stata modificata la categoria. Verificare il \"tipo fabbricato\" ai fini IMU")});
+    EXPECT_EQ(Testi(), QStringList{QStringLiteral("È stata modificata la categoria. Verificare il \"tipo fabbricato\" ai fini IMU")});
 }
 
 // The kind follows the use while it is empty; without a category the IMU cannot be computed, and

@@ -132,7 +132,7 @@ TEST_P(TestMaskForm, RigaDaRivedereInCalcoloManualeEDichiarazioneVerificata) {
     });
     EXPECT_EQ(codici, TCodici({MSG_INIT_MASK_FORM, MSG_SETUP_CAMPI, MSG_AFTER_INIT_MASK_FORM}));
     EXPECT_EQ(TestiDialoghi(), QStringList({QStringLiteral(
-                                   "Quadro di sola consultazione\r\n\r\nPer riattivare il quadro agire sul flag di Verificata")}));
+                                   "Quadro di sola consultazione\r\n\r\nPer riattivare il quadro togliere la spunta da \"Verificata\"")}));
 }
 
 // The field and selector events as a section receives them: what each carries in wParam and

@@ -277,7 +277,8 @@ TEST_P(TestCampiMaschera, ListeTabelleDiControlloLimitiEVisibilita) {
             ASSERT_TRUE(q);
             AssignMaskTabellaDiControllo({1001, 1008}, q, QStringLiteral("key1"));
         }
-        EXPECT_EQ(esce(V, 1001, QStringLiteral("03")), QStringLiteral("Valore non presente in tabella"));
+        EXPECT_EQ(esce(V, 1001, QStringLiteral("03")),
+                  QStringLiteral("Valore non presente in tabella nel campo Stringa: \"03\".\r\nIl campo torna al valore che aveva."));
         EXPECT_TRUE(V.HaFocus(cmCampo));
         EXPECT_EQ(esce(V, 1001, QStringLiteral("01")), QString());
         EXPECT_EQ(esce(V, 1008, QStringLiteral("02")), QString());
@@ -290,12 +291,16 @@ TEST_P(TestCampiMaschera, ListeTabelleDiControlloLimitiEVisibilita) {
         SetMaskIntRange(1009, 1, 10);
         SetMaskFloatRange(1004, 0, 100);
         SetMaskStringRange(1007, QStringLiteral("01/01/2020"), QStringLiteral("31/12/2020"));
-        EXPECT_EQ(esce(V, 1009, QStringLiteral("11")), QStringLiteral("Valore fuori dai limiti.\r\nMin: 1\r\nMax: 10"));
+        EXPECT_EQ(esce(V, 1009, QStringLiteral("11")),
+                  QStringLiteral("Valore fuori dai limiti nel campo Intero: \"11\".\r\nMin: 1\r\nMax: 10\r\nIl campo torna al valore che aveva."));
         EXPECT_EQ(esce(V, 1009, QStringLiteral("10")), QString());
-        EXPECT_EQ(esce(V, 1004, QStringLiteral("150")), QStringLiteral("Valore fuori dai limiti.\r\nMin: 0,00\r\nMax: 100,00"));
+        EXPECT_EQ(esce(V, 1004, QStringLiteral("150")),
+                  QStringLiteral("Valore fuori dai limiti nel campo Importo in unita: \"150\".\r\nMin: 0,00\r\n"
+                                 "Max: 100,00\r\nIl campo torna al valore che aveva."));
         EXPECT_EQ(esce(V, 1004, QStringLiteral("99")), QString());
         EXPECT_EQ(esce(V, 1007, QStringLiteral("31/12/2019")),
-                  QStringLiteral("Data fuori dai limiti.\r\nMin: 01/01/2020\r\nMax: 31/12/2020"));
+                  QStringLiteral("Data fuori dai limiti nel campo Data: \"31/12/2019\".\r\nMin: 01/01/2020\r\n"
+                                 "Max: 31/12/2020\r\nIl campo torna al valore che aveva."));
         EXPECT_EQ(esce(V, 1007, QStringLiteral("15/06/2020")), QString());
 
         SetMaskVisibleRange(1001, 1003, false);

@@ -211,44 +211,84 @@ TEST_F(TestMaskObj, ImportoNegativoEModificaDelValore) {
     EXPECT_EQ(corto->TestoControllo(), QStringLiteral("1.234.567,89"));
 }
 
+// A value the field does not take is refused naming the field and what was typed; the field goes
+// back to the value it was entered with, so that leaving it again (as a save does) takes that
+// value without asking anew. Limits are written as the field writes its values.
 TEST_F(TestMaskObj, LimitiConControlloObbligato) {
     int uscite = 0;
-    auto f = Campo(TIPO_INPUT_DECIMAL_0_100);
+    auto f = Campo(TIPO_INPUT_DOUBLE_0_MAX_NO_ARR);
     f->OnExit = [&](TMaskObj*) { ++uscite; };
-    EXPECT_FALSE(Digita(*f, QStringLiteral("150")));
-    EXPECT_EQ(UltimoMessaggio(), QStringLiteral("Valore fuori dai limiti.\r\nMin: 0,00\r\nMax: 100,00"));
-    EXPECT_EQ(RisponditoreTest().Dialoghi().back().Icona, TIconaDialogo::Avviso);
-    EXPECT_EQ(uscite, 0);
+    ASSERT_TRUE(Digita(*f, QStringLiteral("250")));
+    for (const char* testo : {"-5", "99999999999"}) {
+        RisponditoreTest().Azzera();
+        EXPECT_FALSE(Digita(*f, QString::fromLatin1(testo)));
+        ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+        EXPECT_EQ(UltimoMessaggio(), QStringLiteral("Valore fuori dai limiti nel campo campo: \"") +
+                                         QString::fromLatin1(testo) +
+                                         QStringLiteral("\".\r\nMin: 0,00\r\nMax: 9.999.999.999,00\r\n"
+                                                        "Il campo torna al valore che aveva."));
+        EXPECT_EQ(RisponditoreTest().Dialoghi().back().Icona, TIconaDialogo::Avviso);
+        EXPECT_EQ(f->AsFloat(), 250);
+        // Left again, as a save leaves the field: the value it holds is taken, without a word.
+        EXPECT_TRUE(f->HandleOnExit());
+        EXPECT_EQ(f->TestoControllo(), QStringLiteral("250,00"));
+        EXPECT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+    }
+    EXPECT_EQ(uscite, 3);
 
     // Zero is never out of range.
     auto zero = Campo(TIPO_INPUT_DOUBLE_0_MAX_NO_ARR);
     zero->SetFloatRange(5, 10);
     EXPECT_TRUE(Digita(*zero, QStringLiteral("0")));
 
+    // A value the field already held when entered stays, and must be corrected.
+    auto tenuto = Campo(TIPO_INPUT_DOUBLE_0_MAX_NO_ARR);
+    tenuto->SetAsFloat(50);
+    tenuto->SetFloatRange(0, 10);
+    tenuto->HandleOnEnter();
+    EXPECT_FALSE(tenuto->HandleOnExit());
+    EXPECT_EQ(
+        UltimoMessaggio(),
+        QStringLiteral("Valore fuori dai limiti nel campo campo: \"50\".\r\nMin: 0,00\r\nMax: 10,00"));
+    EXPECT_EQ(tenuto->AsFloat(), 50);
+
     struct TCaso {
         int Tipo;
         const char* Testo;
-        QString Messaggio;
+        QString Prima; // the refusal's reason, before the field is named
+        QString Dopo;  // its lines after the field's, each led by a line break
     };
     const QString oggi = FormatoData(QDate::currentDate());
     const TCaso rifiutati[] = {
-        {TIPO_INPUT_MESI, "13", QStringLiteral("Valore non presente nella lista.")},
-        {TIPO_INPUT_DATA, "0102",
-         QStringLiteral("Formato data non valido\r\nEs.: \r\n") + oggi + QStringLiteral(" - ") + QString(oggi).remove(u'/')},
-        {TIPO_INPUT_DATA, "01011800", QStringLiteral("Data fuori dai limiti.\r\nMin: 01/01/1900\r\nMax: 31/12/2099")},
+        {TIPO_INPUT_DECIMAL_0_100, "150", QStringLiteral("Valore fuori dai limiti"),
+         QStringLiteral("\r\nMin: 0,00\r\nMax: 100,00")},
+        {TIPO_INPUT_DOUBLE_0_MAX_NO_ARR_NO_DEC, "-5", QStringLiteral("Valore fuori dai limiti"),
+         QStringLiteral("\r\nMin: 0\r\nMax: 9.999.999.999")},
+        {TIPO_INPUT_MESI, "13", QStringLiteral("Valore non presente nella lista"), {}},
+        {TIPO_INPUT_DATA, "0102", QStringLiteral("Formato data non valido"),
+         QStringLiteral("\r\nEs.: \r\n") + oggi + QStringLiteral(" - ") + QString(oggi).remove(u'/')},
+        {TIPO_INPUT_DATA, "01011800", QStringLiteral("Data fuori dai limiti"),
+         QStringLiteral("\r\nMin: 01/01/1900\r\nMax: 31/12/2099")},
         // The right form naming no day of the calendar is told apart from a wrong form.
-        {TIPO_INPUT_DATA, "31/02/1982", QStringLiteral("Data inesistente")},
-        {TIPO_INPUT_DATA, "310282", QStringLiteral("Data inesistente")},
-        {TIPO_INPUT_GG_MM, "2902", QStringLiteral("Data inesistente")},
-        {TIPO_INPUT_GG_MM, "290", QStringLiteral("Formato data non valido\r\nEsempio: 1805")},
-        {TIPO_INPUT_MM_AAAA, "132010", QStringLiteral("Data inesistente")},
-        {TIPO_INPUT_MM_AAAA, "1320", QStringLiteral("Formato data non valido\r\nEs.: 102010")},
-        {TIPO_INPUT_INT_0_MAX, "-5", QStringLiteral("Valore fuori dai limiti.\r\nMin: 0\r\nMax: 99999")},
+        {TIPO_INPUT_DATA, "31/02/1982", QStringLiteral("Data inesistente"), {}},
+        {TIPO_INPUT_DATA, "310282", QStringLiteral("Data inesistente"), {}},
+        {TIPO_INPUT_GG_MM, "2902", QStringLiteral("Data inesistente"), {}},
+        {TIPO_INPUT_GG_MM, "290", QStringLiteral("Formato data non valido"),
+         QStringLiteral("\r\nEsempio: 1805")},
+        {TIPO_INPUT_MM_AAAA, "132010", QStringLiteral("Data inesistente"), {}},
+        {TIPO_INPUT_MM_AAAA, "1320", QStringLiteral("Formato data non valido"),
+         QStringLiteral("\r\nEs.: 102010")},
+        {TIPO_INPUT_INT_0_MAX, "-5", QStringLiteral("Valore fuori dai limiti"),
+         QStringLiteral("\r\nMin: 0\r\nMax: 99999")},
     };
     for (const TCaso& c : rifiutati) {
         auto r = Campo(c.Tipo, c.Tipo == TIPO_INPUT_MESI ? 2 : 10);
         EXPECT_FALSE(Digita(*r, QString::fromUtf8(c.Testo))) << c.Tipo << " " << c.Testo;
-        EXPECT_EQ(UltimoMessaggio(), c.Messaggio) << c.Tipo;
+        EXPECT_EQ(UltimoMessaggio(), c.Prima + QStringLiteral(" nel campo campo: \"") +
+                                         QString::fromUtf8(c.Testo) + QStringLiteral("\".") + c.Dopo +
+                                         QStringLiteral("\r\nIl campo torna al valore che aveva."))
+            << c.Tipo;
+        EXPECT_TRUE(r->TestoControllo().isEmpty()) << c.Tipo << " " << c.Testo;
     }
     // An empty day and month is left alone.
     EXPECT_TRUE(Digita(*Campo(TIPO_INPUT_GG_MM, 4), QString()));
@@ -374,6 +414,11 @@ TEST_F(TestMaskObj, LimitiConContinuaOCorreggi) {
     EXPECT_EQ(d.Pulsanti, QStringList({"Continua", "Correggi"}));
     EXPECT_EQ(d.PulsantePredefinito, 0);
     EXPECT_EQ(d.Titolo, PrgConf.AppInfo.Titolo);
+    EXPECT_EQ(
+        d.Testo,
+        QStringLiteral("Valore fuori dai limiti nel campo campo: \"150\".\r\nMin: 0,00\r\nMax: 100,00"));
+    // "Correggi" leaves what was typed in the field, to be mended.
+    EXPECT_EQ(f->AsFloat(), 150);
     EXPECT_EQ(uscite, 0);
     RisponditoreTest().AccodaRisultato(100); // Continua
     EXPECT_TRUE(Digita(*f, QStringLiteral("150")));
@@ -388,8 +433,11 @@ TEST_F(TestMaskObj, ListeEValoriInMinuscolo) {
     sn->SetAsString(QStringLiteral("s"));
     EXPECT_TRUE(sn->EsisteValoreInComboBox(QStringLiteral("s")));
     EXPECT_EQ(sn->IndexValoreComboBox(QStringLiteral("s")), 1);
+    // Held when entered, not typed: it stays, to be corrected.
+    sn->HandleOnEnter();
     EXPECT_FALSE(sn->HandleOnExit());
-    EXPECT_EQ(UltimoMessaggio(), QStringLiteral("Valore non presente nella lista."));
+    EXPECT_EQ(UltimoMessaggio(), QStringLiteral("Valore non presente nella lista nel campo campo: \"s\"."));
+    EXPECT_EQ(sn->AsString(), QStringLiteral("s"));
 
     auto mesi = Campo(TIPO_INPUT_MESI, 2);
     EXPECT_EQ(mesi->GetCountComboBox(), 12);

@@ -153,7 +153,10 @@ TEST_P(TestCampiCodificati, TabellaDiControllo) {
     testo.HandleOnEnter();
     testo.TestoCambiato(QStringLiteral("03"));
     EXPECT_FALSE(testo.HandleOnExit());
-    EXPECT_EQ(RisponditoreTest().Dialoghi().back().Testo, QStringLiteral("Valore non presente in tabella"));
+    EXPECT_EQ(RisponditoreTest().Dialoghi().back().Testo,
+              QStringLiteral("Valore non presente in tabella nel campo Stringa: \"03\".\r\n"
+                             "Il campo torna al valore che aveva."));
+    EXPECT_EQ(testo.AsString(), QString());
     testo.TestoCambiato(QStringLiteral("02"));
     EXPECT_TRUE(testo.HandleOnExit());
 

@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -39,7 +41,7 @@ TEST(Risponditore, ModalWindowsNeverBlock) {
 
 // The file and folder choosers of the running program read in Italian where Qt's own catalogue and
 // file model do not: a folder is a "Cartella", a date is day/month/year whatever the system's
-// language.
+// language, the columns' titles are Italian and none is cut.
 TEST(Risponditore, SceltaFileInItaliano) {
     TCartellaTest Dir;
     QDir().mkpath(Dir.Percorso("archivio"));
@@ -66,6 +68,16 @@ TEST(Risponditore, SceltaFileInItaliano) {
                     colonne << lista->mapFromSource(file->index(r, c, radice)).data().toString();
                 visti << colonne.join(u'|');
             }
+            const auto* vista = d->findChild<QTreeView*>();
+            ASSERT_NE(vista, nullptr);
+            QStringList titoli;
+            for (int c = 0; c < 4; ++c) {
+                titoli << lista->headerData(c, Qt::Horizontal).toString();
+                if (c > 0 && !vista->header()->isSectionHidden(c)) {
+                    EXPECT_GE(vista->header()->sectionSize(c), vista->header()->sectionSizeHint(c)) << c;
+                }
+            }
+            EXPECT_EQ(titoli, (QStringList{"Nome", "Dimensione", "Tipo", "Data di modifica"}));
             d->reject();
         });
         if (Cartella)

@@ -527,7 +527,7 @@ TEST_F(AvvioTest, AvvioFallitoFinisceConErroreELaCausa) {
          {QStringLiteral("Il database Vareduz è danneggiato e non può essere aperto."),
           QStringLiteral("File: %1/Quorvane/Vareduz/Database/vareduz.db"),
           QStringLiteral(
-              "\"Restore database\" in Strumenti › Impostazioni › Modifica, pagina \"Backup/Restore\""),
+              "\"Ripristina database\" in Strumenti › Impostazioni › Modifica, pagina \"Backup e ripristino\""),
           QStringLiteral("Nessun backup integro nella cartella: %1/Quorvane/Vareduz/Database/Backup/")}},
     };
     // The cases run as another user are left out, and said, where that user cannot run the program.

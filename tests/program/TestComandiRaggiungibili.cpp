@@ -46,7 +46,7 @@ const struct {
     {9009, "the 2013 surcharges grid: raised by the menus of other models of the family"},
     {9100, "the list of registered taxpayers by surname: raised by other models' menus"},
     {9102, "the same list by code: raised by other models' menus"},
-    {9301, "the registry's other data: \"Altri dati\" of \"Anagrafica unica\" opens them for the taxpayer"},
+    {9301, "the registry's other data: \"Altri dati\" of \"Anagrafica centrale\" opens them for the taxpayer"},
     {9307, "the rebuild of every compilation status: raised by other models' menus"},
     {9350, "the 2014 surcharges grid: raised by other models' menus"},
     {9503, "a help document: raised by other models' menus"},

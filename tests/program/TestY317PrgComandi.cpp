@@ -123,8 +123,8 @@ TEST_P(TestComandiProgramma, QuadriConCasellaDelFrontespizio) {
         EXPECT_TRUE(Chiamate.isEmpty());
         ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
         EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo.split(QStringLiteral("\r\n")),
-                  (QStringList{QStringLiteral("Flag ") + QLatin1String(c.Etichetta) +
-                                   QStringLiteral(" non inserito nel frontespizio"),
+                  (QStringList{QStringLiteral("Casella ") + QLatin1String(c.Etichetta) +
+                                   QStringLiteral(" non barrata nel frontespizio"),
                                QString(), QStringLiteral("Verificare la sezione \"Tipo dichiarazione\"")}));
 
         ImpostaFrontespizio(Estesa, QLatin1String(c.Colonna), QStringLiteral("X"));

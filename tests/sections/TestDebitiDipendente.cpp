@@ -194,8 +194,8 @@ TEST_P(TestDebitiDipendente, AccontoComunaleNonSuperioreAlMinimo) {
         double totale = 0;
         for (const double importo : passati)
             totale += importo;
-        const QString riga = QStringLiteral("acconto addizionale - 3843 - € ") + QString::number(c.Resto) +
-                             QStringLiteral(",00  - Anno in delega: 2025");
+        const QString riga = QStringLiteral("Debito Acconto addizionale - 3843 - € ") + QString::number(c.Resto) +
+                             QStringLiteral(",00 - Anno in delega: 2025");
         const QString importoTotale = QString::number(totale, 'f', 2).replace(u'.', u',');
         if (c.Dovuto) {
             EXPECT_TRUE(log.contains(QStringLiteral("V• ") + riga)) << log.join(u'\n').toStdString();

@@ -205,7 +205,7 @@ TEST_P(TestQuadriImpresa, TheSaveChecksTheActivityCodeAndTheLosses) {
         V.Esci();
         EXPECT_FALSE(F.SalvaMaschera(false, true));
     }));
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Codice attivita' obbligatorio!!"))) << MessaggiMostrati();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Codice attività obbligatorio!!"))) << MessaggiMostrati();
     EXPECT_EQ(RigheQuery("select key1 from " + Tabella(IdResRF)).size(), 0);
 
     // A further module without code is saved after the warning.
@@ -218,7 +218,7 @@ TEST_P(TestQuadriImpresa, TheSaveChecksTheActivityCodeAndTheLosses) {
         V.Esci();
         EXPECT_TRUE(F.SalvaMaschera(false, true));
     }));
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Codice attivita' assente!!"))) << MessaggiMostrati();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Codice attività assente!!"))) << MessaggiMostrati();
     EXPECT_EQ(RigheQuery("select key2 from " + Tabella(IdResRF) + " where key1 = \"" + Estesa + "\"").size(), 2);
 
     for (const int idRes : {IdResRF, IdResRG}) {
@@ -276,7 +276,7 @@ TEST_P(TestQuadriImpresa, TheFamilyShareIsLimitedTo50) {
             V.Esci();
             EXPECT_DOUBLE_EQ(GetMaskFloat(CampiRF::QuoteFamiliari), c.Atteso);
         }));
-        EXPECT_EQ(DialogoMostrato(QStringLiteral("Il Totale Quote Familiari non puo' essere superiore al 49%\r\n"
+        EXPECT_EQ(DialogoMostrato(QStringLiteral("Il Totale Quote Familiari non può essere superiore al 49%\r\n"
                                                  "Eccetto per le Imprese Coniugali,che possono raggiungere\r\n"
                                                  "il 50%.")),
                   c.Messaggio)

@@ -173,7 +173,7 @@ TEST_P(TestQuadroAC, DalleVociDellAlberoEModello730) {
     Dichiarazione(Reale);
     EXPECT_EQ(ApriDalNumero(410).IdRes, -1);
     EXPECT_EQ(ApriDalNumero(411).IdRes, -1);
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Flag \"AC\" non inserito nel frontespizio"))) << MessaggiMostrati();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Casella \"AC\" non barrata nel frontespizio"))) << MessaggiMostrati();
 
     Dichiarazione(Estesa);
     RisponditoreTest().Azzera();

@@ -198,7 +198,7 @@ TEST_P(TestQuadroDIVO, DalleVociDellAlbero) {
     }
     Dichiarazione(Reale);
     EXPECT_EQ(ApriDalNumero(900).IdRes, -1);
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Flag \"VO\" non inserito nel frontespizio"))) << MessaggiMostrati();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Casella \"VO\" non barrata nel frontespizio"))) << MessaggiMostrati();
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestQuadroDIVO);

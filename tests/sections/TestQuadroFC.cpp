@@ -132,7 +132,7 @@ TEST_P(TestQuadroFC, LimitiECodiciFiscali) {
         SetMaskFloat(122, 500);
         ASSERT_TRUE(V.Digita(123, QStringLiteral("100")));
         V.Esci();
-        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Valore fuori dai limiti."))) << MessaggiMostrati();
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Valore fuori dai limiti nel campo "))) << MessaggiMostrati();
         RisponditoreTest().Azzera();
         ASSERT_TRUE(V.Digita(123, QStringLiteral("600")));
         ASSERT_TRUE(V.Digita(PrimoPartecipante, QStringLiteral("RSSMRA45C12F205X")));
@@ -142,7 +142,7 @@ TEST_P(TestQuadroFC, LimitiECodiciFiscali) {
         RisponditoreTest().Azzera();
         ASSERT_TRUE(V.Digita(PrimoPartecipante + 1, QStringLiteral("250")));
         V.Esci();
-        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Valore fuori dai limiti."))) << MessaggiMostrati();
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Valore fuori dai limiti nel campo "))) << MessaggiMostrati();
         SetMaskFloat(PrimoPartecipante + 1, 0);
     });
     EXPECT_TRUE(ApriQuadroFC());

@@ -259,7 +259,7 @@ TEST_P(TestQuadroFamiliari, TheChecksBeforeSaveRefuseOnlyErrors) {
          "Mesi a carico assenti o colonna 10 maggiore di colonna 5."},
         {"figlio più vecchio non al primo rigo",
          Piu(PrimoFiglio, {{113, "F"}, {114, Codice("05A")}, {115, "12"}, {116, "100"}, {135, "2"}}), true,
-         "E' presente un figlio più vecchio di quello indicato nel rigo per il primo figlio."},
+         "È presente un figlio più vecchio di quello indicato nel rigo per il primo figlio."},
         {"mesi oltre 21 non coerenti", Piu(PrimoFiglio, {{112, "12"}}), true,
          "Rigo 2 : Mesi a carico 21 anni non coerenti rispetto a quanto previsto dal codice fiscale inserito."},
     };

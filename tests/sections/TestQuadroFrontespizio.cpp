@@ -182,6 +182,18 @@ TEST_P(TestQuadroFrontespizio, LeRegoleDeiCampi) {
          {{133, "15/01/2025"}, {135, "01/02/2025"}},
          {},
          {}},
+        // A date of the engagement outside the year is refused naming the field, which goes back
+        // to the date it had.
+        {"data dell'impegno fuori dai limiti",
+         [](TVistaMaskFormTest& V) {
+             SetMaskString(139, QStringLiteral("10/05/2025"));
+             ASSERT_TRUE(V.Digita(139, "01/01/2026"));
+             V.Esci();
+         },
+         {{139, "10/05/2025"}},
+         {"Data fuori dai limiti nel campo Data dell'impegno: \"01/01/2026\".\r\nMin: 01/01/2025\r\n"
+          "Max: 31/12/2025\r\nIl campo torna al valore che aveva."},
+         {}},
         {"fine senza inizio",
          [](TVistaMaskFormTest& V) {
              ASSERT_TRUE(V.Digita(135, "01/02/2025"));
@@ -351,8 +363,9 @@ TEST_P(TestQuadroFrontespizio, IControlliDelSalvataggio) {
         EXPECT_EQ(GetMaskString(193), QString());
         EXPECT_EQ(Focus(F), 131);
     }));
-    EXPECT_EQ(Messaggi(), (QStringList{"Non sono state indicate le firme\r\nVuoi la compilazione automatica delle firme",
-                                       "Non e' stato indicata la CODICE CARICA "}));
+    EXPECT_EQ(Messaggi(),
+              (QStringList{"Non sono state indicate le firme\r\nVuoi la compilazione automatica delle firme",
+                           "Non è stato indicato il CODICE CARICA"}));
     EXPECT_EQ(Riga(Reale, {"cfrapp"}), QStringList{""});
 
     // The intermediary's signature without the intermediary: refused before the date is looked at.
@@ -367,8 +380,8 @@ TEST_P(TestQuadroFrontespizio, IControlliDelSalvataggio) {
         EXPECT_FALSE(F.SalvaMaschera(false, true));
         EXPECT_EQ(Focus(F), 139);
     }));
-    EXPECT_EQ(Messaggi(), (QStringList{"Non e' stato indicato il CODICE FISCALE DELL'INTERMEDIARIO ",
-                                       "Non e' stato indicata la DATA DELL'IMPEGNO"}));
+    EXPECT_EQ(Messaggi(), (QStringList{"Non è stato indicato il CODICE FISCALE DELL'INTERMEDIARIO",
+                                       "Non è stata indicata la DATA DELL'IMPEGNO"}));
 
     // "Sì" signs for both; RE ticked without the ISA box: said, and saved.
     RisponditoreTest().Azzera();

@@ -308,7 +308,7 @@ TEST_P(TestQuadroRCMaschera, TheDaysAndTheSaveChecks) {
     }));
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << MessaggiMostrati();
     EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Icona, TIconaDialogo::Errore);
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Non è stato compiltato il campo GIORNI pensione in")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Non è stato compilato il campo GIORNI pensione in")));
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("presenza di redditi da pensione")));
     EXPECT_EQ(Valore(Estesa, 1, rcRedditoRC1).toDouble(), 1000);
     EXPECT_TRUE(Righe(Reale).isEmpty());
@@ -445,8 +445,8 @@ TEST_P(TestQuadroRCMaschera, TheDispatcherOpensTheSection) {
 
 // RC1 "Reddito" typed key by key in the section's window, over the 250 it holds: an amount in a
 // shape an Italian writes is stored as meant (in whole euro, as the field keeps it); any other
-// text is refused naming the field and the text, and the field keeps its 250; an amount outside
-// the field's limits is sent back for correction.
+// text, and an amount outside the field's limits, is refused naming the field and the text, and
+// the field keeps its 250, which the next save stores without asking again.
 TEST_P(TestQuadroRCMaschera, AnAmountIsTakenOnlyAsAnItalianWritesIt) {
     constexpr double Rifiutato = -1;
     constexpr double FuoriLimiti = -2;
@@ -478,11 +478,14 @@ TEST_P(TestQuadroRCMaschera, AnAmountIsTakenOnlyAsAnItalianWritesIt) {
             RisponditoreTest().Azzera();
             digita(QString::fromUtf8(testo));
             if (atteso == FuoriLimiti) {
-                EXPECT_TRUE(DialogoMostrato(QStringLiteral("Valore fuori dai limiti."))) << MessaggiMostrati();
+                ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << MessaggiMostrati();
+                EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo,
+                          QStringLiteral("Valore fuori dai limiti nel campo RC1 - Reddito: \"") +
+                              QString::fromUtf8(testo) +
+                              QStringLiteral("\".\r\nMin: 0,00\r\nMax: 9.999.999.999,00\r\n"
+                                             "Il campo torna al valore che aveva."));
                 EXPECT_EQ(QApplication::focusWidget(), reddito);
-                continue;
-            }
-            if (atteso == Rifiutato) {
+            } else if (atteso == Rifiutato) {
                 ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << MessaggiMostrati();
                 // The field writes letters in capitals, as it keeps every text.
                 EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo,
@@ -491,9 +494,11 @@ TEST_P(TestQuadroRCMaschera, AnAmountIsTakenOnlyAsAnItalianWritesIt) {
                               QStringLiteral("\r\nIl campo torna al valore che aveva."));
                 EXPECT_EQ(QApplication::focusWidget(), reddito);
             }
-            const double salvato = atteso == Rifiutato ? 250 : atteso;
+            const double salvato = atteso < 0 ? 250 : atteso;
             EXPECT_EQ(GetMaskFloat(rcRedditoRC1), salvato);
+            RisponditoreTest().Azzera();
             EXPECT_TRUE(F.Form().SalvaMaschera(false, true)) << MessaggiMostrati();
+            EXPECT_FALSE(DialogoMostrato(QStringLiteral("Nel campo"))) << MessaggiMostrati();
             EXPECT_EQ(Valore(Estesa, 1, rcRedditoRC1).toDouble(), salvato);
         }
         F.Form().SetQuadroModificato(false);
@@ -521,15 +526,21 @@ TEST_P(TestQuadroRCMaschera, InputThatIsNotAsExpected) {
                                rcSostitutivaACredito, rcManceADebito, rcManceBase, rcRitenuteIrpef})
                 EXPECT_TRUE(std::isfinite(GetMaskFloat(idMask))) << importo << " " << idMask;
         }
-        // Days out of the field's range keep the focus in it, and the save is refused.
+        // Days out of the field's range are refused naming the field; the focus stays in it, back
+        // at the days it held, which leaving it again takes without a word.
         for (const auto& [idMask, testo] : {std::pair{rcGiorniLavoro, "999"}, {rcGiorniPensione, "-3"}}) {
             RisponditoreTest().Azzera();
             ASSERT_TRUE(V.Digita(idMask, QString::fromLatin1(testo)));
             V.Esci();
             EXPECT_EQ(F.CurrMaskObj, GetMaskObj(idMask)) << testo;
-            EXPECT_TRUE(DialogoMostrato(QStringLiteral("Valore fuori dai limiti."))) << MessaggiMostrati();
-            EXPECT_FALSE(F.SalvaMaschera(false, true)) << testo;
-            ASSERT_TRUE(V.Digita(idMask, QStringLiteral("0")));
+            EXPECT_TRUE(DialogoMostrato(QStringLiteral("Valore fuori dai limiti nel campo ") +
+                                        GetMaskObj(idMask)->DescrizioneCampo() + QStringLiteral(": \"") +
+                                        QString::fromLatin1(testo) + u'"'))
+                << MessaggiMostrati();
+            EXPECT_EQ(GetMaskInteger(idMask), 0) << testo;
+            RisponditoreTest().Azzera();
+            V.Esci();
+            EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << testo << MessaggiMostrati();
         }
     }));
     EXPECT_TRUE(Righe(Reale).isEmpty());

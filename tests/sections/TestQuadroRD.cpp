@@ -136,7 +136,7 @@ TEST_P(TestQuadroRD, TheMaskPointsOutTheSharesLimit) {
         ASSERT_TRUE(V.Digita(QuotaFamiliare2, QStringLiteral("25")));
         V.Esci();
         ASSERT_TRUE(V.ImpostaFocus(cmCampo, GetMaskObj(QuotaFamiliare3)));
-        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Il Totale Quote Familiari non puo' essere superiore al 49%\r\n"
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Il Totale Quote Familiari non può essere superiore al 49%\r\n"
                                                    "Eccetto per le Imprese Coniugali,che possono raggiungere\r\n"
                                                    "il 50%.")))
             << MessaggiMostrati();

@@ -527,14 +527,15 @@ TEST_P(TestQuadroRP, BadInputIsKeptHarmless) {
         RisponditoreTest().AccodaRisultato(100);
         ASSERT_TRUE(V.Digita(DataLeasing, QStringLiteral("31/02/2018")));
         V.Esci();
-        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Data inesistente"))) << MessaggiMostrati();
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Data inesistente nel campo "))) << MessaggiMostrati();
+        // The field is back to the date it had: the save takes it without asking again.
+        EXPECT_EQ(GetMaskString(DataLeasing), QString());
         RisponditoreTest().Azzera();
         salvato = F.SalvaMaschera(false, true);
-        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Data inesistente"))) << MessaggiMostrati();
+        EXPECT_FALSE(DialogoMostrato(QStringLiteral("Data inesistente"))) << MessaggiMostrati();
     });
-    EXPECT_FALSE(salvato);
-    EXPECT_EQ(Letto(143), 9000);
-    EXPECT_EQ(Letto(CodiceRigo8), 0);
+    EXPECT_TRUE(salvato);
+    EXPECT_EQ(Letto(CodiceRigo8), 99);
 
     struct TCaso {
         const char* Nome;
@@ -582,7 +583,7 @@ TEST_P(TestQuadroRP, AChangeOfCodeGivesTheLineTheOtherList) {
         ASSERT_TRUE(V.Digita(CodiceRigo8, QStringLiteral("8")));
         V.Esci();
         EXPECT_TRUE(DialogoMostrato(QStringLiteral(
-            "E' stato modificato il codice onere. Verificare la distinta compilata per il codice: 12")))
+            "È stato modificato il codice onere. Verificare la distinta compilata per il codice: 12")))
             << MessaggiMostrati();
         EXPECT_EQ(immagine(), ImmagineDistintaVuota);
     });
@@ -1015,6 +1016,7 @@ TEST_P(TestDistintaMutui, TheListPrintsToAPdf) {
             l.Nuova();
             Riga(l, i, {"0", "1", "0", "100"});
         }
+        RisponditoreTest().AccodaRisultato(RispostaSi); // the rows typed are saved first
         RisponditoreTest().AccodaFile(lunga);
         EXPECT_TRUE(l.Stampa()) << MessaggiMostrati();
         EXPECT_EQ(l.Righe().size(), 80);
@@ -1072,6 +1074,7 @@ TEST_P(TestDistintaMutui, AnEmptyRowIsNotPrinted) {
         l.Nuova();
         Riga(l, 0, {"100000", "500", "150000", "100"});
         l.Nuova();
+        RisponditoreTest().AccodaRisultato(RispostaSi);
         RisponditoreTest().AccodaFile(nome);
         EXPECT_TRUE(l.Stampa()) << MessaggiMostrati();
     });
@@ -1079,6 +1082,47 @@ TEST_P(TestDistintaMutui, AnEmptyRowIsNotPrinted) {
     for (const char* t : {"100.000,00", "500,00", "150.000,00", "100,00", "333,33", "333,00"})
         EXPECT_TRUE(testo.contains(QLatin1String(t))) << t << "\n" << testo.toStdString();
     EXPECT_FALSE(testo.contains(QRegularExpression(QStringLiteral("(^|\\s)0,00(\\s|$)")))) << testo.toStdString();
+}
+
+// The print is of the list the return holds: a row typed and not saved is printed only once the
+// user has it saved; declined, nothing is printed and nothing stored changes. The PDF is proposed
+// under the line's name as the form gives it, never its code in the tables.
+TEST_P(TestDistintaMutui, OnlyTheStoredListIsPrinted) {
+    ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResDistinteMutui, Estesa,
+                                          {{"key2", "E7"},
+                                           {"key42", Chiave},
+                                           {"descriz", "Casa al mare"},
+                                           {"interessi", "500"},
+                                           {"percpossesso", "100"},
+                                           {"importo", "500"}}));
+    TCartellaTest dir;
+    TAperture aperture;
+    const QString nome = dir.Percorso("mutui.pdf");
+    InMaschera([&](TMaskForm&, TVistaMaskFormTest&) {
+        TDistinteMutuiForm l(InteressiDistinta, QStringLiteral("E7"), ChiaveDistinte, Chiave, 4000, false);
+        ASSERT_TRUE(l.BuildDistinteForm());
+        l.Nuova();
+        l.ImpostaCella(1, cmDescrizione, QStringLiteral("Mutuo Casa Roma"));
+        Riga(l, 1, {"0", "700", "0", "100"});
+        RisponditoreTest().AccodaRisultato(RispostaNo);
+        EXPECT_FALSE(l.Stampa());
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("La distinta mutui è stata variata.")))
+            << MessaggiMostrati();
+        EXPECT_TRUE(RisponditoreTest().RichiesteFile().empty());
+        EXPECT_EQ(RigheLista(Estesa), 1);
+        EXPECT_EQ(l.Righe().size(), 2);
+
+        RisponditoreTest().AccodaRisultato(RispostaSi);
+        RisponditoreTest().AccodaFile(nome);
+        EXPECT_TRUE(l.Stampa()) << MessaggiMostrati();
+        EXPECT_EQ(RigheLista(Estesa), 2);
+        EXPECT_EQ(GetMaskFloat(InteressiDistinta), 1200);
+        ASSERT_EQ(RisponditoreTest().RichiesteFile().size(), 1u);
+        EXPECT_EQ(RisponditoreTest().RichiesteFile()[0].NomeFile, QStringLiteral("Distinta mutui RP7.pdf"));
+    });
+    const QString testo = TestoPdf(nome);
+    for (const char* t : {"Casa al mare", "Mutuo Casa Roma", "700,00", "1.200,00"})
+        EXPECT_TRUE(testo.contains(QLatin1String(t))) << t << "\n" << testo.toStdString();
 }
 
 // A desktop with nothing that opens a PDF or a workbook: "Stampa" and "Excel" keep their files and

@@ -376,7 +376,7 @@ TEST_P(TestQuadroRPSezIII, TheSaveChecks) {
     const TCaso casi[] = {
         {"2023 senza immobile", base, true, {}},
         {"2024 senza immobile", {{Anno, "2024"}, {NumeroRata, "1"}, {SpesaSostenuta, "100"}}, false,
-         "A PARTIRE DAL 2011, PER LE SPESE SOSTENUTE \n\rE' NECESSARIO INDICARE ANCHE I DATI \n\r"
+         "A PARTIRE DAL 2011, PER LE SPESE SOSTENUTE \n\rÈ NECESSARIO INDICARE ANCHE I DATI \n\r"
          "IDENTIFICATIVI DELL'IMMOBILE"},
         {"spesa negativa", {{Anno, "2023"}, {NumeroRata, "2"}, {SpesaSostenuta, "-5"}}, true, {}},
         {"spesa zero", {{Anno, "2023"}, {NumeroRata, "2"}}, false, "Indicare l'importo sostenuto"},

@@ -25,7 +25,7 @@ constexpr int IdResQuadroRN = 19;
 using TCampi = QList<std::pair<int, QString>>;
 using namespace CampiRS;
 
-const QStringList TreRigheLimite = {QStringLiteral("Il Totale Quote Familiari non puo' essere superiore al 49%"),
+const QStringList TreRigheLimite = {QStringLiteral("Il Totale Quote Familiari non può essere superiore al 49%"),
                                     QStringLiteral("Eccetto per le Imprese Coniugali,che possono raggiungere"),
                                     QStringLiteral("il 50%.")};
 

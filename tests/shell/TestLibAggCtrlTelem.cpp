@@ -359,8 +359,8 @@ TEST_P(TestAggCtrlTelem, SenzaHostDiceComeImpostarlo) {
               QStringList{QStringLiteral(
                   "Impossibile scaricare l'elenco dei moduli di controllo.\r\nI moduli di controllo si installano "
                   "con \"Aggiorna Controlli\" (scheda Telematico, gruppo Telematici), che li scarica dal server degli "
-                  "aggiornamenti.\r\nNessun server degli aggiornamenti è impostato per questa installazione: lo "
-                  "imposta l'amministratore, come descritto nel file README del programma (sezione \"Updates\")."
+                  "aggiornamenti.\r\nNessun server degli aggiornamenti è impostato per questa installazione: "
+                  "chiederlo a chi ha installato il programma."
                   "\r\nI moduli di controllo sono cercati nella cartella: ") +
                           Moduli + u'/'});
 }

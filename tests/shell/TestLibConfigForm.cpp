@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,7 +63,7 @@ TEST_F(TestConfigForm, LivelliEPagine) {
     const TCaso Casi[] = {
         {"ZOV",
          &TConfigForm::ButtonGeneraleClick,
-         {"Generale", "Backup/Restore", "Connessione database", "Servizi online"},
+         {"Generale", "Backup e ripristino", "Connessione database", "Servizi online"},
          "Generale",
          Generale},
         {"ZOV",
@@ -87,7 +88,7 @@ TEST_F(TestConfigForm, LivelliEPagine) {
         TConfigForm f;
         f.FormShow();
         EXPECT_EQ(PagineVisibili(f),
-                  (QStringList{"Generale", "Backup/Restore", "Connessione database", "Servizi online"}));
+                  (QStringList{"Generale", "Backup e ripristino", "Connessione database", "Servizi online"}));
         // The application level has settings only in the F24 model: elsewhere it is not offered.
         EXPECT_EQ(f.ButtonApplicazione->isHidden(), PrgConf.AppInfo.Sigla != QLatin1String("F24"));
         (f.*c.Livello)();
@@ -102,6 +103,28 @@ TEST_F(TestConfigForm, LivelliEPagine) {
     }
 }
 
+// Every page, caption, button and box of the settings window speaks plain Italian: no English
+// word of the engines or of the web services a user does not know.
+TEST_F(TestConfigForm, TestiInItaliano) {
+    TConfigForm f;
+    f.FormShow();
+    QStringList testi;
+    for (const QTabWidget* t : f.findChildren<QTabWidget*>())
+        for (int i = 0; i < t->count(); ++i)
+            testi << t->tabText(i);
+    for (const QLabel* l : f.findChildren<QLabel*>())
+        testi << l->text();
+    for (const QAbstractButton* b : f.findChildren<QAbstractButton*>())
+        testi << b->text();
+    for (const QGroupBox* g : f.findChildren<QGroupBox*>())
+        testi << g->title();
+    ASSERT_TRUE(testi.contains(QStringLiteral("Ripristina database")));
+    ASSERT_TRUE(testi.contains(QStringLiteral("Spazio dei nomi del servizio:")));
+    for (const QString& t : std::as_const(testi))
+        for (const char* parola : {"Restore", "Namespace", "SOAP"})
+            EXPECT_FALSE(t.contains(QLatin1String(parola), Qt::CaseInsensitive)) << t.toStdString();
+}
+
 TEST_F(TestConfigForm, ControlliDelBackup) {
     auto& G = PrgConf.Impostazioni.Globale;
     G.GiorniBackup = 7;
@@ -111,7 +134,7 @@ TEST_F(TestConfigForm, ControlliDelBackup) {
     TConfigForm f;
     f.FComando = 1;
     f.FormShow();
-    EXPECT_EQ(PaginaAttiva(f), QStringLiteral("Backup/Restore"));
+    EXPECT_EQ(PaginaAttiva(f), QStringLiteral("Backup e ripristino"));
     EXPECT_EQ(f.Controllo<QSpinBox>(QStringLiteral("EditGiorniBackup"))->value(), 7);
     f.Controllo<QSpinBox>(QStringLiteral("EditGiorniBackup"))->setValue(3);
     EXPECT_EQ(f.Controllo<QSpinBox>(QStringLiteral("EditGiorniBackup"))->value(), 7);
@@ -348,8 +371,8 @@ TEST_P(TestConfigFormDatabase, RestoreDelBackupScrittoDalComando) {
     EXPECT_EQ(Scelta.Cartella, GetDirectoryBackup());
     EXPECT_TRUE(Scelta.Filtro.endsWith(QStringLiteral("|backup_*.bak"))) << Scelta.Filtro.toStdString();
     // The data restored are in use at once: no restart is asked for.
-    EXPECT_EQ(UltimoDialogo(), QStringLiteral("Restore del database (") + NomeDatabase() +
-                                   QStringLiteral(") effettuato.\r\nI dati ripristinati sono già in uso."));
+    EXPECT_EQ(UltimoDialogo(), QStringLiteral("Ripristino del database (") + NomeDatabase() +
+                                   QStringLiteral(") eseguito.\r\nI dati ripristinati sono già in uso."));
     EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
     EXPECT_EQ(RigheTabella(QStringLiteral("dati"), QStringLiteral("key1")), QStringList{"AAA"});
 }
@@ -575,7 +598,8 @@ TEST_P(TestConfigFormDatabase, PromemoriaBackupNominaCartellaEMenu) {
     const QString Dove = GetDirectoryBackup();
     ASSERT_NE(Dove, Dove.toUpper());
     const QString Testo = UltimoDialogo();
-    EXPECT_TRUE(Testo.contains(QStringLiteral("Per inserirli aprire Strumenti › Impostazioni › Modifica, pagina \"Backup/Restore\".")))
+    EXPECT_TRUE(Testo.contains(QStringLiteral(
+        "Per inserirli aprire Strumenti › Impostazioni › Modifica, pagina \"Backup e ripristino\".")))
         << Testo.toStdString();
     EXPECT_TRUE(Testo.contains(QStringLiteral("un altro disco o cartella di rete, non in quella attuale: ") +
                                Dove + QStringLiteral("\r\n")))

@@ -1357,6 +1357,36 @@ TEST_P(TestSelezione, RegistryButtonsFollowTheTaxpayerAfterAVerifiedReturn) {
     EXPECT_EQ(abilitati(), QList<bool>({true, true}));
 }
 
+// At start the box holds the last taxpayer of the previous session: the panel, once opened, shows
+// it selected, with its verified mark ticked and its header, as for a taxpayer chosen. A last
+// taxpayer without a return stays in the box: nothing is asked and no return is created.
+TEST_P(TestSelezione, AtStartThePanelOpensOnTheLastTaxpayerSelected) {
+    ASSERT_TRUE(SetDichiarazioneVerificata(Rossi, true, true));
+    Pannello.reset();
+    for (const QString& ultimo : {Bianchi, Rossi}) {
+        SCOPED_TRACE(ultimo.toStdString());
+        const bool conDichiarazione = ultimo == Rossi;
+        PrgConf.SelDich.EditTextValue = ultimo;
+        CreateMainForm();
+        MainForm->HandleEvent = [](quint32, qint32, qint32, THandleEventParams&) -> qint32 { return 0; };
+        MainForm->show();
+        RisponditoreTest().Azzera();
+        MainForm->ApriStatoQuadri();
+        EXPECT_EQ(MainForm->EditDich->currentText(), ultimo);
+        EXPECT_EQ(PrgConf.CurrDich.CodFiscEsteso, conDichiarazione ? Rossi : QString());
+        EXPECT_EQ(MainForm->CheckVerificata->isChecked(), conDichiarazione);
+        if (conDichiarazione) {
+            EXPECT_EQ(MainForm->LabelHeader->text(), QStringLiteral("[RSSMRA80A01H501U] ROSSI MARIO"));
+        }
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+        FreeMainForm();
+    }
+    EXPECT_TRUE(RigheQuery(QStringLiteral("select key1 from ") +
+                           GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes) + QStringLiteral(" where key1 = ") +
+                           Letterale(Bianchi))
+                    .isEmpty());
+}
+
 } // namespace
 
 TEST(FileSezioni, ShippedSectionFileGroupsEverySectionOnceWithItsMaskNumber) {

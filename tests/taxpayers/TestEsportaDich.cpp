@@ -123,7 +123,7 @@ TEST_P(TestEsportaDich, LaListaPrendeIDichiarantiConSchedaPerIlCodiceReale) {
     const QString Riga = BEsp + QStringLiteral("   (BIANCHI LUCA)");
     EXPECT_EQ(e.Mancanti, QStringList{Riga});
     EXPECT_TRUE(DialogoMostrato(
-        QStringLiteral("I seguenti codici fiscali non saranno elaborati in quanto non presenti in ANAGRAFICA UNICA")));
+        QStringLiteral("I seguenti codici fiscali non saranno elaborati in quanto non presenti in ANAGRAFICA CENTRALE")));
     EXPECT_TRUE(DialogoMostrato(Riga));
 
     RisponditoreTest().Azzera();

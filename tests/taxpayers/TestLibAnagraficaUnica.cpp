@@ -14,7 +14,7 @@ const QString Persona = QStringLiteral("RSSMRA45C12F205C");
 const QString Societa = QStringLiteral("00743110157");
 
 const QStringList AvvisoSchedaMancante = {
-    QStringLiteral("E' stata richiesta la scheda anagrafica relativa al"),
+    QStringLiteral("È stata richiesta la scheda anagrafica relativa al"),
     QStringLiteral("codice fiscale: VRDLGU80A01H501X la scheda non è "),
     QStringLiteral("presente in Anagrafica centrale"), QString(),
     QStringLiteral("Per disabilitare questa segnalazione: Strumenti › Impostazioni › Modifica,"),

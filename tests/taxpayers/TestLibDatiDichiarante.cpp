@@ -37,7 +37,7 @@ TEST_P(TestLibDatiDichiarante, AFrontispieceFlagIsReadFromTheReturnsOwnRow) {
     EXPECT_FALSE(CheckFlagFrontespizio(ffRW, true, {}));
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
     EXPECT_EQ(RisponditoreTest().Dialoghi().front().Testo,
-              QStringLiteral("Flag \"RW\" non inserito nel frontespizio\r\n\r\n"
+              QStringLiteral("Casella \"RW\" non barrata nel frontespizio\r\n\r\n"
                              "Verificare la sezione \"Tipo dichiarazione\""));
     EXPECT_EQ(RisponditoreTest().Dialoghi().front().Icona, TIconaDialogo::Avviso);
     EXPECT_TRUE(CheckFlagFrontespizio(ffAC, true, {}));
@@ -51,7 +51,7 @@ TEST_P(TestLibDatiDichiarante, AFrontispieceFlagIsReadFromTheReturnsOwnRow) {
     // A code given explicitly; a return without a frontispiece row; flags without a column.
     EXPECT_FALSE(CheckFlagFrontespizio(ffRW, false, Reale));
     EXPECT_FALSE(CheckFlagFrontespizio(ffVO, true, QStringLiteral("VRDLGU80A01H501X")));
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Flag \"VO\" non inserito nel frontespizio")));
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Casella \"VO\" non barrata nel frontespizio")));
     EXPECT_FALSE(CheckFlagFrontespizio(3, false, {}));
     EXPECT_FALSE(CheckFlagFrontespizio(8, false, {}));
 }

@@ -7,6 +7,7 @@
 #include "platform/Tentativi.h"
 #include "program/Y317Prg.h"
 #include "shell/LibAggCtrlTelem.h"
+#include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibBatchForm.h"
 #include "telematic/GeneraTelematicoupf.h"
 #include "telematic/LibComandiTelematico.h"
@@ -205,6 +206,37 @@ TEST_P(TestComandiTelematico, Generazione) {
     EXPECT_FALSE(QFileInfo::exists(FileNonControllato(Secondo)));
     EXPECT_TRUE(QFileInfo::exists(PrgConf.Dirs.Telematici + Secondo));
     EXPECT_EQ(Stato(Secondo), StatoControllato);
+}
+
+// "Generazione" with nothing to send says which rule left every return out, with how many returns
+// the rules before it let through, and goes no further: no file is named, none registered.
+TEST_P(TestComandiTelematico, GenerazioneSenzaDichiarazioniDiceLaRegola) {
+    const QString nessuna =
+        QStringLiteral("Nessuna dichiarazione trovata.\r\nLe esclude tutte la regola:\r\n");
+    const auto genera = [] {
+        RisponditoreTest().Azzera();
+        EXPECT_TRUE(createlematicoupf()) << MessaggiMostrati();
+        EXPECT_TRUE(RisponditoreTest().RichiesteFile().empty());
+        return TestiDialoghi().value(TestiDialoghi().size() - 1);
+    };
+    // Only the return already sent is still verified.
+    for (const QString& k : QStringList{A, A + QStringLiteral("_2"), B, Rifiutata})
+        ASSERT_TRUE(SetDichiarazioneVerificata(k, false, true));
+    EXPECT_EQ(genera(), nessuna + QStringLiteral("il campo protocollo ENTRATEL non deve essere compilato\r\n"
+                                                 "Dichiarazioni che rispettano le regole precedenti: 1"));
+    ASSERT_TRUE(SetDichiarazioneVerificata(Inviata, false, true));
+    EXPECT_EQ(genera(),
+              nessuna + QStringLiteral("la dichiarazione deve essere spuntata come \"Verificata\"\r\n"
+                                       "Dichiarazioni che rispettano le regole precedenti: 6"));
+    // An intermediary no return names.
+    const QString Altro = QStringLiteral("BNCLGU70A01F205Y");
+    ASSERT_TRUE(RegistraIntermediario(Altro, QStringLiteral("10"), QStringLiteral("VERDI")))
+        << MessaggiMostrati();
+    AttivaIntermediario(Altro);
+    EXPECT_EQ(genera(),
+              nessuna +
+                  QStringLiteral("l'intermediario deve essere uguale al fornitore (Tipo fornitore 10 - 09)"));
+    EXPECT_EQ(RigheQuery(QStringLiteral("select nomefile from ") + TabellaRegistro).size(), 6);
 }
 
 // "Generazione" ends saying the file it made and the folder it is in: the folder of files to check

@@ -206,8 +206,8 @@ TEST_P(TestEsecuzioneControlli, ModuloMancanteDiceComeAverlo) {
         "fornitura RPF25.\r\nI moduli di controllo si installano con \"Aggiorna Controlli\" (scheda Telematico, "
         "gruppo Telematici), che li scarica dal server degli aggiornamenti.\r\n");
     const QString SenzaServer = QStringLiteral(
-        "Nessun server degli aggiornamenti è impostato per questa installazione: lo imposta l'amministratore, come "
-        "descritto nel file README del programma (sezione \"Updates\").\r\n");
+        "Nessun server degli aggiornamenti è impostato per questa installazione: chiederlo a chi ha installato il "
+        "programma.\r\n");
     const QString Salvato = PrgConf.UpgradeInfo.UrlFileIni;
     for (const QString& Server : {QString(), QStringLiteral("127.0.0.1:8080/uptxt/set-ZOV-25-qz.txt")})
         for (const QString& Impostata : {QString(), Cartella.Percorso(QStringLiteral("moduli"))}) {

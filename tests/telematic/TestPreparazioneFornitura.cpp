@@ -82,9 +82,10 @@ protected:
 ZOV_SU_ENTRAMBI_I_MOTORI(TestPreparazioneFornitura);
 
 TEST_P(TestPreparazioneFornitura, DichiarazioniDellIntermediario) {
-    const QString regole = QStringLiteral("La selezione avviene tramite le seguenti regole:\r\n"
-                                          " - la dichiarazione deve avere il flag \"Verificata\"\r\n");
-    const QString protocollo = QStringLiteral("\r\n - il campo protocollo ENTRATEL non deve essere compilato");
+    const QString regole = QStringLiteral("La selezione avviene tramite le seguenti regole:\r\n");
+    const QString protocollo =
+        QStringLiteral("\r\n - la dichiarazione deve essere spuntata come \"Verificata\""
+                       "\r\n - il campo protocollo ENTRATEL non deve essere compilato");
     const struct {
         const char* Tipo;
         QStringList Chiavi;
@@ -129,6 +130,7 @@ TEST_P(TestPreparazioneFornitura, DichiarazioniDellIntermediario) {
     ASSERT_TRUE(EseguiSQL(QStringLiteral("alter table ") + TabellaFrontespizio + QStringLiteral(" drop column key99")));
     EXPECT_EQ(Seleziona(QStringLiteral("10")), (QStringList{Cliente, Cliente + QStringLiteral("_2")}));
     EXPECT_FALSE(TestiDialoghi().front().contains(QStringLiteral("protocollo")));
+    EXPECT_TRUE(TestiDialoghi().front().endsWith(QStringLiteral("spuntata come \"Verificata\"")));
 
     // Without an active intermediary nothing is selected.
     AzzeraIntermediarioAttivo();
@@ -198,7 +200,7 @@ TEST_P(TestPreparazioneFornitura, NomeDelFileTelematico) {
                 EXPECT_EQ(sostituisci, c.Sostituisci);
             }
             EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Il file: ") + doppio +
-                                                   QStringLiteral("\r\ne' già presente nella cartella ") +
+                                                   QStringLiteral("\r\nè già presente nella cartella ") +
                                                    c.Testo + QStringLiteral("!\r\nSovrascrivo?")});
             EXPECT_EQ(LeggiFileTest(doppio), "vecchio");
         }

@@ -81,7 +81,7 @@ TEST_F(TestVisualizzatoreTelematico, RecordSullePagine) {
                               "Non utilizzato 29-53",
                               "Spazio utente 54-73",
                               "Identificativo produttore",
-                              "Flag conferma",
+                              "Casella di conferma",
                               "91"};
     for (int c = 0; c < TitoliB.size(); ++c)
         EXPECT_EQ(Titolo(f, ptRecordB, c), TitoliB[c]) << c;
