@@ -122,8 +122,9 @@ TEST_P(TestManutenzioneElementi, InterruzioneEFallimentiDelControllo) {
     EXPECT_EQ(Righe(AElem), QStringList{"1|a"});
     EXPECT_EQ(Righe(BElem), QStringList{"5|p"});
     EXPECT_EQ(Passi, (QStringList{"Codice fiscale: " + AElem, "Quadro: " + TitoloRc}));
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Operazione interrotta\r\nDichiaranti controllati: 0 su 2\r\n"
-                                               "Quadri con elementi ricompattati: 0")))
+    // The first taxpayer was checked whole, its section renumbered, before the stop was seen.
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Operazione interrotta\r\nDichiaranti controllati: 1 su 2\r\n"
+                                               "Quadri con elementi ricompattati: 1")))
         << TestiDialoghi().join(u'\n').toStdString();
 
     RisponditoreTest().Azzera();
