@@ -249,12 +249,12 @@ QStringList TMaskForm::ModificaDiAltri(const TDataSet* Attuale) const {
     if (ValoriRiga(Attuale) == *FRigaLetta)
         return {};
     // This program may have changed the row itself meanwhile (a section's own statements, another
-    // of its windows): only where it wrote the table since, and held the return without a break,
-    // since no other workstation writes a return another holds. Whoever the row names as its
-    // writer proves nothing: every workstation of an office may run as one user. A hold that broke
-    // (the list lost the lock and this workstation took it back) may have let another one save.
-    if (ScrittoDaQuestaSessione() && FPresaAllaLettura != 0 &&
-        FPresaAllaLettura == PresaLockChiave(ChiaveLockRecord()))
+    // of its windows): only where it wrote the table since, and its hold of the return is the one
+    // it had at the read (held without a break, or never held by a program working alone), since
+    // no other workstation writes a return another holds. Whoever the row names as its writer
+    // proves nothing: every workstation of an office may run as one user. A hold that broke (the
+    // list lost the lock and this workstation took it back) may have let another one save.
+    if (ScrittoDaQuestaSessione() && FPresaAllaLettura == PresaLockChiave(ChiaveLockRecord()))
         return {};
     return RifiutoModifica(Attuale);
 }

@@ -59,7 +59,9 @@ TEST_P(TestProgramma, GliEventiChiamanoLeLoroRoutineInOrdine) {
         {"180 RP III", 180, 71, {"TrascoOneriAnnoPrecedente()", "Riallineodati(71)"}},
         {"160 codice 19", 160, 19, {"RideterminaRataRPIIIA()"}},
         {"160 altro codice", 160, 18, {}},
-        {"13", 13, 0, {"KRipresaAsciiImportazioneFromContabilita()", "ImportazioneFromContabilita()"}},
+        // A supply that a killed run left half-made is settled before anything is read in.
+        {"13", 13, 0,
+         {"SistemaFornitureInterrotte()", "KRipresaAsciiImportazioneFromContabilita()", "ImportazioneFromContabilita()"}},
         {"70", 70, 0, {"ApriMascheraFrontespizio()"}},
         {"80 comune", 80, 4711, {}},
         {"10", 10, 0, {"TrascoOneriAnnoPrecedente()"}},

@@ -1011,7 +1011,10 @@ TEST_P(TestDistintaMutui, TheListPrintsToAPdf) {
         RisponditoreTest().AccodaFile(breve);
         PremiNellaFinestra(QStringLiteral("Stampa"));
         ApriDistintaMutui(InteressiDistinta, QStringLiteral("E7"), true, 4000, ChiaveDistinte);
+        // The long list starts empty, as read by its window.
+        ASSERT_TRUE(EseguiSQL("delete from " + GetNomeTabellaDaIdRes(IdResDistinteMutui)));
         TDistinteMutuiForm l(InteressiDistinta, QStringLiteral("E7"), ChiaveDistinte, Chiave, 4000, false);
+        ASSERT_TRUE(l.BuildDistinteForm());
         for (int i = 0; i < 80; ++i) {
             l.Nuova();
             Riga(l, i, {"0", "1", "0", "100"});

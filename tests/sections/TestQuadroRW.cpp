@@ -195,7 +195,7 @@ TEST_P(TestQuadroRW, TotaliSulPrimoElemento) {
         EXPECT_DOUBLE_EQ(Letto(Estesa, "rw0605"), 134.2);
         EXPECT_DOUBLE_EQ(Letto(Estesa, "rw0701"), 106);
         // The totals' two statements: one summed read, one update keyed on the first element.
-        EXPECT_EQ(Istruzioni(registro, "sum(").size(), 1) << registro.Testi.join(u'\n').toStdString();
+        EXPECT_EQ(Istruzioni(registro, "sum(coalesce(").size(), 1) << registro.Testi.join(u'\n').toStdString();
         const QStringList aggiornamenti = Istruzioni(registro, "set rw0601 =");
         ASSERT_EQ(aggiornamenti.size(), 1) << registro.Testi.join(u'\n').toStdString();
         for (const QString& t : Istruzioni(registro, "select"))
