@@ -2,11 +2,13 @@
 // given back (what every save of a section takes around its write), a taxpayer's key taken and
 // given back, a section saved in its window (offscreen): a value typed, then "Salva", with its
 // lock and its write, and an itemized list of the section saved; those two with the taxpayer
-// selected, as in the program. Built unchanged on an earlier version of the program, the same
-// file gives the figures to compare with.
+// selected, as in the program; and the check those saves make that this workstation holds the
+// return, alone, to set against them in the same run. Built on an earlier version of the program
+// without that last measure, the same file gives the figures to compare with.
 
 #include "bench/BenchMascheraGenerata.h"
 #include "bench/FinestraCronometrata.h"
+#include "database/lock/LibPossesso.h"
 #include "database/sessione/LibDBValori.h"
 #include "masks/LibDistinteForm.h"
 #include "masks/LibMaskForm.h"
@@ -136,6 +138,20 @@ void SalvataggioDistinta(benchmark::State& State) {
     }
 }
 
+// What a save adds to hold the return: one look at the lock list for the taxpayer.
+void ControlloPossesso(benchmark::State& State) {
+    const TContribuenteSelezionato selezionato(State);
+    if (!selezionato)
+        return;
+    for (auto _ : State) {
+        const TScritturaDichiarazioni scrittura({Chiave});
+        if (!scrittura.Concessa()) {
+            State.SkipWithError("dichiarazione non concessa");
+            return;
+        }
+    }
+}
+
 void RegistraMisure() {
     for (const TMotoreDB motore : {mdSQLite, mdPostgreSQL}) {
         benchmark::RegisterBenchmark("PresaERilascioTabella", PresaERilascioTabella)
@@ -154,6 +170,11 @@ void RegistraMisure() {
             ->UseRealTime()
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("SalvataggioDistinta", SalvataggioDistinta)
+            ->ArgName("motore")
+            ->Arg(motore)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("ControlloPossesso", ControlloPossesso)
             ->ArgName("motore")
             ->Arg(motore)
             ->UseRealTime()

@@ -559,7 +559,9 @@ TMaskForm::TEsitoSalva TMaskForm::ScriviQuadro(bool InTransazione) {
                 return esErrore;
             FMarcheScritte = FRicalcolo && FDatiCambiati;
         }
-        if (!AggiornaStatoQuadro())
+        // The frontispiece the marks were just written in takes the section's state in the same
+        // save, as the return's tree shows it.
+        if (!FRicalcolo && !UpdateStatusSQ(CurrIdRes, CurrKey1))
             return esErrore;
     }
     // A recompute has no one to refuse to: what the section writes beside its record failing is
