@@ -445,8 +445,13 @@ void TMaskForm::FormClose() {
     if (!FChiusura)
         FChiusura = std::make_shared<TChiusuraFinestra>(Caption);
     SbloccaCodice();
-    if (!FRicalcolo && !FQuadroSolaConsultazione && !IsIdResDiSistema(CurrIdRes) && !DichiarazioneNonCreata(CurrKey1))
-        UpdateStatusSQ(CurrIdRes, CurrKey1);
+    AggiornaStatoQuadro();
+}
+
+bool TMaskForm::AggiornaStatoQuadro() {
+    if (FRicalcolo || FQuadroSolaConsultazione || IsIdResDiSistema(CurrIdRes) || DichiarazioneNonCreata(CurrKey1))
+        return true;
+    return UpdateStatusSQ(CurrIdRes, CurrKey1);
 }
 
 void TMaskForm::FormShow() {

@@ -279,6 +279,9 @@ public:
     bool FormCloseQuery();
     // The window has closed.
     void FormClose();
+    // The section's state in its return's frontispiece, as the return's tree shows it; nothing to
+    // write (true) for a recalculation, a read-only window, a system table or a return not made yet.
+    bool AggiornaStatoQuadro();
     // The window shows: an empty registry mask presses "Nuovo" by itself (message 1176).
     void FormShow();
 

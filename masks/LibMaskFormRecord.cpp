@@ -560,8 +560,8 @@ TMaskForm::TEsitoSalva TMaskForm::ScriviQuadro(bool InTransazione) {
             FMarcheScritte = FRicalcolo && FDatiCambiati;
         }
         // The frontispiece the marks were just written in takes the section's state in the same
-        // save, as the return's tree shows it.
-        if (!FRicalcolo && !UpdateStatusSQ(CurrIdRes, CurrKey1))
+        // save.
+        if (!AggiornaStatoQuadro())
             return esErrore;
     }
     // A recompute has no one to refuse to: what the section writes beside its record failing is

@@ -447,13 +447,9 @@ bool UpdateStatusSQ(const QList<int>& Quadri, const QString& CodFisc, bool LockT
         const auto Stati = StatiQuadri(Sezioni, CodFisc);
         if (!Stati)
             return false;
-        const QString StatoLetto = Stato, RelazioniLette = Relazioni;
         for (const int Id : std::as_const(Sezioni))
             ApplicaStatoQuadro(Stato, Relazioni, Id, Stati->value(Id), true);
-        // States that stay as they were cost no write, nor the row's lock: every save of a section
-        // comes here, and most leave them unchanged.
-        return (Stato == StatoLetto && Relazioni == RelazioniLette) ||
-               ScriviStatoERelazioni(CodFisc, Stato, Relazioni, LockTenuto);
+        return ScriviStatoERelazioni(CodFisc, Stato, Relazioni, LockTenuto);
     } catch (...) {
         SegnalaEccezione(QStringLiteral("UpdateStatusSQ"));
         return false;

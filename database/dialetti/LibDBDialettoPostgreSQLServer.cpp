@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <utility>
 
@@ -322,6 +323,16 @@ QStringList TDialettoPostgreSQL::CompletaSostituzioni(TUniDB& Sessione) const {
     QSqlDatabase Db = c.Db();
     if (!EsisteDatabase(c.Server(), Db, DatabaseStoreLocks))
         return {};
+    // Workstations that connect at once settle each stopped restore once: the others wait, then
+    // find its row gone, rather than drop or rename a database the first one has just handled.
+    LeggiPostgreSQLServer(c, QStringLiteral("select pg_advisory_lock(hashtext('zov-ripristini'))"));
+    const auto Rilascia = qScopeGuard([&c] {
+        try {
+            LeggiPostgreSQLServer(c, QStringLiteral("select pg_advisory_unlock(hashtext('zov-ripristini'))"));
+        } catch (const EUniError&) {
+            // A connection gone takes its session's lock with it.
+        }
+    });
     TGiornaleSostituzioni Giornale(Sessione);
     QStringList Rimessi;
     for (const auto& Riga : Giornale.Righe()) {

@@ -289,9 +289,12 @@ TEST_P(TestLibBackup, RestoreFermatoAOgniPassoLasciaIlDatabase) {
         EXPECT_TRUE(Residui().isEmpty()) << Residui().join(u',').toStdString();
         const int Detti = int(TestiDialoghi().filter(Rimesso).size());
         EXPECT_LE(Detti, 1) << TestiMostratiBackup().toStdString();
-        if (Passo.captured(1) == QLatin1String("copia al posto del database"))
-            EXPECT_EQ(Detti, 1) << TestiMostratiBackup().toStdString();
-        else if (Passo.captured(1).startsWith(QLatin1String("copia ")) || !Fermato)
+        // On a server every program of the suite shares, another one connecting at the same
+        // moment may be the workstation that settles the restore, and says it.
+        if (Passo.captured(1) == QLatin1String("copia al posto del database")) {
+            if (!IsPostgreSQL())
+                EXPECT_EQ(Detti, 1) << TestiMostratiBackup().toStdString();
+        } else if (Passo.captured(1).startsWith(QLatin1String("copia ")) || !Fermato)
             EXPECT_EQ(Detti, 0) << TestiMostratiBackup().toStdString();
         EXPECT_TRUE(InsertValoreCampo(QStringLiteral("dichiaranti"), {"key1"}, {QString::number(Fermata)}));
         ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from dichiaranti where key1 = \"") +

@@ -528,11 +528,7 @@ ZOV_SU_ENTRAMBI_I_MOTORI(TestDistinteInterruzione);
 TEST_P(TestDistinteInterruzione, UnaDistintaDiUnaDichiarazionePresaDaUnAltraPostazioneNonSiSalva) {
     if (!IsPostgreSQL())
         GTEST_SKIP() << "la vita del server di SQLite è quella della sua macchina: un riavvio ferma ogni programma";
-    // This workstation's own return after the restart is left to the test.
-    const int intervallo = std::exchange(TLocks::IntervalloMantenimentoMs, 3600000);
-    const auto ripristina = qScopeGuard([intervallo] { TLocks::IntervalloMantenimentoMs = intervallo; });
-    DoneLocks();
-    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    const auto mantenimento = LockSenzaMantenimento();
     const QString chiave = QStringLiteral("20250301101500000");
     ASSERT_TRUE(StartLock(CodFisc, ltShareKey, QStringLiteral("Stato quadri"), false));
     TDistinteForm f(Importo, IdRigo, Key42, chiave);

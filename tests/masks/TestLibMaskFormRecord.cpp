@@ -309,11 +309,7 @@ TEST_P(TestMaskFormRecordInterruzione, IlValoreDigitatoSiSalvaQuandoIlServerTorn
 TEST_P(TestMaskFormRecordInterruzione, UnaDichiarazionePresaDaUnAltraPostazioneDopoUnRiavvioNonSiSalvaPiu) {
     if (!IsPostgreSQL())
         GTEST_SKIP() << "la vita del server di SQLite è quella della sua macchina: un riavvio ferma ogni programma";
-    // This workstation's own return after the restart is left to the test.
-    const int intervallo = std::exchange(TLocks::IntervalloMantenimentoMs, 3600000);
-    const auto ripristina = qScopeGuard([intervallo] { TLocks::IntervalloMantenimentoMs = intervallo; });
-    DoneLocks();
-    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    const auto mantenimento = LockSenzaMantenimento();
     for (const bool altraPrima : {true, false}) {
         SCOPED_TRACE(altraPrima ? "l'altra postazione salva prima" : "l'altra postazione salva dopo");
         ASSERT_NO_FATAL_FAILURE(RigaDiPartenza());
@@ -374,10 +370,7 @@ TEST_P(TestMaskFormRecordInterruzione, UnaDichiarazionePresaDaUnAltraPostazioneD
 TEST_P(TestMaskFormRecordInterruzione, UnaFinestraCheHaSalvatoEPoiPersoLaDichiarazioneNonSalvaPiu) {
     if (!IsPostgreSQL())
         GTEST_SKIP() << "la vita del server di SQLite è quella della sua macchina: un riavvio ferma ogni programma";
-    const int intervallo = std::exchange(TLocks::IntervalloMantenimentoMs, 3600000);
-    const auto ripristina = qScopeGuard([intervallo] { TLocks::IntervalloMantenimentoMs = intervallo; });
-    DoneLocks();
-    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    const auto mantenimento = LockSenzaMantenimento();
     ASSERT_NO_FATAL_FAILURE(RigaDiPartenza());
     ASSERT_TRUE(StartLock(CodFisc, ltShareKey, QStringLiteral("Stato quadri"), false));
     std::unique_ptr<TLockPeer> b;
@@ -416,10 +409,7 @@ TEST_P(TestMaskFormRecordInterruzione, UnaFinestraCheHaSalvatoEPoiPersoLaDichiar
 TEST_P(TestMaskFormRecordInterruzione, UnaFinestraLettaPrimaDelSalvataggioDiUnAltraPostazioneNonLoCancella) {
     if (!IsPostgreSQL())
         GTEST_SKIP() << "la vita del server di SQLite è quella della sua macchina: un riavvio ferma ogni programma";
-    const int intervallo = std::exchange(TLocks::IntervalloMantenimentoMs, 3600000);
-    const auto ripristina = qScopeGuard([intervallo] { TLocks::IntervalloMantenimentoMs = intervallo; });
-    DoneLocks();
-    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    const auto mantenimento = LockSenzaMantenimento();
     ASSERT_NO_FATAL_FAILURE(RigaDiPartenza());
     ASSERT_TRUE(StartLock(CodFisc, ltShareKey, QStringLiteral("Stato quadri"), false));
     bool salvato = true;

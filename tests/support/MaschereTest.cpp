@@ -4,6 +4,7 @@
 
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
+#include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBValori.h"
 #include "masks/LibMaskFormCampi.h"
 #include "masks/LibMaskFormVista.h"
@@ -165,6 +166,13 @@ std::unique_ptr<TLockPeer> TSessioneMaschereTest::AltraPostazione(const QString&
         QStringLiteral("pc-altro"), PrgConf.FileSemaforo.NomeFile);
     EXPECT_EQ(p->Comando(QStringLiteral("init")), 1);
     return p;
+}
+
+QScopeGuard<std::function<void()>> TSessioneMaschereTest::LockSenzaMantenimento() {
+    const int intervallo = std::exchange(TLocks::IntervalloMantenimentoMs, 3600000);
+    DoneLocks();
+    EXPECT_TRUE(InitLocks(NomeDatabase()));
+    return QScopeGuard<std::function<void()>>([intervallo] { TLocks::IntervalloMantenimentoMs = intervallo; });
 }
 
 void TFinestraMaschereTest::Prepara() {

@@ -18,6 +18,7 @@ class TFinestraMaskForm;
 
 #include <QHash>
 #include <QList>
+#include <QScopeGuard>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -79,6 +80,10 @@ protected:
     // The same database as another workstation holds it: its lock manager, through the lock peer,
     // run by the user Utente (an office may run every workstation as one user).
     std::unique_ptr<TLockPeer> AltraPostazione(const QString& Utente = QStringLiteral("bianchi"));
+    // For a test that restarts the server: this workstation's lock manager started anew on the
+    // test's database, keeping nothing alive by itself (its own return after the restart is the
+    // test's to make) until the guard goes.
+    [[nodiscard]] QScopeGuard<std::function<void()>> LockSenzaMantenimento();
 
     static inline const QString CodFisc = QStringLiteral("RSSMRA80A01H501U");
 };
