@@ -14,6 +14,8 @@
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int IdResGenerata = 40;
@@ -153,33 +155,17 @@ void ControlloPossesso(benchmark::State& State) {
 }
 
 void RegistraMisure() {
-    for (const TMotoreDB motore : {mdSQLite, mdPostgreSQL}) {
-        benchmark::RegisterBenchmark("PresaERilascioTabella", PresaERilascioTabella)
-            ->ArgName("motore")
-            ->Arg(motore)
-            ->UseRealTime()
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("PresaERilascioChiave", PresaERilascioChiave)
-            ->ArgName("motore")
-            ->Arg(motore)
-            ->UseRealTime()
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("SalvataggioQuadro", SalvataggioQuadro)
-            ->ArgName("motore")
-            ->Arg(motore)
-            ->UseRealTime()
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("SalvataggioDistinta", SalvataggioDistinta)
-            ->ArgName("motore")
-            ->Arg(motore)
-            ->UseRealTime()
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("ControlloPossesso", ControlloPossesso)
-            ->ArgName("motore")
-            ->Arg(motore)
-            ->UseRealTime()
-            ->Unit(benchmark::kMicrosecond);
-    }
+    const std::pair<const char*, void (*)(benchmark::State&)> misure[] = {
+        {"PresaERilascioTabella", PresaERilascioTabella}, {"PresaERilascioChiave", PresaERilascioChiave},
+        {"SalvataggioQuadro", SalvataggioQuadro},         {"SalvataggioDistinta", SalvataggioDistinta},
+        {"ControlloPossesso", ControlloPossesso}};
+    for (const TMotoreDB motore : {mdSQLite, mdPostgreSQL})
+        for (const auto& [nome, misura] : misure)
+            benchmark::RegisterBenchmark(nome, misura)
+                ->ArgName("motore")
+                ->Arg(motore)
+                ->UseRealTime()
+                ->Unit(benchmark::kMicrosecond);
 }
 
 } // namespace
