@@ -80,11 +80,19 @@ qint32 EventoProdotto(quint32 Msg) {
     return HandleEventApp ? HandleEventApp(Msg, 0, 0, params) : 0;
 }
 
+void FermaSeTerminato() {
+    if (TerminazioneForzata)
+        throw EAbort(QStringLiteral("Operation aborted"));
+}
+
 [[noreturn]] void Errore(const QString& Testo) {
     throw Exception(Testo);
 }
 
+// Each step of the start begins here: a stop of the program asked for during an earlier step, where
+// it could not unwind at once (a wait inside a dataset's close), ends the start now.
 void Progresso(const QString& Testo, int Posizione) {
+    FermaSeTerminato();
     SetSplashProgress(Testo, Posizione, 100);
 }
 
@@ -676,11 +684,13 @@ bool InitApplication() {
         if (!esisteva)
             BackupGiornaliero();
         AggiornaInfoPC();
+        FermaSeTerminato();
         ChiudiSplash();
         QCoreApplication::processEvents();
         return true;
     } catch (...) {
         ChiudiSplash();
+        // A stop the user asked for is no failure to report: the start ends, as the shutdown follows.
         SegnalaEccezione(QStringLiteral("InitApplication"));
         return false;
     }
