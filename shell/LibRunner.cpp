@@ -192,6 +192,14 @@ void BackupGiornaliero() {
     EseguiBackupGiornaliero(0);
 }
 
+// The first creation of a database lasts from the start that found it missing to the end of that
+// start: a mark in the settings folder, an empty file (which a full disk still takes), tells the
+// next start that it was cut short.
+QString MarcaCreazione(const QString& Database) {
+    return PrgConf.Dirs.Configs.Configs + QStringLiteral("CreazioneInterrotta-") + Database.toLower() +
+           QStringLiteral(".txt");
+}
+
 // At the exit, when asked and when no other session works on the database.
 void EseguiBackupUscita() {
     if (PrgConf.Impostazioni.Globale.BackupUscita && UniDB &&
@@ -642,16 +650,29 @@ bool InitApplication() {
             return false;
         Progresso(QStringLiteral("Verifica database: ") + db.Database, 60);
         const bool esisteva = EsisteDatabase(db.Database);
-        FUltimoDatabaseNuovo = !esisteva;
+        const QString marca = MarcaCreazione(db.Database);
+        // A first creation cut short (a stop, a full disk, a crash) is finished now, as a new one.
+        const bool interrotta = esisteva && QFileInfo::exists(marca);
+        if (!esisteva)
+            QFile(marca).open(QIODevice::WriteOnly);
+        FUltimoDatabaseNuovo = !esisteva || interrotta;
         if (!esisteva && !CreaDatabase(db.Database))
             return false;
         Progresso(QStringLiteral("Connessione al database: ") + db.Database, 70);
         if (!ConnettiDatabase(db.Database))
             return false;
+        if (interrotta)
+            ViewMessaggio({QStringLiteral("La creazione del database ") + db.Database +
+                               QStringLiteral(" al primo avvio è stata interrotta prima della fine: viene "
+                                              "completata ora."),
+                           QString(), QStringLiteral("Se il disco era pieno, controllare che ci sia spazio nella cartella: ") +
+                                          PrgConf.Dirs.App},
+                          {}, mtInformation);
         if (!CreaTabellaImpostazioni() || !CaricaImpostazioni() || !SalvaImpostazioni() ||
             !SalvaImpostazioniSuDisco())
             return false;
-        if (esisteva)
+        // An incomplete database is not backed up: its backup would stand for a sound one.
+        if (!FUltimoDatabaseNuovo)
             BackupGiornaliero();
         Progresso(QStringLiteral("Creazione tabella versione applicazione in corso..."), 78);
         if (!CreaTabellaVersioneApplicazione() || !VerificaVersioneApplicazione())
@@ -681,10 +702,11 @@ bool InitApplication() {
         AggiornaTabellaLookupAnagraficaUnica();
         Progresso(QStringLiteral("Aggiorna tabelle da internet..."), 100);
         AggiornaFileMenuApp();
-        if (!esisteva)
+        if (FUltimoDatabaseNuovo)
             BackupGiornaliero();
         AggiornaInfoPC();
         FermaSeTerminato();
+        QFile::remove(marca);
         ChiudiSplash();
         QCoreApplication::processEvents();
         return true;
