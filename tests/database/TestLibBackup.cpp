@@ -383,8 +383,9 @@ TEST_P(TestLibBackup, RestoreFermatoDopoLaVerificaTieneIlLavoroDellePostazioni) 
         ASSERT_TRUE(InsertValoreCampo(QStringLiteral("dichiaranti"), {"key1"}, {"POSTAZIONE"}));
         ASSERT_EQ(RigheBackup(QStringLiteral("dichiaranti")),
                   RigheDichiaranti + QStringList({QStringLiteral("POSTAZIONE||0|")}));
-        if (!Aperto)
+        if (!Aperto) {
             ASSERT_TRUE(DisconnettiDatabase());
+        }
         const QString Giornale = TDialettoSQLite::FileDatabase(Parametri().Server, NomeDatabase()) +
                                  QStringLiteral("-wal");
 
@@ -403,8 +404,9 @@ TEST_P(TestLibBackup, RestoreFermatoDopoLaVerificaTieneIlLavoroDellePostazioni) 
         ASSERT_TRUE(Altra->ConnettiDatabase(NomeDatabase())) << TestiMostratiBackup().toStdString();
         Altra.reset();
         // The workstation's session works on the same database as a new one finds.
-        if (!Aperto)
+        if (!Aperto) {
             ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
+        }
         EXPECT_TRUE(InsertValoreCampo(QStringLiteral("dichiaranti"), {"key1"}, {"ANCORA"}));
         ASSERT_TRUE(DisconnettiDatabase());
         ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
@@ -535,6 +537,51 @@ TEST_P(TestLibBackup, DumpDiUnaTabellaLaRicreaERiempie) {
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibBackup);
+
+// On a server of each test's own: the journal of the restores is every program's of the server.
+class TestLibBackupGiornale : public TestLibBackup {
+protected:
+    bool ServerProprio() const override { return true; }
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestLibBackupGiornale);
+
+// The journal of the restores as the previous version left it on a server, without the name of
+// the database a copy was made for, with the row of a restore stopped while it made its copy: the
+// next connection makes it this version's and settles that restore (its copy goes); a restore then
+// runs as always.
+TEST_P(TestLibBackupGiornale, IlGiornaleDellaVersionePrecedenteSiAggiorna) {
+    if (!IsPostgreSQL())
+        GTEST_SKIP() << "i ripristini di SQLite non hanno un giornale";
+    ASSERT_TRUE(Backup(File));
+    const QString Copia = NomeDatabase().toLower() + QStringLiteral("_rip_202501010000001");
+    ASSERT_TRUE(UniDB->CreaDatabase(Copia));
+    if (!UniDB->EsisteDatabase(DatabaseStoreLocks)) {
+        ASSERT_TRUE(UniDB->CreaDatabase(DatabaseStoreLocks));
+    }
+    {
+        TUniConnection Giornale(CreaDialetto(Motore()));
+        Giornale.Connetti(Parametri().Server, Parametri().Username, Parametri().Password, DatabaseStoreLocks);
+        Giornale.EseguiPreparato({QStringLiteral("create table zov_sostituzioni (database varchar(128) not null, "
+                                                 "vecchio varchar(128) not null, copia varchar(128) not null, "
+                                                 "sessione varchar(64) not null)"),
+                                  {}});
+        // A session the server does not have.
+        Giornale.EseguiPreparato(
+            {QStringLiteral("insert into zov_sostituzioni values ('', '', ?, '1')"), {Copia}});
+    }
+    FreeConnessioneSQLServer(UniDB);
+    RisponditoreTest().Azzera();
+    UniDB = CreaConnessioneSQLServer(Parametri());
+    ASSERT_NE(UniDB, nullptr) << TestiMostratiBackup().toStdString();
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiMostratiBackup().toStdString();
+    EXPECT_TRUE(Residui().isEmpty()) << Residui().join(u',').toStdString();
+    ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
+    Danneggia();
+    ASSERT_TRUE(RestoreDatabase(NomeDatabase(), File)) << TestiMostratiBackup().toStdString();
+    EXPECT_EQ(RigheBackup(QStringLiteral("dichiaranti")), RigheDichiaranti);
+    EXPECT_TRUE(Residui().isEmpty()) << Residui().join(u',').toStdString();
+}
 
 // The other process of the tests of a stopped restore: restores the database it is told and
 // stops dead at the step it is told (ZOV_FIGLIO_PASSO: the one reached so many-th; ZOV_FIGLIO_ATTESA:
