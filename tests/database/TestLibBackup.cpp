@@ -141,6 +141,9 @@ protected:
         return int(TestiDialoghi().filter(Messaggio).size());
     }
 
+    // A restore stopped dead at each of its steps in turn, each followed by the next start.
+    void FermaAOgniPasso();
+
     TCartellaTest Cartella;
     QString File;
 };
@@ -282,16 +285,10 @@ TEST_P(TestLibBackup, CopiaDanneggiataAlPostoDelDatabaseRidaIlVecchio) {
     EXPECT_TRUE(Resti.isEmpty()) << Resti.join(u',').toStdString();
 }
 
-// A restore stopped dead at any step (another process, killed there as a crash would) leaves, at
-// the next connection, the database that was in use under its name (the restored one only once
-// its swap was done), and nothing of the restore beside it: neither its copy nor the old
-// database set aside. Where the old database had been set aside for the copy, it takes its name
-// back, and that is said; where the restore stopped before its copy could take the name, that the
-// restore was not done is said.
-TEST_P(TestLibBackup, RestoreFermatoAOgniPassoLasciaIlDatabase) {
+void TestLibBackup::FermaAOgniPasso() {
     // The steps after which the old database, set aside, is put back: on a server from its rename
-    // on; a file keeps its name until the copy takes it, and the copy is not yet known to be in
-    // use there once checked.
+    // on; a file keeps its name until the copy takes it, and gets it back from a restored one that
+    // nobody has worked on yet, checked or not.
     const QStringList Rimettono =
         IsPostgreSQL() ? QStringList{QStringLiteral("database precedente rinominato"),
                                      QStringLiteral("spostamento della copia"),
@@ -327,14 +324,14 @@ TEST_P(TestLibBackup, RestoreFermatoAOgniPassoLasciaIlDatabase) {
         EXPECT_EQ(Dopo, Fatto ? RigheDichiaranti : Vecchie);
         EXPECT_EQ(UniDB->GetListaDatabase().filter(NomeDatabase(), Qt::CaseInsensitive).size(), 1);
         EXPECT_TRUE(Residui().isEmpty()) << Residui().join(u',').toStdString();
-        // Said once, by the workstation that settles it: on a server every program of the suite
-        // shares, another one connecting at the same moment may be that one.
+        // Said once, by the workstation that settles it: on a server other programs share, another
+        // one connecting at the same moment may be that one.
         const bool Rimesso = Rimettono.contains(Passo);
         if (Fatto) {
             EXPECT_EQ(Detti(true) + Detti(false), 0) << TestiMostratiBackup().toStdString();
         } else {
             EXPECT_EQ(Detti(!Rimesso), 0) << TestiMostratiBackup().toStdString();
-            if (IsPostgreSQL())
+            if (IsPostgreSQL() && !ServerProprio())
                 EXPECT_LE(Detti(Rimesso), 1) << TestiMostratiBackup().toStdString();
             else
                 EXPECT_EQ(Detti(Rimesso), 1) << TestiMostratiBackup().toStdString();
@@ -350,6 +347,16 @@ TEST_P(TestLibBackup, RestoreFermatoAOgniPassoLasciaIlDatabase) {
     EXPECT_TRUE(Passi.contains(QStringLiteral("copia estratta"))) << Passi.join(u',').toStdString();
     for (const QString& Passo : Rimettono)
         EXPECT_TRUE(Passi.contains(Passo)) << Passo.toStdString();
+}
+
+// A restore stopped dead at any step (another process, killed there as a crash would) leaves, at
+// the next connection, the database that was in use under its name (the restored one only once
+// its swap was done), and nothing of the restore beside it: neither its copy nor the old
+// database set aside. Where the old database had been set aside for the copy, it takes its name
+// back, and that is said; where the restore stopped before its copy could take the name, that the
+// restore was not done is said.
+TEST_P(TestLibBackup, RestoreFermatoAOgniPassoLasciaIlDatabase) {
+    FermaAOgniPasso();
 }
 
 // A restore killed once its restored database is in place and checked, before the old one is
@@ -545,6 +552,14 @@ protected:
 };
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibBackupGiornale);
+
+// Where no other program shares the server, what a stopped restore left is settled, and said,
+// by this test's next connection.
+TEST_P(TestLibBackupGiornale, RestoreFermatoAOgniPassoSulServerDelTest) {
+    if (!IsPostgreSQL())
+        GTEST_SKIP() << "una cartella di SQLite è già solo del test";
+    FermaAOgniPasso();
+}
 
 // The journal of the restores as the previous version left it on a server, without the name of
 // the database a copy was made for, with the row of a restore stopped while it made its copy: the
