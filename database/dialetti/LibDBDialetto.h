@@ -138,6 +138,14 @@ struct TEsitoDiretto {
     TUniConnection::TRisultato Letto;
 };
 
+// A restore a stopped process left half done, as the next connection to the server settled it.
+struct TRipristinoInterrotto {
+    QString Database;
+    // The old database, set aside, took its name back from the restored copy; else the restore
+    // stopped before its copy took the name, and nothing was replaced.
+    bool Rimesso = false;
+};
+
 // The lock manager's first exchange of a hold where the engine answers it at once: whether the
 // semaphore was taken and, when it was, what the read of the lock list that followed the savepoint
 // gave (its failure leaves the transaction at the savepoint's state to roll back to).
@@ -360,9 +368,9 @@ public:
                                         const QString& Stampo, bool Esiste, bool Danneggiato) const = 0;
     virtual void ScartaRipristino(TUniDB& Sessione, const QString& Copia) const = 0;
     // At connection to a server: finishes or undoes the restores a stopped process left half done,
-    // and removes what they left beside the databases. Answers the databases whose old database,
-    // set aside by the restore, took their name back. Throws EUniError.
-    virtual QStringList CompletaSostituzioni(TUniDB& Sessione) const {
+    // and removes what they left beside the databases. Answers, once each, the restores it found
+    // undone or undid (not those that had done their work). Throws EUniError.
+    virtual QList<TRipristinoInterrotto> CompletaSostituzioni(TUniDB& Sessione) const {
         Q_UNUSED(Sessione);
         return {};
     }

@@ -81,7 +81,7 @@ public:
     QString SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
                                 const QString& Stampo, bool Esiste, bool Danneggiato) const override;
     void ScartaRipristino(TUniDB& Sessione, const QString& Copia) const override;
-    QStringList CompletaSostituzioni(TUniDB& Sessione) const override;
+    QList<TRipristinoInterrotto> CompletaSostituzioni(TUniDB& Sessione) const override;
 
 protected:
     QString AdattaTipi(QSqlDatabase& Db, const QString& Testo) const override;

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -183,9 +184,19 @@ void TDialettoPostgreSQL::CopiaDatabase(TUniConnection& c, const QString& NomeDa
         EseguiProgramma(c, QStringLiteral("pg_restore"), {QStringLiteral("--list"), FileCopia});
 }
 
+// One row of the journal of the restores under way.
+struct TRigaSostituzione {
+    // The name the swap gives the copy: empty while the copy is only made, and once the swap is done.
+    QString Database;
+    QString Vecchio; // the old database set aside by the swap; empty where there is none
+    QString Copia;
+    QString Sessione;
+    // The database the restore is for, from the making of its copy until its swap is done.
+    QString Ripristinato;
+};
+
 // The journal of the restores under way, in the lock store: one row per restore, with the session
-// that makes it, written before its copy is made (without the database's name while it is only
-// made) and removed after its swap's last step.
+// that makes it, written before its copy is made and removed after its swap's last step.
 class TGiornaleSostituzioni {
 public:
     explicit TGiornaleSostituzioni(TUniDB& Sessione)
@@ -196,26 +207,37 @@ public:
         if (!d.EsisteDatabase(s.Server(), Db, DatabaseStoreLocks))
             d.CreaDatabase(s.Server(), Db, DatabaseStoreLocks);
         FConnessione.Connetti(s.Server(), s.Utente(), s.Password(), DatabaseStoreLocks);
+        // The journal of an earlier version did not name the database while its copy was made.
+        if (Esiste() && LeggiPostgreSQLServer(FConnessione,
+                                              QStringLiteral("select 1 from information_schema.columns where "
+                                                             "table_schema = current_schema() and table_name = ? "
+                                                             "and column_name = 'ripristinato'"),
+                                              {Tabella})
+                            .isEmpty())
+            FConnessione.EseguiPreparato({QStringLiteral("alter table ") + Tabella +
+                                              QStringLiteral(" add column if not exists ") + ColonnaRipristinato,
+                                          {}});
     }
 
     // The row names this journal's own connection as the restore's session.
-    void Scrivi(const QString& Database, const QString& Vecchio, const QString& Copia) {
+    void Scrivi(const QString& Ripristinato, const QString& Database, const QString& Vecchio, const QString& Copia) {
         const QString Sessione = FConnessione.Dialetto().IdentitaSessione(FConnessione);
         if (!Esiste())
             FConnessione.EseguiPreparato(
                 {QStringLiteral("create table if not exists ") + Tabella +
                      QStringLiteral(" (database varchar(128) not null, vecchio varchar(128) "
                                     "not null, copia varchar(128) not null, sessione "
-                                    "varchar(64) not null)"),
+                                    "varchar(64) not null, ") +
+                     ColonnaRipristinato + u')',
                  {}});
-        // The copy's row, written while it was made, becomes the swap's in the same statement.
+        // The copy's row, written before it was made, becomes the swap's in the same statement.
         FConnessione.EseguiPreparato(
             {QStringLiteral("with fatta as (delete from ") + Tabella +
                  QStringLiteral(" where copia = ?) insert into ") + Tabella +
                  // A restore into a new name has no old database: its column holds an empty name.
-                 QStringLiteral(
-                     " (database, vecchio, copia, sessione) values (coalesce(?, ''), coalesce(?, ''), ?, ?)"),
-             {Copia, Database, Vecchio, Copia, Sessione}});
+                 QStringLiteral(" (database, vecchio, copia, sessione, ripristinato) values (coalesce(?, ''), "
+                                "coalesce(?, ''), ?, ?, ?)"),
+             {Copia, Database, Vecchio, Copia, Sessione, Ripristinato}});
     }
     void Cancella(const QString& Copia) {
         FConnessione.EseguiPreparato(
@@ -223,15 +245,16 @@ public:
     }
     // The swap is done: all that is left of it is the old database, to be dropped as a copy is.
     void Concludi(const QString& Copia, const QString& Vecchio) {
-        FConnessione.EseguiPreparato({QStringLiteral("update ") + Tabella +
-                                          QStringLiteral(" set database = '', vecchio = '', copia = ? where copia = ?"),
-                                      {Vecchio, Copia}});
+        FConnessione.EseguiPreparato(
+            {QStringLiteral("update ") + Tabella +
+                 QStringLiteral(" set database = '', vecchio = '', ripristinato = '', copia = ? where copia = ?"),
+             {Vecchio, Copia}});
     }
-    QList<QVector<QVariant>> Righe() {
-        if (!Esiste())
-            return {};
-        return LeggiPostgreSQLServer(
-            FConnessione, QStringLiteral("select database, vecchio, copia, sessione from ") + Tabella);
+    QList<TRigaSostituzione> Righe() { return Esiste() ? Leggi({}, {}) : QList<TRigaSostituzione>(); }
+    // The row of one copy as it stands now; none once it is gone.
+    std::optional<TRigaSostituzione> Riga(const QString& Copia) {
+        const QList<TRigaSostituzione> r = Leggi(QStringLiteral(" where copia = ?"), {Copia});
+        return r.isEmpty() ? std::nullopt : std::optional(r.first());
     }
 
 private:
@@ -240,8 +263,18 @@ private:
                                       QStringLiteral("select 1 where to_regclass(?) is not null"), {Tabella})
                     .isEmpty();
     }
+    QList<TRigaSostituzione> Leggi(const QString& Condizione, const QVariantList& Valori) {
+        QList<TRigaSostituzione> r;
+        for (const auto& v : LeggiPostgreSQLServer(
+                 FConnessione,
+                 QStringLiteral("select database, vecchio, copia, sessione, ripristinato from ") + Tabella + Condizione,
+                 Valori))
+            r.append({v[0].toString(), v[1].toString(), v[2].toString(), v[3].toString(), v[4].toString()});
+        return r;
+    }
 
     const QString Tabella = QStringLiteral("zov_sostituzioni");
+    const QString ColonnaRipristinato = QStringLiteral("ripristinato varchar(128) not null default ''");
     TUniConnection FConnessione;
 };
 
@@ -255,10 +288,10 @@ QString TDialettoPostgreSQL::PreparaRipristino(TUniDB& Sessione, const QString& 
     TGiornaleSostituzioni& Giornale = *FGiornaleRipristino;
     bool Creata = false;
     try {
+        // A copy whose process stops while it is made is the next connection's to drop, and to say.
+        Giornale.Scrivi(NomeDatabase, {}, {}, Copia);
         Estrai(Archivio);
         PassoSostituzione("copia estratta");
-        // A copy whose process stops while it is made is the next connection's to drop.
-        Giornale.Scrivi({}, {}, Copia);
         if (!Sessione.CreaDatabase(Copia))
             throw EUniError(QStringLiteral("Impossibile creare il database di appoggio"));
         Creata = true;
@@ -288,7 +321,7 @@ QString TDialettoPostgreSQL::SostituisciDatabase(TUniDB& Sessione, const QString
     std::shared_ptr<TGiornaleSostituzioni> Giornale = std::exchange(FGiornaleRipristino, nullptr);
     if (!Giornale)
         Giornale = std::make_shared<TGiornaleSostituzioni>(Sessione);
-    Giornale->Scrivi(NomeDatabase, Esiste ? Vecchio : QString(), Copia);
+    Giornale->Scrivi(NomeDatabase, NomeDatabase, Esiste ? Vecchio : QString(), Copia);
     PassoSostituzione("giornale scritto");
     if (Esiste)
         RinominaDatabase(c, NomeDatabase, Vecchio);
@@ -318,7 +351,7 @@ QString TDialettoPostgreSQL::SostituisciDatabase(TUniDB& Sessione, const QString
     return {};
 }
 
-QStringList TDialettoPostgreSQL::CompletaSostituzioni(TUniDB& Sessione) const {
+QList<TRipristinoInterrotto> TDialettoPostgreSQL::CompletaSostituzioni(TUniDB& Sessione) const {
     TUniConnection& c = *Sessione.Connessione();
     QSqlDatabase Db = c.Db();
     if (!EsisteDatabase(c.Server(), Db, DatabaseStoreLocks))
@@ -334,12 +367,18 @@ QStringList TDialettoPostgreSQL::CompletaSostituzioni(TUniDB& Sessione) const {
         }
     });
     TGiornaleSostituzioni Giornale(Sessione);
-    QStringList Rimessi;
-    for (const auto& Riga : Giornale.Righe()) {
-        const QString Database = Riga[0].toString(), Vecchio = Riga[1].toString(), Copia = Riga[2].toString();
+    QList<TRipristinoInterrotto> Interrotti;
+    for (const TRigaSostituzione& Letta : Giornale.Righe()) {
         // A restore whose session still works is under way, not stopped.
-        if (SessioneAttiva(c, Riga[3].toString()))
+        if (SessioneAttiva(c, Letta.Sessione))
             continue;
+        // Until its session ended the restore went on writing its row (a copy's row becomes its
+        // swap's): what it did is read from the row as the session left it, never as it was when
+        // the list was read.
+        const std::optional<TRigaSostituzione> Riga = Giornale.Riga(Letta.Copia);
+        if (!Riga || Riga->Sessione != Letta.Sessione)
+            continue;
+        const QString &Database = Riga->Database, &Vecchio = Riga->Vecchio, &Copia = Riga->Copia;
         const auto Esiste = [&](const QString& Nome) {
             return !Nome.isEmpty() && EsisteDatabase(c.Server(), Db, Nome);
         };
@@ -353,20 +392,26 @@ QStringList TDialettoPostgreSQL::CompletaSostituzioni(TUniDB& Sessione) const {
         // Stopped once the old database was set aside: it takes its name back from the restored
         // copy. Stopped before, with no old database (a restore into a new name), the restored
         // copy, complete before its swap began, takes the name.
-        if (Esiste(Vecchio)) {
+        const bool Rimesso = Esiste(Vecchio);
+        if (Rimesso) {
             if (Esiste(Database))
                 EliminaDatabase(c.Server(), Db, Database);
             RinominaDatabase(c, Vecchio, Database);
-            Rimessi << Database;
         } else if (!Database.isEmpty() && !Esiste(Database) && Esiste(Copia)) {
             RinominaDatabase(c, Copia, Database);
         }
-        // Whatever is left beside the database under the restore's other names is not the database.
-        if (Esiste(Copia))
+        // Whatever is left beside the database under the restore's other names is not the database:
+        // a copy that had not taken the name replaced nothing, nor did one never made.
+        const bool Scartata = Esiste(Copia);
+        if (Scartata)
             EliminaDatabase(c.Server(), Db, Copia);
         Giornale.Cancella(Copia);
+        if (Rimesso)
+            Interrotti.append({Database, true});
+        else if (!Riga->Ripristinato.isEmpty() && (Database.isEmpty() || Scartata))
+            Interrotti.append({Riga->Ripristinato, false});
     }
-    return Rimessi;
+    return Interrotti;
 }
 
 void TDialettoPostgreSQL::ScartaRipristino(TUniDB& Sessione, const QString& Copia) const {

@@ -862,32 +862,24 @@ bool TDialettoSQLite::EsisteDatabase(const QString& Server, QSqlDatabase&, const
 
 namespace {
 
-// The file Nome complete: the program's version of an empty database, and the write-ahead log,
-// by which readers do not wait for a writer of another process. The log is switched on last and
-// stays empty, so that the file holds everything once closed.
+// The file Nome complete: the program's version of an empty database, and the write-ahead log.
 void PreparaFileDatabase(const QString& Nome) {
     sqlite3* h = nullptr;
     int Codice = sqlite3_open_v2(QFile::encodeName(Nome).constData(), &h,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    QString Modo;
     if (Codice == SQLITE_OK)
         Codice = sqlite3_exec(h, "pragma user_version=1", nullptr, nullptr, nullptr);
-    if (Codice == SQLITE_OK)
-        Codice = sqlite3_exec(
-            h, "pragma journal_mode=wal",
-            [](void* m, int, char** v, char**) {
-                *static_cast<QString*>(m) = QString::fromUtf8(v[0]);
-                return 0;
-            },
-            &Modo, nullptr);
     QString Errore, CodiceErrore;
     if (Codice != SQLITE_OK) {
         Errore = QString::fromUtf8(h ? sqlite3_errmsg(h) : sqlite3_errstr(Codice));
         CodiceErrore = QString::number(h ? sqlite3_extended_errcode(h) : Codice);
-    } else if (Modo.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
-        // The engine keeps its old journal where the folder cannot hold the log's shared index.
-        Errore = QStringLiteral("la cartella non consente il registro write-ahead (modo \"") + Modo +
-                 QStringLiteral("\")");
+    } else {
+        try {
+            TDialettoSQLite::AttivaLog(h);
+        } catch (const EUniError& e) {
+            Errore = e.Messaggio();
+            CodiceErrore = e.CodiceErrore();
+        }
     }
     if (sqlite3_close(h) != SQLITE_OK && Errore.isEmpty())
         Errore = QString::fromUtf8(sqlite3_errmsg(h));
@@ -913,6 +905,24 @@ void MettiAlPostoSeLibero(const QString& Da, const QString& A) {
 }
 
 } // namespace
+
+// Switched on last, the log stays empty, so that the file holds everything once closed.
+void TDialettoSQLite::AttivaLog(sqlite3* Handle) {
+    QString Modo;
+    if (sqlite3_exec(
+            Handle, "pragma journal_mode=wal",
+            [](void* m, int, char** v, char**) {
+                *static_cast<QString*>(m) = QString::fromUtf8(v[0]);
+                return 0;
+            },
+            &Modo, nullptr) != SQLITE_OK)
+        throw EUniError(QString::fromUtf8(sqlite3_errmsg(Handle)), teGenerico,
+                        QString::number(sqlite3_extended_errcode(Handle)));
+    // The engine keeps its old journal where the folder cannot hold the log's shared index.
+    if (Modo.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        throw EUniError(QStringLiteral("la cartella non consente il registro write-ahead (modo \"") + Modo +
+                        QStringLiteral("\")"));
+}
 
 // Built whole under a name of this process's own in the same folder and put in place only while
 // the name is free: no process ever opens a database half made, and a database that another

@@ -89,12 +89,16 @@ public:
     QString SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
                                 const QString& Stampo, bool Esiste, bool Danneggiato) const override;
     void ScartaRipristino(TUniDB& Sessione, const QString& Copia) const override;
-    QStringList CompletaSostituzioni(TUniDB& Sessione) const override;
+    QList<TRipristinoInterrotto> CompletaSostituzioni(TUniDB& Sessione) const override;
 
     // The file of a database in the server's folder.
     static QString FileDatabase(const QString& Server, const QString& Nome);
     // Removes the file of a database and its journals, those that are there.
     static void RimuoviFileDatabase(const QString& File);
+    // Puts the database of the handle in write-ahead mode, as every database of the program is:
+    // readers do not wait for a writer of another process. Throws EUniError where the engine or
+    // the folder does not allow it.
+    static void AttivaLog(sqlite3* Handle);
 
     // The program's collations of text and dates, and its rounding of a decimal to a scale
     // ("zov_scala(value, scale)"), with LIKE in their terms: registered on a handle before it

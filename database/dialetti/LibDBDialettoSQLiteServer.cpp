@@ -13,9 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSysInfo>
 #include <filesystem>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <tuple>
 
 namespace {
 
@@ -81,9 +84,12 @@ sqlite3* ApriFile(const QString& NomeFile, int Modo) {
     return db;
 }
 
-// "ok" from the engine's own check of the whole file, else the first problem it names.
+// "ok" from the engine's own check of the whole file, else the first problem it names. The file is
+// opened for writing, though only read: the last connection to close a database in write-ahead
+// mode removes the log it opened, where a read-only one would leave it beside the file, as a
+// workstation at work there does.
 void VerificaIntegrita(const QString& NomeFile) {
-    sqlite3* db = ApriFile(NomeFile, SQLITE_OPEN_READONLY);
+    sqlite3* db = ApriFile(NomeFile, SQLITE_OPEN_READWRITE);
     QString Esito;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "pragma integrity_check", -1, &st, nullptr) == SQLITE_OK &&
@@ -102,20 +108,26 @@ std::filesystem::path Percorso(const QString& NomeFile) {
     return std::filesystem::path(QFile::encodeName(NomeFile).toStdString());
 }
 
-// The presences a backup carries are those of the sessions of its day, not of the restored
-// database's.
-void DimenticaPresenze(const QString& NomeFile) {
+// A backup's content becomes a database as the program makes them: the presences it carries,
+// those of the sessions of its day, go, and the write-ahead log its copy was made without is
+// switched on again.
+void PreparaRipristinato(const QString& NomeFile) {
     sqlite3* db = ApriFile(NomeFile, SQLITE_OPEN_READWRITE);
-    const QByteArray Istruzione = (QStringLiteral("delete from ") + TabellaPresenze).toUtf8();
-    sqlite3_stmt* st = nullptr;
-    // A backup made before any session registered has no table of them.
-    const bool Tabella = sqlite3_prepare_v2(db, Istruzione.constData(), -1, &st, nullptr) == SQLITE_OK;
-    const int rc = Tabella ? sqlite3_step(st) : SQLITE_DONE;
-    sqlite3_finalize(st);
-    const QString Errore = QString::fromUtf8(sqlite3_errmsg(db));
+    try {
+        const QByteArray Istruzione = (QStringLiteral("delete from ") + TabellaPresenze).toUtf8();
+        sqlite3_stmt* st = nullptr;
+        // A backup made before any session registered has no table of them.
+        const bool Tabella = sqlite3_prepare_v2(db, Istruzione.constData(), -1, &st, nullptr) == SQLITE_OK;
+        const int rc = Tabella ? sqlite3_step(st) : SQLITE_DONE;
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            throw EUniError(QString::fromUtf8(sqlite3_errmsg(db)));
+        TDialettoSQLite::AttivaLog(db);
+    } catch (const EUniError& e) {
+        sqlite3_close(db);
+        throw EUniError(QStringLiteral("Impossibile preparare il database ripristinato: ") + e.Messaggio());
+    }
     sqlite3_close(db);
-    if (rc != SQLITE_DONE)
-        throw EUniError(QStringLiteral("Impossibile preparare il database ripristinato: ") + Errore);
 }
 
 // Folds a database file's write-ahead log into it (the engine removes the log when its last
@@ -180,22 +192,41 @@ QString FileDiRipristino(const QString& File, const QString& Uso, const QString&
     return File + u'.' + Uso + u'-' + Stampo + u'-' + MarcaProcessoFile();
 }
 
-// The old database a stopped restore set aside takes the name back from the restored copy, which
-// had not yet been checked in place. It does not when it is still under the name (the restore
-// stopped before the copy took it), nor when the restored database has been opened since (its log
-// lies beside it): that restore is done. True when it took the name back.
-bool RimettiPrecedente(const QString& File, const QString& Precedente, const QStringList& FileAccessori) {
-    std::error_code e;
-    if (std::filesystem::equivalent(Percorso(File), Percorso(Precedente), e))
-        return false;
+// How far a stopped restore went, as the old database it set aside tells.
+enum class TPrecedente {
+    AlSuoPosto, // still the file under the name: the copy had not taken it
+    Concluso,   // the restored database has been worked on since: that restore is done
+    Rimesso,    // it took the name back from the restored copy
+};
+
+// Whether the restored database under the name has been worked on since it took the name: its log
+// or journal lies beside it (a workstation has it open, or stopped with it open), or its file
+// changed after the old one last changed names (a workstation's log folded into it when it closed;
+// the copy was last written before the old database was given its second name).
+bool LavoratoDopo(const QString& File, const QString& Precedente, const QStringList& FileAccessori) {
     for (const QString& Resto : FileAccessori)
         if (QFileInfo::exists(File + Resto))
-            return false;
+            return true;
+    struct stat f {}, p {};
+    return ::stat(QFile::encodeName(File).constData(), &f) == 0 &&
+           ::stat(QFile::encodeName(Precedente).constData(), &p) == 0 &&
+           std::tie(f.st_mtim.tv_sec, f.st_mtim.tv_nsec) > std::tie(p.st_ctim.tv_sec, p.st_ctim.tv_nsec);
+}
+
+// The old database a stopped restore set aside takes the name back from the restored copy, which
+// may not have been checked in place. It does not when it is still under the name, nor when the
+// restored database has been worked on since: what the workstations wrote there stays.
+TPrecedente RimettiPrecedente(const QString& File, const QString& Precedente, const QStringList& FileAccessori) {
+    std::error_code e;
+    if (std::filesystem::equivalent(Percorso(File), Percorso(Precedente), e))
+        return TPrecedente::AlSuoPosto;
+    if (LavoratoDopo(File, Precedente, FileAccessori))
+        return TPrecedente::Concluso;
     std::filesystem::rename(Percorso(Precedente), Percorso(File), e);
     if (e)
         throw EUniError(QStringLiteral("Impossibile rimettere al suo posto il database ") + File +
                         QStringLiteral(": ") + QString::fromStdString(e.message()));
-    return true;
+    return TPrecedente::Rimesso;
 }
 
 } // namespace
@@ -368,7 +399,7 @@ QString TDialettoSQLite::PreparaRipristino(TUniDB& Sessione, const QString& Nome
         Estrai(Copia);
         PassoSostituzione("copia estratta");
         VerificaIntegrita(Copia);
-        DimenticaPresenze(Copia);
+        PreparaRipristinato(Copia);
         PassoSostituzione("copia pronta");
     } catch (...) {
         RimuoviFileDatabase(Copia);
@@ -429,6 +460,7 @@ QString TDialettoSQLite::SostituisciDatabase(TUniDB& Sessione, const QString& No
             QFile::remove(File);
         throw;
     }
+    PassoSostituzione("copia verificata");
     QFile::remove(Vecchio);
     return Conservato;
 }
@@ -437,13 +469,15 @@ void TDialettoSQLite::ScartaRipristino(TUniDB&, const QString& Copia) const {
     RimuoviFileDatabase(Copia);
 }
 
-QStringList TDialettoSQLite::CompletaSostituzioni(TUniDB& Sessione) const {
+QList<TRipristinoInterrotto> TDialettoSQLite::CompletaSostituzioni(TUniDB& Sessione) const {
     // Versions that named no process in these files are not at work on a folder this one uses.
     static const QRegularExpression Lasciato(QStringLiteral("^(.+)\\.db\\.(") + UsoCopia + u'|' +
-                                             UsoPrecedente + QStringLiteral(")-\\d+(?:-(\\d+@.+))?$"));
+                                             UsoPrecedente + QStringLiteral(")-(\\d+(?:-(\\d+@.+))?)$"));
     const QString Server = Sessione.Server();
     const QDir Cartella(CartellaFileDatabase(Server));
-    QStringList Rimessi;
+    // One restore's copy and old database carry the same stamp and process: it is told once.
+    QMap<QString, TRipristinoInterrotto> Interrotti;
+    QSet<QString> Conclusi;
     const QFileInfoList Trovati =
         Cartella.entryInfoList({QLatin1Char('*') + UsoCopia + QStringLiteral("-*"),
                                 QLatin1Char('*') + UsoPrecedente + QStringLiteral("-*")},
@@ -453,13 +487,24 @@ QStringList TDialettoSQLite::CompletaSostituzioni(TUniDB& Sessione) const {
         const QString Nome = FileDellAccessorio(f.fileName(), Fatti().FileAccessori);
         const QRegularExpressionMatch m = Lasciato.match(Nome);
         if (!m.hasMatch() || !QFileInfo::exists(f.filePath()) ||
-            (m.hasCaptured(3) && !ProcessoDellaMarcaTerminato(m.captured(3))))
+            (m.hasCaptured(4) && !ProcessoDellaMarcaTerminato(m.captured(4))))
             continue;
         const QString File = Cartella.filePath(Nome);
-        if (m.captured(2) == UsoPrecedente && Nome == f.fileName() &&
-            RimettiPrecedente(FileDatabase(Server, m.captured(1)), File, Fatti().FileAccessori))
-            Rimessi << m.captured(1);
+        const QString Ripristino = m.captured(1) + u'-' + m.captured(3);
+        TRipristinoInterrotto& Interrotto = Interrotti[Ripristino];
+        Interrotto.Database = m.captured(1);
+        if (m.captured(2) == UsoPrecedente && Nome == f.fileName()) {
+            const TPrecedente Esito =
+                RimettiPrecedente(FileDatabase(Server, m.captured(1)), File, Fatti().FileAccessori);
+            Interrotto.Rimesso = Esito == TPrecedente::Rimesso;
+            if (Esito == TPrecedente::Concluso)
+                Conclusi.insert(Ripristino);
+        }
         RimuoviFileDatabase(File);
     }
-    return Rimessi;
+    QList<TRipristinoInterrotto> r;
+    for (auto i = Interrotti.cbegin(); i != Interrotti.cend(); ++i)
+        if (!Conclusi.contains(i.key()))
+            r << i.value();
+    return r;
 }

@@ -253,12 +253,13 @@ void TUniDB::CompletaSostituzioni() {
     // A failure leaves the journal for the next connection; the server stays usable meanwhile.
     try {
         const TDialettoDB& Dialetto = FConnessione->Dialetto();
-        for (const QString& Database : Dialetto.CompletaSostituzioni(*this))
+        for (const TRipristinoInterrotto& r : Dialetto.CompletaSostituzioni(*this))
             ViewMessaggio(
-                {QStringLiteral("Il ripristino del database ") + Database +
-                     QStringLiteral(" è stato interrotto prima della fine: il database in uso prima del "
-                                    "ripristino è stato rimesso al suo posto."),
-                 Dialetto.PosizioneDatabase(FServer, Database), QString(),
+                {QStringLiteral("Il ripristino del database ") + r.Database +
+                     QStringLiteral(" è stato interrotto prima della fine: ") +
+                     (r.Rimesso ? QStringLiteral("il database in uso prima del ripristino è stato rimesso al suo posto.")
+                                : QStringLiteral("il ripristino non è stato eseguito e il database non è stato sostituito.")),
+                 Dialetto.PosizioneDatabase(FServer, r.Database), QString(),
                  QStringLiteral("Il ripristino può essere ripetuto con \"Ripristina database\" in ") +
                      PaginaImpostazioni(QStringLiteral("Backup e ripristino")) + u'.'},
                 QString(), mtWarning);

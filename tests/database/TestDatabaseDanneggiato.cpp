@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -299,19 +300,32 @@ TEST_P(TestDatabaseDanneggiato, TrovatoDanneggiatoMaiRegistratoComeChiusoSano) {
     }
 }
 
-// The damage found when the database is selected is said with the newest backup whose content is
-// sound (a newer altered copy, which the restore would refuse, is passed), and that backup's
-// restore is offered: declined, the database stays as it was found and the session on the one it
-// had; accepted, the backup takes the damaged database's place, which is kept beside it as it was,
-// and the session works on the restored one. The same for a file that cannot even be opened.
+// The damage found when the database is selected is said with the newest backup by date whose
+// content is sound (an older sound one is passed over, and so is a newer altered one, which the
+// restore would refuse), and that backup's restore is offered: declined, the database stays as it
+// was found and the session on the one it had; accepted, the backup takes the damaged database's
+// place, which is kept beside it as it was, and the session works on the restored one, with the
+// work saved before that backup. The same for a file that cannot even be opened.
 TEST_P(TestDatabaseDanneggiato, IlMessaggioOffreIlRipristinoDelBackupIntegro) {
     const QString Cartella = UniDB->GetDirectoryBackup();
     ASSERT_TRUE(QDir().mkpath(Cartella));
+    // Their names list them in another order than their dates.
+    const QString Vecchio = Cartella + QStringLiteral("rotto-0.bak");
     const QString Integro = Cartella + QStringLiteral("rotto-2.bak");
     const QString Alterato = Cartella + QStringLiteral("rotto-1.bak");
+    const auto Riordina = qScopeGuard([] { FissaAdesso(std::nullopt); });
+    FissaAdesso(QDateTime(QDate(2025, 3, 1), QTime(9, 0)));
+    ASSERT_TRUE(BackupDatabase(Nome, Vecchio, QStringLiteral("n"), QStringLiteral("d"), true));
+    // The work of the day after, which only the newer backup holds.
+    ASSERT_TRUE(ConnettiDatabase(Nome));
+    ASSERT_TRUE(InsertValoreCampo(QStringLiteral("prima"), {"key1"}, {QStringLiteral("lavoro 2 marzo")}));
+    ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
+    FissaAdesso(QDateTime(QDate(2025, 3, 2), QTime(9, 0)));
     ASSERT_TRUE(BackupDatabase(Nome, Integro, QStringLiteral("n"), QStringLiteral("d"), true));
-    // An altered copy of the same time: its header is whole, its content is not.
-    QByteArray Copia = LeggiFileTest(Integro);
+    // A newer one altered: its header is whole, its content is not.
+    FissaAdesso(QDateTime(QDate(2025, 3, 3), QTime(9, 0)));
+    ASSERT_TRUE(BackupDatabase(Nome, Alterato, QStringLiteral("n"), QStringLiteral("d"), true));
+    QByteArray Copia = LeggiFileTest(Alterato);
     Copia[Copia.size() - 1] = char(Copia.back() ^ 0x5a);
     ScriviFileTest(Alterato, Copia);
     const QString Sano = File + QStringLiteral(".sano");
@@ -339,10 +353,11 @@ TEST_P(TestDatabaseDanneggiato, IlMessaggioOffreIlRipristinoDelBackupIntegro) {
         const QString Messaggio = MessaggiDanneggiato()[0];
         EXPECT_TRUE(Messaggio.startsWith(QStringLiteral("Il database ") + Nome.toLower() + c.Stato))
             << Messaggio.toStdString();
-        EXPECT_TRUE(
-            Messaggio.contains(QStringLiteral("Backup più recente: ") + Integro + QStringLiteral(" del ")))
+        EXPECT_TRUE(Messaggio.contains(QStringLiteral("Backup più recente: ") + Integro +
+                                       QStringLiteral(" del 02/03/2025")))
             << Messaggio.toStdString();
         EXPECT_FALSE(Messaggio.contains(Alterato)) << Messaggio.toStdString();
+        EXPECT_FALSE(Messaggio.contains(Vecchio)) << Messaggio.toStdString();
         EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
         EXPECT_EQ(Impronta(), Prima);
 
@@ -350,6 +365,7 @@ TEST_P(TestDatabaseDanneggiato, IlMessaggioOffreIlRipristinoDelBackupIntegro) {
         RisponditoreTest().AccodaRisultato(100); // "Ripristina"
         ASSERT_TRUE(ConnettiDatabase(Nome)) << TestiDialoghi().join(u'|').toStdString();
         VerificaRipristinato();
+        EXPECT_EQ(RigheQuery(QStringLiteral("select key1 from prima where key1 = \"lavoro 2 marzo\"")).size(), 1);
         const QString Conservato = FileConservato();
         ASSERT_FALSE(Conservato.isEmpty());
         EXPECT_EQ(QCryptographicHash::hash(LeggiFileTest(Conservato), QCryptographicHash::Sha256), Prima);

@@ -15,9 +15,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlDatabase>
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 
 namespace {
@@ -47,6 +50,14 @@ bool AttendiFineSessione(const QString& Identita) {
 
 const QStringList RigheDichiaranti = {QStringLiteral("AAA|Rossi|12,5|prima\r\nseconda"),
                                       QStringLiteral("BBB|Verdi d'Arco|0|")};
+
+// What the child process that restores tells on its standard output as "<Chiave>=<value>".
+QString DettoDalFiglio(const QString& Uscita, const QString& Chiave) {
+    return QRegularExpression(QStringLiteral("^") + Chiave + QStringLiteral("=(.*)$"),
+                              QRegularExpression::MultilineOption)
+        .match(Uscita)
+        .captured(1);
+}
 
 } // namespace
 
@@ -78,6 +89,61 @@ protected:
         return BackupDatabase(NomeDatabase(), NomeFile, QStringLiteral("Backup prova"),
                               QStringLiteral("Descrizione con ' e \" e ; --"), true);
     }
+
+    // Starts another process that restores the database from the backup, as a workstation would,
+    // and stops dead at a step, as a crash would: at the step reached Passo-th (ZOV_FIGLIO_PASSO),
+    // or at the step of that name (ZOV_FIGLIO_ATTESA), where it waits to be killed. The restore
+    // refuses while another session is on the database: this one leaves it first. Where leaving
+    // the database ends this test's session (a server's), the server ends it a moment after the
+    // client lets it go: the child starts once it has.
+    void AvviaRestore(QProcess& Figlio, const QString& Variabile, const QString& Passo) {
+        const auto Identita = [] { return UniDB->Dialetto()->IdentitaSessione(*UniDB->Connessione()); };
+        const QString Propria = Identita();
+        ASSERT_TRUE(DisconnettiDatabase());
+        if (Identita() != Propria) {
+            ASSERT_TRUE(AttendiFineSessione(Propria));
+        }
+        QProcessEnvironment Ambiente = AmbienteFiglio();
+        Ambiente.insert(QStringLiteral("ZOV_FIGLIO_BACKUP"), File);
+        Ambiente.insert(Variabile, Passo);
+        Figlio.setProcessEnvironment(Ambiente);
+        Figlio.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=TestLibBackupFiglio.RestoreFermatoAlPasso")});
+        ASSERT_TRUE(Figlio.waitForStarted());
+    }
+    // The sessions the child stopped at a step had on the server have ended: the server notices a
+    // dead client's connections one by one, a moment after it dies.
+    static void AttendiFineSessioni(const QString& Uscita) {
+        QStringList Sessioni = DettoDalFiglio(Uscita, QStringLiteral("SESSIONI")).split(u',', Qt::SkipEmptyParts);
+        Sessioni << DettoDalFiglio(Uscita, QStringLiteral("SESSIONE"));
+        for (const QString& Sessione : Sessioni)
+            ASSERT_TRUE(AttendiFineSessione(Sessione)) << Sessione.toStdString();
+    }
+    // What a restore leaves beside the database while it works.
+    QStringList Residui() const {
+        if (!IsPostgreSQL())
+            return QDir(Parametri().Server)
+                .entryList({NomeDatabase().toLower() + QStringLiteral(".db.*")}, QDir::Files | QDir::Hidden);
+        QSqlDatabase Db = UniDB->Connessione()->Db();
+        return UniDB->Dialetto()
+            ->ListaDatabase(UniDB->Server(), Db)
+            .filter(QRegularExpression(QStringLiteral("^") + NomeDatabase().left(36).toLower() +
+                                       QStringLiteral("_(rip|old)_")));
+    }
+    // How many times the next start said of a stopped restore that the old database was put back,
+    // or that the restore was not done.
+    int Detti(bool Rimesso) const {
+        const QString Messaggio =
+            QStringLiteral("Il ripristino del database ") + NomeDatabase().toLower() +
+            QStringLiteral(" è stato interrotto prima della fine: ") +
+            (Rimesso ? QStringLiteral("il database in uso prima del ripristino è stato rimesso al suo posto.")
+                     : QStringLiteral("il ripristino non è stato eseguito e il database non è stato sostituito."));
+        return int(TestiDialoghi().filter(Messaggio).size());
+    }
+
+    // A restore stopped dead at each of its steps in turn, each followed by the next start.
+    void FermaAOgniPasso();
+
     TCartellaTest Cartella;
     QString File;
 };
@@ -219,62 +285,33 @@ TEST_P(TestLibBackup, CopiaDanneggiataAlPostoDelDatabaseRidaIlVecchio) {
     EXPECT_TRUE(Resti.isEmpty()) << Resti.join(u',').toStdString();
 }
 
-// A restore stopped dead at any step (another process, killed there as a crash would) leaves, at
-// the next connection, the database that was in use under its name (the restored one only once
-// its swap was done), and nothing of the restore beside it: neither its copy nor the old
-// database set aside. Where the old database had been set aside for the copy, it takes its name
-// back, and that is said.
-TEST_P(TestLibBackup, RestoreFermatoAOgniPassoLasciaIlDatabase) {
-    const auto Residui = [this] {
-        if (!IsPostgreSQL())
-            return QDir(Parametri().Server)
-                .entryList({NomeDatabase().toLower() + QStringLiteral(".db.*")}, QDir::Files | QDir::Hidden);
-        QSqlDatabase Db = UniDB->Connessione()->Db();
-        return UniDB->Dialetto()
-            ->ListaDatabase(UniDB->Server(), Db)
-            .filter(QRegularExpression(QStringLiteral("^") + NomeDatabase().left(36).toLower() +
-                                       QStringLiteral("_(rip|old)_")));
-    };
-    const QString Rimesso = QStringLiteral("Il ripristino del database ") + NomeDatabase().toLower() +
-                            QStringLiteral(" è stato interrotto prima della fine");
+void TestLibBackup::FermaAOgniPasso() {
+    // The steps after which the old database, set aside, is put back: on a server from its rename
+    // on; a file keeps its name until the copy takes it, and gets it back from a restored one that
+    // nobody has worked on yet, checked or not.
+    const QStringList Rimettono =
+        IsPostgreSQL() ? QStringList{QStringLiteral("database precedente rinominato"),
+                                     QStringLiteral("spostamento della copia"),
+                                     QStringLiteral("copia al posto del database")}
+                       : QStringList{QStringLiteral("copia al posto del database"), QStringLiteral("copia verificata")};
     ASSERT_TRUE(Backup(File));
     QStringList Passi;
     for (int Fermata = 1; Fermata <= 20; ++Fermata) {
         const QStringList Vecchie = Danneggia();
-        // The restore refuses while another session is on the database. Where leaving the
-        // database ends this test's session (a server's), the server ends it a moment after the
-        // client lets it go: the child starts once it has.
-        const auto Identita = [] { return UniDB->Dialetto()->IdentitaSessione(*UniDB->Connessione()); };
-        const QString Propria = Identita();
-        ASSERT_TRUE(DisconnettiDatabase());
-        if (Identita() != Propria) {
-            ASSERT_TRUE(AttendiFineSessione(Propria));
-        }
         QProcess Figlio;
-        QProcessEnvironment Ambiente = AmbienteFiglio();
-        Ambiente.insert(QStringLiteral("ZOV_FIGLIO_BACKUP"), File);
-        Ambiente.insert(QStringLiteral("ZOV_FIGLIO_PASSO"), QString::number(Fermata));
-        Figlio.setProcessEnvironment(Ambiente);
-        Figlio.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--gtest_filter=TestLibBackupFiglio.RestoreFermatoAlPasso")});
+        ASSERT_NO_FATAL_FAILURE(AvviaRestore(Figlio, QStringLiteral("ZOV_FIGLIO_PASSO"), QString::number(Fermata)));
         ASSERT_TRUE(Figlio.waitForFinished(120000));
         const QString Uscita = QString::fromUtf8(Figlio.readAllStandardOutput());
-        const auto Passo =
-            QRegularExpression(QStringLiteral("^PASSO=(.*)$"), QRegularExpression::MultilineOption)
-                .match(Uscita);
-        const auto Sessione =
-            QRegularExpression(QStringLiteral("^SESSIONE=(.*)$"), QRegularExpression::MultilineOption)
-                .match(Uscita);
-        ASSERT_TRUE(Sessione.hasMatch()) << Uscita.toStdString();
+        const QString Passo = DettoDalFiglio(Uscita, QStringLiteral("PASSO"));
         const bool Fermato =
             Figlio.exitStatus() == QProcess::NormalExit && Figlio.exitCode() == UscitaFermato;
         ASSERT_TRUE(Fermato || Figlio.exitCode() == 0) << Uscita.toStdString();
-        SCOPED_TRACE(Fermato ? Passo.captured(1).toStdString() : std::string("restore completo"));
+        SCOPED_TRACE(Fermato ? Passo.toStdString() : std::string("restore completo"));
         if (Fermato)
-            Passi << Passo.captured(1);
+            Passi << Passo;
 
         // The next connection to the server, as the program makes it at its next start.
-        ASSERT_TRUE(AttendiFineSessione(Sessione.captured(1)));
+        ASSERT_NO_FATAL_FAILURE(AttendiFineSessioni(Uscita));
         FreeConnessioneSQLServer(UniDB);
         RisponditoreTest().Azzera();
         UniDB = CreaConnessioneSQLServer(Parametri());
@@ -282,31 +319,107 @@ TEST_P(TestLibBackup, RestoreFermatoAOgniPassoLasciaIlDatabase) {
         ASSERT_TRUE(ConnettiDatabase(NomeDatabase())) << TestiMostratiBackup().toStdString();
         const QStringList Dopo = RigheBackup(QStringLiteral("dichiaranti"));
         // Stopped once its swap was done, the restore had done its work.
-        const bool Fatto = !Fermato || Passo.captured(1) == QLatin1String("restore concluso") ||
-                           Passo.captured(1) == QLatin1String("database precedente eliminato");
+        const bool Fatto = !Fermato || Passo == QLatin1String("restore concluso") ||
+                           Passo == QLatin1String("database precedente eliminato");
         EXPECT_EQ(Dopo, Fatto ? RigheDichiaranti : Vecchie);
         EXPECT_EQ(UniDB->GetListaDatabase().filter(NomeDatabase(), Qt::CaseInsensitive).size(), 1);
         EXPECT_TRUE(Residui().isEmpty()) << Residui().join(u',').toStdString();
-        const int Detti = int(TestiDialoghi().filter(Rimesso).size());
-        EXPECT_LE(Detti, 1) << TestiMostratiBackup().toStdString();
-        // On a server every program of the suite shares, another one connecting at the same
-        // moment may be the workstation that settles the restore, and says it.
-        if (Passo.captured(1) == QLatin1String("copia al posto del database")) {
-            if (!IsPostgreSQL())
-                EXPECT_EQ(Detti, 1) << TestiMostratiBackup().toStdString();
-        } else if (Passo.captured(1).startsWith(QLatin1String("copia ")) || !Fermato)
-            EXPECT_EQ(Detti, 0) << TestiMostratiBackup().toStdString();
+        // Said once, by the workstation that settles it: on a server other programs share, another
+        // one connecting at the same moment may be that one.
+        const bool Rimesso = Rimettono.contains(Passo);
+        if (Fatto) {
+            EXPECT_EQ(Detti(true) + Detti(false), 0) << TestiMostratiBackup().toStdString();
+        } else {
+            EXPECT_EQ(Detti(!Rimesso), 0) << TestiMostratiBackup().toStdString();
+            if (IsPostgreSQL() && !ServerProprio())
+                EXPECT_LE(Detti(Rimesso), 1) << TestiMostratiBackup().toStdString();
+            else
+                EXPECT_EQ(Detti(Rimesso), 1) << TestiMostratiBackup().toStdString();
+        }
         EXPECT_TRUE(InsertValoreCampo(QStringLiteral("dichiaranti"), {"key1"}, {QString::number(Fermata)}));
         ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from dichiaranti where key1 = \"") +
                               QString::number(Fermata) + u'"'));
-        if (!Fermato) {
-            EXPECT_EQ(Dopo, RigheDichiaranti);
+        if (!Fermato)
             break;
-        }
     }
     // Every step of the restore was reached by a stop, the making of its copy included.
-    EXPECT_GE(Passi.size(), 6) << Passi.join(u',').toStdString();
+    EXPECT_GE(Passi.size(), 7) << Passi.join(u',').toStdString();
     EXPECT_TRUE(Passi.contains(QStringLiteral("copia estratta"))) << Passi.join(u',').toStdString();
+    for (const QString& Passo : Rimettono)
+        EXPECT_TRUE(Passi.contains(Passo)) << Passo.toStdString();
+}
+
+// A restore stopped dead at any step (another process, killed there as a crash would) leaves, at
+// the next connection, the database that was in use under its name (the restored one only once
+// its swap was done), and nothing of the restore beside it: neither its copy nor the old
+// database set aside. Where the old database had been set aside for the copy, it takes its name
+// back, and that is said; where the restore stopped before its copy could take the name, that the
+// restore was not done is said.
+TEST_P(TestLibBackup, RestoreFermatoAOgniPassoLasciaIlDatabase) {
+    FermaAOgniPasso();
+}
+
+// A restore killed once its restored database is in place and checked, before the old one is
+// removed, while a workstation already writes the restored database: the next start keeps the
+// restored database with the workstation's work (and its journal, where the workstation still has
+// it open), removes the old one and says nothing, since the restore was done; the workstation
+// works on.
+TEST_P(TestLibBackup, RestoreFermatoDopoLaVerificaTieneIlLavoroDellePostazioni) {
+    ASSERT_TRUE(Backup(File));
+    const QString Passo = IsPostgreSQL() ? QStringLiteral("restore concluso") : QStringLiteral("copia verificata");
+    for (const bool Aperto : {true, false}) {
+        SCOPED_TRACE(Aperto ? "la postazione lo tiene aperto" : "la postazione lo ha lasciato");
+        Danneggia();
+        QProcess Figlio;
+        ASSERT_NO_FATAL_FAILURE(AvviaRestore(Figlio, QStringLiteral("ZOV_FIGLIO_ATTESA"), Passo));
+        QString Uscita;
+        const QDeadlineTimer Limite(120000);
+        while (DettoDalFiglio(Uscita, QStringLiteral("PASSO")) != Passo && Figlio.state() == QProcess::Running &&
+               !Limite.hasExpired()) {
+            Figlio.waitForReadyRead(100);
+            Uscita += QString::fromUtf8(Figlio.readAllStandardOutput());
+        }
+        ASSERT_EQ(DettoDalFiglio(Uscita, QStringLiteral("PASSO")), Passo) << Uscita.toStdString();
+
+        // A workstation that starts meanwhile writes the restored database.
+        FreeConnessioneSQLServer(UniDB);
+        RisponditoreTest().Azzera();
+        UniDB = CreaConnessioneSQLServer(Parametri());
+        ASSERT_NE(UniDB, nullptr) << TestiMostratiBackup().toStdString();
+        ASSERT_TRUE(ConnettiDatabase(NomeDatabase())) << TestiMostratiBackup().toStdString();
+        ASSERT_TRUE(InsertValoreCampo(QStringLiteral("dichiaranti"), {"key1"}, {"POSTAZIONE"}));
+        ASSERT_EQ(RigheBackup(QStringLiteral("dichiaranti")),
+                  RigheDichiaranti + QStringList({QStringLiteral("POSTAZIONE||0|")}));
+        if (!Aperto) {
+            ASSERT_TRUE(DisconnettiDatabase());
+        }
+        const QString Giornale = TDialettoSQLite::FileDatabase(Parametri().Server, NomeDatabase()) +
+                                 QStringLiteral("-wal");
+
+        Figlio.kill();
+        ASSERT_TRUE(Figlio.waitForFinished());
+        ASSERT_NO_FATAL_FAILURE(AttendiFineSessioni(Uscita));
+        // The next workstation to start settles what the restore left.
+        RisponditoreTest().Azzera();
+        std::unique_ptr<TUniDB> Altra(CreaConnessioneSQLServer(Parametri()));
+        ASSERT_NE(Altra, nullptr) << TestiMostratiBackup().toStdString();
+        EXPECT_EQ(Detti(true) + Detti(false), 0) << TestiMostratiBackup().toStdString();
+        EXPECT_TRUE(Residui().isEmpty()) << Residui().join(u',').toStdString();
+        if (Aperto && !IsPostgreSQL()) {
+            EXPECT_TRUE(QFileInfo::exists(Giornale));
+        }
+        ASSERT_TRUE(Altra->ConnettiDatabase(NomeDatabase())) << TestiMostratiBackup().toStdString();
+        Altra.reset();
+        // The workstation's session works on the same database as a new one finds.
+        if (!Aperto) {
+            ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
+        }
+        EXPECT_TRUE(InsertValoreCampo(QStringLiteral("dichiaranti"), {"key1"}, {"ANCORA"}));
+        ASSERT_TRUE(DisconnettiDatabase());
+        ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
+        EXPECT_EQ(RigheBackup(QStringLiteral("dichiaranti")).filter(QRegularExpression(QStringLiteral("^[A-Z]+\\|\\|"))),
+                  QStringList({QStringLiteral("ANCORA||0|"), QStringLiteral("POSTAZIONE||0|")}));
+    }
 }
 
 TEST_P(TestLibBackup, BackupSenzaFileONomeNonInviaNulla) {
@@ -432,12 +545,68 @@ TEST_P(TestLibBackup, DumpDiUnaTabellaLaRicreaERiempie) {
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestLibBackup);
 
-// The other process of RestoreFermatoAOgniPassoLasciaIlDatabase: restores the database it is told
-// and stops dead at the step it is told, with no cleaning up, as a crash would.
+// On a server of each test's own: the journal of the restores is every program's of the server.
+class TestLibBackupGiornale : public TestLibBackup {
+protected:
+    bool ServerProprio() const override { return true; }
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestLibBackupGiornale);
+
+// Where no other program shares the server, what a stopped restore left is settled, and said,
+// by this test's next connection.
+TEST_P(TestLibBackupGiornale, RestoreFermatoAOgniPassoSulServerDelTest) {
+    if (!IsPostgreSQL())
+        GTEST_SKIP() << "una cartella di SQLite è già solo del test";
+    FermaAOgniPasso();
+}
+
+// The journal of the restores as the previous version left it on a server, without the name of
+// the database a copy was made for, with the row of a restore stopped while it made its copy: the
+// next connection makes it this version's and settles that restore (its copy goes); a restore then
+// runs as always.
+TEST_P(TestLibBackupGiornale, IlGiornaleDellaVersionePrecedenteSiAggiorna) {
+    if (!IsPostgreSQL())
+        GTEST_SKIP() << "i ripristini di SQLite non hanno un giornale";
+    ASSERT_TRUE(Backup(File));
+    const QString Copia = NomeDatabase().toLower() + QStringLiteral("_rip_202501010000001");
+    ASSERT_TRUE(UniDB->CreaDatabase(Copia));
+    if (!UniDB->EsisteDatabase(DatabaseStoreLocks)) {
+        ASSERT_TRUE(UniDB->CreaDatabase(DatabaseStoreLocks));
+    }
+    {
+        TUniConnection Giornale(CreaDialetto(Motore()));
+        Giornale.Connetti(Parametri().Server, Parametri().Username, Parametri().Password, DatabaseStoreLocks);
+        Giornale.EseguiPreparato({QStringLiteral("create table zov_sostituzioni (database varchar(128) not null, "
+                                                 "vecchio varchar(128) not null, copia varchar(128) not null, "
+                                                 "sessione varchar(64) not null)"),
+                                  {}});
+        // A session the server does not have.
+        Giornale.EseguiPreparato(
+            {QStringLiteral("insert into zov_sostituzioni values ('', '', ?, '1')"), {Copia}});
+    }
+    FreeConnessioneSQLServer(UniDB);
+    RisponditoreTest().Azzera();
+    UniDB = CreaConnessioneSQLServer(Parametri());
+    ASSERT_NE(UniDB, nullptr) << TestiMostratiBackup().toStdString();
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiMostratiBackup().toStdString();
+    EXPECT_TRUE(Residui().isEmpty()) << Residui().join(u',').toStdString();
+    ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
+    Danneggia();
+    ASSERT_TRUE(RestoreDatabase(NomeDatabase(), File)) << TestiMostratiBackup().toStdString();
+    EXPECT_EQ(RigheBackup(QStringLiteral("dichiaranti")), RigheDichiaranti);
+    EXPECT_TRUE(Residui().isEmpty()) << Residui().join(u',').toStdString();
+}
+
+// The other process of the tests of a stopped restore: restores the database it is told and
+// stops dead at the step it is told (ZOV_FIGLIO_PASSO: the one reached so many-th; ZOV_FIGLIO_ATTESA:
+// the one of that name, where it waits to be killed), with no cleaning up, as a crash would. There
+// it names the server's sessions of each of its connections, which end only once it is gone.
 TEST(TestLibBackupFiglio, RestoreFermatoAlPasso) {
     const int Fermata = qEnvironmentVariableIntValue("ZOV_FIGLIO_PASSO");
-    if (Fermata <= 0)
-        GTEST_SKIP() << "solo come processo figlio di RestoreFermatoAOgniPassoLasciaIlDatabase";
+    const QString Attesa = qEnvironmentVariable("ZOV_FIGLIO_ATTESA");
+    if (Fermata <= 0 && Attesa.isEmpty())
+        GTEST_SKIP() << "solo come processo figlio dei test di un restore fermato";
     const QString Database = ConnettiDatabaseDelPadre();
     ASSERT_FALSE(Database.isEmpty());
     std::printf("SESSIONE=%s\n", qPrintable(UniDB->Dialetto()->IdentitaSessione(*UniDB->Connessione())));
@@ -451,11 +620,22 @@ TEST(TestLibBackupFiglio, RestoreFermatoAlPasso) {
         QThread::msleep(20);
     int Contati = 0;
     PassoSostituzioneDatabase = [&](const char* Passo) {
-        if (++Contati < Fermata)
+        if (Attesa.isEmpty() ? ++Contati < Fermata : Attesa != QLatin1String(Passo))
             return;
-        std::printf("PASSO=%s\n", Passo);
+        QStringList Sessioni;
+        for (const QString& Nome : QSqlDatabase::connectionNames()) {
+            QSqlDatabase Db = QSqlDatabase::database(Nome, false);
+            QSqlQuery q(Db);
+            if (Db.isOpen() && Db.driverName() == QLatin1String("QPSQL") &&
+                q.exec(QStringLiteral("select pg_backend_pid()")) && q.next())
+                Sessioni << q.value(0).toString();
+        }
+        std::printf("PASSO=%s\nSESSIONI=%s\n", Passo, qPrintable(Sessioni.join(u',')));
         std::fflush(stdout);
-        std::_Exit(UscitaFermato);
+        if (Attesa.isEmpty())
+            std::_Exit(UscitaFermato);
+        for (;;)
+            QThread::sleep(1);
     };
     const bool Ok = RestoreDatabase(Database, qEnvironmentVariable("ZOV_FIGLIO_BACKUP"));
     PassoSostituzioneDatabase = nullptr;
