@@ -106,8 +106,11 @@ TEST_P(TestRipresaTelematico, DichiarantiGiaPresenti) {
     Metti("RPF_" + CFTel + ".ZOV", FileTelematicoProva(Rossi(), {Dettaglio(CFTel)}));
     Metti("RPF_" + VERDITel + ".ZOV", FileTelematicoProva({VERDITel, "VERDI", "GIUSEPPE"}, {Dettaglio(VERDITel)}));
     Metti("RPF_" + Bianchi + ".ZOV", FileTelematicoProva({Bianchi, "BIANCHI", "LUCIA", "00000000", "ROMA", "RM", "M"}, {}));
-    EXPECT_TRUE(KRipresaAscii::ImportazioneFromContabilita()) << TestiDialoghi().join(u'\n').toStdString();
-    EXPECT_TRUE(Rimasti().isEmpty());
+    EXPECT_FALSE(KRipresaAscii::ImportazioneFromContabilita()) << "the verified return's file is not imported";
+    EXPECT_EQ(Rimasti(), QStringList{"RPF_" + VERDITel + ".ZOV"}) << "it waits for the mark to be taken away";
+    EXPECT_TRUE(TestiDialoghi().join(u'\n').contains("RPF_" + VERDITel + ".ZOV\r\n    Dichiarante " + VERDITel +
+                                                      ": verificata: togliere la spunta per importare"))
+        << TestiDialoghi().join(u'\n').toStdString();
     EXPECT_EQ(Valore(3, CFTel, "cognome"), "ROSSI ANTONIO") << "frontispiece kept";
     EXPECT_EQ(Valore(0, CFTel, "cogn_rag_s"), "ROSSI ANTONIO") << "registry kept";
     EXPECT_EQ(Valore(34, CFTel, "rs001001"), "ABCDEFGHI");
@@ -117,8 +120,12 @@ TEST_P(TestRipresaTelematico, DichiarantiGiaPresenti) {
     EXPECT_EQ(Valore(0, Bianchi, "sesso"), "M");
     EXPECT_EQ(Valore(3, Bianchi, "key3"), "1");
 
+    ASSERT_TRUE(SetDichiarazioneVerificata(VERDITel, false, true));
     Metti("RPF_" + CFTel + "_2.ZOV", FileTelematicoProva(Rossi(), {RecordC(CFTel, {{"RS002001", "7"}})}));
-    EXPECT_TRUE(KRipresaAscii::ImportazioneFromContabilita());
+    RisponditoreTest().Azzera();
+    EXPECT_TRUE(KRipresaAscii::ImportazioneFromContabilita()) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_TRUE(Rimasti().isEmpty());
+    EXPECT_EQ(NumeroRighe(34, VERDITel), 1) << "imported once its mark is taken away";
     EXPECT_EQ(Valore(34, CFTel + "_2", "rs002001"), "7") << "the further return's own rows";
     EXPECT_EQ(Valore(3, CFTel + "_2", "key3"), "2");
     EXPECT_EQ(NumeroRighe(34, CFTel), 1);
