@@ -769,6 +769,7 @@ struct TTabellaRata {
 
 // What a run of command 19 did, for its closing message.
 struct TEsitoRate {
+    int Elaborati = 0;
     int Aggiornati = 0;
     TDichiarazioniEscluse Escluse;
     QStringList NonCalcolati;
@@ -777,6 +778,7 @@ struct TEsitoRate {
 // The step for one ticked return: its instalment numbers from the years, unless it is verified;
 // always 0.
 int RideterminaRataElemento(const QString& Key, TEsitoRate& Esito) {
+    ++Esito.Elaborati;
     try {
         const QString tabella = GetNomeTabellaDaIdRes(IdResRPIIIA);
         if (tabella.isEmpty() || Esito.Escluse.Esclusa(Key))
@@ -815,10 +817,11 @@ int RideterminaRataElemento(const QString& Key, TEsitoRate& Esito) {
     return 0;
 }
 
-// The closing message of a run: the returns written, those left out as verified, and those left
-// to be recalculated.
-void MostraEsitoRate(const TEsitoRate& Esito) {
-    QStringList righe{QStringLiteral("Rideterminazione delle rate del quadro RP III-A terminata"),
+// The closing message of a run, Completata or stopped by the user: the returns written, those left
+// out as verified, and those left to be recalculated.
+void MostraEsitoRate(const TEsitoRate& Esito, bool Completata) {
+    QStringList righe{QStringLiteral("Rideterminazione delle rate del quadro RP III-A ") +
+                          (Completata ? QStringLiteral("terminata") : QStringLiteral("interrotta")),
                       QStringLiteral("Dichiaranti aggiornati: ") + QString::number(Esito.Aggiornati)};
     if (!Esito.Escluse.Vuota())
         righe << ConteggioDichiarazioniEscluse(Esito.Escluse.Numero()) << Esito.Escluse.Righe();
@@ -873,8 +876,9 @@ bool RideterminaRataRPIIIA() {
         const bool eseguito = ViewBatchForm([&esito](const QString& Key, bool, bool) { return RideterminaRataElemento(Key, esito); },
                                             true, {}, NomeTabellaRata, CampoKey1, false, QStringLiteral("Selezione"), {}, false,
                                             true, true);
-        if (eseguito)
-            MostraEsitoRate(esito);
+        // A run that wrote nothing is said as well; a window closed before any run says nothing.
+        if (esito.Elaborati > 0)
+            MostraEsitoRate(esito, eseguito);
         return eseguito;
     } catch (const EAbort&) {
         throw;

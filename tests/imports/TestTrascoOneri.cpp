@@ -167,6 +167,9 @@ TEST_P(TestTrascoOneri, Comando19SoloIContribuentiSpuntati) {
     EXPECT_EQ(RigheQuery("select key1, key2, rata10 from " + rp3 + " order by key1, key2"),
               (QStringList{Reale + "|1|1", Reale + "|2|6", Reale + "|3|", Reale + "|4|3", Estesa + "|1|"})) << MessaggiMostrati();
     EXPECT_FALSE(UniDB->EsisteTabella(QStringLiteral("#RataRP"), false));
+    // The run ends saying what it did.
+    EXPECT_EQ(TestiDialoghi(),
+              QStringList{"Rideterminazione delle rate del quadro RP III-A terminata\r\nDichiaranti aggiornati: 1"});
 
     // With no row to renumber the command says so.
     ASSERT_TRUE(EseguiSQL("delete from " + rp3));
