@@ -2,12 +2,10 @@
 // panel names it as it names one typed through the windows, and the status bar shows its whole
 // code and its name.
 
-#include "app/ServiziSottosistemi.h"
 #include "imports/KRipresaAscii.h"
 #include "platform/Cp1252.h"
-#include "program/Y317Servizi.h"
 #include "shell/LibMainForm.h"
-#include "tests/support/ProgrammaAvviatoTest.h"
+#include "tests/support/ProgrammaCompletoTest.h"
 #include "tests/support/TestSupport.h"
 
 #include <QComboBox>
@@ -36,17 +34,7 @@ bool PannelloIntero(const QLabel* Pannello) {
 
 } // namespace
 
-class TestImportatiNelPannello : public ProgrammaTest {
-protected:
-    void SetUp() override {
-        RegistraServiziSottosistemi();
-        ProgrammaTest::SetUp();
-    }
-    void TearDown() override {
-        ProgrammaTest::TearDown();
-        RipristinaServiziProgramma();
-    }
-};
+class TestImportatiNelPannello : public ProgrammaCompletoTest {};
 
 // VERDI GIUSEPPE's return and card from the exchange file's window, then his code typed in the
 // taxpayer box: his name under the box, "Codice fiscale: " and the whole code in the status bar,
