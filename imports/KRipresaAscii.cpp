@@ -441,7 +441,8 @@ bool TRipresaAscii::PersonaEsclusa(const QString& Codice) {
     for (const QString& k : FEscluse.Chiavi())
         if (EstraiCodFiscReale(k).compare(Reale, Qt::CaseInsensitive) == 0)
             return true;
-    if (!FEscluse.Esclusa(Reale))
+    // The person's own return written by this run was looked at then.
+    if (FQuadriScritti.contains(Reale) || !FEscluse.Esclusa(Reale))
         return false;
     // Named here: no return of this run named the person.
     FRigheEscluse << RigaDichiarazioneVerificata(Reale);
