@@ -20,6 +20,7 @@
 #include "platform/Ambiente.h"
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
+#include "shell/LibDichiarazioniVerificate.h"
 #include "shell/LibServiziEsterni.h"
 
 #include <QDir>
@@ -538,6 +539,10 @@ void AggiornaMaschera(int IdRes, int Massimo) {
 bool AggiungiDaElencoImmobili(const TTipoImmobili& Tipo, const QString& CodFisc, int Elemento, int IdRes,
                               bool& ElementoAggiornato) {
     ElementoAggiornato = false;
+    // A verified return is never written: nothing is offered for it.
+    if (!DichiarazioneScrivibile(CodFisc, (Tipo.Fabbricati ? QStringLiteral("Fabbricati") : QStringLiteral("Terreni")) +
+                                              QStringLiteral(" non aggiunti dall'elenco della visura catastale")))
+        return false;
     if (!ElencoPresente(CodFisc, {QStringLiteral("Elenco non presente in tabella"),
                                   QStringLiteral("Per popolare la tabella elenco terreni/fabbricati,"),
                                   QStringLiteral("è necessario effettuare l'operazione di rintraccio immobili"),

@@ -28,18 +28,22 @@ bool ConFileIva() {
     return Sigla == QLatin1String("ZOV") || Sigla == QLatin1String("USP") || Sigla == QLatin1String("USC");
 }
 
-// Imports one file unless Verificata, then deletes it; a failed import is set aside. What an
-// imported file left to complete (its land parcels without their kind) goes into DaCompletare.
-void ImportaEdElimina(TFileNonImportati& Esito, QStringList& DaCompletare, const QString& NomeFile, bool Verificata,
+// Imports one file, then deletes it; a file whose taxpayer's return the run left out as verified
+// (its own, or its companions') stays, and a failed import is set aside. What an imported file
+// left to complete (its land parcels without their kind) goes into DaCompletare.
+void ImportaEdElimina(TFileNonImportati& Esito, QStringList& DaCompletare, const QString& NomeFile,
                       const std::function<bool()>& Importa, const TRipresaAscii& Ripresa) {
-    if (Verificata) {
-        Esito.Elimina(NomeFile);
-    } else if (Importa()) {
-        Esito.Elimina(NomeFile);
-        AggiungiParte(DaCompletare, Ripresa.TerreniSenzaTipo());
-    } else {
+    if (!Importa()) {
         Esito.MettiDaParte(NomeFile, Ripresa.Errore().mid(1));
+        return;
     }
+    if (!Ripresa.Escluse().Vuota()) {
+        // Its counts name the parcels too.
+        Esito.Lascia(NomeFile, Ripresa.Conteggi());
+        return;
+    }
+    Esito.Elimina(NomeFile);
+    AggiungiParte(DaCompletare, Ripresa.TerreniSenzaTipo());
 }
 
 } // namespace
@@ -56,6 +60,15 @@ QStringList ParteNonCalcolati(const QStringList& NonCalcolati) {
     return QStringList{QStringLiteral("Dichiarazioni importate con quadri non calcolati, segnati \"Da ricalcolare\":"),
                        QString()} +
            NonCalcolati;
+}
+
+QString TitoloChiusura(const QString& Titolo, bool Escluse, bool DaRicalcolare) {
+    QStringList DaFare;
+    if (Escluse)
+        DaFare << QStringLiteral("dichiarazioni verificate escluse");
+    if (DaRicalcolare)
+        DaFare << QStringLiteral("quadri da ricalcolare");
+    return DaFare.isEmpty() ? Titolo : Titolo + QStringLiteral(", con ") + DaFare.join(QStringLiteral(" e "));
 }
 
 QStringList FileDaImportare(const QString& Cartella, const QString& Estensione) {
@@ -88,18 +101,37 @@ void TFileNonImportati::MettiDaParte(const QString& NomeFile, const QStringList&
 }
 
 void TFileNonImportati::Elimina(const QString& NomeFile) {
+    ++FImportati;
     if (!QFile::remove(NomeFile) && QFile::exists(NomeFile))
         FRighe << NomeFile << QStringLiteral("    importato, ma non è stato possibile eliminarlo dalla cartella");
 }
 
+void TFileNonImportati::Lascia(const QString& NomeFile, const QStringList& Escluse) {
+    ++FNumeroLasciati;
+    FLasciati << NomeFile;
+    for (const QString& r : Escluse)
+        FLasciati << QStringLiteral("    ") + r;
+}
+
 QStringList TFileNonImportati::Righe() const {
-    if (FRighe.isEmpty())
-        return {};
-    return QStringList{QStringLiteral("I file/s indicati non sono stati importati per errore e sono stati spostati "
-                                      "nella cartella \"") +
-                           QLatin1String(CartellaNonImportati) + QStringLiteral("\":"),
-                       QString()} +
-           FRighe;
+    QStringList Righe;
+    if (!FRighe.isEmpty())
+        Righe = QStringList{QStringLiteral("I file/s indicati non sono stati importati per errore e sono stati spostati "
+                                           "nella cartella \"") +
+                                QLatin1String(CartellaNonImportati) + QStringLiteral("\":"),
+                            QString()} +
+                FRighe;
+    if (!FLasciati.isEmpty())
+        AggiungiParte(Righe, QStringList{QStringLiteral("I file/s indicati contengono dichiarazioni verificate, che non "
+                                                        "sono state importate: restano nella cartella e saranno "
+                                                        "importati al prossimo avvio dopo aver tolto la spunta "
+                                                        "\"Verificata\":"),
+                                         QString(), QStringLiteral("File importati: ") + QString::number(FImportati),
+                                         QStringLiteral("File lasciati nella cartella: ") +
+                                             QString::number(FNumeroLasciati),
+                                         QString()} +
+                                 FLasciati);
+    return Righe;
 }
 
 bool EsisteFrontespizio(const QString& Key) {
@@ -123,17 +155,15 @@ bool ImportazioneFromContabilita() {
     if (!Dichiarazioni.isEmpty()) {
         MostraFormAttesa(TestoAttesa);
         for (const QString& f : Dichiarazioni) {
-            const bool Verificata = IsDichiarazioneVerificata(QFileInfo(f).completeBaseName());
-            ImportaEdElimina(Esito, DaCompletare, f, Verificata, [&] { return Ripresa.RipresaDaAscii(f, 2); }, Ripresa);
+            ImportaEdElimina(Esito, DaCompletare, f, [&] { return Ripresa.RipresaDaAscii(f, 2); }, Ripresa);
             for (const auto& [Estensione, IdRes] : {std::pair{QStringLiteral("aun"), 0}, {QStringLiteral("au2"), 500}}) {
                 const QString Compagno = FileCompagno(f, Estensione);
                 if (!Compagno.isEmpty())
-                    ImportaEdElimina(Esito, DaCompletare, Compagno, Verificata,
+                    ImportaEdElimina(Esito, DaCompletare, Compagno,
                                      [&, IdRes = IdRes] { return Ripresa.RipresaDaAsciiPerAU(Compagno, IdRes); }, Ripresa);
             }
             // Once the cards are in too: the computations read them.
-            if (!Verificata)
-                AggiungiParte(NonCalcolati, Ripresa.CalcolaQuadriImportati());
+            AggiungiParte(NonCalcolati, Ripresa.CalcolaQuadriImportati());
         }
         ChiudiFormAttesa();
     }
@@ -144,7 +174,7 @@ bool ImportazioneFromContabilita() {
             MostraFormAttesa(TestoAttesa);
             for (const QString& f : Iva) {
                 if (EsisteFrontespizio(QFileInfo(f).completeBaseName())) {
-                    ImportaEdElimina(Esito, DaCompletare, f, false, [&] { return Ripresa.RipresaDaAscii(f, 2); }, Ripresa);
+                    ImportaEdElimina(Esito, DaCompletare, f, [&] { return Ripresa.RipresaDaAscii(f, 2); }, Ripresa);
                     AggiungiParte(NonCalcolati, Ripresa.CalcolaQuadriImportati());
                 } else
                     SenzaFrontespizio << f;

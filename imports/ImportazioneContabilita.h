@@ -3,9 +3,10 @@
 // The start-up import of the exchange files that the accounting product leaves in its folder
 // (PrgConf.Dirs.Ombrisca): each return file with its registry companions, its sections then
 // computed as their windows' saves compute them, then the VAT files of the taxpayers that have a
-// frontispiece. A file is deleted once imported, or when its return is
-// verified and so left alone; a file that fails is moved into "Non importati/" beside it and
-// named with its cause in the one message shown at the end, so that nothing is lost silently.
+// frontispiece. A file is deleted once imported; a file with a verified return is imported
+// without it and stays where it is, to be imported at a later start once the mark is taken away;
+// a file that fails is moved into "Non importati/" beside it. Both are named in the one message
+// shown at the end, so that nothing is lost or left silently.
 
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,10 @@ void AggiungiParte(QStringList& Messaggio, const QStringList& Parte);
 // The part of a start-up import's closing message that names the returns imported whose sections
 // could not all be computed, from their lines; empty for none.
 QStringList ParteNonCalcolati(const QStringList& NonCalcolati);
+
+// The heading of an import's closing message: Titolo, then what the run leaves to the user (the
+// verified returns it left out, the sections to recalculate) when it leaves something.
+QString TitoloChiusura(const QString& Titolo, bool Escluse, bool DaRicalcolare);
 
 // The folder's files "*.<Estensione>" (extension in any case), in name order.
 QStringList FileDaImportare(const QString& Cartella, const QString& Estensione);
@@ -26,13 +31,20 @@ public:
     // it where it now is with the lines of its cause; a file that cannot be moved stays where it
     // is, and is listed there.
     void MettiDaParte(const QString& NomeFile, const QStringList& Causa);
-    // Deletes a file that was imported or is to be left alone; one that cannot be deleted is listed.
+    // Deletes a file that was imported; one that cannot be deleted is listed.
     void Elimina(const QString& NomeFile);
-    // The message's lines; empty when every file went well.
+    // Leaves a file whose verified returns were left out where it is, listed with the lines that
+    // count and name them.
+    void Lascia(const QString& NomeFile, const QStringList& Escluse);
+    // The message's lines; empty when every file went well. The files left are counted with
+    // those imported.
     QStringList Righe() const;
 
 private:
     QStringList FRighe;
+    QStringList FLasciati;
+    int FImportati = 0;
+    int FNumeroLasciati = 0;
 };
 
 // The folder name where files that could not be imported are kept.

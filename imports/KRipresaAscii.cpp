@@ -10,6 +10,7 @@
 #include "imports/KRipresaAsciiScrittura.h"
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
+#include "shell/LibInfoPC.h"
 #include "shell/LibStatoQuadri.h"
 
 #include <QDir>
@@ -88,16 +89,23 @@ QString Intestazione(int IdRes, int Riga) {
            QString::number(Riga) + u')';
 }
 
-// The words of a run's counts, as the units of its file are named.
+// The words of a run's counts, as the units of its file are named: the two registry files say
+// which cards they brought, the central registry's or its other data.
 struct TParole {
     const char* Importati;
     const char* Rifiutati;
     const char* NonElaborati;
+    const char* Esclusi;
 };
-constexpr TParole ParoleDichiaranti = {"Dichiaranti importati: ", "Dichiaranti rifiutati: ",
-                                       "Dichiaranti non elaborati: "};
-constexpr TParole ParoleAnagrafiche = {"Anagrafiche importate: ", "Anagrafiche rifiutate: ",
-                                       "Anagrafiche non elaborate: "};
+const TParole& Parole(int IdRes) {
+    static constexpr TParole Dichiaranti = {"Dichiaranti importati: ", "Dichiaranti rifiutati: ",
+                                            "Dichiaranti non elaborati: ", "Dichiaranti esclusi: "};
+    static constexpr TParole Centrale = {"Anagrafiche centrali importate: ", "Anagrafiche centrali rifiutate: ",
+                                         "Anagrafiche centrali non elaborate: ", "Anagrafiche centrali escluse: "};
+    static constexpr TParole AltriDati = {"Altri dati anagrafici importati: ", "Altri dati anagrafici rifiutati: ",
+                                          "Altri dati anagrafici non elaborati: ", "Altri dati anagrafici esclusi: "};
+    return IdRes == 0 ? Centrale : IdRes == 500 ? AltriDati : Dichiaranti;
+}
 
 } // namespace
 
@@ -163,22 +171,32 @@ void TRipresaAscii::Rifiuta(const QStringList& Causa) {
     FRifiuti += Causa;
 }
 
-bool TRipresaAscii::Esegui(const QString& NomeFile, bool Anagrafiche, const std::function<void()>& Corpo) {
-    const TParole& Parole = Anagrafiche ? ParoleAnagrafiche : ParoleDichiaranti;
+void TRipresaAscii::Escludi(const QString& Chiave) {
+    ++FEsclusi;
+    if (!Chiave.isEmpty())
+        FRigheEscluse << RigaDichiarazioneVerificata(Chiave);
+}
+
+bool TRipresaAscii::Esegui(const QString& NomeFile, int IdRes, const std::function<void()>& Corpo) {
+    const TParole& Unita = Parole(IdRes);
     FErrore.clear();
     FConteggi.clear();
     FRifiuti.clear();
+    FRigheEscluse.clear();
     FTerreniSenzaTipo.clear();
     FDichiarante.clear();
     FQuadro.clear();
-    FTotale = FImportati = FRifiutati = 0;
+    FTotale = FImportati = FRifiutati = FEsclusi = 0;
     const std::optional<QStringList> Causa = CausaFallimento(Corpo, FDettagli);
     FFermata = Causa.has_value();
-    FConteggi << QLatin1String(Parole.Importati) + QString::number(FImportati);
+    FConteggi << QLatin1String(Unita.Importati) + QString::number(FImportati);
+    if (FEsclusi > 0)
+        FConteggi << QLatin1String(Unita.Esclusi) + QString::number(FEsclusi);
     if (FRifiutati > 0)
-        FConteggi << QLatin1String(Parole.Rifiutati) + QString::number(FRifiutati);
-    if (const int Restanti = FTotale - FImportati - FRifiutati; FFermata && Restanti > 0)
-        FConteggi << QLatin1String(Parole.NonElaborati) + QString::number(Restanti);
+        FConteggi << QLatin1String(Unita.Rifiutati) + QString::number(FRifiutati);
+    if (const int Restanti = FTotale - FImportati - FRifiutati - FEsclusi; FFermata && Restanti > 0)
+        FConteggi << QLatin1String(Unita.NonElaborati) + QString::number(Restanti);
+    FConteggi += FRigheEscluse;
     if (!FTerreniSenzaTipo.isEmpty())
         FConteggi << QString() << FTerreniSenzaTipo;
     FErrore << QStringLiteral("File: ") + NomeFile << FConteggi;
@@ -199,7 +217,8 @@ bool TRipresaAscii::RipresaDaAscii(const QString& NomefileAscii, int Tipo) {
     FCodiciImportati.clear();
     FCodiciRifiutati.clear();
     FQuadriScritti.clear();
-    return Esegui(NomefileAscii, false, [&] {
+    FEscluse.Azzera();
+    return Esegui(NomefileAscii, IdResFrontespizio, [&] {
         const QList<TBloccoDichiarante> Blocchi = BlocchiDichiaranti(LeggiFileAscii(NomefileAscii));
         FTotale = int(Blocchi.size());
         // The tables' locks stay taken until the file is done, given back however it ends.
@@ -208,23 +227,30 @@ bool TRipresaAscii::RipresaDaAscii(const QString& NomefileAscii, int Tipo) {
             if (Tipo == 1)
                 Avanza(int(Blocchi.size()), int(i));
             const QString Reale = EstraiCodFiscReale(Blocchi[i].CodFisc);
-            if (ScriviDichiarante(S, Blocchi[i])) {
+            switch (ScriviDichiarante(S, Blocchi[i])) {
+            case TEsito::Importato:
                 ++FImportati;
                 FCodiciImportati << Reale;
-            } else {
+                break;
+            case TEsito::Rifiutato:
                 FCodiciRifiutati << Reale;
+                break;
+            case TEsito::Escluso:
+            case TEsito::Passato:
+                break;
             }
         }
         if (Tipo == 1)
             Avanza(1, 1);
         FDichiarante.clear();
         FQuadro.clear();
-        if (Tipo == 2 && FRifiutati == 0)
+        // A file with a return left out waits to be imported once its mark is taken away.
+        if (Tipo == 2 && FRifiutati == 0 && FEscluse.Vuota())
             ModificaAscii(NomefileAscii);
     });
 }
 
-bool TRipresaAscii::ScriviDichiarante(TScrittoreImportazione& S, const TBloccoDichiarante& Blocco) {
+TRipresaAscii::TEsito TRipresaAscii::ScriviDichiarante(TScrittoreImportazione& S, const TBloccoDichiarante& Blocco) {
     FDichiarante = Blocco.CodFisc;
     FQuadro = Intestazione(3, Blocco.Riga);
     QList<TElementoPronto> Elementi;
@@ -232,8 +258,19 @@ bool TRipresaAscii::ScriviDichiarante(TScrittoreImportazione& S, const TBloccoDi
         Elementi = LeggiDichiarante(S, Blocco);
     } catch (const ERifiuto& e) {
         Rifiuta(e.Righe());
-        return false;
+        return TEsito::Rifiutato;
     }
+    // Every return the taxpayer's rows name, each looked at once: one verified leaves them all out.
+    QStringList Chiavi{Blocco.CodFisc};
+    for (const TElementoPronto& e : std::as_const(Elementi))
+        if (!Chiavi.contains(e.Key1, Qt::CaseInsensitive))
+            Chiavi << e.Key1;
+    FQuadro.clear();
+    for (const QString& k : std::as_const(Chiavi))
+        if (FEscluse.Esclusa(k)) {
+            Escludi(k);
+            return TEsito::Escluso;
+        }
     FKey3.clear();
     // The compilation status is written with the rows, each section's for the return of its last
     // row: both are there, or neither.
@@ -262,7 +299,7 @@ bool TRipresaAscii::ScriviDichiarante(TScrittoreImportazione& S, const TBloccoDi
         if (e.IdRes == IdResTerreni)
             ConTerreni << e.Key1;
     VerificaTerreni(ConTerreni);
-    return true;
+    return TEsito::Importato;
 }
 
 QList<TRipresaAscii::TElementoPronto> TRipresaAscii::LeggiDichiarante(TScrittoreImportazione& S,
@@ -381,7 +418,7 @@ QStringList TRipresaAscii::CalcolaQuadriImportati() const {
 }
 
 bool TRipresaAscii::RipresaDaAsciiPerAU(const QString& FileName, int IdRes) {
-    return Esegui(FileName, true, [&] {
+    return Esegui(FileName, IdRes, [&] {
         const TRigheAscii Righe = LeggiFileAscii(FileName);
         int Intestazioni = 0;
         for (const TRigaAscii& r : Righe)
@@ -391,7 +428,7 @@ bool TRipresaAscii::RipresaDaAsciiPerAU(const QString& FileName, int IdRes) {
         TScrittoreImportazione S(QString::fromLatin1(InfoLockRipresaAscii));
         for (qsizetype k = 0; k < Sezioni.size(); ++k) {
             Avanza(Intestazioni, int(k));
-            if (ScriviSezioneRegistro(S, Sezioni[k]))
+            if (ScriviSezioneRegistro(S, Sezioni[k]) == TEsito::Importato)
                 ++FImportati;
         }
         FDichiarante.clear();
@@ -399,7 +436,20 @@ bool TRipresaAscii::RipresaDaAsciiPerAU(const QString& FileName, int IdRes) {
     });
 }
 
-bool TRipresaAscii::ScriviSezioneRegistro(TScrittoreImportazione& S, const TElementoAscii& Sezione) {
+bool TRipresaAscii::PersonaEsclusa(const QString& Codice) {
+    const QString Reale = EstraiCodFiscReale(Codice);
+    for (const QString& k : FEscluse.Chiavi())
+        if (EstraiCodFiscReale(k).compare(Reale, Qt::CaseInsensitive) == 0)
+            return true;
+    // The person's own return written by this run was looked at then.
+    if (FQuadriScritti.contains(Reale) || !FEscluse.Esclusa(Reale))
+        return false;
+    // Named here: no return of this run named the person.
+    FRigheEscluse << RigaDichiarazioneVerificata(Reale);
+    return true;
+}
+
+TRipresaAscii::TEsito TRipresaAscii::ScriviSezioneRegistro(TScrittoreImportazione& S, const TElementoAscii& Sezione) {
     FQuadro = Intestazione(Sezione.IdRes, Sezione.Riga);
     const TTabellaImportazione& T = S.Tabella(Sezione.IdRes);
     const QString Key1 = ValoreCampoAscii(Sezione.Campi, QStringLiteral("key1")).trimmed();
@@ -407,7 +457,12 @@ bool TRipresaAscii::ScriviSezioneRegistro(TScrittoreImportazione& S, const TElem
     // Every line names a column; a later line of the same column wins, and an empty value empties
     // it. A name that is no column is passed over: the registry's layouts differ between programs.
     if (Key1.isEmpty())
-        return false;
+        return TEsito::Passato;
+    // A verified return reads its person's card: the card stays as the return was verified with.
+    if (Key1 != NessunCodice && PersonaEsclusa(Key1)) {
+        Escludi({});
+        return TEsito::Escluso;
+    }
     QMap<int, QVariant> PerColonna;
     try {
         if (!Sezione.Campi.isEmpty())
@@ -420,12 +475,12 @@ bool TRipresaAscii::ScriviSezioneRegistro(TScrittoreImportazione& S, const TElem
                 PerColonna.insert(i, ConvertiCampo(T, i, ValoreDellaRiga(r), r));
     } catch (const ERifiuto& e) {
         Rifiuta(e.Righe());
-        return false;
+        return TEsito::Rifiutato;
     }
     S.Blocca(T);
     const std::optional<QVariant> Trovata = S.TrovaRiga(T, Key1);
     if (!Trovata && Key1 == NessunCodice)
-        return false;
+        return TEsito::Passato;
     if (Trovata)
         PerColonna.remove(T.Key1);
     if (const int u = T.Username; u >= 0)
@@ -437,7 +492,7 @@ bool TRipresaAscii::ScriviSezioneRegistro(TScrittoreImportazione& S, const TElem
         S.Aggiorna(T, Key1, *Trovata, Valori);
     else
         S.Inserisci(T, Valori);
-    return true;
+    return TEsito::Importato;
 }
 
 bool TRipresaAscii::Importa(const QString& NomeFile) {
@@ -485,12 +540,15 @@ bool TRipresaAscii::Importa(const QString& NomeFile) {
     MostraFase({});
     if (!NonCalcolati.isEmpty())
         Resoconto << QString() << NonCalcolati;
-    if (Ok && NonCalcolati.isEmpty())
-        ViewMessaggio(QStringList{QStringLiteral("Elaborazione terminata")} + Resoconto, {}, mtInformation);
-    else if (Ok)
-        ViewMessaggio(QStringList{QStringLiteral("Elaborazione terminata, con quadri da ricalcolare")} + Resoconto, {},
-                      mtWarning);
+    // The cards brought in are named under the taxpayer box as a typed card is.
+    AggiornaTabellaLookupAnagraficaUnica();
+    const bool Completa = FEscluse.Vuota() && NonCalcolati.isEmpty();
+    if (Ok)
+        ViewMessaggio(QStringList{TitoloChiusura(QStringLiteral("Elaborazione terminata"), !FEscluse.Vuota(),
+                                                 !NonCalcolati.isEmpty())} +
+                          Resoconto,
+                      {}, Completa ? mtInformation : mtWarning);
     else
         ViewMessaggioDettagli(QStringList{QStringLiteral("Importazione non completata")} + Resoconto, Dettagli);
-    return Ok && NonCalcolati.isEmpty();
+    return Ok && Completa;
 }

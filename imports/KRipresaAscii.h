@@ -9,12 +9,15 @@
 // written, then written in one transaction. A taxpayer with a line that cannot be read (a name
 // that is no column of its section, a line without "=", the file's last line cut short without
 // its line break) or a value its column cannot take is refused: nothing of it is written and the
-// run goes on with the next. A failure of the database or of a lock ends the run, the taxpayers
-// before it staying imported. The routines answer true only when everything was imported; the
-// counts and the causes (file, taxpayer, section, line, field and value) are in Errore(). The
-// sections written are computed as their windows' saves compute them once the registry cards are
-// in too (CalcolaQuadriImportati). Nothing here shows a message except Importa, the click of the
-// import window.
+// run goes on with the next. A taxpayer whose return is verified is left out whole, and so is its
+// person's card (LibDichiarazioniVerificate). A failure of the database or of a lock ends the run,
+// the taxpayers before it staying imported. The routines answer true when nothing was refused and
+// nothing stopped them; the counts, the returns left out and the causes (file, taxpayer, section,
+// line, field and value) are in Errore(). The sections written are computed as their windows'
+// saves compute them once the registry cards are in too (CalcolaQuadriImportati). Nothing here
+// shows a message except Importa, the click of the import window.
+
+#include "shell/LibDichiarazioniVerificate.h"
 
 #include <QHash>
 #include <QSet>
@@ -47,11 +50,14 @@ public:
     std::function<void(const QString& Fase)> Fase;
 
     // Tipo 1: from the window (progress shown); 2: without window, the file then marked done
-    // (ModificaAscii) once every taxpayer is written. True when the whole file was imported.
+    // (ModificaAscii) once every taxpayer is written. True when nothing was refused and the run
+    // did not stop: every taxpayer was imported or left out as verified (Escluse).
     bool RipresaDaAscii(const QString& NomefileAscii, int Tipo);
     // A ".aun" (IdRes 0) or ".au2" (IdRes 500) file: each section updates its card or adds one;
     // a section without key1, or with key1 "00000000000" that is no card, is passed over, and so
-    // is the card of a person whose every return the last RipresaDaAscii refused.
+    // is the card of a person whose every return the last RipresaDaAscii refused. The card of a
+    // person with a return left out as verified (by that run, or its own return's mark) is left
+    // out too.
     bool RipresaDaAsciiPerAU(const QString& FileName, int IdRes);
     // The click of "&Importa" on the file named: its checks, the three phases, and the outcome
     // said as it is ("Elaborazione terminata" only when everything was imported), with the counts.
@@ -68,6 +74,8 @@ public:
     const QStringList& TerreniSenzaTipo() const { return FTerreniSenzaTipo; }
     // Whether the last routine stopped before the end of its file.
     bool Fermata() const { return FFermata; }
+    // The returns the last RipresaDaAscii, and the cards after it, left out as verified.
+    const TDichiarazioniEscluse& Escluse() const { return FEscluse; }
     // The sections the last RipresaDaAscii wrote, computed as their windows' saves compute them;
     // run once the registry cards are in too, which the computations read. The lines of each
     // return whose sections could not all be computed (left "Da ricalcolare"), for the closing
@@ -76,19 +84,27 @@ public:
 
 private:
     struct TElementoPronto;
-    // The taxpayer's rows read and checked (raising the refusal), then written; false when refused.
-    bool ScriviDichiarante(TScrittoreImportazione& S, const TBloccoDichiarante& Blocco);
+    // Passato: a section that names no card, passed over without a word.
+    enum class TEsito { Importato, Rifiutato, Escluso, Passato };
+    // The taxpayer's rows read and checked (raising the refusal), then written unless its return
+    // is verified.
+    TEsito ScriviDichiarante(TScrittoreImportazione& S, const TBloccoDichiarante& Blocco);
     QList<TElementoPronto> LeggiDichiarante(TScrittoreImportazione& S, const TBloccoDichiarante& Blocco);
     TElementoPronto LeggiElemento(TScrittoreImportazione& S, const TElementoAscii& Elemento);
     // Writes one row; gives its key1.
     QString ScriviElemento(TScrittoreImportazione& S, const TElementoPronto& Elemento);
-    // One card, written or refused as a taxpayer is; false when refused.
-    bool ScriviSezioneRegistro(TScrittoreImportazione& S, const TElementoAscii& Sezione);
-    // Runs Corpo over the file's units (taxpayers, or the cards of a companion), counting them; its
-    // stop and the refusals become Errore().
-    bool Esegui(const QString& NomeFile, bool Anagrafiche, const std::function<void()>& Corpo);
+    // One card, written, refused or left out as a taxpayer is.
+    TEsito ScriviSezioneRegistro(TScrittoreImportazione& S, const TElementoAscii& Sezione);
+    // Whether the card of the person Codice is left out: a return of the person was, or the
+    // person's own return is verified.
+    bool PersonaEsclusa(const QString& Codice);
+    // Runs Corpo over the file's units (taxpayers, or the cards of a companion: IdRes is the
+    // table they go to), counting them; its stop and the refusals become Errore().
+    bool Esegui(const QString& NomeFile, int IdRes, const std::function<void()>& Corpo);
     // A refusal of the unit at hand: its place and cause kept for Errore().
     void Rifiuta(const QStringList& Causa);
+    // The unit at hand left out as verified; Chiave, when given, is the return named for it.
+    void Escludi(const QString& Chiave);
     // The parcels of the written returns Key1 whose IMU cannot be computed from their kind, kept
     // for the counts.
     void VerificaTerreni(const QSet<QString>& Key1);
@@ -101,7 +117,11 @@ private:
     int FTotale = 0;
     int FImportati = 0;
     int FRifiutati = 0;
+    int FEsclusi = 0;
     QStringList FRifiuti;
+    // The returns the routine at hand left out, named (RigaDichiarazioneVerificata).
+    QStringList FRigheEscluse;
+    TDichiarazioniEscluse FEscluse;
     QStringList FTerreniSenzaTipo;
     // Where the run is, for the message of a refusal or a stop.
     QString FDichiarante;

@@ -342,6 +342,39 @@ bool TImportaDaTelematico::ImportaDatiXLS(const QString& NomeFileXLS, const QStr
     }
 }
 
+bool TImportaDaTelematico::EscludiVerificate() {
+    QString Tabella;
+    try {
+        for (const QString& t : std::as_const(FTabelleImportate)) {
+            Tabella = t;
+            const QStringList Verificate = DichiarazioniVerificateNellaTabella(t);
+            if (Verificate.isEmpty())
+                continue;
+            FEscluse.Aggiungi(Verificate);
+            if (!EseguiSQL(QStringLiteral("delete from ") + t + QStringLiteral(" where not ") +
+                           CondizioneNonVerificata(t + QStringLiteral(".key1"))))
+                return false;
+        }
+        return true;
+    } catch (const ECausaNota& e) {
+        ViewMessaggioDettagli(QStringList{QStringLiteral("Nome tabella: ") + Tabella} + e.Righe(), e.Dettagli());
+        return false;
+    }
+}
+
+std::optional<int> TImportaDaTelematico::DichiarazioniImportate() {
+    QStringList Chiavi;
+    for (const QString& t : std::as_const(FTabelleImportate))
+        Chiavi << QStringLiteral("select key1 from ") + t;
+    if (Chiavi.isEmpty())
+        return 0;
+    const TQueryAperta q(EseguiQuery(QStringLiteral("select count(*) from (") + Chiavi.join(QStringLiteral(" union ")) +
+                                     QStringLiteral(") importate")));
+    if (!q)
+        return std::nullopt;
+    return q->Fields(0)->AsInteger();
+}
+
 void TImportaDaTelematico::RicompattaElementiTabelleAnnoPrecedente() {
     Riga(RigaRicompatta, QStringLiteral("Ricompatta elementi in corso..."));
     QString Tabella;
@@ -495,18 +528,23 @@ bool ImportazioneDaTelematico(const QString& Cartella) {
     }
     bool Ok = false;
     QStringList NonImportati;
+    TDichiarazioniEscluse Escluse;
+    std::optional<int> Importate;
     try {
         if (!StartLock({}, ltFull, QStringLiteral("Porting in corso..."), true))
             return false;
         const TSessionePorting Sessione;
         TImportaDaTelematico Importazione(Percorso + QStringLiteral("*.xls"));
-        if (InizioTransazione() && Importazione.BackupTabelleAnnoPrecedente() && Importazione.LeggiFileXls()) {
+        if (InizioTransazione() && Importazione.BackupTabelleAnnoPrecedente() && Importazione.LeggiFileXls() &&
+            Importazione.EscludiVerificate()) {
             Importazione.RicompattaElementiTabelleAnnoPrecedente();
-            Ok = Importazione.BackupTabelleAnnoCorrente() && Importazione.Importa() &&
+            Importate = Importazione.DichiarazioniImportate();
+            Ok = Importate && Importazione.BackupTabelleAnnoCorrente() && Importazione.Importa() &&
                  Importazione.RestoreTabelleAnnoCorrente() && Importazione.RestoreTabelleAnnoPrecedente() &&
                  ConsolidaTransazione();
         }
         NonImportati = Importazione.FileNonImportati();
+        Escluse = Importazione.Escluse();
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("ImportazioneDaTelematico"), {QStringLiteral("Path XLS: ") + Percorso});
         Ok = false;
@@ -516,7 +554,10 @@ bool ImportazioneDaTelematico(const QString& Cartella) {
     QStringList Righe{QStringLiteral("Operazione di porting completata")};
     if (!NonImportati.isEmpty())
         Righe << QStringLiteral("File senza tabella corrispondente: ") + NonImportati.join(QStringLiteral(", "));
-    ViewMessaggio(Righe, {}, mtInformation);
+    if (!Escluse.Vuota())
+        Righe << QString() << QStringLiteral("Dichiaranti importati: ") + QString::number(*Importate)
+              << ConteggioDichiarazioniEscluse(Escluse.Numero()) << Escluse.Righe();
+    ViewMessaggio(Righe, {}, Escluse.Vuota() ? mtInformation : mtWarning);
     AggiornaTabellaLookupAnagraficaUnica();
     return true;
 }

@@ -4,12 +4,15 @@
 // each named after its table: row 1 holds the table's column names, every further row one row of
 // the table. The workbooks are loaded into last year's tables, which are then taken over into
 // this year by the product exactly as it takes over its own last year (events 179, 180 per table
-// and 181). So as not to disturb the data already there, both years' tables are first saved aside
+// and 181). A verified return the workbooks bring is left out: it keeps its rows, and the closing
+// message names it. So as not to disturb the data already there, both years' tables are first saved aside
 // ("_2024_" and "_2025_" copies) and emptied; after the take-over the current tables get back the
 // rows of every return that was not imported, and last year's tables are put back as they were.
 //
 // The caller runs the steps in their order inside one transaction and rolls it back when one of
 // them answers false: a failed porting changes nothing. Each step reports its own failure.
+
+#include "shell/LibDichiarazioniVerificate.h"
 
 #include <QSet>
 #include <QString>
@@ -35,6 +38,9 @@ public:
     // after no such table is left in the folder and listed (FileNonImportati).
     bool LeggiFileXls();
     bool ImportaDatiXLS(const QString& NomeFileXLS, const QString& NomeTabella, const QString& WaitMsg);
+    // The rows of verified returns taken out of the loaded workbooks' tables: those returns are not
+    // ported and keep every row they have (Escluse). False after a reported failure.
+    bool EscludiVerificate();
     // The element numbers of the imported returns' repeated rows made 1..n again.
     void RicompattaElementiTabelleAnnoPrecedente();
     // This year's return tables saved aside and emptied.
@@ -48,6 +54,10 @@ public:
 
     // The workbooks that named no table of last year, by file name.
     const QStringList& FileNonImportati() const { return FFileNonImportati; }
+    // The verified returns the workbooks brought and the porting left out.
+    const TDichiarazioniEscluse& Escluse() const { return FEscluse; }
+    // The returns the porting takes over; nothing when they could not be counted (reported).
+    std::optional<int> DichiarazioniImportate();
     // This year's return tables the steps walk, in order of IdRes.
     static QList<int> IdResTabelleCorrenti();
 
@@ -66,6 +76,7 @@ private:
     // returns.
     QStringList FTabelleImportate;
     QStringList FFileNonImportati;
+    TDichiarazioniEscluse FEscluse;
     // The tables saved aside by the backups: last year's that existed, this year's.
     QSet<QString> FCopiePrecedenti;
     QStringList FCopieCorrenti;

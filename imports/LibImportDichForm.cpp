@@ -21,7 +21,9 @@
 #include "platform/Risponditore.h"
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
+#include "shell/LibDichiarazioniVerificate.h"
 #include "shell/LibImpostazioni.h"
+#include "shell/LibInfoPC.h"
 #include "shell/LibOperazioni.h"
 #include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibEsportaDich.h"
@@ -532,6 +534,8 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
     if (Tabelle && EliminaQuadri)
         FCorsa->Quadri = TabelleDichiarazione();
     bool SostituisciTutti = false;
+    TDichiarazioniEscluse Escluse;
+    int Importati = 0;
     Elenco.Avvia();
     const int Totale = Elenco.Totale();
     for (int i = Tabelle ? Elenco.Prossima() : -1; i >= 0 && !FInterrompi; i = Elenco.Prossima()) {
@@ -546,6 +550,16 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
             continue;
         if (Pannello)
             Pannello(2, QStringLiteral("Codice fiscale: ") + *Nuovo);
+        // A verified return is left out whole, before any question about it.
+        try {
+            if (Escluse.Esclusa(*Nuovo))
+                continue;
+        } catch (const ECausaNota& e) {
+            FErroreFile = e.Righe();
+            FDettagliErroreFile = e.Dettagli();
+            Fallita = true;
+            break;
+        }
         const QString Reale = EstraiCodFiscReale(*Nuovo);
         if (!SostituisciTutti &&
             EseguiSQLCount(TabellaAnagrafica(), QStringLiteral("key1"), SQLConfrontoStr(QStringLiteral("key1"), 0, Reale), 0)
@@ -568,6 +582,7 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
             Fallita = true;
             break;
         }
+        ++Importati;
         VerificaTerreni(*Nuovo, *Tabelle);
         AggiungiParte(FNonCalcolati, CalcolaQuadriScritti(*Nuovo, IdResDaNomiTabelle(*Tabelle)));
     }
@@ -577,22 +592,29 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
         EliminaTabelleImportate(*Tabelle);
     ScriviTraceLog(QStringLiteral("ImportaDich_") + FormattaDataOraCompatta(false, QDateTime::currentDateTime()),
                    PrgConf.AppInfo.Sigla + u'_' + PrgConf.AppInfo.UserName + u'_' + PrgConf.AppInfo.NomeComputer);
+    // The cards brought in are named under the taxpayer box as a typed card is.
+    AggiornaTabellaLookupAnagraficaUnica();
     // "Interrotta" only when the user stopped it; a failure is said as one, with the file it
     // stopped on when a file was refused.
     const QStringList NonCalcolati = FNonCalcolati.isEmpty() ? QStringList{} : QStringList{QString()} + FNonCalcolati;
+    // The returns left out as verified, named with the count of those imported.
+    const QStringList Esclusi = Escluse.Vuota() ? QStringList{}
+                                                : QStringList{QString(), QStringLiteral("Dichiaranti importati: ") +
+                                                                             QString::number(Importati),
+                                                              ConteggioDichiarazioniEscluse(Escluse.Numero())} +
+                                                      Escluse.Righe();
     if (Fallita)
         ViewMessaggioDettagli(QStringList{QStringLiteral("Importazione non completata")} + FErroreFile + FScartate +
-                                  FTerreniSenzaTipo + NonCalcolati,
+                                  Esclusi + FTerreniSenzaTipo + NonCalcolati,
                               FDettagliErroreFile);
     else
-        ViewMessaggio(QStringList{Interrotto               ? QStringLiteral("Operazione interrotta")
-                                  : NonCalcolati.isEmpty() ? QStringLiteral("Operazione completata")
-                                                           : QStringLiteral("Operazione completata, con quadri da "
-                                                                            "ricalcolare")} +
-                          FScartate + FTerreniSenzaTipo + NonCalcolati,
-                      {}, NonCalcolati.isEmpty() ? mtInformation : mtWarning);
+        ViewMessaggio(QStringList{Interrotto ? QStringLiteral("Operazione interrotta")
+                                             : TitoloChiusura(QStringLiteral("Operazione completata"), !Escluse.Vuota(),
+                                                              !NonCalcolati.isEmpty())} +
+                          FScartate + Esclusi + FTerreniSenzaTipo + NonCalcolati,
+                      {}, NonCalcolati.isEmpty() && Escluse.Vuota() ? mtInformation : mtWarning);
     FInterrompi = false;
-    return !Interrotto && !Fallita && NonCalcolati.isEmpty();
+    return !Interrotto && !Fallita && NonCalcolati.isEmpty() && Escluse.Vuota();
 }
 
 void TImportazioneDichiaranti::EliminaTabelleImportate(QStringList& Tabelle) {

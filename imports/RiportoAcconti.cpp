@@ -5,7 +5,9 @@
 #include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibEccezioni.h"
+#include "imports/Trasco.h"
 #include "program/Y317Prg.h"
+#include "shell/LibDichiarazioniVerificate.h"
 #include "taxpayers/LibDatiDichiarante.h"
 
 #include <QList>
@@ -153,25 +155,36 @@ bool TrascoCreditiDaRN() {
         const QString rn = TabellaAnnoPrecedente(IdResRN);
         if (rn.isEmpty() || cr.isEmpty() || !NomeIdentificatoreValido(cr) || !UniDB->EsisteTabella(cr, false))
             return true;
-        const QString credito = QStringLiteral("(o.n42_2 > 0 or o.n42_3 > 0)");
+        const auto credito = [](const char* Alias) {
+            return QStringLiteral("(%1.n42_2 > 0 or %1.n42_3 > 0)").arg(QLatin1String(Alias));
+        };
         const auto valore = [&](const char* Colonna) -> QString {
             return QStringLiteral("(select coalesce(o.") + QLatin1String(Colonna) + QStringLiteral(", 0) from ") + rn +
                    QStringLiteral(" o where o.key1 = ") + cr + QStringLiteral(".key1 limit 1)");
         };
+        // A verified return takes no credit: it stays as it was verified, and that is said.
+        const std::optional<QStringList> verificate = NonRiportate(rn, credito("v"));
+        if (!verificate)
+            return false;
+        const auto nonVerificata = [](const QString& Colonna) { return PreparaTestoSQL(CondizioneNonVerificata(Colonna)); };
         const bool elementi = UniDB->EsisteCampo(cr, {CampoKey2});
-        return UniDB->InTransazione([&] {
+        const bool riportati = UniDB->InTransazione([&] {
             // CR holds one row per return: a row already there takes the credits, it is not
             // doubled by a second one.
             Esegui(QStringLiteral("update ") + cr + QStringLiteral(" set cr7_1 = ") + valore("n42_2") +
                    QStringLiteral(", cr9_1 = ") + valore("n42_3") + QStringLiteral(" where exists (select 1 from ") + rn +
-                   QStringLiteral(" o where o.key1 = ") + cr + QStringLiteral(".key1 and ") + credito + u')');
+                   QStringLiteral(" o where o.key1 = ") + cr + QStringLiteral(".key1 and ") + credito("o") +
+                   QStringLiteral(") and ") + nonVerificata(cr + QStringLiteral(".key1")));
             Esegui(QStringLiteral("insert into ") + cr + QStringLiteral(" (key1, ") +
                    (elementi ? QStringLiteral("key2, ") : QString()) + QStringLiteral("cr7_1, cr9_1) select o.key1, ") +
                    (elementi ? QStringLiteral("1, ") : QString()) +
                    QStringLiteral("coalesce(o.n42_2, 0), coalesce(o.n42_3, 0) from ") + rn + QStringLiteral(" o where ") +
-                   credito + QStringLiteral(" and not exists (select 1 from ") + cr + QStringLiteral(" c where c.key1 = o.key1)"));
+                   credito("o") + QStringLiteral(" and not exists (select 1 from ") + cr +
+                   QStringLiteral(" c where c.key1 = o.key1) and ") + nonVerificata(QStringLiteral("o.key1")));
             return true;
         });
+        SegnalaNonRiportate(cr, *verificate);
+        return riportati;
     } catch (const EAbort&) {
         throw;
     } catch (...) {

@@ -11,6 +11,7 @@
 #include "imports/KRipresaAsciiScrittura.h"
 #include "platform/Cp1252.h"
 #include "program/Y317Prg.h"
+#include "shell/LibDichiarazioniVerificate.h"
 #include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibStatoCompilazione.h"
 
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 
 namespace {
 
@@ -27,13 +29,44 @@ constexpr int NumeroCaselle = 75;
 constexpr int LunghezzaCodice = 8;
 constexpr int LunghezzaCasella = 24;
 
-// The four maps, applied in this order to every detail record.
+// The four maps, applied in this order to every detail record, and the section each brings in.
 struct TMappaQuadro {
     const char* NomeFile;
     int IdRes;
+    const char* Quadro;
 };
-constexpr TMappaQuadro Mappe[] = {
-    {"zov-2025-rs.def", 34}, {"zov-2025-rf.def", 27}, {"zov-2025-rg.def", 32}, {"zov-2025-re.def", 14}};
+constexpr TMappaQuadro Mappe[] = {{"zov-2025-rs.def", 34, "RS"},
+                                  {"zov-2025-rf.def", 27, "RF"},
+                                  {"zov-2025-rg.def", 32, "RG"},
+                                  {"zov-2025-re.def", 14, "RE"}};
+
+// A detail field's code names its section in its first two letters ("RC001003": RC).
+constexpr int LunghezzaQuadro = 2;
+
+// The sections whose fields the records carry with a value and no map takes, in order.
+QStringList QuadriSenzaMappa(const QList<QHash<QByteArray, QString>>& Records, const QList<TMappaDef>& MappeFile) {
+    QSet<QByteArray> Mappati;
+    for (const TMappaDef& m : MappeFile)
+        for (const TVoceMappa& v : m.Voci)
+            Mappati << v.CodiceRecord;
+    QSet<QString> Portati, Lasciati;
+    for (const QHash<QByteArray, QString>& r : Records)
+        for (auto v = r.cbegin(); v != r.cend(); ++v)
+            if (!v->isEmpty())
+                (Mappati.contains(v.key()) ? Portati : Lasciati) << DecodificaCp1252(v.key().left(LunghezzaQuadro)).toUpper();
+    QStringList Quadri(Lasciati.cbegin(), Lasciati.cend());
+    Quadri.removeIf([&](const QString& q) { return Portati.contains(q); });
+    Quadri.sort();
+    return Quadri;
+}
+
+// The sections the maps bring in, as the closing message names them.
+QString QuadriMappati() {
+    QStringList Quadri;
+    for (const TMappaQuadro& m : Mappe)
+        Quadri << QLatin1String(m.Quadro);
+    return Quadri.join(QStringLiteral(", "));
+}
 
 // The detail fields whose value is the activity code, the first one given winning.
 const QStringList CodiciAttivita = {QStringLiteral("RE001001"), QStringLiteral("RG001001"),
@@ -154,6 +187,8 @@ bool TRipresaTelematico::RipresaDaMorvelant(const QString& NomeFile, const QStri
     Q_UNUSED(siglatel);
     FErrore.clear();
     FNonCalcolati.clear();
+    FQuadriNonImportati.clear();
+    FEsclusa = false;
     if (NomeFile.isEmpty())
         return true;
     const std::optional<QStringList> Causa = CausaFallimento([&] { Importa(NomeFile, cf); }, FDettagli);
@@ -198,6 +233,11 @@ void TRipresaTelematico::Importa(const QString& NomeFile, const QString& cf) {
     if (CodFisc.compare(EstraiCodFiscReale(cf), Qt::CaseInsensitive) != 0)
         throw ECausaNota({QStringLiteral("Il codice fiscale del nome del file (") + cf +
                           QStringLiteral(") non è quello dei record (") + CodFisc + u')'});
+    // A verified return is never written: the file waits for its mark to be taken away.
+    if (DichiarazioneVerificata(cf)) {
+        FEsclusa = true;
+        return;
+    }
 
     QList<TMappaDef> MappeFile;
     QStringList ErroriMappe;
@@ -207,6 +247,10 @@ void TRipresaTelematico::Importa(const QString& NomeFile, const QString& cf) {
     }
     if (!ErroriMappe.isEmpty())
         ViewMessaggio(ErroriMappe, {}, mtError);
+    // Each record's codes read once, for the maps and for what they leave.
+    QList<QHash<QByteArray, QString>> ValoriDettagli;
+    for (const QByteArray& r : std::as_const(Dettagli))
+        ValoriDettagli << ValoriDelRecord(r);
 
     // The activity code: the last value in the file of the first code given.
     QString Attivita;
@@ -238,11 +282,9 @@ void TRipresaTelematico::Importa(const QString& NomeFile, const QString& cf) {
             S.Inserisci(T3, Valori);
             SalvaAnagraficaDaTelematico(S, Frontespizio, CodFisc, Attivita);
         }
-        for (const QByteArray& r : std::as_const(Dettagli)) {
-            const QHash<QByteArray, QString> Valori = ValoriDelRecord(r);
+        for (const QHash<QByteArray, QString>& Valori : std::as_const(ValoriDettagli))
             for (const TMappaDef& m : std::as_const(MappeFile))
                 ApplicaMappaDef(S, m, Valori, cf);
-        }
         // The compilation status is written with the rows: the frontispiece's also for a known
         // return.
         if (!UpdateStatusSQ(Quadri, cf, true))
@@ -252,6 +294,7 @@ void TRipresaTelematico::Importa(const QString& NomeFile, const QString& cf) {
     S.RilasciaBlocchi();
     if (!Salvato)
         throw ECausaNota({QStringLiteral("Salvataggio della dichiarazione non riuscito")});
+    FQuadriNonImportati = QuadriSenzaMappa(ValoriDettagli, MappeFile);
     FNonCalcolati = CalcolaQuadriScritti(cf, Quadri);
 }
 
@@ -349,23 +392,37 @@ bool KRipresaAscii::ImportazioneFromContabilita() {
     TRipresaTelematico Ripresa;
     // The returns whose sections could not all be computed after their import.
     QStringList NonCalcolati;
+    // The files imported with sections no map brings in, each with those sections.
+    QStringList Parziali;
     for (const QString& f : File) {
         const QString Nome = QFileInfo(f).completeBaseName();
         const qsizetype Trattino = Nome.indexOf(QLatin1Char('_'));
         const QString cf = (Trattino < 0 ? Nome : Nome.mid(Trattino + 1)).toUpper();
-        if (IsDichiarazioneVerificata(cf)) {
-            Esito.Elimina(f);
-        } else if (Ripresa.RipresaDaMorvelant(f, PrgConf.AppInfo.Sigla, cf)) {
+        if (!Ripresa.RipresaDaMorvelant(f, PrgConf.AppInfo.Sigla, cf)) {
+            Esito.MettiDaParte(f, Ripresa.Errore().mid(1));
+        } else if (Ripresa.Esclusa()) {
+            Esito.Lascia(f, {RigaDichiarazioneVerificata(cf)});
+        } else {
             Esito.Elimina(f);
             AggiungiParte(NonCalcolati, Ripresa.NonCalcolati());
-        } else {
-            Esito.MettiDaParte(f, Ripresa.Errore().mid(1));
+            if (!Ripresa.QuadriNonImportati().isEmpty())
+                Parziali << f << QStringLiteral("    quadri non importati: ") +
+                                     Ripresa.QuadriNonImportati().join(QStringLiteral(", "));
         }
     }
     ChiudiFormAttesa();
     QStringList Messaggio = Esito.Righe();
+    const bool Completa = Messaggio.isEmpty() && NonCalcolati.isEmpty();
+    if (!Parziali.isEmpty())
+        AggiungiParte(Messaggio, QStringList{QStringLiteral("Dai file telematici indicati sono stati importati solo i "
+                                                            "quadri ") +
+                                                 QuadriMappati() +
+                                                 QStringLiteral(": gli altri quadri non sono stati importati e i "
+                                                                "file sono stati eliminati."),
+                                             QString()} +
+                                     Parziali);
     AggiungiParte(Messaggio, ParteNonCalcolati(NonCalcolati));
     if (!Messaggio.isEmpty())
         ViewMsgMemoList(&Messaggio, QStringLiteral("Attenzione"));
-    return Messaggio.isEmpty();
+    return Completa;
 }

@@ -8,7 +8,9 @@
 //
 // A file is one return and one transaction: it is written whole or not at all, then its sections
 // are computed as their windows' saves compute them. A file that fails is kept aside with its
-// cause, never deleted.
+// cause, never deleted; a file of a verified return is not imported and stays where it is. The
+// sections of a file that no map covers are not brought in, and the one message at start says
+// which.
 
 #include <QByteArray>
 #include <QHash>
@@ -55,8 +57,14 @@ TMappaDef CaricaMappaDef(const QString& NomeFile, int IdRes);
 class TRipresaTelematico {
 public:
     // Imports the file as the return cf (the tax code of the file name, "_<n>" included) of the
-    // model siglatel; true when it was written whole.
+    // model siglatel; true when it was written whole, or left out whole because the return is
+    // verified (Esclusa).
     bool RipresaDaMorvelant(const QString& NomeFile, const QString& siglatel, const QString& cf);
+    // Whether the last file was left out, its return being verified.
+    bool Esclusa() const { return FEsclusa; }
+    // The sections the last file imported carries in its detail records that no map brings in
+    // ("RC", "RN", ...), in order.
+    const QStringList& QuadriNonImportati() const { return FQuadriNonImportati; }
     const QStringList& Errore() const { return FErrore; }
     const QString& DettagliErrore() const { return FDettagli; }
     // The lines of the return just imported whose sections could not all be computed as their
@@ -73,6 +81,8 @@ private:
     QStringList FErrore;
     QString FDettagli;
     QStringList FNonCalcolati;
+    QStringList FQuadriNonImportati;
+    bool FEsclusa = false;
 };
 
 // The size check of an open telematic file: raises ECausaNota "Lunghezza record errata" when its
@@ -80,7 +90,9 @@ private:
 void testconformitatelematico(qint64 Dimensione);
 
 namespace KRipresaAscii {
-// Every telematic file of the exchange folder, at start-up: imported unless its return is
-// verified, then deleted; a failed one set aside and listed. False when one failed.
+// Every telematic file of the exchange folder, at start-up: imported, then deleted; one of a
+// verified return left where it is, a failed one set aside, both listed, and the sections of the
+// imported files that no map brings in named, in one message. False when a file was not imported
+// or a return is left to be recalculated.
 bool ImportazioneFromContabilita();
 } // namespace KRipresaAscii

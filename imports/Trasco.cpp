@@ -11,6 +11,7 @@
 #include "framework/LibUtilsMessaggi.h"
 #include "imports/RiportoAcconti.h"
 #include "program/Y317Prg.h"
+#include "shell/LibDichiarazioniVerificate.h"
 #include "taxpayers/LibStatoCompilazione.h"
 
 #include <QLocale>
@@ -172,6 +173,28 @@ bool ValorePerColonna(const QVariant& Valore, const TCampoDef& Colonna, QVariant
 }
 
 // ---------------------------------------------------------------------------------------------
+// Verified returns
+
+void SegnalaNonRiportate(const QString& Tabella, const QStringList& Chiavi) {
+    if (Chiavi.isEmpty())
+        return;
+    QStringList Righe{QStringLiteral("Dati dell'anno precedente non riportati nella tabella ") + Tabella + u':'};
+    for (const QString& c : Chiavi)
+        Righe << RigaDichiarazioneVerificata(c, true);
+    ViewMessaggio(Righe, {}, mtWarning);
+}
+
+std::optional<QStringList> NonRiportate(const QString& Vecchia, const QString& Condizione) {
+    try {
+        return DichiarazioniVerificateNellaTabella(Vecchia, Condizione);
+    } catch (const ECausaNota& e) {
+        ViewMessaggioDettagli(QStringList{QStringLiteral("Dati dell'anno precedente non riportati: ") + Vecchia} + e.Righe(),
+                              e.Dettagli());
+        return std::nullopt;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // The copy
 
 namespace {
@@ -193,14 +216,17 @@ struct TPosizioneTrasco {
 
 class TCopiaTrasco {
 public:
-    TCopiaTrasco(QString Old, QString New, const TMappaTrasco& Mappa, bool AggiornaStato)
-        : FOld(std::move(Old)), FNew(std::move(New)), FMappa(Mappa), FAggiornaStato(AggiornaStato) {}
+    // Filtro: the condition on last year's rows that are taken (empty: all).
+    TCopiaTrasco(QString Old, QString New, const TMappaTrasco& Mappa, bool AggiornaStato, QString Filtro)
+        : FOld(std::move(Old)), FNew(std::move(New)), FMappa(Mappa), FAggiornaStato(AggiornaStato),
+          FFiltro(std::move(Filtro)) {}
 
     TPosizioneTrasco Posizione() const { return FPosizione; }
 
     // Inside the caller's transaction; raises on the first row the current table cannot take.
     bool Esegui(bool Accoda, const TListaCampiDef& CampiOld, const TListaCampiDef& CampiNew) {
-        TQueryAperta vecchia(EseguiQuery(SQLSelect({}) + SQLFrom(FOld), false, {}, false));
+        TQueryAperta vecchia(EseguiQuery(SQLSelect({}) + SQLFrom(FOld) + (FFiltro.isEmpty() ? QString() : SQLWhere(FFiltro)),
+                                         false, {}, false));
         if (!vecchia)
             RaiseEccezione(QStringLiteral("Tabella dell'anno precedente non leggibile: ") + FOld);
         if (vecchia->IsEmpty())
@@ -298,6 +324,7 @@ private:
     QString FOld, FNew;
     const TMappaTrasco& FMappa;
     bool FAggiornaStato;
+    QString FFiltro;
     QList<TColonna> FColonne;
     int FStatoOld = -1, FDataOld = -1, FUtenteOld = -1;
     TTestoSQL FInsert;
@@ -330,9 +357,17 @@ bool TrascoFiles(const QString& NomeTabellaOld, const QString& NomeTabellaNew, c
                       {}, mtError);
         return false;
     }
-    TCopiaTrasco copia(NomeTabellaOld, NomeTabellaNew, mappa, AggiornaStato);
+    // Rows that name no return (a table without key1) are no return's to keep.
+    const bool PerDichiarazione = IndiceColonna(campiOld, CampoKey1) >= 0;
+    const std::optional<QStringList> verificate = PerDichiarazione ? NonRiportate(NomeTabellaOld) : QStringList{};
+    if (!verificate)
+        return false;
+    TCopiaTrasco copia(NomeTabellaOld, NomeTabellaNew, mappa, AggiornaStato,
+                       PerDichiarazione ? CondizioneNonVerificata(NomeTabellaOld + QStringLiteral(".key1")) : QString());
     try {
-        return UniDB->InTransazione([&] { return copia.Esegui(Accoda, campiOld, campiNew); });
+        const bool copiate = UniDB->InTransazione([&] { return copia.Esegui(Accoda, campiOld, campiNew); });
+        SegnalaNonRiportate(NomeTabellaNew, *verificate);
+        return copiate;
     } catch (const EAbort&) {
         throw;
     } catch (...) {

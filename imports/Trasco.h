@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 struct TCoppiaTrasco {
     int Vecchia = 0;
@@ -40,13 +41,22 @@ TMappaTrasco LeggiMappaTrasco(QStringView Testo, int ColonneVecchie, int Colonne
 bool ValorePerColonna(const QVariant& Valore, const TCampoDef& Colonna, QVariant& Risultato, QString& Errore);
 
 // Copies every row of NomeTabellaOld into NomeTabellaNew through the map FileTrasferimento, in one
-// transaction: a failure leaves the current table as it was (reported under "TrascoFiles"). With
+// transaction: a failure leaves the current table as it was (reported under "TrascoFiles"). The
+// rows of a verified return are left behind, and said (SegnalaNonRiportate). With
 // Accoda false the current table must hold no row (else false, unchanged). With AggiornaStato the
 // row keeps last year's newstatus and ultmoddate, newstatus gains a leading "R" unless it holds
 // one, and username becomes last year's followed by " VLR-" and the model code. True when rows
 // were copied.
 bool TrascoFiles(const QString& NomeTabellaOld, const QString& NomeTabellaNew, const QString& FileTrasferimento,
                  bool AggiornaStato, bool Accoda);
+
+// Says which verified returns the take-over of last year's rows into Tabella left out (Chiavi);
+// nothing for none.
+void SegnalaNonRiportate(const QString& Tabella, const QStringList& Chiavi);
+// The verified returns whose rows of last year's table Vecchia (for which Condizione holds, on the
+// alias "v", when given) a take-over leaves out; a mark that cannot be read is said, and gives
+// nothing: the take-over does not run.
+std::optional<QStringList> NonRiportate(const QString& Vecchia, const QString& Condizione = {});
 
 // The take-over of table IdRes when last year's definition index is stored: its map, then its
 // follow-up (the status of the sections that depend on the frontispiece, last year's advances and

@@ -10,10 +10,12 @@
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsMessaggi.h"
+#include "imports/ImportazioneContabilita.h"
 #include "imports/Trasco.h"
 #include "platform/Ambiente.h"
 #include "program/Y317Prg.h"
 #include "sections/QuadroFamiliari.h"
+#include "shell/LibDichiarazioniVerificate.h"
 #include "shell/LibOperazioni.h"
 #include "taxpayers/LibBatchForm.h"
 #include "taxpayers/LibStatoCompilazione.h"
@@ -360,9 +362,10 @@ bool GiaRicompattata(const QString& Tabella) {
 }
 
 // The rows copied by one statement: whether last year's table held any; none when the copy must
-// go row by row.
+// go row by row. The rows of verified returns are left behind, their keys added to Escluse (when
+// given).
 std::optional<bool> CopiaInsieme(const QString& Vecchia, const QString& Nuova, const TListaCampiDef& CampiNuovi,
-                                 const TInsiemeSQL& Descrivi) {
+                                 const TInsiemeSQL& Descrivi, QStringList* Escluse) {
     if (GetNumeroRecords(Nuova) != 0)
         return std::nullopt;
     const std::optional<bool> conDefault = DefaultDelTipo(Nuova, CampiNuovi);
@@ -379,13 +382,24 @@ std::optional<bool> CopiaInsieme(const QString& Vecchia, const QString& Nuova, c
         return std::nullopt;
     if (connessione->Apri({QStringLiteral("select 1 from ") + Vecchia + QStringLiteral(" limit 1"), {}}).Righe.isEmpty())
         return false;
-    connessione->EseguiPreparato(copia.Insert(Vecchia, Nuova, *filtro));
+    const QString nonVerificata = PreparaTestoSQL(CondizioneNonVerificata(QStringLiteral("v.key1")));
+    if (Escluse)
+        for (const QVector<QVariant>& r : connessione
+                                              ->Apri({QStringLiteral("select distinct v.key1 from ") + Vecchia +
+                                                          QStringLiteral(" v where (") + *filtro +
+                                                          QStringLiteral(") and not ") + nonVerificata,
+                                                      {}})
+                                              .Righe)
+            *Escluse << r.value(0).toString().trimmed();
+    connessione->EseguiPreparato(copia.Insert(Vecchia, Nuova, u'(' + *filtro + QStringLiteral(") and ") + nonVerificata));
     return true;
 }
 // Appends a new row of NomeTabellaNew for each row of NomeTabellaOld that Componi keeps, every
-// value typed to its column. Raises on the first row the table cannot take. InsiemeSQL, when
-// given, may copy the rows by one statement instead (see TCopiaInsieme).
-bool CopiaRighe(const QString& Archivio, int IdRes, const TComponiRiga& Componi, const TInsiemeSQL& InsiemeSQL = {}) {
+// value typed to its column, but those of verified returns, whose keys go into Escluse (when given). Raises
+// on the first row the table cannot take. InsiemeSQL, when given, may copy the rows by one
+// statement instead (see TCopiaInsieme).
+bool CopiaRighe(const QString& Archivio, int IdRes, QStringList* Escluse, const TComponiRiga& Componi,
+                const TInsiemeSQL& InsiemeSQL = {}) {
     const QString vecchia = GetNomeTabellaDaIdRes(IdRes, 0, Archivio);
     const QString nuova = GetNomeTabellaDaIdRes(IdRes);
     if (vecchia.isEmpty() || nuova.isEmpty() || !NomeIdentificatoreValido(vecchia) || !NomeIdentificatoreValido(nuova) ||
@@ -395,7 +409,7 @@ bool CopiaRighe(const QString& Archivio, int IdRes, const TComponiRiga& Componi,
     if (campi.isEmpty())
         RaiseEccezione(QStringLiteral("Struttura non leggibile: ") + nuova);
     if (InsiemeSQL) {
-        if (const std::optional<bool> copiate = CopiaInsieme(vecchia, nuova, campi, InsiemeSQL)) {
+        if (const std::optional<bool> copiate = CopiaInsieme(vecchia, nuova, campi, InsiemeSQL, Escluse)) {
             if (*copiate && !GiaRicompattata(nuova))
                 RicompattaElementiTabella(IdRes);
             return *copiate;
@@ -406,6 +420,7 @@ bool CopiaRighe(const QString& Archivio, int IdRes, const TComponiRiga& Componi,
         RaiseEccezione(QStringLiteral("Tabella dell'anno precedente non leggibile: ") + vecchia);
     if (righe->IsEmpty())
         return false;
+    const QStringList verificate = DichiarazioniVerificateNellaTabella(vecchia);
     const TRigaVecchia riga(righe.get());
     const QHash<QString, int> ultimi = UltimiElementi(nuova, campi);
     // The new table's columns by name in lower case, as the rows name them: looked up for every
@@ -425,6 +440,11 @@ bool CopiaRighe(const QString& Archivio, int IdRes, const TComponiRiga& Componi,
         TRigaNuova valori;
         if (!Componi(riga, valori))
             continue;
+        if (const QString key1 = riga.Testo(CampoKey1).trimmed(); verificate.contains(key1, Qt::CaseInsensitive)) {
+            if (Escluse && !Escluse->contains(key1, Qt::CaseInsensitive))
+                *Escluse << key1;
+            continue;
+        }
         // After the return's rows already there: the re-pack below keeps that order.
         for (auto& [nome, valore] : valori)
             if (nome == CampoKey2 && !ultimi.isEmpty())
@@ -582,9 +602,10 @@ struct TTabellaRate {
             return std::nullopt;
         return filtro.isEmpty() ? TCopiaInsieme::Mai() : u'(' + filtro.join(QStringLiteral(") or (")) + u')';
     }
-    bool CopiaDa(const QString& Archivio, int IdRes) const {
+    bool CopiaDa(const QString& Archivio, int IdRes, QStringList* Escluse) const {
         return CopiaRighe(
-            Archivio, IdRes, [this](const TRigaVecchia& Riga, TRigaNuova& Nuova) { return Componi(Riga, Nuova); },
+            Archivio, IdRes, Escluse,
+            [this](const TRigaVecchia& Riga, TRigaNuova& Nuova) { return Componi(Riga, Nuova); },
             [this](TCopiaInsieme& Copia) { return Descrivi(Copia); });
     }
 };
@@ -651,7 +672,7 @@ struct TAttesa {
 // Runs the copy of table IdRes once per database: the mark is checked, then checked again under
 // the lock of its name, and written in the copy's own transaction.
 bool UnaVolta(const QString& Marca, const QString& Funzione, const QString& TestoAttesa, int IdRes,
-              bool (*Copia)(const QString&, int)) {
+              bool (*Copia)(const QString&, int, QStringList*)) {
     try {
         if (EsisteTraceLog(Marca))
             return true;
@@ -663,13 +684,18 @@ bool UnaVolta(const QString& Marca, const QString& Funzione, const QString& Test
         const TLockOperazione lock(Marca);
         if (EsisteTraceLog(Marca))
             return true;
-        const TAttesa attesa(TestoAttesa);
-        const bool copiato = UniDB->InTransazione([&] {
-            Copia(archivio, IdRes);
-            return ScriviTraceLog(Marca, PrgConf.AppInfo.UserName + u' ' + FormatoDataOra(Adesso()));
-        });
+        QStringList escluse;
+        bool copiato = false;
+        {
+            const TAttesa attesa(TestoAttesa);
+            copiato = UniDB->InTransazione([&] {
+                Copia(archivio, IdRes, &escluse);
+                return ScriviTraceLog(Marca, PrgConf.AppInfo.UserName + u' ' + FormatoDataOra(Adesso()));
+            });
+        }
         if (!copiato)
             return false;
+        SegnalaNonRiportate(GetNomeTabellaDaIdRes(IdRes), escluse);
         RicostuisciStatusCompletoByIdFile(IdRes);
         // A section that could not be computed is said and left "Da ricalcolare": the copy stays.
         CalcolaQuadroRiportato(IdRes);
@@ -684,16 +710,16 @@ bool UnaVolta(const QString& Marca, const QString& Funzione, const QString& Test
 
 } // namespace
 
-bool TrascoFamiliari(const QString& Archivio, int IdRes) {
-    return CopiaRighe(Archivio, IdRes, ComponiFamiliare);
+bool TrascoFamiliari(const QString& Archivio, int IdRes, QStringList* Escluse) {
+    return CopiaRighe(Archivio, IdRes, Escluse, ComponiFamiliare);
 }
 
-bool TrascoOneriPatrimonioEdilizio(const QString& Archivio, int IdRes) {
-    return PatrimonioEdilizio().CopiaDa(Archivio, IdRes);
+bool TrascoOneriPatrimonioEdilizio(const QString& Archivio, int IdRes, QStringList* Escluse) {
+    return PatrimonioEdilizio().CopiaDa(Archivio, IdRes, Escluse);
 }
 
-bool TrascoOneriEnergia55(const QString& Archivio, int IdRes) {
-    return Energia().CopiaDa(Archivio, IdRes);
+bool TrascoOneriEnergia55(const QString& Archivio, int IdRes, QStringList* Escluse) {
+    return Energia().CopiaDa(Archivio, IdRes, Escluse);
 }
 
 void RicompattaElementiTabella(int IdRes) {
@@ -741,12 +767,21 @@ struct TTabellaRata {
     ~TTabellaRata() { UniDB->EliminaTabella(NomeTabellaRata); }
 };
 
-} // namespace
+// What a run of command 19 did, for its closing message.
+struct TEsitoRate {
+    int Elaborati = 0;
+    int Aggiornati = 0;
+    TDichiarazioniEscluse Escluse;
+    QStringList NonCalcolati;
+};
 
-int RideterminaRataRPIIIAElemento(const QString& Key, bool, bool) {
+// The step for one ticked return: its instalment numbers from the years, unless it is verified;
+// always 0.
+int RideterminaRataElemento(const QString& Key, TEsitoRate& Esito) {
+    ++Esito.Elaborati;
     try {
         const QString tabella = GetNomeTabellaDaIdRes(IdResRPIIIA);
-        if (tabella.isEmpty())
+        if (tabella.isEmpty() || Esito.Escluse.Esclusa(Key))
             return 0;
         const TQueryAperta righe(EseguiQuery(SQLSelect({CampoKey2, QStringLiteral("anno")}) + SQLFrom(tabella) +
                                                  SQLWhere(SQLConfrontoStr(CampoKey1, 0, Key)) + SQLAnd(SenzaRata()) +
@@ -754,6 +789,7 @@ int RideterminaRataRPIIIAElemento(const QString& Key, bool, bool) {
                                              false, {}, false));
         if (!righe)
             RaiseEccezione(QStringLiteral("Tabella non leggibile: ") + tabella);
+        bool scritta = false;
         UniDB->InTransazione([&] {
             for (righe->First(); !righe->Eof(); righe->Next()) {
                 const QString rata = RataDaAnno(TestoValore(righe->Fields(1)->Value()));
@@ -764,12 +800,15 @@ int RideterminaRataRPIIIAElemento(const QString& Key, bool, bool) {
                                            {rata, Key, righe->Fields(0)->Value()}, QStringLiteral("RideterminaRataRPIIIA"),
                                            false) < 0)
                     RaiseEccezione(QStringLiteral("Rata non scritta: ") + Key);
+                scritta = true;
             }
             return true;
         });
+        if (!scritta)
+            return 0;
+        ++Esito.Aggiornati;
         // The instalments are the section's input: it is computed as its window's save computes it.
-        if (const QStringList NonCalcolati = CalcolaQuadriScritti(Key, {IdResRPIIIA}); !NonCalcolati.isEmpty())
-            ViewMessaggio(NonCalcolati, {}, mtWarning);
+        AggiungiParte(Esito.NonCalcolati, CalcolaQuadriScritti(Key, {IdResRPIIIA}));
     } catch (const EAbort&) {
         throw;
     } catch (...) {
@@ -777,6 +816,20 @@ int RideterminaRataRPIIIAElemento(const QString& Key, bool, bool) {
     }
     return 0;
 }
+
+// The closing message of a run, Completata or stopped by the user: the returns written, those left
+// out as verified, and those left to be recalculated.
+void MostraEsitoRate(const TEsitoRate& Esito, bool Completata) {
+    QStringList righe{QStringLiteral("Rideterminazione delle rate del quadro RP III-A ") +
+                          (Completata ? QStringLiteral("terminata") : QStringLiteral("interrotta")),
+                      QStringLiteral("Dichiaranti aggiornati: ") + QString::number(Esito.Aggiornati)};
+    if (!Esito.Escluse.Vuota())
+        righe << ConteggioDichiarazioniEscluse(Esito.Escluse.Numero()) << Esito.Escluse.Righe();
+    AggiungiParte(righe, ParteNonCalcolati(Esito.NonCalcolati));
+    ViewMessaggio(righe, {}, Esito.Escluse.Vuota() && Esito.NonCalcolati.isEmpty() ? mtInformation : mtWarning);
+}
+
+} // namespace
 
 bool RideterminaRataRPIIIA() {
     try {
@@ -819,8 +872,14 @@ bool RideterminaRataRPIIIA() {
                                    {key1, nome.first, nome.second}))
                 return false;
         }
-        return ViewBatchForm(RideterminaRataRPIIIAElemento, true, {}, NomeTabellaRata, CampoKey1, false,
-                             QStringLiteral("Selezione"), {}, false, true, true);
+        TEsitoRate esito;
+        const bool eseguito = ViewBatchForm([&esito](const QString& Key, bool, bool) { return RideterminaRataElemento(Key, esito); },
+                                            true, {}, NomeTabellaRata, CampoKey1, false, QStringLiteral("Selezione"), {}, false,
+                                            true, true);
+        // A run that wrote nothing is said as well; a window closed before any run says nothing.
+        if (esito.Elaborati > 0)
+            MostraEsitoRate(esito, eseguito);
+        return eseguito;
     } catch (const EAbort&) {
         throw;
     } catch (...) {

@@ -7,6 +7,7 @@
 // come from this model's archive "ZOV-2024.INF", or from the 730's "730-2024.INF" when the first is
 // not stored.
 //
+// The rows of a verified return are never taken over: the take-over says which it left out.
 // Each take-over leaves its mark in the trace table ("fromfam25", "fromedi25", "fromene25") only
 // after its copy committed: the mark is checked again under an operation lock of its name, so that
 // two workstations starting together copy once; without an archive nothing is copied or marked.
@@ -14,6 +15,7 @@
 // instalment numbers the batch of command 19 writes too.
 
 #include <QString>
+#include <QStringList>
 
 // The three take-overs, in the order family, building renovation, energy saving. False when one
 // failed (reported).
@@ -24,10 +26,11 @@ bool TrascoFamiliariAnnoPrecedente();
 // caller's transaction when one is open. Raise on failure; false when last year's table is not
 // there or holds no row. The instalment tables keep only the rows with instalments to go, and
 // every table is re-packed afterwards, so that the rows appended after those already present are
-// numbered 1..n per return.
-bool TrascoFamiliari(const QString& Archivio, int IdRes);
-bool TrascoOneriPatrimonioEdilizio(const QString& Archivio, int IdRes);
-bool TrascoOneriEnergia55(const QString& Archivio, int IdRes);
+// numbered 1..n per return. The rows of a verified return are left behind: its key goes into
+// Escluse, when given, for the caller to say.
+bool TrascoFamiliari(const QString& Archivio, int IdRes, QStringList* Escluse = nullptr);
+bool TrascoOneriPatrimonioEdilizio(const QString& Archivio, int IdRes, QStringList* Escluse = nullptr);
+bool TrascoOneriEnergia55(const QString& Archivio, int IdRes, QStringList* Escluse = nullptr);
 
 // Re-packs key2 of every return of table IdRes. Raises on failure.
 void RicompattaElementiTabella(int IdRes);
@@ -37,7 +40,7 @@ void RicompattaElementiTabella(int IdRes);
 QString RataDaAnno(const QString& Anno);
 
 // Hidden command 19: the returns with RP III-A rows that carry a year but no instalment number
-// are offered in the batch window; the ticked ones get their instalment numbers from the years.
+// are offered in the batch window; the ticked ones get their instalment numbers from the years,
+// but a verified return, which is left out. A run ends with a message that counts the returns
+// written and names those left out and those left to be recalculated.
 bool RideterminaRataRPIIIA();
-// Its step for one return; always 0.
-int RideterminaRataRPIIIAElemento(const QString& Key, bool Checked, bool DocuWare);

@@ -11,6 +11,7 @@
 #include "platform/Ambiente.h"
 #include "shell/LibInfoPC.h"
 #include "shell/LibServiziEsterni.h"
+#include "shell/LibDichiarazioniVerificate.h"
 #include "shell/LibStatoQuadri.h"
 
 #include <QScopeGuard>
@@ -920,13 +921,8 @@ void TMaskForm::Duplica() {
         return;
     }
     // A verified return is read-only: a copy must not change it either.
-    if (!stesso && IsDichiarazioneVerificata(destinazione)) {
-        ViewMessaggio({QStringLiteral("Duplica non effettuata: dichiarazione verificata"),
-                       QStringLiteral("Codice fiscale: ") + destinazione,
-                       QStringLiteral("Per riattivare il quadro togliere la spunta da \"Verificata\"")},
-                      {}, mtInformation);
+    if (!stesso && !DichiarazioneScrivibile(destinazione, QStringLiteral("Duplica non effettuata")))
         return;
-    }
     int nuovo = 0;
     if (FTipoQuadro == tqElementi) {
         const int n = stesso ? MaxInputElemento - 1 : MassimoElemento(CurrNomeTabella, destinazione);

@@ -13,6 +13,7 @@
 #include "platform/Ambiente.h"
 #include "platform/IniFile.h"
 #include "shell/LibComandi.h"
+#include "shell/LibInfoPC.h"
 #include "shell/LibMenuComune.h"
 #include "shell/LibOperazioni.h"
 #include "shell/LibRunner.h"
@@ -229,6 +230,8 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
         EseguiServizio(&TServiziProgramma::SistemaFornitureInterrotte);
         EseguiServizio(&TServiziProgramma::KRipresaAsciiImportazioneFromContabilita);
         EseguiServizio(&TServiziProgramma::ImportazioneFromContabilita);
+        // The cards the folders brought are named under the taxpayer box as a typed card is.
+        AggiornaTabellaLookupAnagraficaUnica();
         return 0;
     case MSG_INIT_SQ_FORM:
         CreaBottoniRicalcolo();

@@ -11,6 +11,7 @@
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
 #include "shell/LibOperazioni.h"
+#include "shell/LibDichiarazioniVerificate.h"
 #include "shell/LibStatoQuadri.h"
 
 #include <algorithm>
@@ -215,7 +216,9 @@ bool CalcolaQuadroRiportato(int IdRes) {
     const QString tabella = GetNomeTabellaDaIdRes(IdRes);
     if (tabella.isEmpty() || !UniDB->EsisteTabella(tabella, false))
         return true;
+    // A verified return took nothing over: it is left as it was verified.
     const TQueryAperta chiavi(EseguiQuery(QStringLiteral("select distinct key1 ") + SQLFrom(tabella) +
+                                              SQLWhere(CondizioneNonVerificata(tabella + QStringLiteral(".key1"))) +
                                               SQLOrderBy({QStringLiteral("key1")}),
                                           false, {}, false));
     if (!chiavi)

@@ -561,13 +561,14 @@ void TSelezioneSQ::AggiornaIntestazione() {
                      .trimmed() +
                  QStringLiteral("  *  ");
     const QString codice = QLatin1Char('[') + PrgConf.CurrDich.CodFiscEsteso + QStringLiteral("] ");
+    // Each panel as wide as its text: a fixed width cut the code after its first letter.
     if (reale.size() == 16) {
-        SetTextStatusBar(0, QStringLiteral("Codice fiscale: ") + PrgConf.CurrDich.CodFiscEsteso, 100);
-        SetTextStatusBar(1, cognome + QLatin1Char(' ') + nome, 100);
+        SetTextStatusBar(0, QStringLiteral("Codice fiscale: ") + PrgConf.CurrDich.CodFiscEsteso);
+        SetTextStatusBar(1, cognome + QLatin1Char(' ') + nome);
         testi.Intestazione = gruppo + codice + cognome + QLatin1Char(' ') + nome;
     } else {
-        SetTextStatusBar(0, QStringLiteral("Partita I.V.A.: ") + PrgConf.CurrDich.CodFiscEsteso, 100);
-        SetTextStatusBar(1, cognome, 100);
+        SetTextStatusBar(0, QStringLiteral("Partita I.V.A.: ") + PrgConf.CurrDich.CodFiscEsteso);
+        SetTextStatusBar(1, cognome);
         testi.Intestazione = gruppo + codice + cognome;
     }
     ImpostaTesti(testi);

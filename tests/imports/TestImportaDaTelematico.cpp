@@ -14,6 +14,7 @@
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
 #include "shell/LibOperazioni.h"
+#include "shell/LibStatoQuadri.h"
 #include "tests/support/AnnoPrecedenteTest.h"
 #include "tests/support/LockPeerClient.h"
 
@@ -165,6 +166,31 @@ TEST_P(TestImportaDaTelematico, PortingDeiSoliRitornatiImportati) {
     // The full lock is given back.
     ASSERT_TRUE(StartLock({}, ltFull, QStringLiteral("prova"), false));
     EndLock({}, ltFull);
+}
+
+// A verified return the workbooks bring is left out: every row it has stays as it was, the others
+// are ported, and the closing message names it with what to do and counts both.
+TEST_P(TestImportaDaTelematico, UnaDichiarazioneVerificataNonEPortata) {
+    ASSERT_TRUE(SetDichiarazioneVerificata(B, true, true));
+    Libro("zov_2024_rn.xls", {{"key1", "n1"}, {A, "7"}, {B, "8"}});
+    // Every row of B's return in the tables the porting empties and fills again.
+    const auto RigheDiB = [&] {
+        QStringList r;
+        for (const QString& t : {Tabella(Corrente, 3), RN(), Tabella(Corrente, 10), Tabella(Corrente, 74)})
+            r << RigheQuery("select * from " + t + " where key1 = \"" + B + "\"").join(u';');
+        return r;
+    };
+    const QStringList PrimaB = RigheDiB();
+
+    ASSERT_TRUE(ImportazioneDaTelematico(Workbook)) << MessaggiMostrati();
+    EXPECT_TRUE(DialogoMostrato("Operazione di porting completata\r\n\r\nDichiaranti importati: 1\r\n"
+                                "Dichiaranti esclusi: 1\r\nDichiarante " + B +
+                                ": verificata: togliere la spunta per importare"))
+        << MessaggiMostrati();
+    EXPECT_EQ(RigheQuery("select key1, n1 from " + RN() + " where key1 = \"" + A + "\""), QStringList{A + "|7"});
+    EXPECT_EQ(RigheDiB(), PrimaB);
+    EXPECT_TRUE(IsDichiarazioneVerificata(B));
+    EXPECT_EQ(Copie(), QStringList());
 }
 
 // Without the once-only marks (the start-up take-over never completed) the porting takes the

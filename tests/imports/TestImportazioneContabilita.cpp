@@ -28,8 +28,9 @@ protected:
     QString Memo() const { return TestiDialoghi().join(u'\n'); }
 };
 
-// The folder after a start: imported files gone, a verified return's files gone untouched, a
-// failed file set aside and named with its cause, a VAT file without frontispiece left and listed.
+// The folder after a start: imported files gone, a verified return's files left untouched in the
+// folder and named with what to do, a failed file set aside and named with its cause, a VAT file
+// without frontispiece left and listed.
 TEST_P(TestImportazioneContabilita, CartellaDopoLAvvio) {
     Riga(3, {"key1", "cognome", "key20"}, {B, "VERDI", "X"});
     Riga(0, {"key1", "cogn_rag_s"}, {B, "VERDI"});
@@ -46,7 +47,7 @@ TEST_P(TestImportazioneContabilita, CartellaDopoLAvvio) {
     EXPECT_FALSE(ServiziProgramma().ImportazioneFromContabilita()) << "a file was not imported";
     RipristinaServiziProgramma();
 
-    EXPECT_EQ(Rimasti(Ombrisca), QStringList{D + ".IVA"});
+    EXPECT_EQ(Rimasti(Ombrisca), (QStringList{D + ".IVA", B + ".au2", B + ".aun", B + ".zov"}));
     EXPECT_EQ(Rimasti(Ombrisca + "Non importati"), QStringList{C + ".Zov"});
     EXPECT_EQ(Valore(3, A, "cognome"), "ROSSI");
     EXPECT_EQ(Valore(3, B, "cognome"), "VERDI") << "a verified return is left alone";
@@ -63,18 +64,27 @@ TEST_P(TestImportazioneContabilita, CartellaDopoLAvvio) {
     EXPECT_TRUE(m.contains(Ombrisca + "Non importati/" + C + ".Zov")) << m.toStdString();
     EXPECT_FALSE(m.contains(Ombrisca + C + ".Zov")) << m.toStdString();
     EXPECT_TRUE(m.contains("1,2,3")) << m.toStdString();
+    EXPECT_TRUE(m.contains(Ombrisca + B + ".zov\r\n    Dichiaranti importati: 0\r\n    Dichiaranti esclusi: 1\r\n"
+                           "    Dichiarante " + B + ": verificata: togliere la spunta per importare"))
+        << m.toStdString();
+    EXPECT_TRUE(m.contains("File importati: 2\r\nFile lasciati nella cartella: 3")) << m.toStdString();
     EXPECT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << "one message at the end";
 
-    // The VAT file stays and is listed again at the next start, until its taxpayer exists.
+    // The VAT file and the verified return's files stay and are listed again at the next start,
+    // until the VAT file's taxpayer exists and the return's mark is taken away.
     RisponditoreTest().Azzera();
-    EXPECT_TRUE(ImportazioneFromContabilita());
+    EXPECT_FALSE(ImportazioneFromContabilita());
     EXPECT_TRUE(Memo().contains(D + ".IVA"));
+    EXPECT_TRUE(Memo().contains(B + ".zov"));
     Riga(3, {"key1"}, {D});
+    ASSERT_TRUE(SetDichiarazioneVerificata(B, false, true));
     RisponditoreTest().Azzera();
     EXPECT_TRUE(ImportazioneFromContabilita());
     EXPECT_TRUE(Rimasti(Ombrisca).isEmpty());
     EXPECT_EQ(Valore(10, D, "importo"), "5");
-    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+    EXPECT_EQ(Valore(3, B, "cognome"), "CAMBIATO");
+    EXPECT_EQ(Valore(0, B, "cogn_rag_s"), "CAMBIATO");
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << Memo().toStdString();
 }
 
 TEST_P(TestImportazioneContabilita, SoloDichiarazioniOCartellaAssente) {

@@ -3,6 +3,8 @@
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "imports/RiportoAcconti.h"
+#include "shell/LibDichiarazioniVerificate.h"
+#include "shell/LibStatoQuadri.h"
 #include "tests/support/AnnoPrecedenteTest.h"
 
 class TestRiportoAcconti : public TAnnoPrecedenteTest {
@@ -76,4 +78,20 @@ TEST_P(TestRiportoAcconti, CreditiDaRNInCR) {
     // Run again: the same rows, not doubled.
     ASSERT_TRUE(TrascoCreditiDaRN());
     EXPECT_EQ(GetNumeroRecords(cr), 3);
+}
+
+// A verified return takes no credit, neither into its row nor as a new one, and is named; a
+// return whose last year's RN had no credit is not named.
+TEST_P(TestRiportoAcconti, CreditiNonInUnaDichiarazioneVerificata) {
+    const QString cr = Tabella(Corrente, 42);
+    Righe(Tabella(Corrente, 3), {"key1"}, {{Reale}, {Estesa}, {Terzo}});
+    for (const QString& k : {Reale, Estesa, Terzo})
+        ASSERT_TRUE(SetDichiarazioneVerificata(k, k != Reale, true));
+    Righe(cr, {"key1", "cr7_1", "cr9_1"}, {{Estesa, "1", "2"}});
+    Righe(Tabella(Precedente, 19), {"key1", "n42_2", "n42_3"}, {{Reale, "0", "150"}, {Estesa, "80", "0"}, {Terzo, "0", "0"}});
+    ASSERT_TRUE(TrascoCreditiDaRN()) << MessaggiMostrati();
+    EXPECT_EQ(RigheQuery("select key1, cr7_1, cr9_1 from " + cr + " order by key1"),
+              (QStringList{Reale + "|0|150", Estesa + "|1|2"}));
+    EXPECT_EQ(TestiDialoghi(), QStringList{"Dati dell'anno precedente non riportati nella tabella " + cr + ":\r\n" +
+                                           RigaDichiarazioneVerificata(Estesa, true)});
 }

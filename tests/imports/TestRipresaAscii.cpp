@@ -201,7 +201,7 @@ TEST_P(TestRipresaAscii, ImportaDallaFinestra) {
     r.Fase = [&](const QString& t) { Fasi << t; };
     EXPECT_TRUE(r.Importa(f));
     EXPECT_EQ(TestiDialoghi(),
-              QStringList{"Elaborazione terminata\r\nDichiaranti importati: 1\r\n\r\nAnagrafiche importate: 1"});
+              QStringList{"Elaborazione terminata\r\nDichiaranti importati: 1\r\n\r\nAnagrafiche centrali importate: 1"});
     EXPECT_EQ(Valore(3, CF, "key3"), "1") << "the first frontispiece of an empty table";
     EXPECT_EQ(Valore(0, CF, "cogn_rag_s"), "ROSSI");
     // The sections, the two registry files, the computation of the sections written, then none.
@@ -383,7 +383,7 @@ TEST_P(TestRipresaAscii, LeAnagraficheSeguonoIDichiarantiImportati) {
     const QString Messaggio = RisponditoreTest().Dialoghi().front().Testo;
     for (const QString& Parte :
          QStringList{QStringLiteral("Dichiaranti importati: 1"), QStringLiteral("Dichiaranti rifiutati: 1"),
-          QStringLiteral("Anagrafiche importate: 1"), QStringLiteral("Anagrafiche rifiutate: 2"),
+          QStringLiteral("Anagrafiche centrali importate: 1"), QStringLiteral("Anagrafiche centrali rifiutate: 2"),
           QStringLiteral("Nessuna dichiarazione di questo codice fiscale"), QStringLiteral("Riga 9: \"cogn_rag_s=bian\"")})
         EXPECT_TRUE(Messaggio.contains(Parte)) << Parte.toStdString() << "\n" << Messaggio.toStdString();
 }

@@ -57,6 +57,26 @@ TEST(TestRecordTelematico, CodiciECampiDelRecord) {
     EXPECT_EQ(m.Errori, QStringList{"Errore nella riga con id: RS001001 nfile: zov-2025-rs.def riga: 2"});
 }
 
+// An employee's file: only the sections the maps cover come in; the one warning at start names,
+// under each file, the sections it carried that were not brought in, and says that the file is
+// gone. A file of mapped sections alone is not named.
+TEST_P(TestRipresaTelematico, QuadriSenzaMappaDettiAllAvvio) {
+    Metti("RPF_" + CFTel + ".ZOV",
+          FileTelematicoProva(Rossi(), {RecordC(CFTel, {{"RC001003", "30000"}, {"RC001002", "1"}, {"RE001001", "692000"}}),
+                                        RecordC(CFTel, {{"RP001001", "150"}, {"RN001001", "29999"}, {"RX001001", ""}})}));
+    Metti("RPF_" + VERDITel + ".ZOV", FileTelematicoProva({VERDITel, "VERDI", "GIUSEPPE"}, {Dettaglio(VERDITel)}));
+    EXPECT_TRUE(KRipresaAscii::ImportazioneFromContabilita()) << "both files were imported";
+    EXPECT_EQ(RisponditoreTest().Dialoghi().size(), 3u) << "one warning at the end";
+    EXPECT_TRUE(Rimasti().isEmpty());
+    EXPECT_EQ(Valore(14, CFTel, "re001001"), "692000") << "the mapped section comes in";
+    // After the fixture's map's own error, said for each file.
+    ASSERT_FALSE(TestiDialoghi().isEmpty());
+    EXPECT_EQ(TestiDialoghi().last(),
+              QString{"Dai file telematici indicati sono stati importati solo i quadri RS, RF, RG, RE: gli altri "
+                          "quadri non sono stati importati e i file sono stati eliminati.\r\n\r\n" +
+                          Morvelant + "RPF_" + CFTel + ".ZOV\r\n    quadri non importati: RC, RN, RP"});
+}
+
 // A new taxpayer: frontispiece, registry and the first rows of the four sections.
 TEST_P(TestRipresaTelematico, NuovoDichiarante) {
     Metti("RPF_" + CFTel + ".ZOV",
@@ -106,8 +126,11 @@ TEST_P(TestRipresaTelematico, DichiarantiGiaPresenti) {
     Metti("RPF_" + CFTel + ".ZOV", FileTelematicoProva(Rossi(), {Dettaglio(CFTel)}));
     Metti("RPF_" + VERDITel + ".ZOV", FileTelematicoProva({VERDITel, "VERDI", "GIUSEPPE"}, {Dettaglio(VERDITel)}));
     Metti("RPF_" + Bianchi + ".ZOV", FileTelematicoProva({Bianchi, "BIANCHI", "LUCIA", "00000000", "ROMA", "RM", "M"}, {}));
-    EXPECT_TRUE(KRipresaAscii::ImportazioneFromContabilita()) << TestiDialoghi().join(u'\n').toStdString();
-    EXPECT_TRUE(Rimasti().isEmpty());
+    EXPECT_FALSE(KRipresaAscii::ImportazioneFromContabilita()) << "the verified return's file is not imported";
+    EXPECT_EQ(Rimasti(), QStringList{"RPF_" + VERDITel + ".ZOV"}) << "it waits for the mark to be taken away";
+    EXPECT_TRUE(TestiDialoghi().join(u'\n').contains("RPF_" + VERDITel + ".ZOV\r\n    Dichiarante " + VERDITel +
+                                                      ": verificata: togliere la spunta per importare"))
+        << TestiDialoghi().join(u'\n').toStdString();
     EXPECT_EQ(Valore(3, CFTel, "cognome"), "ROSSI ANTONIO") << "frontispiece kept";
     EXPECT_EQ(Valore(0, CFTel, "cogn_rag_s"), "ROSSI ANTONIO") << "registry kept";
     EXPECT_EQ(Valore(34, CFTel, "rs001001"), "ABCDEFGHI");
@@ -117,8 +140,12 @@ TEST_P(TestRipresaTelematico, DichiarantiGiaPresenti) {
     EXPECT_EQ(Valore(0, Bianchi, "sesso"), "M");
     EXPECT_EQ(Valore(3, Bianchi, "key3"), "1");
 
+    ASSERT_TRUE(SetDichiarazioneVerificata(VERDITel, false, true));
     Metti("RPF_" + CFTel + "_2.ZOV", FileTelematicoProva(Rossi(), {RecordC(CFTel, {{"RS002001", "7"}})}));
-    EXPECT_TRUE(KRipresaAscii::ImportazioneFromContabilita());
+    RisponditoreTest().Azzera();
+    EXPECT_TRUE(KRipresaAscii::ImportazioneFromContabilita()) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_TRUE(Rimasti().isEmpty());
+    EXPECT_EQ(NumeroRighe(34, VERDITel), 1) << "imported once its mark is taken away";
     EXPECT_EQ(Valore(34, CFTel + "_2", "rs002001"), "7") << "the further return's own rows";
     EXPECT_EQ(Valore(3, CFTel + "_2", "key3"), "2");
     EXPECT_EQ(NumeroRighe(34, CFTel), 1);

@@ -12,6 +12,7 @@
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibTabelleSistema.h"
+#include "database/lock/LibPossesso.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "documents/LibElencoImmobili.h"
@@ -38,8 +39,12 @@
 #include "sections/QuadroRC.h"
 #include "sections/QuadroRE.h"
 #include "sections/QuadroRP.h"
+#include "shell/LibDichiarazioniVerificate.h"
+#include "shell/LibSelezione.h"
 #include "shell/LibServiziEsterni.h"
 #include "shell/LibStatoQuadri.h"
+#include "taxpayers/LibBatchForm.h"
+#include "taxpayers/LibBatchFormElaborazione.h"
 #include "taxpayers/LibDatiDichiarante.h"
 #include "taxpayers/LibEsportaDich.h"
 #include "taxpayers/LibManutenzioneCodFisc.h"
@@ -50,6 +55,7 @@
 #include "tests/support/VistaMaskFormTest.h"
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
 #include <QDir>
 #include <QPushButton>
 #include <QFile>
@@ -386,8 +392,9 @@ protected:
     // ---- The XML folder and the copy ----
 
     // The return of the n-th person exported to the exchange folder and imported back under the
-    // code of the m-th, as "Modifica codice fiscale" asks it.
-    static void Xml(int Sorgente, int Destinazione) {
+    // code of the m-th, as "Modifica codice fiscale" asks it; whether the import answers that all
+    // was imported is Atteso.
+    static void Xml(int Sorgente, int Destinazione, bool Atteso = true) {
         TEsportazioneDichiaranti esportazione;
         ASSERT_EQ(esportazione.ButtonEsportaClick({Codice(Sorgente)}, {}), TEsportazioneDichiaranti::edCompletata)
             << MessaggiMostrati();
@@ -399,7 +406,7 @@ protected:
             importazione.Elenco.Seleziona(i, importazione.Elenco.Voci()[i].CodFisc == Codice(Sorgente));
         importazione.ModificaCodiceFiscale = true;
         RisponditoreTest().AccodaInput(Codice(Destinazione));
-        EXPECT_TRUE(importazione.ImportaDichiaranti()) << MessaggiMostrati();
+        EXPECT_EQ(importazione.ImportaDichiaranti(), Atteso) << MessaggiMostrati();
     }
     // "Duplica dichiarante" of the n-th person's return under the m-th person's code, no return
     // selected.
@@ -634,6 +641,175 @@ TEST_P(TestStessiImporti, UnQuadroCheNonSiPuoCalcolareRestaDaRicalcolare) {
         << chiusura.toStdString();
     EXPECT_EQ(ReadRelazioniQuadri(Codice(0)).mid(IdResRC - 1, 1), QStringLiteral("R"));
     EXPECT_TRUE(EsistonoQuadriDaRicalcolare(Codice(0)));
+}
+
+// ---- A verified return ----
+
+// Every row of the return and cards of Codice, in every table that holds a return's or a person's
+// rows: what no way in may change once the return is verified.
+QStringList Impronta(const QString& Codice) {
+    QStringList righe;
+    const std::unique_ptr<QStringList> tabelle = UniDB->GetListaTabelle({}, true);
+    for (const QString& t : *tabelle)
+        if (const QString colonna = ColonnaDichiarazione(t); !colonna.isEmpty())
+            for (const QString& r :
+                 RigheQuery("select * from " + t + " where " + colonna + " = " + Letterale(Codice), true))
+                righe << t + u'|' + r;
+    righe.sort();
+    return righe;
+}
+
+// The files a folder holds.
+QStringList FileNellaCartella(const QString& Cartella) {
+    return QDir(Cartella).entryList(QDir::Files, QDir::Name);
+}
+
+// A way in tried on a verified return: what it finds there (nothing to prepare when empty), what it
+// does, and what its messages say of it.
+struct TViaDiIngresso {
+    const char* Nome;
+    std::function<void()> Prepara;
+    std::function<void()> Esegui;
+    QStringList Detto;
+};
+
+// Every way in tried on a return verified in the taxpayer panel, each bringing other figures (RC
+// 35.000) or other sections: the exchange file from its window, from the accounting folder and as
+// a VAT file, the telematic file, the XML folder under its code, last year's self-employment and
+// dependants, a copy of RC into it, the buildings of the property search and the instalment
+// numbers of batch 19. Each leaves every row of the return and of its cards as it was and the
+// return verified, and says so, naming it with what to do and counting what it brought in and
+// left out; the files of the folders read at start stay there for a later start.
+TEST_P(TestStessiImporti, UnaDichiarazioneVerificataNonEScrittaDaNessunaViaDiIngresso) {
+    // An employee with a renovation, computed and verified as the user does it.
+    ASSERT_NO_FATAL_FAILURE(Finestre(Casi()[6], 0));
+    Ricalcolata(0);
+    const QString verificata = Codice(0);
+    Dichiarazione(verificata);
+    // As the product's start sets it: the panel shows the box.
+    PrgConf.GestioneVerificata = true;
+    {
+        TSelezioneSQ selezione({});
+        RisponditoreTest().Azzera();
+        selezione.CambiaStatoVerificata(true);
+    }
+    ASSERT_TRUE(IsDichiarazioneVerificata(verificata)) << MessaggiMostrati();
+    // Other figures for the same person, and another person's return holding them.
+    TCaso altro{"dipendente con 35.000", {Dipendente}, {}};
+    altro.Sezioni[0].Campi[2].Testo = QStringLiteral("35000");
+    ASSERT_NO_FATAL_FAILURE(Grezza(altro, 1, {}));
+    Dichiarazione({});
+
+    const QString detto = RigaDichiarazioneVerificata(verificata);
+    const QString dettoUnaVolta = RigaDichiarazioneVerificata(verificata, true);
+    const QList<TViaDiIngresso> vie = {
+        {"il file di scambio dalla sua finestra", {},
+         [&] {
+             TRipresaAscii ripresa;
+             EXPECT_FALSE(ripresa.Importa(FileAscii(altro, 0, {}, Cartelle.Percorso())));
+         },
+         {"Elaborazione terminata, con dichiarazioni verificate escluse", "Dichiaranti importati: 0",
+          "Dichiaranti esclusi: 1", detto, "Anagrafiche centrali escluse: 1", "Altri dati anagrafici esclusi: 1"}},
+        {"il file di scambio della contabilità, all'avvio", {},
+         [&] {
+             FileAscii(altro, 0, {}, PrgConf.Dirs.Ombrisca);
+             EXPECT_FALSE(ImportazioneFromContabilita());
+             EXPECT_EQ(FileNellaCartella(PrgConf.Dirs.Ombrisca).size(), 3);
+         },
+         {"Dichiaranti esclusi: 1", "    " + detto, "File lasciati nella cartella: 3"}},
+        {"il file IVA della contabilità, all'avvio", {},
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(Cartelle.Percorso(QStringLiteral("iva/"))));
+             ASSERT_TRUE(QFile::rename(FileAscii(altro, 0, {}, Cartelle.Percorso(QStringLiteral("iva/"))),
+                                       PrgConf.Dirs.Ombrisca + verificata + QStringLiteral(".IVA")));
+             EXPECT_FALSE(ImportazioneFromContabilita());
+             EXPECT_TRUE(FileNellaCartella(PrgConf.Dirs.Ombrisca).contains(verificata + QStringLiteral(".IVA")));
+         },
+         {"Dichiaranti esclusi: 1", "    " + detto}},
+        {"il file telematico, all'avvio", {},
+         [&] {
+             FileTelematico(Casi()[5], 0);
+             EXPECT_FALSE(KRipresaAscii::ImportazioneFromContabilita());
+             EXPECT_EQ(FileNellaCartella(PrgConf.Dirs.Morvelant).size(), 1);
+         },
+         {"    " + detto}},
+        {"la cartella XML", {}, [&] { Xml(1, 0, false); },
+         {"Operazione completata, con dichiarazioni verificate escluse", "Dichiaranti importati: 0",
+          "Dichiaranti esclusi: 1", detto}},
+        {"il riporto dell'anno precedente", {},
+         [&] {
+             AnnoPrecedente(Casi()[5], IdResRE, 0);
+             THandleEventParams parametri{};
+             OnProgramEvent(MSG_AFTER_CREATE_FILE_DBF, IdResRE, 0, parametri);
+         },
+         {"Dati dell'anno precedente non riportati nella tabella " + Tabella(IdResRE), dettoUnaVolta}},
+        {"i familiari dell'anno precedente", {},
+         [&] {
+             AnnoPrecedente(Casi()[4], IdResFamiliari, 0);
+             EXPECT_TRUE(TrascoOneriAnnoPrecedente());
+         },
+         {"Dati dell'anno precedente non riportati nella tabella " + Tabella(IdResFamiliari), dettoUnaVolta}},
+        {"la duplica del quadro RC", {},
+         [&] {
+             Dichiarazione(Codice(1));
+             ServiziEsterni().ViewDBGridFormBySQLDefWidth = [&](const TGrigliaSelezione&, QString& Scelta) {
+                 Scelta = verificata;
+                 return true;
+             };
+             if (IsQuadroAdElementi(IdResRC))
+                 RisponditoreTest().AccodaRisultato(RispostaNo);
+             TVistaMaskFormTest::Accoda([](TMaskForm& F, TVistaMaskFormTest&) { F.Duplica(); });
+             OpenMaskByNumber(Dipendente.Numero);
+             Dichiarazione({});
+         },
+         {"Duplica non effettuata", detto}},
+        {"la ricerca immobili",
+         [&] {
+             ASSERT_TRUE(AggiornaTabellaElencoImmobili(
+                 verificata,
+                 QString::fromUtf8(LeggiFileTest(PercorsoDatiTest(QStringLiteral("documents/elenco-immobili.xml")))),
+                 QStringLiteral("20250715103000")));
+         },
+         [&] {
+             bool aggiornato = false;
+             EXPECT_FALSE(AggiungiFabbricatiDaElencoImmobili(verificata, 0, 51, aggiornato));
+         },
+         {"Fabbricati non aggiunti dall'elenco della visura catastale", detto}},
+        // The renovation's row as an older import left it, without its instalment number: the
+        // batch offers the return.
+        {"il batch delle rate (comando 19)",
+         [&] {
+             ASSERT_TRUE(UpdateValoreCampo(Tabella(IdResRPIIIA), QStringLiteral("key1"), verificata,
+                                           {Colonna(IdResRPIIIA, 110)}, {QString()}));
+         },
+         [&] {
+             RisponditoreTest().AccodaFinestra([](QDialog& D) {
+                 auto& f = dynamic_cast<TBatchForm&>(D);
+                 QCoreApplication::processEvents();
+                 f.Elaborazione->SelDeselTutti(true);
+                 f.BtnElabora->click();
+                 return f.result();
+             });
+             EXPECT_TRUE(RideterminaRataRPIIIA());
+         },
+         {"Rideterminazione delle rate del quadro RP III-A terminata", "Dichiaranti aggiornati: 0",
+          "Dichiaranti esclusi: 1", detto}},
+    };
+    for (const TViaDiIngresso& via : vie) {
+        SCOPED_TRACE(via.Nome);
+        if (via.Prepara) {
+            ASSERT_NO_FATAL_FAILURE(via.Prepara());
+        }
+        const QStringList prima = Impronta(verificata);
+        ASSERT_FALSE(prima.isEmpty());
+        RisponditoreTest().Azzera();
+        via.Esegui();
+        const QString messaggi = TestiDialoghi().join(QStringLiteral("\n---\n"));
+        for (const QString& parte : via.Detto)
+            EXPECT_TRUE(messaggi.contains(parte)) << parte.toStdString() << "\n" << messaggi.toStdString();
+        EXPECT_EQ(Impronta(verificata), prima);
+        EXPECT_TRUE(IsDichiarazioneVerificata(verificata));
+    }
 }
 
 } // namespace test_stessi_importi

@@ -8,7 +8,9 @@
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibGlobals.h"
 #include "imports/TrascoOneri.h"
+#include "shell/LibDichiarazioniVerificate.h"
 #include "shell/LibOperazioni.h"
+#include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibBatchForm.h"
 #include "tests/support/AnnoPrecedenteTest.h"
 #include "tests/support/LockPeerClient.h"
@@ -61,6 +63,26 @@ TEST_P(TestTrascoOneri, RateScritteAltrimentiLetteComeSempre) {
     ASSERT_TRUE(TrascoOneriAnnoPrecedente()) << MessaggiMostrati();
     EXPECT_EQ(Righe71("rata10, arr_nrata, anno"),
               (QStringList{Reale + "|1|10||2016", Reale + "|2|4||2022", Estesa + "|1||3|"}));
+}
+
+// A verified return takes no instalment, whether the rows are copied by one statement (this
+// year's table empty: building renovation) or row by row (a row already there: energy saving); it
+// is named for each table, and the other return takes its rows.
+TEST_P(TestTrascoOneri, UnaDichiarazioneVerificataNonRiceveRate) {
+    Righe(Tabella(Corrente, 3), {"key1"}, {{Reale}, {Estesa}});
+    ASSERT_TRUE(SetDichiarazioneVerificata(Estesa, true, true));
+    Righe(Tabella(Precedente, 71), {"key1", "key2", "rata10", "anno"}, {{Reale, "1", "2", "2023"}, {Estesa, "1", "3", "2022"}});
+    Righe(Tabella(Precedente, 74), {"key1", "key2", "numerorata"}, {{Reale, "1", "2"}, {Estesa, "1", "3"}});
+    Righe(Tabella(Corrente, 74), {"key1", "key2", "numerorata"}, {{Reale, "1", "9"}});
+    ASSERT_TRUE(TrascoOneriAnnoPrecedente()) << MessaggiMostrati();
+    EXPECT_EQ(Righe71("rata10"), QStringList{Reale + "|1|3"});
+    EXPECT_EQ(RigheQuery("select key1, key2, numerorata from " + Tabella(Corrente, 74) + " order by key1, key2"),
+              (QStringList{Reale + "|1|9", Reale + "|2|3"}));
+    QStringList detti;
+    for (const int IdRes : {71, 74})
+        detti << "Dati dell'anno precedente non riportati nella tabella " + Tabella(Corrente, IdRes) + ":\r\n" +
+                     RigaDichiarazioneVerificata(Estesa, true);
+    EXPECT_EQ(TestiDialoghi(), detti);
 }
 
 TEST_P(TestTrascoOneri, RateEnergeticheEFamiliari) {
@@ -167,6 +189,9 @@ TEST_P(TestTrascoOneri, Comando19SoloIContribuentiSpuntati) {
     EXPECT_EQ(RigheQuery("select key1, key2, rata10 from " + rp3 + " order by key1, key2"),
               (QStringList{Reale + "|1|1", Reale + "|2|6", Reale + "|3|", Reale + "|4|3", Estesa + "|1|"})) << MessaggiMostrati();
     EXPECT_FALSE(UniDB->EsisteTabella(QStringLiteral("#RataRP"), false));
+    // The run ends saying what it did.
+    EXPECT_EQ(TestiDialoghi(),
+              QStringList{"Rideterminazione delle rate del quadro RP III-A terminata\r\nDichiaranti aggiornati: 1"});
 
     // With no row to renumber the command says so.
     ASSERT_TRUE(EseguiSQL("delete from " + rp3));

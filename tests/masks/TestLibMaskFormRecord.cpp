@@ -733,7 +733,9 @@ TEST_P(TestMaskFormRecord, DuplicaSuUnAltroDichiarante) {
     ASSERT_TRUE(SetDichiarazioneVerificata(Verdi, true, false));
     RisponditoreTest().Azzera();
     Apri(14, [&](TMaskForm& F, TVistaMaskFormTest&) { F.Duplica(); });
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Duplica non effettuata: dichiarazione verificata"))) << MessaggiMostrati();
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Duplica non effettuata\r\nDichiarante ") + Verdi +
+                                QStringLiteral(": verificata: togliere la spunta per importare")))
+        << MessaggiMostrati();
     EXPECT_EQ(Righe(14, QStringLiteral("key1, testo")),
               QStringList({CodFisc + QStringLiteral("|copia"), Verdi + QStringLiteral("|copia")}));
 }

@@ -2,7 +2,6 @@
 // start registers them, on both engines: a return is verified only when its computed sections are
 // made and its frontispiece's boxes name the sections it holds; "Ricalcolo" makes it verifiable.
 
-#include "app/ServiziSottosistemi.h"
 #include "database/definizioni/LibTabelleGenerali.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
@@ -13,7 +12,7 @@
 #include "shell/LibStatoQuadri.h"
 #include "tests/support/MaschereTest.h"
 #include "tests/support/PercorsiBuild.h"
-#include "tests/support/ProgrammaAvviatoTest.h"
+#include "tests/support/ProgrammaCompletoTest.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -52,17 +51,8 @@ bool Verifica(const QString& Codice, QStringList& Detto) {
 
 } // namespace
 
-class TestVerificata : public ProgrammaTest {
+class TestVerificata : public ProgrammaCompletoTest {
 protected:
-    void SetUp() override {
-        // The subsystems as the program's own start registers them.
-        RegistraServiziSottosistemi();
-        ProgrammaTest::SetUp();
-    }
-    void TearDown() override {
-        ProgrammaTest::TearDown();
-        RipristinaServiziProgramma();
-    }
 
     // The values of the return's RN row, each "column=value", without the time and user of its
     // last write.

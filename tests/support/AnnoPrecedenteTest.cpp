@@ -38,12 +38,15 @@ void TAnnoPrecedenteTest::Prepara() {
     PrgConf.AppInfo.NomeComputer = QStringLiteral("pc-prova");
     PrgConf.FileSemaforo.NomeFile = Cartella.Percorso(QStringLiteral("semaforo.txt"));
     NomeFileResAnnoPrecedente = QStringLiteral("zov-2024.inf");
-    // Every index of the program has its frontispiece, which keeps the sections' status.
+    // Every index of the program has its frontispiece, which keeps the sections' status and the
+    // verified mark, and lists the taxpayers.
     ASSERT_NO_FATAL_FAILURE(Definisci(
         Corrente, {{3, QStringLiteral("fr"),
                     ConTracce({{QStringLiteral("cognome"), 'A', 30}, {QStringLiteral("statosq"), 'A', 100},
-                               {QStringLiteral("relazsq"), 'A', 100}},
+                               {QStringLiteral("relazsq"), 'A', 100}, {QStringLiteral("key20"), 'A', 1},
+                               {QStringLiteral("key21"), 'A', 20}, {QStringLiteral("key22"), 'A', 30}},
                               false)}}));
+    PrgConf.SelDich.IdRes = 3;
     for (int IdRes : {0, 495})
         ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, false)) << MessaggiMostrati();
     RisponditoreTest().Azzera();

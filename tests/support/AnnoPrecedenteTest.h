@@ -1,10 +1,10 @@
 #pragma once
 
 // Last year's archive beside this year's, small: an index of this year ("ZOV-2025.INF", with its
-// frontispiece, IdRes 3: cognome, statosq, relazsq) and of
-// last year ("ZOV-2024.INF", or the 730's "730-2024.INF") with the definitions and the empty
-// tables the test names, the trace table and the central registry of the shipped model, the
-// transfer maps stored as the program finds them. Two returns of one person: Reale and its
+// frontispiece, IdRes 3, the taxpayer table: cognome, statosq, relazsq, the verified mark key20 to
+// key22) and of last year ("ZOV-2024.INF", or the 730's "730-2024.INF") with the definitions and
+// the empty tables the test names, the trace table and the central registry of the shipped model,
+// the transfer maps stored as the program finds them. Two returns of one person: Reale and its
 // further return Estesa, each with rows of its own.
 
 #include "tests/support/ModelloTest.h"

@@ -1,0 +1,55 @@
+#pragma once
+
+// A verified return ("Verificata" ticked) is read only for every way that brings data into the
+// returns: the exchange and telematic files (from their window and from the folders read at start),
+// the XML folder, last year's take-over, the porting from workbooks, a copy into it, the property
+// search and the batches. Each way leaves the taxpayer of a verified return out whole, writes
+// nothing of it, and its closing message names it with the reason and what to do, with the counts of
+// what it brought in and left out. A mark that cannot be read stops the way: it never lets it
+// write.
+
+#include <QString>
+#include <QStringList>
+
+// What a closing message says of a return left out: its key, why and what to do. A way that runs
+// once (last year's take-over) cannot bring the data later: the user types them.
+QString RigaDichiarazioneVerificata(const QString& Chiave, bool UnaVolta = false);
+// The count of the returns a way left out, as its closing message says it.
+QString ConteggioDichiarazioniEscluse(qsizetype Numero);
+
+// Whether the return Chiave (its key, "_N" and all) is verified. Raises ECausaNota, the engine's
+// words in its details, when its mark cannot be read.
+bool DichiarazioneVerificata(const QString& Chiave);
+
+// Whether a way that writes the one return Chiave may write it: when the return is verified, or
+// its mark cannot be read, the user is told under Intestazione (what was not done) and the answer
+// is false.
+bool DichiarazioneScrivibile(const QString& Chiave, const QString& Intestazione);
+
+// The condition, in the program's SQL text, that holds for the rows whose return the column
+// Colonna names ("v.key1") when that return is not verified: for the ways that write many returns
+// by one statement, which the engine then keeps off the verified ones.
+QString CondizioneNonVerificata(const QString& Colonna);
+// The verified returns that the table's rows name (by key1), of the rows for which Condizione
+// (on the alias "v", in the program's SQL text) holds when given, in order. Raises as
+// DichiarazioneVerificata.
+QStringList DichiarazioniVerificateNellaTabella(const QString& Tabella, const QString& Condizione = {});
+
+// The returns a way left out because they are verified, each once, for its closing message.
+class TDichiarazioniEscluse {
+public:
+    // Whether the way must leave the return Chiave out: true, and recorded, when it is verified.
+    // Raises as DichiarazioneVerificata.
+    bool Esclusa(const QString& Chiave);
+    void Aggiungi(const QStringList& Chiavi);
+    void Azzera() { FChiavi.clear(); }
+    bool Contiene(const QString& Chiave) const;
+    const QStringList& Chiavi() const { return FChiavi; }
+    bool Vuota() const { return FChiavi.isEmpty(); }
+    qsizetype Numero() const { return FChiavi.size(); }
+    // The line of each return left out (RigaDichiarazioneVerificata).
+    QStringList Righe() const;
+
+private:
+    QStringList FChiavi;
+};
