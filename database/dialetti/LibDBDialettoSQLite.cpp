@@ -750,7 +750,7 @@ QByteArray IdentitaFile(const QString& File) {
 // Beside a database file found damaged, which file that was (device and inode): "<name>.db-danneggiato".
 // While that file is under the database's name no close records it as sound and no record of it
 // is trusted, whichever connection or process found the damage and whichever closes it last: its
-// next opening checks it.
+// next opening checks it, and only a check that finds it sound takes the mark away.
 QString FileDanno(const QString& File) {
     return File + QStringLiteral("-danneggiato");
 }
@@ -831,6 +831,10 @@ void TDialettoSQLite::VerificaDatabase(QSqlDatabase& Db) const {
     const QString Esito = q.next() ? q.value(0).toString() : QString();
     if (Esito != QLatin1String("ok"))
         throw EUniError(Esito, teGenerico, QString::number(SQLITE_CORRUPT));
+    // Read whole and sound, the file is not the one a mark beside it names: a disk gives a removed
+    // file's number to the next file made, and a mark left so would keep every close of this one
+    // from being recorded, and every opening reading it whole.
+    QFile::remove(FileDanno(Db.databaseName()));
 }
 
 // Queries only; and the last connection to close does not fold the write-ahead log into the file.

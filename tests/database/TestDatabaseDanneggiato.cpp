@@ -153,10 +153,11 @@ TEST_P(TestDatabaseDanneggiato, SelezionatoNonVieneAperto) {
 TEST_P(TestDatabaseDanneggiato, SoloUnFileCambiatoDaChiusoVieneRiletto) {
     const QString Sano = File + QStringLiteral(".sano");
     ASSERT_TRUE(QFile::copy(File, Sano));
-    // The sound file in place, selected and left by the session.
+    // The sound content written back into the file, selected and left by the session. The file
+    // stays the one found damaged before, as the file system numbers it: so is a file made where one
+    // was removed, on a disk that gives the removed file's number to the next.
     const auto ChiusoSano = [&] {
-        ASSERT_TRUE(QFile::remove(File));
-        ASSERT_TRUE(QFile::copy(Sano, File));
+        ScriviFileTest(File, LeggiFileTest(Sano));
         ASSERT_TRUE(ConnettiDatabase(Nome)) << TestiDialoghi().join(u'|').toStdString();
         ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
         RisponditoreTest().Azzera();
