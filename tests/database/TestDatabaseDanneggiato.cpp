@@ -9,6 +9,7 @@
 #include "database/dialetti/LibDBDialettoSQLite.h"
 #include "database/sessione/LibDBValori.h"
 #include "tests/support/DatabaseTest.h"
+#include "tests/support/DiscoPienoTest.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -62,11 +63,12 @@ protected:
     }
     // Another process writes a row into a sound table: the session's pages read before are read
     // from the file again at its next statement.
-    void ScriveUnAltroProcesso() const {
+    void ScriveUnAltroProcesso() const { ScriveUnAltroProcesso(File); }
+    static void ScriveUnAltroProcesso(const QString& Percorso) {
         const QString Connessione = QStringLiteral("altro-processo");
         {
             QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Connessione);
-            Db.setDatabaseName(File);
+            Db.setDatabaseName(Percorso);
             ASSERT_TRUE(Db.open());
             QSqlQuery q(Db);
             EXPECT_TRUE(q.exec(QStringLiteral("insert into prima (key1) values ('altro')")));
@@ -298,6 +300,62 @@ TEST_P(TestDatabaseDanneggiato, TrovatoDanneggiatoMaiRegistratoComeChiusoSano) {
         EXPECT_EQ(MessaggiDanneggiato().size(), 1) << TestiDialoghi().join(u'|').toStdString();
         EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
     }
+}
+
+// The damage a connection finds stays with it where the mark beside the file cannot be written (a
+// folder has its name, the disk is full): its close, once there is room again, does not record
+// the file as closed sound, and the next opening checks it and finds the damage.
+TEST_P(TestDatabaseDanneggiato, SenzaSegnoDelDannoLaChiusuraNonRegistraIlFileComeSano) {
+    const QString Sano = File + QStringLiteral(".sano");
+    ASSERT_TRUE(QFile::copy(File, Sano));
+    const struct {
+        const char* Nome;
+        bool DiscoPieno;
+    } Casi[] = {{"il nome del segno è di una cartella", false}, {"il disco è pieno", true}};
+    QString Saltato;
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Nome);
+        QString Cartella = Parametri().Server;
+        std::unique_ptr<TDiscoPieno> Disco;
+        if (c.DiscoPieno) {
+            Cartella = QDir(Cartella).filePath(QStringLiteral("disco"));
+            Disco = std::make_unique<TDiscoPieno>(Cartella);
+            if (!Disco->Pronto()) {
+                Saltato = Disco->Motivo();
+                continue;
+            }
+            Disco->Libera();
+        }
+        const QString Percorso = TDialettoSQLite::FileDatabase(Cartella, Nome);
+        TDialettoSQLite::RimuoviFileDatabase(Percorso);
+        ASSERT_TRUE(QFile::copy(Sano, Percorso));
+        if (!c.DiscoPieno)
+            ASSERT_TRUE(QDir().mkpath(Percorso + QStringLiteral("-danneggiato")));
+        const auto Connetti = [&](TUniConnection& Connessione) {
+            Connessione.Connetti(Cartella, Parametri().Username, Parametri().Password, Nome);
+            Connessione.VerificaDatabase();
+        };
+        TUniConnection Connessione(CreaDialetto(Motore()));
+        ASSERT_NO_THROW(Connetti(Connessione));
+        ASSERT_NO_FATAL_FAILURE(Danneggia(Percorso));
+        ASSERT_NO_FATAL_FAILURE(ScriveUnAltroProcesso(Percorso));
+        if (Disco)
+            Disco->Riempi();
+        EXPECT_THROW(Connessione.Apri({QStringLiteral("select key1, testo from dati"), {}}), EUniError);
+        ASSERT_TRUE(Connessione.DatabaseDanneggiato());
+        if (Disco)
+            Disco->Libera();
+        Connessione.Disconnetti();
+        EXPECT_FALSE(QFileInfo::exists(Percorso + QStringLiteral("-chiuso"))) << "recorded as closed sound";
+
+        TUniConnection Dopo(CreaDialetto(Motore()));
+        EXPECT_THROW(Connetti(Dopo), EUniError) << "opened without its check";
+        EXPECT_TRUE(Dopo.DatabaseDanneggiato());
+        Dopo.Disconnetti();
+        QDir(Percorso + QStringLiteral("-danneggiato")).removeRecursively();
+    }
+    if (!Saltato.isEmpty())
+        GTEST_SKIP() << "Caso \"il disco è pieno\" non eseguito: " << Saltato.toStdString();
 }
 
 // The damage found when the database is selected is said with the newest backup whose content is
