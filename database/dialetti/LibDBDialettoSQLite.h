@@ -95,6 +95,11 @@ public:
     static QString FileDatabase(const QString& Server, const QString& Nome);
     // Removes the file of a database and its journals, those that are there.
     static void RimuoviFileDatabase(const QString& File);
+    // Makes the file, empty, for the engine to open as a new database. Throws EUniError.
+    static void CreaFile(const QString& File);
+    // Throws the refusal of a file opened for reading only (Testo and the file), with the cause
+    // where this user may not write it.
+    [[noreturn]] static void RifiutaSolaLettura(const QString& Testo, const QString& File);
 
     // The program's collations of text and dates, and its rounding of a decimal to a scale
     // ("zov_scala(value, scale)"), with LIKE in their terms: registered on a handle before it

@@ -86,6 +86,9 @@ public:
     // For a refused write: "Impossibile scrivere in" the table's title (as the user knows the
     // table) and why; empty for any other error.
     QStringList RigheCausa() const override;
+    // A cause the layer that met it tells whole in the user's words (a file this user may not
+    // write): the report shows these lines first.
+    void ImpostaRigheCausa(QStringList Righe) { FRigheCausa = std::move(Righe); }
     bool CausaGiaDetta() const override { return FCausaGiaDetta; }
     void SegnaCausaGiaDetta() { FCausaGiaDetta = true; }
 
@@ -94,6 +97,7 @@ private:
     QString FCodiceErrore;
     QString FTabellaScritta;
     TCausaRifiuto FCausaRifiuto = crSconosciuta;
+    QStringList FRigheCausa;
     bool FCausaGiaDetta = false;
 };
 
