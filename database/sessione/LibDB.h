@@ -683,6 +683,13 @@ public:
                         const QString& AAuthentication);
     void DisconnettiServer();
     bool ConnettiDatabase(const QString& NomeDatabase);
+    // Whether the database in use was found damaged, so that nothing is written into it any more:
+    // then what the user asked for is not done, and the message says so (NonFatto), naming the
+    // file and the backup whose restore mends it.
+    bool RifiutaSeDanneggiato(const QString& NonFatto);
+    // Whether the last ConnettiDatabase failed on a damaged database that was not restored (the
+    // user declined, or there was no sound backup), after saying so.
+    bool DannoNonRipristinato() const { return FDannoNonRipristinato; }
     bool DisconnettiDatabase();
     QString GetNomeDatabase();
     bool EsisteDatabase(const QString& NomeDatabase);
@@ -986,6 +993,7 @@ private:
     // While a database is selected: the damage met is said once the selection has stopped.
     bool FSelezioneInCorso = false;
     QString FErroreDanneggiato;
+    bool FDannoNonRipristinato = false;
     QStringList FNonSalvati;
     QStringList FSalvataggi;
 };

@@ -34,15 +34,8 @@ protected:
         ASSERT_TRUE(ConnettiDatabase(Nome));
         // Three tables filled one after the other: the middle one's pages lie in the middle of the
         // file.
-        for (const QString& t : {QStringLiteral("prima"), QStringLiteral("dati"), QStringLiteral("dopo")}) {
-            ASSERT_TRUE(UniDB->CreaTabella(t, {{QStringLiteral("key1"), tcText, 16}, {QStringLiteral("testo"), tcMemo, 0}}));
-            ASSERT_TRUE(UniDB->InTransazione([&] {
-                for (int i = 0; i < 200; ++i)
-                    if (!InsertValoreCampo(t, {"key1", "testo"}, {QString::number(i), QString(300, u'x')}))
-                        return false;
-                return true;
-            }));
-        }
+        for (const QString& t : {QStringLiteral("prima"), QStringLiteral("dati"), QStringLiteral("dopo")})
+            ASSERT_NO_FATAL_FAILURE(CreaTabellaDaDanneggiare(t));
         Pagina = RigheQuery(QStringLiteral("select rootpage from sqlite_master where name = \"dati\"")).value(0).toInt();
         ASSERT_GT(Pagina, 1);
         // Left by the session, the database is one whole file again.
@@ -63,19 +56,7 @@ protected:
     }
     // Another process writes a row into a sound table: the session's pages read before are read
     // from the file again at its next statement.
-    void ScriveUnAltroProcesso() const { ScriveUnAltroProcesso(File); }
-    static void ScriveUnAltroProcesso(const QString& Percorso) {
-        const QString Connessione = QStringLiteral("altro-processo");
-        {
-            QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Connessione);
-            Db.setDatabaseName(Percorso);
-            ASSERT_TRUE(Db.open());
-            QSqlQuery q(Db);
-            EXPECT_TRUE(q.exec(QStringLiteral("insert into prima (key1) values ('altro')")));
-            Db.close();
-        }
-        QSqlDatabase::removeDatabase(Connessione);
-    }
+    void ScriveUnAltroProcesso() const { ::ScriveUnAltroProcesso(File, QStringLiteral("prima")); }
     QByteArray Impronta() const {
         QFile f(File);
         return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
@@ -329,8 +310,9 @@ TEST_P(TestDatabaseDanneggiato, SenzaSegnoDelDannoLaChiusuraNonRegistraIlFileCom
         const QString Percorso = TDialettoSQLite::FileDatabase(Cartella, Nome);
         TDialettoSQLite::RimuoviFileDatabase(Percorso);
         ASSERT_TRUE(QFile::copy(Sano, Percorso));
-        if (!c.DiscoPieno)
+        if (!c.DiscoPieno) {
             ASSERT_TRUE(QDir().mkpath(Percorso + QStringLiteral("-danneggiato")));
+        }
         const auto Connetti = [&](TUniConnection& Connessione) {
             Connessione.Connetti(Cartella, Parametri().Username, Parametri().Password, Nome);
             Connessione.VerificaDatabase();
@@ -338,7 +320,7 @@ TEST_P(TestDatabaseDanneggiato, SenzaSegnoDelDannoLaChiusuraNonRegistraIlFileCom
         TUniConnection Connessione(CreaDialetto(Motore()));
         ASSERT_NO_THROW(Connetti(Connessione));
         ASSERT_NO_FATAL_FAILURE(Danneggia(Percorso));
-        ASSERT_NO_FATAL_FAILURE(ScriveUnAltroProcesso(Percorso));
+        ASSERT_NO_FATAL_FAILURE(::ScriveUnAltroProcesso(Percorso, QStringLiteral("prima")));
         if (Disco)
             Disco->Riempi();
         EXPECT_THROW(Connessione.Apri({QStringLiteral("select key1, testo from dati"), {}}), EUniError);

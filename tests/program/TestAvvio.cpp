@@ -57,33 +57,6 @@ QList<quint32> SenzaEventiTabelle(const QList<quint32>& Eventi) {
     return r;
 }
 
-// Overwrites the first page of the table in the database file, as a failing disk would.
-void DanneggiaTabella(const QString& File, const QString& Tabella) {
-    int Pagina = 0, Dimensione = 0;
-    {
-        const QString Connessione = QStringLiteral("pagina-tabella");
-        {
-            QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Connessione);
-            Db.setDatabaseName(File);
-            ASSERT_TRUE(Db.open());
-            QSqlQuery q(Db);
-            q.prepare(
-                QStringLiteral("select rootpage, (select page_size from pragma_page_size) from sqlite_master "
-                               "where name = ?"));
-            q.addBindValue(Tabella);
-            ASSERT_TRUE(q.exec() && q.next());
-            Pagina = q.value(0).toInt();
-            Dimensione = q.value(1).toInt();
-        }
-        QSqlDatabase::removeDatabase(Connessione);
-    }
-    ASSERT_GT(Pagina, 1);
-    QFile f(File);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.seek(qint64(Pagina - 1) * Dimensione));
-    ASSERT_EQ(f.write(QByteArray(Dimensione, char(0xa5))), Dimensione);
-}
-
 // The newest backup of the folder by its header's date, and a copy of it altered in its content
 // (as a copy gone wrong leaves it) with the same header, under a name that comes first in the
 // folder; the newest backup's name.
@@ -500,6 +473,16 @@ TEST_F(AvvioTest, AvvioFallitoFinisceConErroreELaCausa) {
          true,
          {QStringLiteral("La cartella %1 non può essere scritta: permesso negato."),
           QStringLiteral("Il programma vi deve creare la cartella %1/Quorvane/Vareduz/")}},
+        {"un file al posto di una cartella dei dati",
+         [&](const QString& d) {
+             Scrivi(d + QStringLiteral("/Quorvane"), "x");
+             return QString();
+         },
+         false,
+         {QStringLiteral("La cartella %1/Quorvane/Vareduz/ non può essere creata: %1/Quorvane è un file, non una "
+                         "cartella."),
+          QStringLiteral("Spostare o rinominare il file %1/Quorvane, oppure indicare un'altra cartella dei dati nel "
+                         "file ")}},
         {"cartella dei database in sola lettura",
          [&](const QString& d) {
              const QString db = d + QStringLiteral("/Quorvane/Vareduz/Database");
@@ -609,22 +592,11 @@ public:
 // settings saved at the end among them, are not said again and never as an exception's report, and
 // no close records it as sound. The next start finds the damage again, names the newest backup whose
 // content is sound (not a newer altered copy, which the restore would refuse) and offers its
-// restore; with nobody to accept it the start ends, leaving the file as it was.
+// restore; with nobody to accept it the start ends, saying so, leaving the file as it was.
 TEST_F(AvvioTest, DatabaseDanneggiatoDuranteIlLavoro) {
     const QString Cartella = Radice() + QStringLiteral("/Quorvane/Vareduz/Database/");
     const QString File = Cartella + QStringLiteral("vareduz.db");
-    Registrazione.AlCiclo = [] {
-        ASSERT_TRUE(
-            UniDB->CreaTabella(QStringLiteral("prova_danno"),
-                               {{QStringLiteral("key1"), tcText, 16}, {QStringLiteral("testo"), tcMemo, 0}}));
-        ASSERT_TRUE(UniDB->InTransazione([] {
-            for (int i = 0; i < 200; ++i)
-                if (!InsertValoreCampo(QStringLiteral("prova_danno"), {"key1", "testo"},
-                                       {QString::number(i), QString(300, u'x')}))
-                    return false;
-            return true;
-        }));
-    };
+    Registrazione.AlCiclo = [] { CreaTabellaDaDanneggiare(QStringLiteral("prova_danno")); };
     Avvia({});
     ASSERT_TRUE(Registrazione.CicloEseguito);
 
@@ -666,6 +638,10 @@ TEST_F(AvvioTest, DatabaseDanneggiatoDuranteIlLavoro) {
     EXPECT_TRUE(
         Offerta[0].contains(QStringLiteral("Backup più recente: ") + Integro + QStringLiteral(" del ")))
         << Offerta[0].toStdString();
+    // Declined, the restore leaves the program without its database: said, not ended in silence.
+    EXPECT_EQ(TestiDialoghi().last(),
+              QStringLiteral("Il database vareduz è danneggiato e non è stato ripristinato: il programma si chiude."))
+        << TestiDialoghi().join(u'|').toStdString();
     EXPECT_EQ(LeggiFileTest(File), Prima);
 }
 
