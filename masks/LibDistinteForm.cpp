@@ -1,6 +1,7 @@
 #include "masks/LibDistinteForm.h"
 
 #include "database/definizioni/LibResUtils.h"
+#include "database/lock/LibLockUtils.h"
 #include "database/lock/LibPossesso.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
@@ -199,14 +200,15 @@ void DistintaNonSalvata(const QStringList& Motivo) {
                   {}, mtWarning);
 }
 
-} // namespace
-
-bool RiscriviDistinta(int IdRes, const QString& IdRigo, const QString& Key42, const QStringList& Colonne,
-                      QList<QVariantList>& Lette, const QList<QVariantList>& Righe, const QString& Routine) {
+// RiscriviDistinta's writes, whose save the user asked for.
+bool ScriviDistinta(int IdRes, const QString& IdRigo, const QString& Key42, const QStringList& Colonne,
+                    QList<QVariantList>& Lette, const QList<QVariantList>& Righe, const QString& Routine) {
     const QString tabella = TabellaDefinita(IdRes);
     const TScritturaDichiarazioni scrittura({ChiaveDichiarazione()});
     if (!scrittura.Concessa()) {
-        DistintaNonSalvata(scrittura.Rifiuto());
+        // A lock list that could not be read is told by the save's end, with the server's reason.
+        if (!scrittura.Titolare().isEmpty())
+            DistintaNonSalvata(scrittura.Rifiuto());
         return false;
     }
     const QString segnaposti = QStringLiteral("('', '', ''") + QStringLiteral(", ''").repeated(Colonne.size()) + u')';
@@ -256,6 +258,15 @@ bool RiscriviDistinta(int IdRes, const QString& IdRigo, const QString& Key42, co
         return false;
     Lette = std::move(*scritte);
     return true;
+}
+
+} // namespace
+
+bool RiscriviDistinta(int IdRes, const QString& IdRigo, const QString& Key42, const QStringList& Colonne,
+                      QList<QVariantList>& Lette, const QList<QVariantList>& Righe, const QString& Routine) {
+    return EseguiSalvataggio(QStringLiteral("Distinta del rigo ") + IdRigo + QStringLiteral(" della dichiarazione ") +
+                                 ChiaveDichiarazione(),
+                             [&] { return ScriviDistinta(IdRes, IdRigo, Key42, Colonne, Lette, Righe, Routine); });
 }
 
 // ---------------------------------------------------------------------------------------------

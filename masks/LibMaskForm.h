@@ -439,6 +439,8 @@ private:
     // The key lock that guards the mask's row: the return's real code, or outside the return the
     // code shown; empty for another person's registry card, which no return of this workstation is.
     QString ChiaveLockRecord() const;
+    // What a save of this window writes, as a message that could not save it names it.
+    QString DescrizioneSalvataggio() const;
     // Whether this workstation still holds what the mask writes: then Scrittura lets the save's
     // statements write it. A lock another workstation took refuses the save for good
     // (NegaSalvataggio). False also when the check was given up.

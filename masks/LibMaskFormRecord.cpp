@@ -349,6 +349,13 @@ QString TMaskForm::ChiaveLockRecord() const {
     return reale;
 }
 
+QString TMaskForm::DescrizioneSalvataggio() const {
+    const QString quadro = QStringLiteral("Quadro \"") + Caption + u'"';
+    if (FTipoQuadro == tqFuoriSQ)
+        return quadro + QStringLiteral(", codice ") + EditSelezione.Testo.trimmed();
+    return quadro + QStringLiteral(" della dichiarazione ") + CurrKey1;
+}
+
 bool TMaskForm::VerificaPossesso(std::optional<TScritturaDichiarazioni>& Scrittura) {
     const QString chiave = ChiaveLockRecord();
     if (chiave.isEmpty())
@@ -429,7 +436,8 @@ bool TMaskForm::SalvaMaschera(bool Esci, bool Ricalcola) {
     }
     if (FQuadroSolaConsultazione || !Bottoni[bmSalva].Abilitato)
         return true;
-    if (!ControllaCampiObbligatori() || !SalvaQuadro())
+    if (!ControllaCampiObbligatori() ||
+        !EseguiSalvataggio(DescrizioneSalvataggio(), [this] { return SalvaQuadro(); }))
         return false;
     if (IsIdResAnagraficaUnica(CurrIdRes))
         AggiornaTabellaLookupAnagraficaUnica();

@@ -80,11 +80,19 @@ qint32 EventoProdotto(quint32 Msg) {
     return HandleEventApp ? HandleEventApp(Msg, 0, 0, params) : 0;
 }
 
+void FermaSeTerminato() {
+    if (TerminazioneForzata)
+        throw EAbort(QStringLiteral("Operation aborted"));
+}
+
 [[noreturn]] void Errore(const QString& Testo) {
     throw Exception(Testo);
 }
 
+// Each step of the start begins here: a stop of the program asked for during an earlier step, where
+// it could not unwind at once (a wait inside a dataset's close), ends the start now.
 void Progresso(const QString& Testo, int Posizione) {
+    FermaSeTerminato();
     SetSplashProgress(Testo, Posizione, 100);
 }
 
@@ -182,6 +190,14 @@ void BackupGiornaliero() {
     SuggerimentoPercorsiBackup();
     EliminaCopieBackupInterrotte(GetDirectoryBackup());
     EseguiBackupGiornaliero(0);
+}
+
+// The first creation of a database lasts from the start that found it missing to the end of that
+// start: a mark in the settings folder, an empty file (which a full disk still takes), tells the
+// next start that it was cut short.
+QString MarcaCreazione(const QString& Database) {
+    return PrgConf.Dirs.Configs.Configs + QStringLiteral("CreazioneInterrotta-") + Database.toLower() +
+           QStringLiteral(".txt");
 }
 
 // At the exit, when asked and when no other session works on the database.
@@ -634,7 +650,12 @@ bool InitApplication() {
             return false;
         Progresso(QStringLiteral("Verifica database: ") + db.Database, 60);
         const bool esisteva = EsisteDatabase(db.Database);
-        FUltimoDatabaseNuovo = !esisteva;
+        const QString marca = MarcaCreazione(db.Database);
+        // A first creation cut short (a stop, a full disk, a crash) is finished now, as a new one.
+        const bool interrotta = esisteva && QFileInfo::exists(marca);
+        if (!esisteva)
+            QFile(marca).open(QIODevice::WriteOnly);
+        FUltimoDatabaseNuovo = !esisteva || interrotta;
         if (!esisteva && !CreaDatabase(db.Database))
             return false;
         Progresso(QStringLiteral("Connessione al database: ") + db.Database, 70);
@@ -647,10 +668,18 @@ bool InitApplication() {
                               {}, mtInformation);
             return false;
         }
+        if (interrotta)
+            ViewMessaggio({QStringLiteral("La creazione del database ") + db.Database +
+                               QStringLiteral(" al primo avvio è stata interrotta prima della fine: viene "
+                                              "completata ora."),
+                           QString(), QStringLiteral("Se il disco era pieno, controllare che ci sia spazio nella cartella: ") +
+                                          PrgConf.Dirs.App},
+                          {}, mtInformation);
         if (!CreaTabellaImpostazioni() || !CaricaImpostazioni() || !SalvaImpostazioni() ||
             !SalvaImpostazioniSuDisco())
             return false;
-        if (esisteva)
+        // An incomplete database is not backed up: its backup would stand for a sound one.
+        if (!FUltimoDatabaseNuovo)
             BackupGiornaliero();
         Progresso(QStringLiteral("Creazione tabella versione applicazione in corso..."), 78);
         if (!CreaTabellaVersioneApplicazione() || !VerificaVersioneApplicazione())
@@ -680,14 +709,17 @@ bool InitApplication() {
         AggiornaTabellaLookupAnagraficaUnica();
         Progresso(QStringLiteral("Aggiorna tabelle da internet..."), 100);
         AggiornaFileMenuApp();
-        if (!esisteva)
+        if (FUltimoDatabaseNuovo)
             BackupGiornaliero();
         AggiornaInfoPC();
+        FermaSeTerminato();
+        QFile::remove(marca);
         ChiudiSplash();
         QCoreApplication::processEvents();
         return true;
     } catch (...) {
         ChiudiSplash();
+        // A stop the user asked for is no failure to report: the start ends, as the shutdown follows.
         SegnalaEccezione(QStringLiteral("InitApplication"));
         return false;
     }

@@ -421,10 +421,14 @@ QString TResInfo::TestoMSK(bool Rileggi) const {
 }
 
 bool CreaResInfoList(const QString& NomeFileInf) {
+    // Without its index nothing of the model can be read: the start stops, and says so.
     if (!EsisteFileTabella(NomeFileInf)) {
         ViewMessaggio({QStringLiteral("Funzione: CreaResInfoList"),
                        QStringLiteral("Nome file Inf ") + NomeFileInf + QStringLiteral(" non trovato"),
-                       QStringLiteral("Nome tabella: ") + GetNomeTabellaFile(NomeFileInf)},
+                       QStringLiteral("Nome tabella: ") + GetNomeTabellaFile(NomeFileInf), QString(),
+                       QStringLiteral("Il programma non può proseguire: reinstallare il programma, oppure copiare i "
+                                      "file del modello nella cartella di importazione ") +
+                           PrgConf.Dirs.ImportaDati + QStringLiteral(" e riavviare il programma.")},
                       QString(), mtInformation);
         return false;
     }

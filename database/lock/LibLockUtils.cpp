@@ -1420,12 +1420,13 @@ void MostraOccupante(TTentativiLock& Attesa, int Risultato, TLockType Tipo, cons
     AggiungiTitolare(Attesa, lista, sez);
 }
 
-// Whether the program or a window is closing: a store or a server out of reach is asked about no more.
+// Whether the program or a window is closing, or a save is under way: a store or a server out of
+// reach is asked about no more.
 bool InChiusura() {
-    return UniDB && UniDB->InChiusura();
+    return UniDB && UniDB->InterruzioneTrattenuta();
 }
 
-// Closing, a lock the store could not give: what it was to guard is not written, and the closing's
+// Closing or saving, a lock the store could not give: what it was to guard is not written, and the
 // last message says so.
 void AnnotaLockInChiusura(TLockType Tipo, const QString& Item) {
     UniDB->AnnotaErroreChiusura(DescrizioneItem(Tipo, Item) + QStringLiteral(": ") + Locks->ErroreStore());
@@ -1496,6 +1497,27 @@ bool PrendiLock(const QString& Item, TLockType Tipo, const QString& Info, bool S
     return ottenuto;
 }
 
+// What a closing or a save that could not reach the server or the lock store says at its end,
+// below its first lines: where the server or the store is and why it could not be reached, in the
+// user's words; the engines' own words go in Dettagli.
+QStringList RigheServerIrraggiungibile(QString& Dettagli) {
+    const QString erroreStore = Locks ? Locks->ErroreStore() : QString();
+    const QString causaStore = Locks ? Locks->CausaScritturaRifiutata() : QString();
+    QStringList dettagli = UniDB->ErroriChiusura();
+    if (!erroreStore.isEmpty())
+        dettagli.prepend(erroreStore);
+    dettagli.removeDuplicates();
+    Dettagli = dettagli.join(QLatin1String(CRLF));
+    // The cause in the user's words: a write the store refused, or the first of the engine's texts
+    // that tells one.
+    QString motivo = causaStore;
+    for (const QString& errore : std::as_const(dettagli))
+        if (motivo.isEmpty())
+            motivo = CausaConnessioneRifiutata(ServerSessione(), errore).Testo;
+    return {erroreStore.isEmpty() ? QStringLiteral("Server: ") + ServerSessione() : PosizioneStore(),
+            QStringLiteral("Motivo: ") + (motivo.isEmpty() ? QStringLiteral("il server non risponde") : motivo)};
+}
+
 // Said once, at the end of a closing (Chiusura: "Alla chiusura", of the program or of a window)
 // that could not reach the server or the lock store: what it could not save, as its steps name what
 // they save, and the locks it could not give back (Tenuti) with what frees them; the engines' own
@@ -1504,32 +1526,21 @@ void SegnalaChiusuraSenzaServer(const QString& Chiusura, const QStringList& Tenu
     const QStringList nonSalvati = InChiusura() ? UniDB->NonSalvatiChiusura() : QStringList();
     if (Tenuti.isEmpty() && nonSalvati.isEmpty())
         return;
-    const QString erroreStore = Locks ? Locks->ErroreStore() : QString();
-    const QString causaStore = Locks ? Locks->CausaScritturaRifiutata() : QString();
-    QStringList dettagli = UniDB->ErroriChiusura();
-    if (!erroreStore.isEmpty())
-        dettagli.prepend(erroreStore);
-    dettagli.removeDuplicates();
-    // The cause in the user's words: a write the store refused, or the first of the engine's texts
-    // that tells one.
-    QString motivo = causaStore;
-    for (const QString& errore : std::as_const(dettagli))
-        if (motivo.isEmpty())
-            motivo = CausaConnessioneRifiutata(ServerSessione(), errore).Testo;
     QStringList righe;
     if (!nonSalvati.isEmpty())
         righe << Chiusura + QStringLiteral(" non è stato possibile salvare:") << nonSalvati << QString();
     if (!Tenuti.isEmpty())
         righe << Chiusura + QStringLiteral(" non è stato possibile rilasciare i lock di questa postazione: ") +
-                     (causaStore.isEmpty() ? QStringLiteral("l'archivio dei lock non è raggiungibile.")
-                                           : QStringLiteral("l'archivio dei lock non può essere scritto."));
-    righe << (erroreStore.isEmpty() ? QStringLiteral("Server: ") + ServerSessione() : PosizioneStore())
-          << QStringLiteral("Motivo: ") + (motivo.isEmpty() ? QStringLiteral("il server non risponde") : motivo);
+                     (Locks && !Locks->CausaScritturaRifiutata().isEmpty()
+                          ? QStringLiteral("l'archivio dei lock non può essere scritto.")
+                          : QStringLiteral("l'archivio dei lock non è raggiungibile."));
+    QString dettagli;
+    righe << RigheServerIrraggiungibile(dettagli);
     if (!Tenuti.isEmpty())
         righe << QString() << Tenuti << QString()
               << QStringLiteral("Li libera il prossimo avvio del programma su questa postazione, oppure un riavvio "
                                 "del server.");
-    ViewMessaggioDettagli(righe, dettagli.join(QLatin1String(CRLF)), mtWarning);
+    ViewMessaggioDettagli(righe, dettagli, mtWarning);
 }
 
 // The start cannot go on without the lock store: the message names it, the cause of a write it
@@ -1709,4 +1720,60 @@ void TChiusuraFinestra::Concludi() {
     // A closing inside another (the program's, another window's) is told with that one.
     if (FSessione->UltimaChiusura())
         SegnalaChiusuraSenzaServer(QStringLiteral("Alla chiusura di \"") + FFinestra + u'"', {});
+}
+
+namespace {
+
+// One attempt of a save the user asked for, with what it could not save because the server or
+// the lock store could not be reached: the message's lines and the engines' words (Dettagli).
+struct TEsitoSalvataggio {
+    bool Salvato = false;
+    QStringList NonSalvati;
+    QStringList Righe;
+    QString Dettagli;
+};
+
+TEsitoSalvataggio TentaSalvataggio(const QString& Cosa, const std::function<bool()>& Salva) {
+    TEsitoSalvataggio r;
+    UniDB->IniziaSalvataggioUtente();
+    const auto fine = qScopeGuard([] {
+        if (UniDB)
+            UniDB->FineSalvataggioUtente();
+    });
+    {
+        const TSalvataggio salvataggio(Cosa);
+        r.Salvato = Salva();
+    }
+    r.NonSalvati = UniDB->NonSalvatiChiusura();
+    if (!r.NonSalvati.isEmpty())
+        r.Righe = RigheServerIrraggiungibile(r.Dettagli);
+    return r;
+}
+
+} // namespace
+
+bool EseguiSalvataggio(const QString& Cosa, const std::function<bool()>& Salva) {
+    // Inside a closing or another save, that one tells what this could not save.
+    if (!UniDB || UniDB->InterruzioneTrattenuta()) {
+        const TSalvataggio salvataggio(Cosa);
+        return Salva();
+    }
+    for (bool riprovato = false;; riprovato = true) {
+        const TEsitoSalvataggio esito = TentaSalvataggio(Cosa, Salva);
+        if (esito.NonSalvati.isEmpty())
+            return esito.Salvato;
+        QStringList righe = QStringList{QStringLiteral("Non è stato possibile salvare:")} + esito.NonSalvati +
+                            QStringList{QString()} + esito.Righe;
+        if (!esito.Salvato)
+            righe << QString() << QStringLiteral("I valori digitati restano nella finestra.");
+        // A second attempt is offered once: Enter never brings the same message back again and again.
+        if (esito.Salvato || riprovato) {
+            ViewMessaggioDettagli(righe, esito.Dettagli, mtError);
+            return esito.Salvato;
+        }
+        righe << QStringLiteral("Riprovare il salvataggio?");
+        if (ViewQueryMessaggio(righe.join(QLatin1String(CRLF)), {}, mtError, {mbYes, mbNo}, mbYes,
+                               {QStringLiteral("Riprova"), QStringLiteral("Annulla")}, {}, esito.Dettagli) != mrYes)
+            return false;
+    }
 }

@@ -248,6 +248,14 @@ bool StartLockTabelle(const QStringList& NomiTabelle, const QString& Info, bool 
 bool EndLockTabelle(const QStringList& NomiTabelle);
 void SetLocksAttivi(bool Attivi);
 
+// A save the user asked for (a window's, a list's), Salva, named by Cosa as TSalvataggio names it.
+// While it runs, the steps that meet the server or the lock store out of reach ask nothing and
+// report nothing on their own, as in a closing; at its end one message says what could not be
+// saved and why, the engines' words only under its details, and offers to try the save again,
+// once. Salva's answer (false when given up); inside a closing or another save it only runs Salva,
+// which that one tells.
+bool EseguiSalvataggio(const QString& Cosa, const std::function<bool()>& Salva);
+
 // A window's closing: from its start, the steps that meet the server or the lock store out of
 // reach ask nothing and report nothing on their own (TUniDB::IniziaChiusuraFinestra); at its end
 // (Concludi, or when it goes) one message names the window and what could not be saved meanwhile.

@@ -716,10 +716,17 @@ public:
     void IniziaChiusuraFinestra();
     void FineChiusuraFinestra();
     bool InChiusura() const { return FChiusuraProgramma || FChiusureFinestre > 0; }
+    // A save the user asked for (EseguiSalvataggio), from its start to its end: a server out of reach
+    // is met as in a closing, each step failing at once with nothing asked, and the save's end
+    // tells it once. A save inside a closing, or inside another save, belongs to it.
+    void IniziaSalvataggioUtente();
+    void FineSalvataggioUtente();
+    // Whether a server out of reach is asked about no more, for a closing or a save under way.
+    bool InterruzioneTrattenuta() const { return InChiusura() || FSalvataggiUtente > 0; }
     // Whether the closing under way is a window's alone, inside no other: its end tells what it met.
     bool UltimaChiusura() const { return FChiusureFinestre == 1 && !FChiusuraProgramma; }
-    // The failures the closing met because the server could not be reached, in the engine's words
-    // (a step's own failure with the step's name first); empty when none.
+    // The failures the closing (or the save) met because the server could not be reached, in the
+    // engine's words (a step's own failure with the step's name first); empty when none.
     const QStringList& ErroriChiusura() const { return FErroriChiusura; }
     // What the closing could not save, as the steps that failed name what they save
     // (TSalvataggio); empty when every step that saves went through.
@@ -978,6 +985,9 @@ private:
     // From the start of a closing on, the reports of a server lost are held back for its last
     // message (SegnalazioneTrattenuta).
     void TrattieniSegnalazioni();
+    // At the end of the last closing or save: the reports are shown again, and the next outage
+    // starts afresh.
+    void RiprendiSegnalazioni();
 
     QString FNomeProvider;
     std::unique_ptr<TUniConnection> FConnessione;
@@ -989,6 +999,7 @@ private:
     bool FSQLDebug = false;
     bool FChiusuraProgramma = false;
     int FChiusureFinestre = 0;
+    int FSalvataggiUtente = 0;
     QStringList FErroriChiusura;
     // While a database is selected: the damage met is said once the selection has stopped.
     bool FSelezioneInCorso = false;
@@ -1002,8 +1013,8 @@ private:
 extern TUniDB* UniDB;
 
 // What a step saves (the notes of a taxpayer, the settings), for as long as it runs: when a
-// closing meets the server out of reach meanwhile, its last message names it among what was not
-// saved. Outside a closing it changes nothing.
+// closing or a save meets the server out of reach meanwhile, its last message names it among what
+// was not saved. Outside them it changes nothing.
 class TSalvataggio {
 public:
     explicit TSalvataggio(const QString& Cosa) : FSessione(UniDB) {

@@ -4,6 +4,7 @@
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBAttesaLockForm.h"
 #include "database/dialetti/LibDBDialetto.h"
+#include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
 #include "framework/LibWaitForm.h"
@@ -23,9 +24,16 @@ bool PrendiLock(const QString& NomeTabella, const QString& InfoLock, bool AbortL
     return !GestoreLock || GestoreLock->StartLockNomeTabella(NomeTabella, InfoLock, AbortLockOp);
 }
 
+// A dataset's close gives its table lock back, also from a handle's destructor, which nothing may
+// leave through an exception: a stop of the program asked for in the release's wait stays asked
+// (TerminazioneForzata) and ends the operation at its next step.
 void RilasciaLock(const QString& NomeTabella) {
-    if (GestoreLock && !NomeTabella.isEmpty())
+    if (!GestoreLock || NomeTabella.isEmpty())
+        return;
+    try {
         GestoreLock->EndLockNomeTabella(NomeTabella);
+    } catch (const EAbort&) {
+    }
 }
 
 // What an error report shows of a statement.

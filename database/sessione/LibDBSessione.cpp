@@ -64,7 +64,7 @@ TUniDB::TUniDB() : FNomeProvider(CreaDialettoPerServer({})->Fatti().NomeProdotto
 TUniDB::~TUniDB() {
     SvuotaListaItem();
     DisconnettiServer();
-    if (InChiusura())
+    if (InterruzioneTrattenuta())
         SegnalazioneTrattenuta = nullptr;
 }
 
@@ -86,9 +86,26 @@ void TUniDB::IniziaChiusuraFinestra() {
 }
 
 void TUniDB::FineChiusuraFinestra() {
-    if (FChiusureFinestre == 0 || --FChiusureFinestre > 0 || FChiusuraProgramma)
+    if (FChiusureFinestre == 0 || --FChiusureFinestre > 0)
         return;
-    // What this closing met was told at its end: the next one starts afresh.
+    RiprendiSegnalazioni();
+}
+
+void TUniDB::IniziaSalvataggioUtente() {
+    ++FSalvataggiUtente;
+    TrattieniSegnalazioni();
+}
+
+void TUniDB::FineSalvataggioUtente() {
+    if (FSalvataggiUtente == 0 || --FSalvataggiUtente > 0)
+        return;
+    RiprendiSegnalazioni();
+}
+
+void TUniDB::RiprendiSegnalazioni() {
+    if (InterruzioneTrattenuta())
+        return;
+    // What this closing or save met was told at its end: the next one starts afresh.
     SegnalazioneTrattenuta = nullptr;
     FErroriChiusura.clear();
     FNonSalvati.clear();
@@ -278,8 +295,8 @@ bool TUniDB::ConnectionLost(const QString& NomeComponente, int ConnLostCause, co
     QString Database;
     if (FConnessione)
         Database = FConnessione->Database().isEmpty() ? QStringLiteral("master") : FConnessione->Database();
-    // Closing, nobody is asked: the engine's refusal is kept for the closing's last message.
-    if (InChiusura()) {
+    // Closing or saving, nobody is asked: the engine's refusal is kept for the last message.
+    if (InterruzioneTrattenuta()) {
         AnnotaErroreChiusura(Errore.isEmpty() ? QStringLiteral("Connessione al server persa") : Errore);
         return false;
     }

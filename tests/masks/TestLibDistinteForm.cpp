@@ -556,6 +556,38 @@ TEST_P(TestDistinteInterruzione, UnaDistintaDiUnaDichiarazionePresaDaUnAltraPost
     EXPECT_TRUE(EndLock(CodFisc, ltShareKey));
 }
 
+// The server stops while a list holds a typed item: its save asks nothing step by step; one
+// message names the list and the cause and offers to try again once, the second attempt ends with
+// a message that only closes. The items stay in the window and are saved once the server is back.
+TEST_P(TestDistinteInterruzione, UnaDistintaSalvataDuranteUnInterruzioneLoDiceInUnSoloMessaggio) {
+    const QString chiave = QStringLiteral("20250301101500000");
+    TDistinteForm f(Importo, IdRigo, Key42, chiave);
+    ASSERT_TRUE(f.BuildDistinteForm());
+    f.Nuova();
+    f.ImpostaDescrizione(0, QStringLiteral("mia"));
+    ASSERT_TRUE(f.ImpostaImporto(0, QStringLiteral("2000")));
+    ASSERT_NO_FATAL_FAILURE(InterrompiServer());
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(f.SalvaDistinte());
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 2u) << MessaggiMostrati();
+    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi()) {
+        EXPECT_TRUE(d.Testo.startsWith(QStringLiteral("Non è stato possibile salvare:\r\nDistinta del rigo ") + IdRigo +
+                                       QStringLiteral(" della dichiarazione ") + CodFisc + QStringLiteral("\r\n")))
+            << d.Testo.toStdString();
+        EXPECT_FALSE(d.Dettagli.isEmpty());
+    }
+    EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Pulsanti, (QStringList{QStringLiteral("Riprova"), QStringLiteral("Annulla")}));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi()[1].Pulsanti.isEmpty());
+    ASSERT_EQ(f.Voci().size(), 1);
+    EXPECT_EQ(f.Voci()[0].Descrizione, QStringLiteral("mia"));
+
+    ASSERT_NO_FATAL_FAILURE(RiprendiServer());
+    RisponditoreTest().Azzera();
+    EXPECT_TRUE(f.SalvaDistinte()) << MessaggiMostrati();
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+    EXPECT_EQ(Voci(chiave), QStringList{QStringLiteral("mia|2000")});
+}
+
 // The processes of SalvataggiContemporaneiDellaStessaDistintaSiSeguono, and what each reports.
 constexpr int ProcessiDistinta = 4;
 constexpr int SalvataggiPerProcesso = 100;

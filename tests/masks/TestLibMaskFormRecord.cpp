@@ -275,7 +275,7 @@ TEST_P(TestMaskFormRecordInterruzione, IlValoreDigitatoSiSalvaQuandoIlServerTorn
     ASSERT_TRUE(Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
         ASSERT_TRUE(V.Digita(101, QStringLiteral("nuovo")));
         ASSERT_NO_FATAL_FAILURE(InterrompiServer());
-        RisponditoreTest().AccodaRisultato(RispostaNo); // "Annulla" while the server is away
+        RisponditoreTest().AccodaRisultato(RispostaNo); // no retry while the server is away
         rifiutato = !F.SalvaMaschera(false, true);
         modificato = F.QuadroModificato();
         valore = F.TrovaMaskObj(101)->AsString();
@@ -287,8 +287,7 @@ TEST_P(TestMaskFormRecordInterruzione, IlValoreDigitatoSiSalvaQuandoIlServerTorn
     EXPECT_TRUE(rifiutato);
     EXPECT_TRUE(modificato);
     EXPECT_EQ(valore, QStringLiteral("nuovo"));
-    EXPECT_TRUE(domanda.startsWith(QStringLiteral("Impossibile raggiungere l'archivio dei lock delle postazioni.")))
-        << domanda.toStdString();
+    EXPECT_TRUE(domanda.startsWith(QStringLiteral("Non è stato possibile salvare:"))) << domanda.toStdString();
     EXPECT_TRUE(salvato) << MessaggiMostrati();
     EXPECT_TRUE(TestiDialoghi().isEmpty()) << MessaggiMostrati();
     EXPECT_EQ(Righe(14, QStringLiteral("testo")), QStringList{QStringLiteral("nuovo")});

@@ -18,6 +18,7 @@
 #include "tests/support/GeneraMaschera.h"
 #include "tests/support/MaschereTest.h"
 #include "tests/support/PdfTest.h"
+#include "tests/support/Tastiera.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -884,6 +885,80 @@ TEST_P(TestMaskFormVistaInterruzione, ChiudereUnQuadroDuranteUnInterruzioneLoDic
     RisponditoreTest().Azzera();
     ApriFinestra(14, [&](TFinestraMaskForm& F) { Premi(F, Qt::Key_Escape); });
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+}
+
+
+// The server stops while a section's window holds a typed value. Its save, from "Salva" or from
+// the closing's "Sì", asks nothing about the server step by step: one message says in Italian
+// what was not saved and why, the engine's words only under its details, and offers to try again
+// once; taking its default (Enter) tries once more and ends with a message that only closes. The
+// window stays open with what was typed, and saves it once the server is back.
+TEST_P(TestMaskFormVistaInterruzione, SalvareDuranteUnInterruzioneLoDiceInUnSoloMessaggio) {
+    PrgConf.Impostazioni.ApplicazioneUtente.ChiediConfermaExitMaskForm = true;
+    StatoQuadri({{14, 'C'}});
+    const QString Motivo = IsPostgreSQL() ? QStringLiteral("Motivo: Il server non è raggiungibile")
+                                          : QStringLiteral("Motivo: Il file del database è illeggibile");
+    QString titolo;
+    // The message of a save that did not reach the server; Riprova: whether it offers the retry.
+    const auto NonSalvato = [&](const TRichiestaDialogo& d, bool Riprova) {
+        const QStringList righe = d.Testo.split(QStringLiteral("\r\n"));
+        ASSERT_GE(righe.size(), 5) << d.Testo.toStdString();
+        EXPECT_EQ(righe.mid(0, 3), (QStringList{QStringLiteral("Non è stato possibile salvare:"),
+                                                QStringLiteral("Quadro \"") + titolo +
+                                                    QStringLiteral("\" della dichiarazione ") + CodFisc,
+                                                QString()}))
+            << d.Testo.toStdString();
+        EXPECT_TRUE(std::any_of(righe.begin(), righe.end(), [&](const QString& r) { return r.startsWith(Motivo); }))
+            << d.Testo.toStdString();
+        EXPECT_TRUE(righe.contains(QStringLiteral("I valori digitati restano nella finestra."))) << d.Testo.toStdString();
+        EXPECT_FALSE(d.Dettagli.isEmpty());
+        EXPECT_FALSE(d.Testo.contains(d.Dettagli.section(QStringLiteral("\r\n"), 0, 0))) << d.Testo.toStdString();
+        if (Riprova) {
+            EXPECT_EQ(d.Pulsanti, (QStringList{QStringLiteral("Riprova"), QStringLiteral("Annulla")}));
+            EXPECT_EQ(d.PulsantePredefinito, 0);
+        } else {
+            EXPECT_TRUE(d.Pulsanti.isEmpty()) << d.Pulsanti.join(u' ').toStdString();
+        }
+    };
+    const auto DatoNellaFinestra = [](TFinestraMaskForm& F) {
+        EXPECT_TRUE(F.Finestra()->isVisible());
+        EXPECT_EQ(GetMaskString(101), QStringLiteral("DATO"));
+        EXPECT_TRUE(F.Form().QuadroModificato());
+    };
+    ApriFinestra(14, [&](TFinestraMaskForm& F) {
+        titolo = F.Form().Caption;
+        SetFocusMaskObj(101);
+        DigitaDaTastiera(QStringLiteral("dato"));
+        ASSERT_NO_FATAL_FAILURE(InterrompiServer());
+
+        // "Salva", every message taking its default button.
+        RisponditoreTest().Azzera();
+        Premi(F, Qt::Key_F10);
+        EXPECT_TRUE(RisponditoreTest().FinestreMostrate().isEmpty())
+            << RisponditoreTest().FinestreMostrate().join(u' ').toStdString();
+        ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 2u) << MessaggiMostrati();
+        NonSalvato(RisponditoreTest().Dialoghi()[0], true);
+        NonSalvato(RisponditoreTest().Dialoghi()[1], false);
+        DatoNellaFinestra(F);
+
+        // The closing's question answered "Sì", the retry declined.
+        RisponditoreTest().Azzera();
+        RisponditoreTest().AccodaRisultato(PulsanteSiVista);
+        RisponditoreTest().AccodaRisultato(RispostaNo);
+        Premi(F, Qt::Key_Escape);
+        ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 2u) << MessaggiMostrati();
+        EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Testo, QStringLiteral("Salvare il quadro prima di uscire?"));
+        NonSalvato(RisponditoreTest().Dialoghi()[1], true);
+        DatoNellaFinestra(F);
+
+        // Back, the server takes the value at the next save, with no word.
+        ASSERT_NO_FATAL_FAILURE(RiprendiServer());
+        RisponditoreTest().Azzera();
+        Premi(F, Qt::Key_F10);
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+        EXPECT_FALSE(F.Form().QuadroModificato());
+    });
+    EXPECT_EQ(RigheQuery(QStringLiteral("select testo from ") + Tabella(14)), QStringList({QStringLiteral("DATO")}));
 }
 
 } // namespace

@@ -13,11 +13,13 @@
 #include "framework/LibRibbon.h"
 #include "platform/Ambiente.h"
 #include "platform/IniFile.h"
+#include "platform/Tentativi.h"
 #include "program/Y317Prg.h"
 #include "shell/LibMainForm.h"
 #include "shell/LibRunner.h"
 #include "tests/support/AvvioTest.h"
 #include "tests/support/DatabaseTest.h"
+#include "tests/support/DiscoPienoTest.h"
 #include "tests/support/PercorsiBuild.h"
 #include "tests/support/ServerHttpTest.h"
 #include "tests/support/TestSupport.h"
@@ -33,6 +35,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QStorageInfo>
 #include <QNetworkProxy>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -281,6 +284,64 @@ TEST_F(AvvioTest, TerminazioneChiudeIlProgrammaERilasciaILock) {
     Registrazione.CicloDelProgramma = false;
     Registrazione.AlCiclo = [&] { EXPECT_EQ(MainForm->EditDich->currentText(), Chiave); };
     Avvia({});
+}
+
+// The first start on a data folder whose database lies on an almost full disk: the store's wait
+// (the disk is full) is stopped, "Sì", and "Chiudere l'applicazione?" "Sì", from wherever in the
+// start it is asked (here the close of a table, whose lock cannot be given back): the start ends
+// cleanly with a failure, nothing more asked. Started again with room on the disk, the creation
+// cut short is finished, and said; the start after that says nothing of it.
+TEST_F(AvvioTest, UnArrestoChiestoAlPrimoAvvioSuUnDiscoPienoLoChiudeELAvvioDopoCompletaLaCreazione) {
+    const QString database = QDir(Radice()).filePath(QStringLiteral("Quorvane/Vareduz/Database"));
+    // Room, once freed, for a whole start.
+    TDiscoPieno disco(database, 32 * 1024 * 1024);
+    if (!disco.Pronto())
+        GTEST_SKIP() << disco.Motivo().toStdString();
+    // Room for the empty database and the lock store, not for the settings written into them.
+    disco.Libera();
+    const QStorageInfo spazio(database);
+    {
+        QFile quasi(database + QStringLiteral("/riempimento"));
+        ASSERT_TRUE(quasi.open(QIODevice::WriteOnly));
+        ASSERT_EQ(quasi.write(QByteArray(spazio.bytesAvailable() - 196 * 1024, '\0')), spazio.bytesAvailable() - 196 * 1024);
+    }
+    int attese = 0;
+    for (int i = 0; i < 4; ++i)
+        RisponditoreTest().AccodaAttesa<TTentativi>([&](TTentativi& t) {
+            ++attese;
+            t.EseguiTentativo();
+            EXPECT_FALSE(t.Ottenuto());
+            t.Interrompi(TTentativi::RisultatoAbort);
+        });
+    for (int i = 0; i < 4; ++i)
+        RisponditoreTest().AccodaRisultato(RispostaSi);
+    Avvia({});
+    const bool terminato = std::exchange(TerminazioneForzata, false);
+    EXPECT_TRUE(terminato) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_FALSE(Registrazione.Riuscito);
+    EXPECT_FALSE(Registrazione.CicloEseguito);
+    EXPECT_GE(attese, 1);
+    // Past the stop, the shutdown only tells what it could not do: nothing is asked any more.
+    const auto& dialoghi = RisponditoreTest().Dialoghi();
+    const auto stop = std::find_if(dialoghi.begin(), dialoghi.end(), [](const TRichiestaDialogo& d) {
+        return d.Testo == QStringLiteral("Chiudere l'applicazione?");
+    });
+    ASSERT_NE(stop, dialoghi.end()) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_TRUE(std::all_of(stop + 1, dialoghi.end(), [](const TRichiestaDialogo& d) { return d.Pulsanti.isEmpty(); }))
+        << TestiDialoghi().join(u'\n').toStdString();
+
+    QFile::remove(database + QStringLiteral("/riempimento"));
+    const auto interrotta = [] { return DialogoMostrato(QStringLiteral("al primo avvio è stata interrotta prima della fine")); };
+    RisponditoreTest().Azzera();
+    Avvia({});
+    EXPECT_TRUE(Registrazione.Riuscito) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_TRUE(interrotta()) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_FALSE(Tabelle().isEmpty());
+
+    RisponditoreTest().Azzera();
+    Avvia({});
+    EXPECT_TRUE(Registrazione.Riuscito) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_FALSE(interrotta());
 }
 
 // The start-up reaches the update host only for the control-module check, and only outside batch
