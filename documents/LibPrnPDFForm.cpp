@@ -4,6 +4,7 @@
 #include "documents/LibTimbriPdf.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
+#include "framework/LibFileIntero.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibStampaPdf.h"
 #include "framework/LibUtils.h"
@@ -91,9 +92,10 @@ void ArchiviaDocuWare(const QString& NomeFileOutput, const QString& DatiAnagrafi
     const QString Destinazione = Cartella + Nome;
     const bool Esisteva = QFileInfo::exists(Destinazione);
     QDir().mkpath(Cartella);
-    QFile::remove(Destinazione);
-    if (!QFile::copy(NomeFileOutput, Destinazione))
-        RaiseEccezione(QStringLiteral("Impossibile copiare il file in: ") + Destinazione, QStringLiteral("FastGeneraMostraPdf"));
+    if (QString Errore; !CopiaFileNuovo(NomeFileOutput, Destinazione, Errore))
+        RaiseEccezione(QStringLiteral("Impossibile copiare il file in: ") + Destinazione + QStringLiteral(" (") +
+                           Errore + u')',
+                       QStringLiteral("FastGeneraMostraPdf"));
     SafeSetFileAttributes(Destinazione, 0);
     if (Esisteva)
         return;
@@ -125,10 +127,8 @@ bool ScriviOutput(TiPelkQuickPDF& Engine, const QString& NomeFileOutput) {
     const QString Pagina = Engine.FileListItem(ListaPagine, 1);
     if (Pagina.isEmpty())
         return false;
-    QFile::remove(NomeFileOutput);
-    QFile Sorgente(Pagina);
-    if (!Sorgente.copy(NomeFileOutput)) {
-        ViewMessaggio({QStringLiteral("Errore nella copia del PDF: ") + NomeFileOutput, Sorgente.errorString()}, {}, mtError);
+    if (QString Errore; !CopiaFileNuovo(Pagina, NomeFileOutput, Errore)) {
+        ViewMessaggio({QStringLiteral("Errore nella copia del PDF: ") + NomeFileOutput, Errore}, {}, mtError);
         return false;
     }
     SafeSetFileAttributes(NomeFileOutput, 0);

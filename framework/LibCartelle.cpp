@@ -65,8 +65,17 @@ QString CartellaEsistente(const QString& Percorso) {
     return c;
 }
 
+// What stands where a folder of the path must be made: the entry below the nearest folder that
+// exists (Esistente), when it is there and is not a folder; empty otherwise.
+QString FileAlPostoDellaCartella(const QString& Esistente, const QString& Cartella) {
+    const QString Resto = QDir(Esistente).relativeFilePath(QDir::cleanPath(Cartella));
+    const QFileInfo Primo(QDir(Esistente).filePath(Resto.section(u'/', 0, 0)));
+    return Primo.exists() && !Primo.isDir() ? Primo.filePath() : QString();
+}
+
 // A program folder that is missing is made; one that cannot be made or written ends the start with
-// a message that names the folder that refuses and the system's reason.
+// a message that names the folder that refuses and the system's reason, or the file that stands
+// where a folder of its path must be.
 void CreaCartellaScrivibile(const QString& Cartella) {
     errno = 0;
     const bool creata =
@@ -77,15 +86,23 @@ void CreaCartellaScrivibile(const QString& Cartella) {
         errore = errno;
     if (errore == 0)
         return;
+    const QString altraCartella = QStringLiteral("indicare un'altra cartella dei dati nel file ") +
+                                  PrgConf.NomeFileEsterni +
+                                  QStringLiteral(" (sezione \"App\", chiave \"BaseDir\").");
+    if (const QString file = creata ? QString() : FileAlPostoDellaCartella(rifiuta, Cartella); !file.isEmpty())
+        throw ECausaNota({QStringLiteral("La cartella ") + Cartella + QStringLiteral(" non può essere creata: ") +
+                              file + QStringLiteral(" è un file, non una cartella."),
+                          QString(),
+                          QStringLiteral("Spostare o rinominare il file ") + file + QStringLiteral(", oppure ") +
+                              altraCartella},
+                         DettaglioErroreSistema(errore));
     QStringList righe{QStringLiteral("La cartella ") + rifiuta + QStringLiteral(" non può essere scritta: ") +
                       DescrizioneErroreSistema(errore) + u'.'};
     if (rifiuta != QDir::cleanPath(Cartella))
         righe << QStringLiteral("Il programma vi deve creare la cartella ") + Cartella;
     righe << QString()
           << QStringLiteral("Dare all'utente ") + PrgConf.AppInfo.UserName +
-                 QStringLiteral(" il permesso di scrivere nella cartella, oppure indicare un'altra cartella "
-                                "dei dati nel file ") +
-                 PrgConf.NomeFileEsterni + QStringLiteral(" (sezione \"App\", chiave \"BaseDir\").");
+                 QStringLiteral(" il permesso di scrivere nella cartella, oppure ") + altraCartella;
     throw ECausaNota(righe, DettaglioErroreSistema(errore));
 }
 

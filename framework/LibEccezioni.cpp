@@ -178,8 +178,9 @@ void AccodaAlLog(const QString& NomeFile, const QStringList& Righe) {
         voce += riga + A_CAPO;
     voce += A_CAPO + A_CAPO;
     const QByteArray byte = CodificaCp1252(voce);
+    // Made as the settings files beside it: every user of the office appends to it.
     const int fd =
-        ::open(QFile::encodeName(NomeFile).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        ::open(QFile::encodeName(NomeFile).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         RaiseErroreSistema(errno, NomeFile, QStringLiteral("DettaglioEccezione"));
     const ssize_t scritti = ::write(fd, byte.constData(), size_t(byte.size()));

@@ -236,3 +236,13 @@ void CopiaFileIntero(const QString& Da, const QString& A, TFileIntero::TNome Mod
             {QStringLiteral("Il file ") + Da + QStringLiteral(" è cambiato durante la copia in ") + A});
     Copia.Concludi(Controllo);
 }
+
+bool CopiaFileNuovo(const QString& Da, const QString& A, QString& Errore) {
+    try {
+        CopiaFileIntero(Da, A, TFileIntero::Sostituisce);
+        return true;
+    } catch (const ECausaNota& e) {
+        Errore = e.Righe().join(u' ');
+        return false;
+    }
+}

@@ -76,3 +76,8 @@ private:
 // file that could not be read or written and the cause.
 void CopiaFileIntero(const QString& Da, const QString& A, TFileIntero::TNome Modo,
                      const TFileIntero::TControllo& Controllo = {});
+
+// Da copied into A as a new file of A's folder, made as the program makes every file of the data
+// folder (LibPermessiFile.h), replacing a file of that name: never with Da's permissions. False,
+// with the cause in Errore, when it could not be.
+bool CopiaFileNuovo(const QString& Da, const QString& A, QString& Errore);

@@ -3,6 +3,7 @@
 #include "framework/LibCartelle.h"
 #include "framework/LibControlli.h"
 #include "framework/LibEccezioni.h"
+#include "framework/LibFileIntero.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibStampaPdf.h"
 #include "framework/LibUtils.h"
@@ -186,21 +187,10 @@ void TMsgMemoForm::SalvaSuFile() {
         Destinazione += QStringLiteral(".txt");
     if (QFileInfo(Destinazione).absoluteFilePath() == QFileInfo(Origine).absoluteFilePath())
         return; // already there
-    if (QFile::exists(Destinazione)) {
-        QFile Vecchio(Destinazione);
-        if (!Vecchio.remove()) {
-            MostraInformazione({QStringLiteral("Impossibile cancellare il file."),
-                                QStringLiteral("Nome file: ") + Destinazione, Vecchio.errorString()});
-            return;
-        }
-    }
-    QFile Sorgente(Origine);
-    if (!Sorgente.copy(Destinazione)) {
+    if (QString Errore; !CopiaFileNuovo(Origine, Destinazione, Errore))
         MostraInformazione({QStringLiteral("Impossibile effettuare la copia del file."),
                             QStringLiteral("Nome file origine: ") + Origine,
-                            QStringLiteral("Nome file destinazione: ") + Destinazione,
-                            Sorgente.errorString()});
-    }
+                            QStringLiteral("Nome file destinazione: ") + Destinazione, Errore});
 }
 
 void TMsgMemoForm::EMail() {

@@ -2,6 +2,7 @@
 
 #include "framework/LibCaratteriStampa.h"
 #include "framework/LibEccezioni.h"
+#include "framework/LibFileIntero.h"
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
 #include "framework/LibUtilsMessaggi.h"
@@ -179,11 +180,10 @@ bool UnisciPDF(const QStringList& Files, const QString& NomeFileOutput, bool Eli
             return true;
         }
         if (Files.size() == 1) {
-            QFile::remove(NomeFileOutput);
-            QFile Sorgente(Files.first());
-            if (!Sorgente.copy(NomeFileOutput)) {
+            QString Errore;
+            if (!CopiaFileNuovo(Files.first(), NomeFileOutput, Errore)) {
                 ViewMessaggio({QStringLiteral("UnisciPDF"), QStringLiteral("Nome file: ") + NomeFileOutput,
-                               QStringLiteral("Errore: ") + Sorgente.errorString()});
+                               QStringLiteral("Errore: ") + Errore});
                 return false;
             }
         } else {

@@ -2,6 +2,7 @@
 #include "database/definizioni/LibResUtils.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
+#include "framework/LibFileIntero.h"
 #include "framework/LibUtils.h"
 #include "masks/LibCreaHelpForm.h"
 #include "masks/LibInfoMaskForm.h"
@@ -141,9 +142,7 @@ void TMaskForm::CreaFileDiHelp() {
             RaiseEccezione(QStringLiteral("Impossibile scrivere il file"));
         // The copy in the import folder reaches every workstation through the file table.
         const QString copia = PrgConf.Dirs.ImportaDati + nome;
-        if (QFile::exists(copia) && !QFile::remove(copia))
-            return;
-        if (!QFile::copy(file, copia) ||
+        if (QString errore; !CopiaFileNuovo(file, copia, errore) ||
             !AggiornaFileTabella(GetNomeTabellaFile(nome), PrgConf.Dirs.ImportaDati + QStringLiteral("*.hfc")))
             return;
         c->HelpCaption = titolo;

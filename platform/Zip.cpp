@@ -142,8 +142,13 @@ bool CopiaZipSostituendoVoci(const QString& Sorgente, const QString& Destinazion
         QFile::remove(Temporaneo);
         return false;
     };
-    if (!QFile::copy(Sorgente, Temporaneo))
+    // A new file of the destination's folder, never with the master's permissions: the archive's
+    // rewrite keeps those of the file it rewrites.
+    QFile Origine(Sorgente), Copia(Temporaneo);
+    if (!Origine.open(QIODevice::ReadOnly) || !Copia.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+        Copia.write(Origine.readAll()) != Origine.size() || !Copia.flush())
         return Fallito(QStringLiteral("Copia dell'archivio non riuscita: ") + Sorgente);
+    Copia.close();
     int codice = 0;
     std::unique_ptr<zip_t, TChiudiArchivio> z(zip_open(QFile::encodeName(Temporaneo).constData(), 0, &codice));
     if (!z) {

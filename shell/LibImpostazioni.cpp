@@ -7,6 +7,7 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibInternet.h"
+#include "framework/LibPermessiFile.h"
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
 #include "framework/LibVer.h"
@@ -1084,9 +1085,7 @@ void VerificaPermessoLettura(const QString& NomeFile) {
     const QString Chiuso = CartellaOFileChiuso(NomeFile);
     const uint IdProprietario = QFileInfo(Chiuso).ownerId();
     const QString Proprietario = NomeUtenteDi(IdProprietario);
-    const QString DiChi = Proprietario.isEmpty() ? QString(QStringLiteral("di un utente sconosciuto al sistema (") +
-                                                           QString::number(IdProprietario) + u')')
-                                                 : QString(QStringLiteral("dell'utente ") + Proprietario);
+    const QString DiChi = DescrizioneProprietario(IdProprietario);
     QStringList Righe{QStringLiteral("Il file delle impostazioni ") + NomeFile +
                       QStringLiteral(" non può essere letto dall'utente ") + NomeUtenteSistema() +
                       QStringLiteral(": ") + DescrizioneErroreSistema(Errore) + u'.'};

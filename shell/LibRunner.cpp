@@ -659,8 +659,15 @@ bool InitApplication() {
         if (!esisteva && !CreaDatabase(db.Database))
             return false;
         Progresso(QStringLiteral("Connessione al database: ") + db.Database, 70);
-        if (!ConnettiDatabase(db.Database))
+        if (!ConnettiDatabase(db.Database)) {
+            // A damaged database left as it was leaves the program without one: said, not ended
+            // in silence after the question.
+            if (UniDB->DannoNonRipristinato())
+                ViewMessaggio({QStringLiteral("Il database ") + db.Database.toLower() +
+                               QStringLiteral(" è danneggiato e non è stato ripristinato: il programma si chiude.")},
+                              {}, mtInformation);
             return false;
+        }
         if (interrotta)
             ViewMessaggio({QStringLiteral("La creazione del database ") + db.Database +
                                QStringLiteral(" al primo avvio è stata interrotta prima della fine: viene "

@@ -590,6 +590,10 @@ void TSelezioneSQ::AggiornaInfoSQ() {
 
 void TSelezioneSQ::ApriMaskForm(qint32 Valore, qint32 IdRes, const QString& CodFisc, bool Convalida,
                                 bool Nuovo) {
+    // A card or a section would open on a database into which nothing is written any more: its
+    // lock, its state and every save refused, each without a word after the damage was said.
+    if (UniDB && UniDB->RifiutaSeDanneggiato(QStringLiteral("Schede e quadri delle dichiarazioni non vengono aperti.")))
+        return;
     if (Convalida && !ConvalidaDichiarante(false, true))
         return;
     FVista->ConPannelloNascosto([&] {

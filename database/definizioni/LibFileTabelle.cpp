@@ -7,6 +7,7 @@
 #include "framework/LibCartelle.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
+#include "framework/LibFileIntero.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibSplashForm.h"
 #include "framework/LibUtils.h"
@@ -417,10 +418,10 @@ bool CopiaFileModello(const QString& CartellaOrigine, const QString& CartellaImp
             if (ultMod <= memorizzate.Di(GetNomeTabellaFile(chiave), chiave))
                 continue;
             const QString dest = CartellaImporta + fi.fileName();
-            QFile::remove(dest);
             // The copy keeps the original's time: that is what decides whether it is newer.
             QFile copia(dest);
-            ok = QFile::copy(fi.absoluteFilePath(), dest) && copia.open(QIODevice::Append) &&
+            QString errore;
+            ok = CopiaFileNuovo(fi.absoluteFilePath(), dest, errore) && copia.open(QIODevice::Append) &&
                  copia.setFileTime(fi.lastModified(), QFileDevice::FileModificationTime) && ok;
         }
     } catch (...) {

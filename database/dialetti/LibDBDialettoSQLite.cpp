@@ -2,6 +2,7 @@
 // LibDBDialettoSQLiteServer.cpp).
 
 #include "database/dialetti/LibDBDialettoSQLite.h"
+#include "framework/LibPermessiFile.h"
 #include "platform/Ambiente.h"
 
 #include <QCoreApplication>
@@ -597,6 +598,23 @@ TDialettoSQLite::~TDialettoSQLite() {
     DimenticaIstruzioni();
 }
 
+// The engine would make a new file readable by its owner alone, whatever the umask and the folder
+// (and its journals follow the file): the file is made first as every file of the data folder, and
+// the engine opens it empty.
+void TDialettoSQLite::CreaFile(const QString& File) {
+    if (!CreaFileVuoto(File))
+        throw EUniError(QStringLiteral("Impossibile creare il file ") + File + QStringLiteral(": ") +
+                        DescrizioneErroreSistema(errno));
+}
+
+// A file the engine could open only for reading: said with whose it is and what to do, where this
+// user may not write it.
+void TDialettoSQLite::RifiutaSolaLettura(const QString& Testo, const QString& File) {
+    EUniError e(Testo + File);
+    e.ImpostaRigheCausa(CausaFileNonScrivibile(File));
+    throw e;
+}
+
 QString TDialettoSQLite::FileDatabase(const QString& Server, const QString& Nome) {
     return QDir(AnalizzaNomeServer(Server).Host).filePath(Nome.toLower() + QStringLiteral(".db"));
 }
@@ -634,7 +652,7 @@ void TDialettoSQLite::DopoConnessione(QSqlDatabase& Db, int TimeoutLockMs) const
     // the first statement.
     Esegui(Db, QStringLiteral("select count(*) from sqlite_master"));
     if (sqlite3_db_readonly(h, "main") == 1)
-        throw EUniError(QStringLiteral("Database in sola lettura: ") + Db.databaseName());
+        RifiutaSolaLettura(QStringLiteral("Database in sola lettura: "), Db.databaseName());
     // The engine's own cache of pages (2 MB unless told) is far smaller than an office's tables
     // of returns and properties: a list read through an index would fetch most pages from the
     // file again at every statement. Memory is taken as pages are read.
@@ -750,7 +768,7 @@ QByteArray IdentitaFile(const QString& File) {
 // Beside a database file found damaged, which file that was (device and inode): "<name>.db-danneggiato".
 // While that file is under the database's name no close records it as sound and no record of it
 // is trusted, whichever connection or process found the damage and whichever closes it last: its
-// next opening checks it.
+// next opening checks it, and only a check that finds it sound takes the mark away.
 QString FileDanno(const QString& File) {
     return File + QStringLiteral("-danneggiato");
 }
@@ -831,6 +849,10 @@ void TDialettoSQLite::VerificaDatabase(QSqlDatabase& Db) const {
     const QString Esito = q.next() ? q.value(0).toString() : QString();
     if (Esito != QLatin1String("ok"))
         throw EUniError(Esito, teGenerico, QString::number(SQLITE_CORRUPT));
+    // Read whole and sound, the file is not the one a mark beside it names: a disk gives a removed
+    // file's number to the next file made, and a mark left so would keep every close of this one
+    // from being recorded, and every opening reading it whole.
+    QFile::remove(FileDanno(Db.databaseName()));
 }
 
 // Queries only; and the last connection to close does not fold the write-ahead log into the file.
@@ -864,6 +886,7 @@ namespace {
 
 // The file Nome complete: the program's version of an empty database, and the write-ahead log.
 void PreparaFileDatabase(const QString& Nome) {
+    TDialettoSQLite::CreaFile(Nome);
     sqlite3* h = nullptr;
     int Codice = sqlite3_open_v2(QFile::encodeName(Nome).constData(), &h,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -1450,7 +1473,7 @@ void TDialettoSQLite::PreparaConnessioneLocks(QSqlDatabase& Db) const {
     // A store the engine could open only for reading would refuse every lock later on.
     sqlite3* h = Handle(Db);
     if (h && sqlite3_db_readonly(h, "main") == 1)
-        throw EUniError(QStringLiteral("Archivio in sola lettura: ") + Db.databaseName());
+        RifiutaSolaLettura(QStringLiteral("Archivio in sola lettura: "), Db.databaseName());
     // Each lock taken or given back is a commit of the store: waiting for the disk at each one
     // (an fsync) costs more than the work it guards. The write-ahead log keeps the store whole
     // without it, and a process that dies keeps what it committed; only a crash of the machine

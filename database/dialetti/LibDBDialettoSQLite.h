@@ -99,6 +99,11 @@ public:
     // readers do not wait for a writer of another process. Throws EUniError where the engine or
     // the folder does not allow it.
     static void AttivaLog(sqlite3* Handle);
+    // Makes the file, empty, for the engine to open as a new database. Throws EUniError.
+    static void CreaFile(const QString& File);
+    // Throws the refusal of a file opened for reading only (Testo and the file), with the cause
+    // where this user may not write it.
+    [[noreturn]] static void RifiutaSolaLettura(const QString& Testo, const QString& File);
 
     // The program's collations of text and dates, and its rounding of a decimal to a scale
     // ("zov_scala(value, scale)"), with LIKE in their terms: registered on a handle before it

@@ -160,7 +160,8 @@ void CopiaFile(const QString& Origine, const QString& Destinazione) {
     sqlite3* src = ApriFile(Origine, SQLITE_OPEN_READONLY);
     sqlite3* dst = nullptr;
     try {
-        dst = ApriFile(Destinazione, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        TDialettoSQLite::CreaFile(Destinazione);
+        dst = ApriFile(Destinazione, SQLITE_OPEN_READWRITE);
     } catch (...) {
         sqlite3_close(src);
         throw;

@@ -1544,12 +1544,15 @@ void SegnalaChiusuraSenzaServer(const QString& Chiusura, const QStringList& Tenu
 }
 
 // The start cannot go on without the lock store: the message names it, the cause of a write it
-// refused and the engine's reason.
-void SegnalaStoreNonAccessibile(const QString& Errore) {
+// refused or of its opening (Causa: a file this user may not write, with what to do) and the
+// engine's reason.
+void SegnalaStoreNonAccessibile(const QString& Errore, const QStringList& Causa = {}) {
     QStringList righe{QStringLiteral("L'archivio dei lock delle postazioni non può essere aperto o scritto:"),
                       PosizioneStore()};
     if (const QString causa = Locks ? Locks->CausaScritturaRifiutata() : QString(); !causa.isEmpty())
         righe << QStringLiteral("Motivo: ") + causa;
+    if (!Causa.isEmpty())
+        righe << QString() << Causa;
     righe << QString() << QStringLiteral("Il programma non può proseguire.");
     ViewMessaggioDettagli(righe, Errore, mtError);
 }
@@ -1570,7 +1573,7 @@ bool InitLocks(const QString& NomeDatabase) {
             throw EDatabaseError(QStringLiteral("Nome database non valido: ") + NomeDatabase);
         connessione = CreaConnessioneLocks(nomeSem);
     } catch (const EUniError& e) {
-        SegnalaStoreNonAccessibile(e.Messaggio());
+        SegnalaStoreNonAccessibile(e.Messaggio(), e.RigheCausa());
     } catch (...) {
         SegnalaEccezione(QStringLiteral("InitLocks"), QStringLiteral("Nome database: ") + NomeDatabase);
     }

@@ -86,6 +86,9 @@ public:
     // For a refused write: "Impossibile scrivere in" the table's title (as the user knows the
     // table) and why; empty for any other error.
     QStringList RigheCausa() const override;
+    // A cause the layer that met it tells whole in the user's words (a file this user may not
+    // write): the report shows these lines first.
+    void ImpostaRigheCausa(QStringList Righe) { FRigheCausa = std::move(Righe); }
     bool CausaGiaDetta() const override { return FCausaGiaDetta; }
     void SegnaCausaGiaDetta() { FCausaGiaDetta = true; }
 
@@ -94,6 +97,7 @@ private:
     QString FCodiceErrore;
     QString FTabellaScritta;
     TCausaRifiuto FCausaRifiuto = crSconosciuta;
+    QStringList FRigheCausa;
     bool FCausaGiaDetta = false;
 };
 
@@ -679,6 +683,13 @@ public:
                         const QString& AAuthentication);
     void DisconnettiServer();
     bool ConnettiDatabase(const QString& NomeDatabase);
+    // Whether the database in use was found damaged, so that nothing is written into it any more:
+    // then what the user asked for is not done, and the message says so (NonFatto), naming the
+    // file and the backup whose restore mends it.
+    bool RifiutaSeDanneggiato(const QString& NonFatto);
+    // Whether the last ConnettiDatabase failed on a damaged database that was not restored (the
+    // user declined, or there was no sound backup), after saying so.
+    bool DannoNonRipristinato() const { return FDannoNonRipristinato; }
     bool DisconnettiDatabase();
     QString GetNomeDatabase();
     bool EsisteDatabase(const QString& NomeDatabase);
@@ -993,6 +1004,7 @@ private:
     // While a database is selected: the damage met is said once the selection has stopped.
     bool FSelezioneInCorso = false;
     QString FErroreDanneggiato;
+    bool FDannoNonRipristinato = false;
     QStringList FNonSalvati;
     QStringList FSalvataggi;
 };

@@ -60,6 +60,7 @@ void TUniConnection::Apri_(const QString& Database) {
     Chiudi_();
     QString Errore;
     QString Codice;
+    QStringList Causa;
     {
         QSqlDatabase Db = QSqlDatabase::addDatabase(FDialetto->NomeDriver(), FNomeConnessione);
         FDialetto->ConfiguraConnessione(Db, FServer, FUtente, FPassword, Database);
@@ -74,6 +75,7 @@ void TUniConnection::Apri_(const QString& Database) {
             } catch (const EUniError& e) {
                 Errore = e.Messaggio();
                 Codice = e.CodiceErrore();
+                Causa = e.RigheCausa();
             }
         } else {
             Errore = Db.lastError().text();
@@ -82,7 +84,9 @@ void TUniConnection::Apri_(const QString& Database) {
         Db.close();
     }
     QSqlDatabase::removeDatabase(FNomeConnessione);
-    throw EUniError(Errore, teGenerico, Codice);
+    EUniError e(Errore, teGenerico, Codice);
+    e.ImpostaRigheCausa(Causa);
+    throw e;
 }
 
 void TUniConnection::Connetti(const QString& Server, const QString& Utente, const QString& Password,

@@ -192,6 +192,13 @@ QString TUniDB::MostraDatabaseDanneggiato(const QString& NomeDatabase, const QSt
     return Risposta == mrYes ? Backup : QString();
 }
 
+bool TUniDB::RifiutaSeDanneggiato(const QString& NonFatto) {
+    if (!FConnessione || !FConnessione->DatabaseDanneggiato())
+        return false;
+    MostraDatabaseDanneggiato(FConnessione->Database(), StatoNonScrive + u' ' + NonFatto, {}, false);
+    return true;
+}
+
 bool TUniDB::RipristinaDanneggiato(const QString& NomeDatabase, const QString& BackupFile, bool Illeggibile) {
     QString Conservato;
     if (!Ripristina(NomeDatabase, BackupFile, Illeggibile, Conservato))
@@ -309,6 +316,7 @@ bool TUniDB::ConnettiDatabase(const QString& NomeDatabase) {
     QString Precedente;
     const bool SelezioneEsterna = std::exchange(FSelezioneInCorso, true);
     FErroreDanneggiato.clear();
+    FDannoNonRipristinato = false;
     try {
         if (!FConnessione)
             throw EUniError(QStringLiteral("Connessione al server non attiva"));
@@ -342,6 +350,7 @@ bool TUniDB::ConnettiDatabase(const QString& NomeDatabase) {
                         : MostraDatabaseDanneggiato(NomeDatabase, StatoNonApribile, Errore, true);
             if (!Backup.isEmpty() && RipristinaDanneggiato(NomeDatabase, Backup, Illeggibile))
                 return true;
+            FDannoNonRipristinato = true;
         } else {
             SegnalaEccezioneParametri(QStringLiteral("ConnettiDatabase"),
                                       {QStringLiteral("Nome database: ") + NomeDatabase});

@@ -54,6 +54,8 @@ bool RifiutoDelDatabase(TCausaRifiuto Causa) {
 }
 
 QStringList EUniError::RigheCausa() const {
+    if (!FRigheCausa.isEmpty())
+        return FRigheCausa;
     // Who holds the return is the whole reason, in the user's words already.
     if (FTipo == tePossessoNegato)
         return Message().split(QStringLiteral("\r\n"));

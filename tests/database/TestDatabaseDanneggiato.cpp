@@ -9,6 +9,7 @@
 #include "database/dialetti/LibDBDialettoSQLite.h"
 #include "database/sessione/LibDBValori.h"
 #include "tests/support/DatabaseTest.h"
+#include "tests/support/DiscoPienoTest.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -34,15 +35,8 @@ protected:
         ASSERT_TRUE(ConnettiDatabase(Nome));
         // Three tables filled one after the other: the middle one's pages lie in the middle of the
         // file.
-        for (const QString& t : {QStringLiteral("prima"), QStringLiteral("dati"), QStringLiteral("dopo")}) {
-            ASSERT_TRUE(UniDB->CreaTabella(t, {{QStringLiteral("key1"), tcText, 16}, {QStringLiteral("testo"), tcMemo, 0}}));
-            ASSERT_TRUE(UniDB->InTransazione([&] {
-                for (int i = 0; i < 200; ++i)
-                    if (!InsertValoreCampo(t, {"key1", "testo"}, {QString::number(i), QString(300, u'x')}))
-                        return false;
-                return true;
-            }));
-        }
+        for (const QString& t : {QStringLiteral("prima"), QStringLiteral("dati"), QStringLiteral("dopo")})
+            ASSERT_NO_FATAL_FAILURE(CreaTabellaDaDanneggiare(t));
         Pagina = RigheQuery(QStringLiteral("select rootpage from sqlite_master where name = \"dati\"")).value(0).toInt();
         ASSERT_GT(Pagina, 1);
         // Left by the session, the database is one whole file again.
@@ -63,18 +57,7 @@ protected:
     }
     // Another process writes a row into a sound table: the session's pages read before are read
     // from the file again at its next statement.
-    void ScriveUnAltroProcesso() const {
-        const QString Connessione = QStringLiteral("altro-processo");
-        {
-            QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Connessione);
-            Db.setDatabaseName(File);
-            ASSERT_TRUE(Db.open());
-            QSqlQuery q(Db);
-            EXPECT_TRUE(q.exec(QStringLiteral("insert into prima (key1) values ('altro')")));
-            Db.close();
-        }
-        QSqlDatabase::removeDatabase(Connessione);
-    }
+    void ScriveUnAltroProcesso() const { ::ScriveUnAltroProcesso(File, QStringLiteral("prima")); }
     QByteArray Impronta() const {
         QFile f(File);
         return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
@@ -154,10 +137,11 @@ TEST_P(TestDatabaseDanneggiato, SelezionatoNonVieneAperto) {
 TEST_P(TestDatabaseDanneggiato, SoloUnFileCambiatoDaChiusoVieneRiletto) {
     const QString Sano = File + QStringLiteral(".sano");
     ASSERT_TRUE(QFile::copy(File, Sano));
-    // The sound file in place, selected and left by the session.
+    // The sound content written back into the file, selected and left by the session. The file
+    // stays the one found damaged before, as the file system numbers it: so is a file made where one
+    // was removed, on a disk that gives the removed file's number to the next.
     const auto ChiusoSano = [&] {
-        ASSERT_TRUE(QFile::remove(File));
-        ASSERT_TRUE(QFile::copy(Sano, File));
+        ScriviFileTest(File, LeggiFileTest(Sano));
         ASSERT_TRUE(ConnettiDatabase(Nome)) << TestiDialoghi().join(u'|').toStdString();
         ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
         RisponditoreTest().Azzera();
@@ -298,6 +282,63 @@ TEST_P(TestDatabaseDanneggiato, TrovatoDanneggiatoMaiRegistratoComeChiusoSano) {
         EXPECT_EQ(MessaggiDanneggiato().size(), 1) << TestiDialoghi().join(u'|').toStdString();
         EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
     }
+}
+
+// The damage a connection finds stays with it where the mark beside the file cannot be written (a
+// folder has its name, the disk is full): its close, once there is room again, does not record
+// the file as closed sound, and the next opening checks it and finds the damage.
+TEST_P(TestDatabaseDanneggiato, SenzaSegnoDelDannoLaChiusuraNonRegistraIlFileComeSano) {
+    const QString Sano = File + QStringLiteral(".sano");
+    ASSERT_TRUE(QFile::copy(File, Sano));
+    const struct {
+        const char* Nome;
+        bool DiscoPieno;
+    } Casi[] = {{"il nome del segno è di una cartella", false}, {"il disco è pieno", true}};
+    QString Saltato;
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Nome);
+        QString Cartella = Parametri().Server;
+        std::unique_ptr<TDiscoPieno> Disco;
+        if (c.DiscoPieno) {
+            Cartella = QDir(Cartella).filePath(QStringLiteral("disco"));
+            Disco = std::make_unique<TDiscoPieno>(Cartella);
+            if (!Disco->Pronto()) {
+                Saltato = Disco->Motivo();
+                continue;
+            }
+            Disco->Libera();
+        }
+        const QString Percorso = TDialettoSQLite::FileDatabase(Cartella, Nome);
+        TDialettoSQLite::RimuoviFileDatabase(Percorso);
+        ASSERT_TRUE(QFile::copy(Sano, Percorso));
+        if (!c.DiscoPieno) {
+            ASSERT_TRUE(QDir().mkpath(Percorso + QStringLiteral("-danneggiato")));
+        }
+        const auto Connetti = [&](TUniConnection& Connessione) {
+            Connessione.Connetti(Cartella, Parametri().Username, Parametri().Password, Nome);
+            Connessione.VerificaDatabase();
+        };
+        TUniConnection Connessione(CreaDialetto(Motore()));
+        ASSERT_NO_THROW(Connetti(Connessione));
+        ASSERT_NO_FATAL_FAILURE(Danneggia(Percorso));
+        ASSERT_NO_FATAL_FAILURE(::ScriveUnAltroProcesso(Percorso, QStringLiteral("prima")));
+        if (Disco)
+            Disco->Riempi();
+        EXPECT_THROW(Connessione.Apri({QStringLiteral("select key1, testo from dati"), {}}), EUniError);
+        ASSERT_TRUE(Connessione.DatabaseDanneggiato());
+        if (Disco)
+            Disco->Libera();
+        Connessione.Disconnetti();
+        EXPECT_FALSE(QFileInfo::exists(Percorso + QStringLiteral("-chiuso"))) << "recorded as closed sound";
+
+        TUniConnection Dopo(CreaDialetto(Motore()));
+        EXPECT_THROW(Connetti(Dopo), EUniError) << "opened without its check";
+        EXPECT_TRUE(Dopo.DatabaseDanneggiato());
+        Dopo.Disconnetti();
+        QDir(Percorso + QStringLiteral("-danneggiato")).removeRecursively();
+    }
+    if (!Saltato.isEmpty())
+        GTEST_SKIP() << "Caso \"il disco è pieno\" non eseguito: " << Saltato.toStdString();
 }
 
 // The damage found when the database is selected is said with the newest backup by date whose

@@ -43,8 +43,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -56,33 +58,6 @@ QList<quint32> SenzaEventiTabelle(const QList<quint32>& Eventi) {
         if (e < MSG_BEFORE_CREATE_FILE_DBF || e > MSG_AFTER_CHECK_FILE_DBF)
             r << e;
     return r;
-}
-
-// Overwrites the first page of the table in the database file, as a failing disk would.
-void DanneggiaTabella(const QString& File, const QString& Tabella) {
-    int Pagina = 0, Dimensione = 0;
-    {
-        const QString Connessione = QStringLiteral("pagina-tabella");
-        {
-            QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Connessione);
-            Db.setDatabaseName(File);
-            ASSERT_TRUE(Db.open());
-            QSqlQuery q(Db);
-            q.prepare(
-                QStringLiteral("select rootpage, (select page_size from pragma_page_size) from sqlite_master "
-                               "where name = ?"));
-            q.addBindValue(Tabella);
-            ASSERT_TRUE(q.exec() && q.next());
-            Pagina = q.value(0).toInt();
-            Dimensione = q.value(1).toInt();
-        }
-        QSqlDatabase::removeDatabase(Connessione);
-    }
-    ASSERT_GT(Pagina, 1);
-    QFile f(File);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.seek(qint64(Pagina - 1) * Dimensione));
-    ASSERT_EQ(f.write(QByteArray(Dimensione, char(0xa5))), Dimensione);
 }
 
 // The newest backup of the folder by its header's date, and a copy of it altered in its content
@@ -559,6 +534,16 @@ TEST_F(AvvioTest, AvvioFallitoFinisceConErroreELaCausa) {
          true,
          {QStringLiteral("La cartella %1 non può essere scritta: permesso negato."),
           QStringLiteral("Il programma vi deve creare la cartella %1/Quorvane/Vareduz/")}},
+        {"un file al posto di una cartella dei dati",
+         [&](const QString& d) {
+             Scrivi(d + QStringLiteral("/Quorvane"), "x");
+             return QString();
+         },
+         false,
+         {QStringLiteral("La cartella %1/Quorvane/Vareduz/ non può essere creata: %1/Quorvane è un file, non una "
+                         "cartella."),
+          QStringLiteral("Spostare o rinominare il file %1/Quorvane, oppure indicare un'altra cartella dei dati nel "
+                         "file ")}},
         {"cartella dei database in sola lettura",
          [&](const QString& d) {
              const QString db = d + QStringLiteral("/Quorvane/Vareduz/Database");
@@ -668,22 +653,11 @@ public:
 // settings saved at the end among them, are not said again and never as an exception's report, and
 // no close records it as sound. The next start finds the damage again, names the newest backup whose
 // content is sound (not a newer altered copy, which the restore would refuse) and offers its
-// restore; with nobody to accept it the start ends, leaving the file as it was.
+// restore; with nobody to accept it the start ends, saying so, leaving the file as it was.
 TEST_F(AvvioTest, DatabaseDanneggiatoDuranteIlLavoro) {
     const QString Cartella = Radice() + QStringLiteral("/Quorvane/Vareduz/Database/");
     const QString File = Cartella + QStringLiteral("vareduz.db");
-    Registrazione.AlCiclo = [] {
-        ASSERT_TRUE(
-            UniDB->CreaTabella(QStringLiteral("prova_danno"),
-                               {{QStringLiteral("key1"), tcText, 16}, {QStringLiteral("testo"), tcMemo, 0}}));
-        ASSERT_TRUE(UniDB->InTransazione([] {
-            for (int i = 0; i < 200; ++i)
-                if (!InsertValoreCampo(QStringLiteral("prova_danno"), {"key1", "testo"},
-                                       {QString::number(i), QString(300, u'x')}))
-                    return false;
-            return true;
-        }));
-    };
+    Registrazione.AlCiclo = [] { CreaTabellaDaDanneggiare(QStringLiteral("prova_danno")); };
     Avvia({});
     ASSERT_TRUE(Registrazione.CicloEseguito);
 
@@ -725,6 +699,10 @@ TEST_F(AvvioTest, DatabaseDanneggiatoDuranteIlLavoro) {
     EXPECT_TRUE(
         Offerta[0].contains(QStringLiteral("Backup più recente: ") + Integro + QStringLiteral(" del ")))
         << Offerta[0].toStdString();
+    // Declined, the restore leaves the program without its database: said, not ended in silence.
+    EXPECT_EQ(TestiDialoghi().last(),
+              QStringLiteral("Il database vareduz è danneggiato e non è stato ripristinato: il programma si chiude."))
+        << TestiDialoghi().join(u'|').toStdString();
     EXPECT_EQ(LeggiFileTest(File), Prima);
 }
 
@@ -787,20 +765,24 @@ TEST_F(AvvioTest, AccessoRifiutatoDalServerFinisceConLaRagione) {
         << e.Messaggi.toStdString();
 }
 
-// Two users of the machine start the program on one data folder, as an office shares it: the
-// settings the first one's start wrote are the office's, and the other reads them; they are never
-// set aside for want of a right. A file the other user may not read (as earlier versions kept it,
-// for its owner alone) is left as it is, and that start stops saying whose it is and what to do,
-// until a start of its owner makes it readable.
+// Two users of the machine start the program on one data folder, as an office shares it: a folder
+// of the office's group, which passes its group on to what is made in it, and users whose umask lets
+// the group write. Every file the first one's start made there (databases, lock store, backup,
+// settings) the other writes as it is, and the settings that start wrote are the office's, which the
+// other reads; they are never set aside for want of a right. A file the other user may not write or
+// read (as earlier versions kept them, for their owner alone) is left as it is, and that start
+// stops saying whose it is, its permissions and what to do; once done, the start goes through.
 TEST_F(AvvioTest, DueUtentiDellaMacchinaSuUnaCartellaDatiComune) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "serve un secondo utente del sistema, che solo un test avviato da root impersona";
     const QString impossibile = AltroUtenteImpossibile();
     if (!impossibile.isEmpty())
         GTEST_SKIP() << impossibile.toStdString();
+    const TUtenteNobody nobody = *UtenteNobody();
     const QTemporaryDir dati(CartellaAltroUtente() + QStringLiteral("/zovtest-XXXXXX"));
     ASSERT_TRUE(dati.isValid());
-    ASSERT_TRUE(QFile::setPermissions(dati.path(), QFileDevice::Permissions(0x7777)));
+    ASSERT_EQ(::chown(QFile::encodeName(dati.path()).constData(), 0, nobody.Gruppo), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dati.path()).constData(), 02775), 0);
     const QString file = dati.path() + QStringLiteral("/Quorvane/Vareduz/Configs/Impostazioni_2025.txt");
     const auto Contenuto = [&] {
         QFile f(file);
@@ -811,7 +793,7 @@ TEST_F(AvvioTest, DueUtentiDellaMacchinaSuUnaCartellaDatiComune) {
             .entryList({QStringLiteral("*.illeggibile-*")}, QDir::AllEntries | QDir::Hidden);
     };
     const auto Avvia = [&](bool AltroUtente) {
-        const TEsitoProgramma e = AvviaProgramma(dati.path(), AltroUtente, {}, true);
+        const TEsitoProgramma e = AvviaProgramma(dati.path(), AltroUtente, {}, 002);
         EXPECT_TRUE(MessiDaParte().isEmpty()) << MessiDaParte().join(u',').toStdString();
         return e;
     };
@@ -824,16 +806,40 @@ TEST_F(AvvioTest, DueUtentiDellaMacchinaSuUnaCartellaDatiComune) {
 
     TEsitoProgramma e = Avvia(false);
     ASSERT_TRUE(Riuscito(e)) << e.Messaggi.toStdString();
-    // The embedded database's engine makes its files writable by their owner alone, whatever the
-    // folder: the office opens them to its users, as it would share a server's.
-    QDirIterator database(dati.path() + QStringLiteral("/Quorvane/Vareduz/Database"), QDir::Files);
-    while (database.hasNext())
-        ASSERT_TRUE(QFile::setPermissions(database.next(), QFileDevice::Permissions(0x6666)));
+    for (QDirIterator it(dati.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString f = it.next();
+        EXPECT_EQ(QFileInfo(f).groupId(), nobody.Gruppo) << f.toStdString();
+        EXPECT_TRUE(RaggiungibileDaNobody(f, R_OK | W_OK)) << f.toStdString();
+    }
     const QStringList ufficio = TIniFile(file).ReadSectionValues(QStringLiteral("Database"));
     ASSERT_FALSE(ufficio.isEmpty());
     e = Avvia(true);
     EXPECT_TRUE(Riuscito(e)) << e.Messaggi.toStdString();
     EXPECT_EQ(TIniFile(file).ReadSectionValues(QStringLiteral("Database")), ufficio);
+
+    // The embedded engine's files as earlier versions made them, writable by their owner alone.
+    const QString gruppo = QString::fromLocal8Bit(::getgrgid(nobody.Gruppo)->gr_name);
+    for (const QString& nome : {QStringLiteral("tempdb.db"), QStringLiteral("vareduz.db")}) {
+        SCOPED_TRACE(nome.toStdString());
+        const QString database = dati.path() + QStringLiteral("/Quorvane/Vareduz/Database/") + nome;
+        ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), 0644), 0);
+        e = Avvia(true);
+        EXPECT_NE(e.Stato, 0);
+        for (const QString& a :
+             QStringList{QStringLiteral("Il file ") + database +
+                  QStringLiteral(" non può essere scritto dall'utente nobody: permesso negato."),
+              QStringLiteral("Il file è dell'utente root, del gruppo ") + gruppo +
+                  QStringLiteral(", con i permessi rw-r--r--, che non ne concedono la scrittura a questo utente."),
+              QStringLiteral("Chiedere all'utente root o all'amministratore del computer di concedere la scrittura "
+                             "del file agli utenti dell'ufficio (al gruppo ") +
+                  gruppo + QStringLiteral(", se questo utente ne fa parte)")})
+            EXPECT_TRUE(e.Messaggi.contains(a)) << e.Messaggi.toStdString();
+        EXPECT_FALSE(Riuscito(e)) << e.Messaggi.toStdString();
+        // What the message says to do.
+        ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), 0664), 0);
+        e = Avvia(true);
+        EXPECT_TRUE(Riuscito(e)) << e.Messaggi.toStdString();
+    }
 
     // The file as an earlier version left it: the other user's start leaves it as it was.
     e = Avvia(false);

@@ -998,6 +998,44 @@ TEST_P(TestSelezione, ALineOpensItsSectionThroughTheProductOnlyWithAValue) {
     EXPECT_FALSE(Eventi.contains(MSG_OPEN_MASKFORM));
 }
 
+// Once the database in use is found damaged nothing is written into it any more: a section or the
+// registry card asked for opens nothing, and the message says why, naming the file, instead of
+// leaving every step of the opening to be refused without a word.
+TEST_P(TestSelezione, SuUnDatabaseDanneggiatoNonSiApreNullaESiDiceIlPerche) {
+    if (IsPostgreSQL())
+        GTEST_SKIP() << "i file di un database del server non sono del programma";
+    for (const QString& t : {QStringLiteral("prova_sana"), QStringLiteral("prova_danno")})
+        ASSERT_NO_FATAL_FAILURE(CreaTabellaDaDanneggiare(t));
+    // Selected again, the database is one whole file, its log folded into it.
+    ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
+    const QString File = QDir(Parametri().Server).filePath(NomeDatabase().toLower() + QStringLiteral(".db"));
+    ASSERT_NO_FATAL_FAILURE(DanneggiaTabella(File, QStringLiteral("prova_danno")));
+    ASSERT_NO_FATAL_FAILURE(ScriveUnAltroProcesso(File, QStringLiteral("prova_sana")));
+    EXPECT_EQ(EseguiQuery(QStringLiteral("select key1, testo from prova_danno")), nullptr);
+    ASSERT_TRUE(UniDB->Connessione()->DatabaseDanneggiato());
+    W.EditDich->setEditText(Rossi);
+    const struct {
+        const char* Nome;
+        std::function<void()> Apri;
+    } Casi[] = {{"doppio clic su un quadro", [&] { Pannello->ApriQuadroDaNodo(Nodo(0, 2)); }},
+                {"Modifica della scheda anagrafica", [&] { Pannello->Selezione().ApriAnagraficaDichiarante(); }}};
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Nome);
+        RisponditoreTest().Azzera();
+        Eventi.clear();
+        c.Apri();
+        EXPECT_FALSE(Eventi.contains(MSG_OPEN_MASKFORM));
+        EXPECT_TRUE(RisponditoreTest().FinestreMostrate().isEmpty());
+        const QStringList Detti = TestiDialoghi();
+        ASSERT_EQ(Detti.size(), 1) << Detti.join(u'|').toStdString();
+        EXPECT_TRUE(Detti[0].startsWith(QStringLiteral("Il database ") + NomeDatabase().toLower() +
+                                        QStringLiteral(" è danneggiato: il programma non vi scrive più. Schede e "
+                                                       "quadri delle dichiarazioni non vengono aperti.\r\nFile: ") +
+                                        File))
+            << Detti[0].toStdString();
+    }
+}
+
 TEST_P(TestSelezione, RowListOfASectionRunsOnTheEngineAndOpensTheChosenRow) {
     for (int i = 1; i <= 2; ++i)
         Riga(20, {QStringLiteral("key1"), QStringLiteral("key2"), QStringLiteral("descr")},

@@ -355,7 +355,7 @@ QString AvvioTest::CartellaAltroUtente() {
 }
 
 TEsitoProgramma AvvioTest::AvviaProgramma(const QString& CartellaDati, bool AltroUtente,
-                                          const QString& Eseguibile, bool CartellaComune) {
+                                          const QString& Eseguibile, std::optional<mode_t> MascheraComune) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), CartellaDati);
@@ -372,17 +372,17 @@ TEsitoProgramma AvvioTest::AvviaProgramma(const QString& CartellaDati, bool Altr
         const TUtenteNobody u = *UtenteNobody();
         if (Eseguibile.isEmpty())
             programma = ProgrammaPerAltroUtente();
-        if (!CartellaComune)
+        if (!MascheraComune)
             CedeCartella(CartellaDati, u.Utente, u.Gruppo);
         env.insert(QStringLiteral("TMPDIR"), TemporaneaPerNobody());
-        p.setChildProcessModifier([u, CartellaComune] {
-            if (CartellaComune)
-                ::umask(0);
+        p.setChildProcessModifier([u, MascheraComune] {
+            if (MascheraComune)
+                ::umask(*MascheraComune);
             if (::setgroups(0, nullptr) != 0 || ::setgid(u.Gruppo) != 0 || ::setuid(u.Utente) != 0)
                 ::_exit(127);
         });
-    } else if (CartellaComune) {
-        p.setChildProcessModifier([] { ::umask(0); });
+    } else if (MascheraComune) {
+        p.setChildProcessModifier([MascheraComune] { ::umask(*MascheraComune); });
     }
     p.setProcessEnvironment(env);
     p.start(programma, {QStringLiteral("/EXPODV=true")});

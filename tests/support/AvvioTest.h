@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/types.h>
 
 struct TRegistrazioneAvvio {
     QList<quint32> Eventi;
@@ -55,12 +57,12 @@ protected:
     // AltroUtente: run as the system's user "nobody" when the test runs as root, whose rights no
     // folder's mode limits (the data folder is then handed over to that user). That user runs the
     // built program where it can reach it, else a copy of it and its model in a folder it can
-    // reach; the data folder must lie there too (CartellaAltroUtente). CartellaComune: the data
-    // folder is shared by the users of the machine, as an office shares it, instead of handed over:
-    // the program, as either user, makes its files as a folder open to every user has them made
-    // (no umask), and keeps for its owner only what it makes so itself.
+    // reach; the data folder must lie there too (CartellaAltroUtente). MascheraComune: the data
+    // folder is shared by the users of the machine, as an office shares it, instead of handed over,
+    // and the program runs, as either user, with that umask.
     static TEsitoProgramma AvviaProgramma(const QString& CartellaDati, bool AltroUtente = false,
-                                          const QString& Eseguibile = {}, bool CartellaComune = false);
+                                          const QString& Eseguibile = {},
+                                          std::optional<mode_t> MascheraComune = {});
     // Why the program cannot run as the other user on this machine, for the skip message; empty
     // when it can, and when the test does not run as root (no other user is needed then).
     static QString AltroUtenteImpossibile();

@@ -1,6 +1,7 @@
 #include "tests/support/DatabaseTest.h"
 
 #include "database/dialetti/LibDBDialettoSQLite.h"
+#include "database/sessione/LibDBValori.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -506,6 +507,57 @@ void DatabaseTest::Esegui(TUniConnection& Connessione, const QString& SQL) {
 
 std::string NomeMotoreTest(const testing::TestParamInfo<TMotoreDB>& Info) {
     return Info.param == mdPostgreSQL ? "PostgreSQL" : "SQLite";
+}
+
+void CreaTabellaDaDanneggiare(const QString& Tabella) {
+    ASSERT_TRUE(
+        UniDB->CreaTabella(Tabella, {{QStringLiteral("key1"), tcText, 16}, {QStringLiteral("testo"), tcMemo, 0}}));
+    ASSERT_TRUE(UniDB->InTransazione([&] {
+        for (int i = 0; i < 200; ++i)
+            if (!InsertValoreCampo(Tabella, {"key1", "testo"}, {QString::number(i), QString(300, u'x')}))
+                return false;
+        return true;
+    }));
+}
+
+void DanneggiaTabella(const QString& File, const QString& Tabella) {
+    int Pagina = 0, Dimensione = 0;
+    {
+        const QString Connessione = QStringLiteral("pagina-tabella");
+        {
+            QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Connessione);
+            Db.setDatabaseName(File);
+            ASSERT_TRUE(Db.open());
+            QSqlQuery q(Db);
+            q.prepare(
+                QStringLiteral("select rootpage, (select page_size from pragma_page_size) from sqlite_master "
+                               "where name = ?"));
+            q.addBindValue(Tabella);
+            ASSERT_TRUE(q.exec() && q.next());
+            Pagina = q.value(0).toInt();
+            Dimensione = q.value(1).toInt();
+        }
+        QSqlDatabase::removeDatabase(Connessione);
+    }
+    ASSERT_GT(Pagina, 1);
+    QFile f(File);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(qint64(Pagina - 1) * Dimensione));
+    ASSERT_EQ(f.write(QByteArray(Dimensione, char(0xa5))), Dimensione);
+}
+
+void ScriveUnAltroProcesso(const QString& File, const QString& Tabella) {
+    const QString Connessione = QStringLiteral("altro-processo");
+    {
+        QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Connessione);
+        Db.setDatabaseName(File);
+        ASSERT_TRUE(Db.open());
+        QSqlQuery q(Db);
+        EXPECT_TRUE(q.exec(QStringLiteral("insert into ") + Tabella + QStringLiteral(" (key1) values ('altro')")))
+            << q.lastError().text().toStdString();
+        Db.close();
+    }
+    QSqlDatabase::removeDatabase(Connessione);
 }
 
 QStringList TestiDialoghi() {

@@ -147,6 +147,16 @@ QString ConnettiDatabaseDelPadre();
 
 std::string NomeMotoreTest(const testing::TestParamInfo<TMotoreDB>& Info);
 
+// A table of the session's database (key1, testo) filled with 200 rows of 300 characters, so that
+// it has pages of its own to damage.
+void CreaTabellaDaDanneggiare(const QString& Tabella);
+// The embedded engine's file of a database damaged as a failing disk leaves it: the first page of
+// the table overwritten.
+void DanneggiaTabella(const QString& File, const QString& Tabella);
+// Another process writes a row (key1 "altro") into the table of the embedded engine's database
+// file: a session's pages read before are read from the file again at its next statement.
+void ScriveUnAltroProcesso(const QString& File, const QString& Tabella);
+
 // The text of every message shown so far, one per entry.
 QStringList TestiDialoghi();
 // Whether a message shown so far contains Parte.

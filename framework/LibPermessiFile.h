@@ -1,0 +1,20 @@
+#pragma once
+
+// The files the program makes in the data folder, which the users of an office share: each is
+// made as the system makes a new file there (0666 less what the user's umask takes, or what the
+// folder's default ACL grants, in the folder's group where the folder passes its group on), never
+// narrowed afterwards; and a file this user cannot write is told with whose it is and what to do.
+
+#include <QString>
+#include <QStringList>
+
+// Makes the file, empty, where it is missing, as above; a file already there is left as it is.
+// False, with errno set, when it cannot be made.
+bool CreaFileVuoto(const QString& NomeFile);
+
+// "dell'utente <name>", or "di un utente sconosciuto al sistema (<id>)".
+QString DescrizioneProprietario(uint IdUtente);
+
+// Why this user may not write the file, in the user's words: the file and the system's reason,
+// its owner, group and permissions, and what to do. Empty when the user may write it.
+QStringList CausaFileNonScrivibile(const QString& NomeFile);
