@@ -629,8 +629,6 @@ QString GetFilePdfAggiuntivo(quint8 Indice) {
     return {};
 }
 
-namespace {
-
 bool ColonnaNascosta(const QAbstractItemView* Vista, int Colonna) {
     if (auto* t = qobject_cast<const QTableView*>(Vista))
         return t->isColumnHidden(Colonna);
@@ -638,6 +636,8 @@ bool ColonnaNascosta(const QAbstractItemView* Vista, int Colonna) {
         return t->isColumnHidden(Colonna);
     return false;
 }
+
+namespace {
 
 // Rows in display order, children right after their parent (the whole tree expanded).
 void RigheModello(const QAbstractItemModel* Modello, const QModelIndex& Padre, QList<QModelIndex>& Righe) {

@@ -127,6 +127,8 @@ bool DecomprimiFile(const QString& NomeFileZip, const QString& Cartella);
 // ---------------------------------------------------------------------------------------------
 
 QString GetFileIstruzioniPdf(quint8 Indice);
+// Whether a table or tree view hides its column Colonna (no other view hides one).
+bool ColonnaNascosta(const QAbstractItemView* Vista, int Colonna);
 // Exports the rows of a grid or tree list (every level expanded, hidden columns left out) to a
 // workbook the user names, offering to open it: every row, or only the selected ones. Workbooks
 // are written in the XLSX format: the default name is "Esporta.xlsx".

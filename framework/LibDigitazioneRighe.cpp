@@ -1,5 +1,8 @@
 #include "framework/LibDigitazioneRighe.h"
 
+#include "framework/LibDesktop.h"
+#include "framework/LibUtilsMessaggi.h"
+
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -57,10 +60,6 @@ TDigitazioneRighe::TDigitazioneRighe(QAbstractItemView* Vista, TCellaDigitata Ce
     Vista->viewport()->installEventFilter(this);
 }
 
-void TDigitazioneRighe::ImpostaLunghezza(int Colonna, int Lunghezza) {
-    FLunghezze.insert(Colonna, Lunghezza);
-}
-
 void TDigitazioneRighe::ImpostaEditore(int Colonna, TEditore Editore) {
     FEditori.insert(Colonna, std::move(Editore));
 }
@@ -70,16 +69,39 @@ QWidget* TDigitazioneRighe::createEditor(QWidget* Parent, const QStyleOptionView
     const auto proprio = FEditori.constFind(Indice.column());
     QWidget* editor = proprio != FEditori.cend() ? (*proprio)(Parent)
                                                  : QStyledItemDelegate::createEditor(Parent, Opzioni, Indice);
-    if (auto* riga = qobject_cast<QLineEdit*>(editor); riga && FLunghezze.contains(Indice.column()))
-        riga->setMaxLength(FLunghezze.value(Indice.column()));
     FEditor = editor;
     FCellaInModifica = Indice;
     return editor;
 }
 
+QString TDigitazioneRighe::TroppoLungo(const QModelIndex& Cella, const QString& Testo) const {
+    const QAbstractItemModel* modello = Cella.model();
+    const QVariant propria = Cella.data(RuoloLunghezzaMassima);
+    const int limite =
+        (propria.isValid() ? propria : modello->headerData(Cella.column(), Qt::Horizontal, RuoloLunghezzaMassima)).toInt();
+    if (limite <= 0 || Testo.size() <= limite)
+        return {};
+    // A list of fields, one a row, names the field; any other list the row and the column.
+    const QString dove =
+        propria.isValid()
+            ? QString(QStringLiteral("Campo \"") + modello->headerData(Cella.row(), Qt::Vertical).toString() + u'"')
+            : QStringLiteral("Riga ") + QString::number(Cella.row() + 1) + QStringLiteral(", colonna \"") +
+                  modello->headerData(Cella.column(), Qt::Horizontal).toString() + u'"';
+    return dove + QStringLiteral(": \"") + Testo + QStringLiteral("\" ha ") + QString::number(Testo.size()) +
+           QStringLiteral(" caratteri, il massimo è ") + QString::number(limite) + u'.';
+}
+
 void TDigitazioneRighe::setModelData(QWidget* Editor, QAbstractItemModel*, const QModelIndex& Indice) const {
     const QByteArray proprieta = Editor->metaObject()->userProperty().name();
-    FRifiutata = !FCella(Indice.row(), Indice.column(), Editor->property(proprieta.constData()).toString());
+    const QString testo = Editor->property(proprieta.constData()).toString();
+    // Refused here, before the list sees it: a longer text would be cut or refused by the
+    // database only at the save, far from where it was typed.
+    if (const QString motivo = TroppoLungo(Indice, testo); !motivo.isEmpty()) {
+        ViewMessaggio({motivo, QStringLiteral("La riga resta com'era.")}, {}, mtWarning);
+        FRifiutata = true;
+        return;
+    }
+    FRifiutata = !FCella(Indice.row(), Indice.column(), testo);
 }
 
 void TDigitazioneRighe::destroyEditor(QWidget* Editor, const QModelIndex& Indice) const {
@@ -104,8 +126,13 @@ bool TDigitazioneRighe::Chiudi(QWidget* Editor, EndEditHint Suggerimento) {
     return true;
 }
 
-void TDigitazioneRighe::VaiACella(const QModelIndex& Cella) {
+void TDigitazioneRighe::VaiACella(const QModelIndex& Indice) {
+    const QPersistentModelIndex Cella(Indice);
     FVista->setCurrentIndex(Cella);
+    // Moving may have made the list read its rows again (a grid writes the record it leaves): it
+    // has put the cursor where it stands.
+    if (!Cella.isValid())
+        return;
     FVista->scrollTo(Cella);
     // A view that edits the cell it moves to has opened it already (a new row may have, too).
     if (!(FEditor && FCellaInModifica == Cella))
@@ -120,28 +147,60 @@ bool TDigitazioneRighe::ConfermaCella() {
     return !FEditor || Chiudi(FEditor);
 }
 
-QModelIndex TDigitazioneRighe::PrimaModificabile(int Riga, int DaColonna) const {
+QModelIndex TDigitazioneRighe::Modificabile(int Riga, int DaColonna, int Passo) const {
     const QAbstractItemModel* modello = FVista->model();
-    for (int c = DaColonna; c < modello->columnCount(); ++c) {
+    for (int c = DaColonna; c >= 0 && c < modello->columnCount(); c += Passo) {
         const QModelIndex i = modello->index(Riga, c);
-        if (i.isValid() && (i.flags() & Qt::ItemIsEditable))
+        if (i.isValid() && !ColonnaNascosta(FVista, c) && (i.flags() & Qt::ItemIsEditable))
             return i;
     }
     return {};
 }
 
+QModelIndex TDigitazioneRighe::CellaDellaRiga(int Riga, bool Ultima) const {
+    const QAbstractItemModel* modello = FVista->model();
+    if (Riga < 0 || Riga >= modello->rowCount())
+        return {};
+    const int da = Ultima ? modello->columnCount() - 1 : 0;
+    const QModelIndex i = Modificabile(Riga, da, Ultima ? -1 : 1);
+    return i.isValid() ? i : modello->index(Riga, da);
+}
+
 QModelIndex TDigitazioneRighe::CellaSeguente(const QModelIndex& Cella) {
     const int riga = Cella.row();
-    if (const QModelIndex i = PrimaModificabile(riga, Cella.column() + 1); i.isValid())
+    if (const QModelIndex i = Modificabile(riga, Cella.column() + 1, 1); i.isValid())
         return i;
     if (riga + 1 >= FVista->model()->rowCount() && FNuova)
         FNuova();
-    return PrimaModificabile(riga + 1, 0);
+    return CellaDellaRiga(riga + 1, false);
+}
+
+QModelIndex TDigitazioneRighe::CellaPrecedente(const QModelIndex& Cella) const {
+    if (const QModelIndex i = Modificabile(Cella.row(), Cella.column() - 1, -1); i.isValid())
+        return i;
+    return CellaDellaRiga(Cella.row() - 1, true);
+}
+
+void TDigitazioneRighe::Sposta(const QModelIndex& Cella, bool Avanti) {
+    const QModelIndex dopo = Avanti ? CellaSeguente(Cella) : CellaPrecedente(Cella);
+    if (dopo.isValid())
+        VaiACella(dopo);
 }
 
 bool TDigitazioneRighe::LasciareLaCellaRifiutato(QObject* Oggetto, QEvent* Evento) {
-    if (!FEditor)
-        return false;
+    if (!FEditor) {
+        // Tab on an editable cell with no editor open moves as from its editor: the view's own
+        // move would go down a row in a tree.
+        if (Oggetto != FVista || Evento->type() != QEvent::KeyPress)
+            return false;
+        const auto& tasto = *static_cast<QKeyEvent*>(Evento);
+        const bool avanti = tasto.key() == Qt::Key_Tab && !TastoIndietro(tasto);
+        const QModelIndex corrente = FVista->currentIndex();
+        if (!(avanti || TastoIndietro(tasto)) || !(corrente.flags() & Qt::ItemIsEditable))
+            return false;
+        Sposta(corrente, avanti);
+        return true;
+    }
     switch (Evento->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -172,17 +231,13 @@ bool TDigitazioneRighe::eventFilter(QObject* Oggetto, QEvent* Evento) {
     auto* editor = qobject_cast<QWidget*>(Oggetto);
     if (editor && Evento->type() == QEvent::KeyPress) {
         const auto& tasto = *static_cast<QKeyEvent*>(Evento);
-        if (TastoIndietro(tasto)) {
-            Chiudi(editor, EditPreviousItem);
-            return true;
-        }
-        if (TastoAvanti(tasto)) {
-            const QModelIndex cella = FCellaInModifica;
-            if (Chiudi(editor)) {
-                const QModelIndex dopo = CellaSeguente(cella);
-                if (dopo.isValid())
-                    VaiACella(dopo);
-            }
+        const bool indietro = TastoIndietro(tasto);
+        if (indietro || TastoAvanti(tasto)) {
+            const QPersistentModelIndex cella = FCellaInModifica;
+            // Taking the cell may have made the list read its rows again: then it stands where
+            // the list put it.
+            if (Chiudi(editor) && cella.isValid())
+                Sposta(cella, !indietro);
             return true;
         }
     }

@@ -15,6 +15,12 @@
 // The delegate is the one way a typed cell reaches the list (nothing is written into the view's
 // model): the list's view shows the row again as the list holds it. The cell being typed into is
 // the one highlighted, not its whole row.
+//
+// Tab and Shift+Tab go from cell to cell along the rows whatever the view (a tree view's own
+// "previous item" is the row above): Shift+Tab from a row's first cell goes to the last editable
+// one of the row before. A text longer than its column holds (RuoloLunghezzaMassima, which the
+// list's model gives from its table's definition) is refused as the cell is left, naming row,
+// column and limit, as a list refuses a value: nothing is ever cut.
 
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -23,6 +29,10 @@
 #include <functional>
 
 class QAbstractItemView;
+
+// The longest text a cell takes, as an int: the cell's own (a list of fields, one a row) or else
+// its column's, the horizontal header's; none when neither answers.
+constexpr int RuoloLunghezzaMassima = Qt::UserRole + 0x4c4d;
 
 class TDigitazioneRighe : public QStyledItemDelegate {
 public:
@@ -36,8 +46,6 @@ public:
     // Set on Vista as its delegate.
     TDigitazioneRighe(QAbstractItemView* Vista, TCellaDigitata Cella, TNuovaRiga Nuova);
 
-    // The longest text a column's cells take (none when not set).
-    void ImpostaLunghezza(int Colonna, int Lunghezza);
     // The editor of a column's cells (the default one when not set).
     void ImpostaEditore(int Colonna, TEditore Editore);
     // Typing goes into Cella: it becomes current, in sight, with its editor open.
@@ -54,9 +62,20 @@ protected:
     bool eventFilter(QObject* Oggetto, QEvent* Evento) override;
 
 private:
-    // The cell after Cella where typing goes on (a new row's first when Cella is the last).
+    // The cell after Cella where typing goes on (a new row's first when Cella is the last); on a
+    // row where nothing is editable (a grid that edits one record), that row's first cell, so
+    // that the list leaves the record as the user asked.
     QModelIndex CellaSeguente(const QModelIndex& Cella);
-    QModelIndex PrimaModificabile(int Riga, int DaColonna) const;
+    // The cell before Cella: the row's previous editable one, else the last of the row before.
+    QModelIndex CellaPrecedente(const QModelIndex& Cella) const;
+    // The first editable cell of Riga from DaColonna on, or the last one up to DaColonna (Passo -1).
+    QModelIndex Modificabile(int Riga, int DaColonna, int Passo) const;
+    // The cell of another row where the move goes: its editable one, else the row itself.
+    QModelIndex CellaDellaRiga(int Riga, bool Ultima) const;
+    // Moves from Cella as Tab (Avanti) or Shift+Tab does, once the cell being typed is taken.
+    void Sposta(const QModelIndex& Cella, bool Avanti);
+    // Why Testo does not fit Cella, as the user is told; empty when it fits.
+    QString TroppoLungo(const QModelIndex& Cella, const QString& Testo) const;
     // Commits the editor and closes it with Suggerimento: false, the editor left open, when the
     // list refused it.
     bool Chiudi(QWidget* Editor, EndEditHint Suggerimento = NoHint);
@@ -67,7 +86,6 @@ private:
     QAbstractItemView* FVista;
     TCellaDigitata FCella;
     TNuovaRiga FNuova;
-    QHash<int, int> FLunghezze;
     QHash<int, TEditore> FEditori;
     mutable QPointer<QWidget> FEditor;
     mutable QPersistentModelIndex FCellaInModifica;

@@ -57,8 +57,8 @@ TFinestraDistinte::TFinestraDistinte(TDistinteForm& Form, QWidget* Parent) : QDi
     FDigitazione = new TDigitazioneRighe(
         TreeListDistinte, [this](int Voce, int Colonna, const QString& Testo) { return CellaDigitata(Voce, Colonna, Testo); },
         [this] { FForm.Nuova(); });
-    // The description's editor keeps to the table's length.
-    FDigitazione->ImpostaLunghezza(0, Form.LunghezzaDescrizione());
+    // The description is as long as the table's column may hold.
+    TreeListDistinte->headerItem()->setData(0, RuoloLunghezzaMassima, Form.LunghezzaDescrizione());
     layout->addWidget(TreeListDistinte, 1);
     EditTotale = new QLineEdit(this);
     EditTotale->setReadOnly(true);

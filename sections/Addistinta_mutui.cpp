@@ -215,6 +215,8 @@ public:
         Tabella = new QTableWidget(0, 6, this);
         Tabella->setObjectName(QStringLiteral("TreeListDistinte"));
         Tabella->setHorizontalHeaderLabels(IntestazioniMutui());
+        // The description is as long as the table's column may hold.
+        Tabella->horizontalHeaderItem(cmDescrizione)->setData(RuoloLunghezzaMassima, Form.LunghezzaDescrizione());
         Tabella->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
         Tabella->verticalHeader()->hide();
         Tabella->setEditTriggers(QAbstractItemView::AllEditTriggers);

@@ -116,6 +116,8 @@ public:
     // Whether the window may close: after an edit the user chooses to save (and the save must
     // succeed), to drop the edits, or to stay ("&Annulla").
     bool PuoChiudere();
+    // The longest description the table's column holds.
+    int LunghezzaDescrizione() const { return FLunghezzaDescrizione; }
 
 private:
     TVistaDistinteMutuiForm FNessunaVista;

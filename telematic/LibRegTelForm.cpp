@@ -1,6 +1,7 @@
 #include "telematic/LibRegTelForm.h"
 
 #include "database/amministrazione/LibEditDbGridForm.h"
+#include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibDesktop.h"
@@ -158,8 +159,12 @@ Qt::ItemFlags TModelloRegistroTelematico::flags(const QModelIndex& Indice) const
 }
 
 QVariant TModelloRegistroTelematico::headerData(int Sezione, Qt::Orientation Orientamento, int Ruolo) const {
-    if (Orientamento == Qt::Horizontal && Ruolo == Qt::DisplayRole && Sezione >= 0 && Sezione < crNumeroColonne)
+    if (Orientamento != Qt::Horizontal || Sezione < 0 || Sezione >= crNumeroColonne)
+        return {};
+    if (Ruolo == Qt::DisplayRole)
         return FDidascalie.value(Sezione);
+    if (Ruolo == RuoloLunghezzaMassima && FLunghezze[Sezione] > 0)
+        return FLunghezze[Sezione];
     return {};
 }
 
@@ -188,6 +193,12 @@ bool TModelloRegistroTelematico::Carica(const TAvanzamento& Avanzamento) {
                 if (Avanzamento)
                     Avanzamento(QStringLiteral("Tabella: ") + tabella, 0);
                 const QList<int> indici = IndiciColonne(q);
+                // A text column takes no more than the table holds: the cells are refused longer
+                // texts as they are left, not at the save.
+                for (int c = crNomeFile; c < crNumeroColonne; ++c) {
+                    const TCampo* campo = q->Fields(indici[c - crNomeFile]);
+                    FLunghezze[c] = campo->DataType() == tdStringa ? campo->Size() : 0;
+                }
                 const int n = q->RecordCount();
                 FRighe.resize(size_t(n));
                 for (int i = 1; i <= n; ++i) {
@@ -213,6 +224,16 @@ bool TModelloRegistroTelematico::Carica(const TAvanzamento& Avanzamento) {
 }
 
 int TModelloRegistroTelematico::Salva(const TAvanzamento& Avanzamento) {
+    int salvate = -1;
+    // A server out of reach is said once, at the end, with the offer to try again.
+    EseguiSalvataggio(QStringLiteral("Registro telematico"), [&] {
+        salvate = ScriviRighe(Avanzamento);
+        return salvate == int(FRighe.size());
+    });
+    return salvate;
+}
+
+int TModelloRegistroTelematico::ScriviRighe(const TAvanzamento& Avanzamento) {
     try {
         const QString tabella = TabellaRegistroTelematici();
         if (tabella.isEmpty())
@@ -236,40 +257,41 @@ int TModelloRegistroTelematico::Salva(const TAvanzamento& Avanzamento) {
             TRiga& r = FRighe[size_t(i)];
             if (Avanzamento)
                 Avanzamento(QStringLiteral("Nome file telematico: ") + r.Testi[crNomeFile], PercentualeSuTotale(n, i));
+            const QStringList riga{QStringLiteral("Tabella: ") + tabella,
+                                   QStringLiteral("Nome file telematico: ") + r.Testi[crNomeFile]};
             const auto trovata = segnalibri.find(r.Identita);
-            bool scritta = false;
-            if (trovata != segnalibri.end() && q->VaiASegnalibro(trovata.value())) {
-                segnalibri.erase(trovata);
-                try {
-                    q->Edit();
-                    for (const TColonnaRegistro c : ColonneSalvate)
-                        q->FieldByName(QString::fromLatin1(ColonneRegistro[c]))->SetAsString(r.Testi[c]);
-                    q->Post();
-                    QString nuova;
-                    for (const int k : indici) {
-                        const QVariant v = q->ValoreCorrente(k);
-                        nuova += (v.isNull() ? QStringLiteral("\x01") : v.toString()) + u'\x1f';
-                    }
-                    r.Identita = nuova;
-                    scritta = true;
-                } catch (const Exception&) {
-                    q->Cancel();
-                }
+            if (trovata == segnalibri.end() || !q->VaiASegnalibro(trovata.value())) {
+                ViewMessaggio(QStringList{QStringLiteral("Record non trovato:")} + riga, QStringLiteral("Attenzione"),
+                              mtError);
+                continue;
             }
-            if (scritta)
-                ++salvate;
-            else
-                ViewMessaggio({QStringLiteral("Record non trovato:"), QStringLiteral("Tabella: ") + tabella,
-                               QStringLiteral("Nome file telematico: ") + r.Testi[crNomeFile]},
-                              QStringLiteral("Attenzione"), mtError);
+            segnalibri.erase(trovata);
+            try {
+                q->Edit();
+                for (const TColonnaRegistro c : ColonneSalvate)
+                    q->FieldByName(QString::fromLatin1(ColonneRegistro[c]))->SetAsString(r.Testi[c]);
+                q->Post();
+            } catch (...) {
+                // The database's refusal, in its own cause; the row keeps what was typed.
+                q->Cancel();
+                SegnalaEccezioneParametri(QStringLiteral("SalvaRegistroTelematico"), riga);
+                continue;
+            }
+            QString nuova;
+            for (const int k : indici) {
+                const QVariant v = q->ValoreCorrente(k);
+                nuova += (v.isNull() ? QStringLiteral("\x01") : v.toString()) + u'\x1f';
+            }
+            r.Identita = nuova;
+            ++salvate;
         }
         if (Avanzamento)
             Avanzamento(QStringLiteral("Totale: ") + QString::number(n), 100);
-        // A row that was not found has been named: what is left to save is gone from the register.
-        FModificato = false;
+        // A row not written keeps the list changed: closing still asks before dropping it.
+        FModificato = salvate < n;
         return salvate;
     } catch (...) {
-        SegnalaEccezione(QStringLiteral("LoadRegistroTelematico"));
+        SegnalaEccezione(QStringLiteral("SalvaRegistroTelematico"));
         return -1;
     }
 }
@@ -425,7 +447,16 @@ bool TRegTelForm::Salva() {
     cxProgressBar1->hide();
     if (salvate < 0)
         return false;
-    ViewMessaggio({QStringLiteral("Operazione completata")}, {}, mtInformation);
+    const int righe = FModello->rowCount();
+    if (salvate < righe) {
+        ViewMessaggio({QStringLiteral("Righe salvate: ") + QString::number(salvate) + QStringLiteral(" su ") +
+                           QString::number(righe) + u'.',
+                       QStringLiteral("Le righe non salvate restano nella finestra.")},
+                      {}, mtWarning);
+        return false;
+    }
+    ViewMessaggio({QStringLiteral("Operazione completata"), QStringLiteral("Righe salvate: ") + QString::number(salvate)},
+                  {}, mtInformation);
     return true;
 }
 

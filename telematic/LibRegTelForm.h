@@ -53,8 +53,9 @@ public:
     // when the register cannot be read (the list is then empty).
     bool Carica(const TAvanzamento& Avanzamento = {});
     // Writes the eight editable columns of every row back to the row it was loaded from; a row
-    // changed or removed since is named in a message and the others are saved. The number of rows
-    // saved; -1 when the register could not be opened.
+    // changed or removed since, or one the database refuses (said with its cause), is named in a
+    // message, keeps what was typed and leaves the list changed, and the others are saved. The
+    // number of rows saved; -1 when the register could not be opened.
     int Salva(const TAvanzamento& Avanzamento = {});
     // Ticks or clears every row.
     void SelDeselTutti(bool Valore);
@@ -73,10 +74,13 @@ public:
     // Takes Testo (trimmed) into the cell: why it is refused, empty when taken. A date column takes
     // an empty text or a date "dd/mm/yyyy", not before MinDate for the sending and receipt dates.
     QString Imposta(int Riga, int Colonna, const QString& Testo);
-    // Whether a cell changed since the rows were read or saved.
+    // Whether a cell changed since the rows were read or since every row was saved.
     bool Modificato() const { return FModificato; }
 
 private:
+    // Salva's writes, in one save the user asked for.
+    int ScriviRighe(const TAvanzamento& Avanzamento);
+
     struct TRiga {
         bool Selezionata = false;
         QString Testi[crNumeroColonne];
@@ -84,6 +88,8 @@ private:
     };
     std::vector<TRiga> FRighe;
     QStringList FDidascalie;
+    // The longest text of each column, as the register's table holds it; 0 for none.
+    int FLunghezze[crNumeroColonne] = {};
     bool FProdottoInstallato = false;
     bool FModificato = false;
 };
@@ -97,7 +103,8 @@ public:
     explicit TRegTelForm(bool ProdottoInstallato, QWidget* Parent = nullptr);
 
     void LoadRegistroTelematico();
-    // The cell being typed, then every row, saved: false when nothing was written.
+    // The cell being typed, then every row, saved: "Operazione completata" with the rows saved
+    // only when every one was written; false when one was not.
     bool Salva();
     void EsportaLista();
     void SelDeselTutti(bool Valore);

@@ -3,8 +3,10 @@
 #include "database/amministrazione/LibModelloTabella.h"
 #include "database/amministrazione/LibServiziAmministrazione.h"
 #include "database/definizioni/LibResUtils.h"
+#include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDB.h"
 #include "framework/LibDesktop.h"
+#include "framework/LibDigitazioneRighe.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibUtilsMessaggi.h"
 #include "platform/Risponditore.h"
@@ -53,17 +55,17 @@ private:
     TDataSet* FDataSet;
 };
 
-// A table view that writes what is being typed into its editor when asked, so that a command
-// saves the record as it is on screen.
-class TVistaTabella : public QTableView {
-public:
-    using QTableView::QTableView;
-    void ConfermaEditor() {
-        // Only an open editor is written: the view ignores the viewport's other children.
-        for (QWidget* Figlio : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            commitData(Figlio);
-    }
-};
+// The cells of a view typed as every list's are: each into the view's model, which refuses what
+// does not fit its field.
+TDigitazioneRighe* DigitazioneVista(QAbstractItemView* Vista) {
+    return new TDigitazioneRighe(
+        Vista,
+        [Vista](int Riga, int Colonna, const QString& Testo) {
+            QAbstractItemModel* Modello = Vista->model();
+            return Modello->setData(Modello->index(Riga, Colonna), Testo);
+        },
+        {});
+}
 
 void AutoDimensiona(QTableView* Vista, bool Auto) {
     Vista->setWordWrap(Auto);
@@ -75,8 +77,8 @@ void AutoDimensiona(QTableView* Vista, bool Auto) {
 
 TEditDbGridForm::TEditDbGridForm(TUniTable* Tabella, QStringList Etichette, QWidget* Parent)
     : TFormAmministrazione({}, 1, Parent), Modello(new TModelloTabella(Tabella, Etichette, this)),
-      FiltroGriglia(new TFiltroGriglia(Modello, Tabella, this)), cxGrid1DBTableView1(new TVistaTabella(this)),
-      ModelloRecord(new TModelloRecord(Tabella, Etichette, this)), cxDBVerticalGrid1(new TVistaTabella(this)),
+      FiltroGriglia(new TFiltroGriglia(Modello, Tabella, this)), cxGrid1DBTableView1(new QTableView(this)),
+      ModelloRecord(new TModelloRecord(Tabella, Etichette, this)), cxDBVerticalGrid1(new QTableView(this)),
       cxSplitter1(new QSplitter(this)), FTabella(Tabella), FEtichette(std::move(Etichette)) {
     QGroupBox* Navigazione = AggiungiGruppo(QStringLiteral("Navigazione"));
     ButtonPrimo = AggiungiPulsante(Navigazione, QStringLiteral("Primo"));
@@ -98,6 +100,9 @@ TEditDbGridForm::TEditDbGridForm(TUniTable* Tabella, QStringList Etichette, QWid
     cxDBVerticalGrid1->setModel(ModelloRecord);
     cxDBVerticalGrid1->horizontalHeader()->setStretchLastSection(true);
     cxGrid1DBTableView1->setModel(FiltroGriglia);
+    FDigitazioneGriglia = DigitazioneVista(cxGrid1DBTableView1);
+    FDigitazioneRecord = DigitazioneVista(cxDBVerticalGrid1);
+    // The grid shows the record it stands on whole.
     cxGrid1DBTableView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxSplitter1->addWidget(cxDBVerticalGrid1);
     cxSplitter1->addWidget(cxGrid1DBTableView1);
@@ -197,24 +202,29 @@ bool TEditDbGridForm::DataSource1UpdateData() {
 bool TEditDbGridForm::Salva() {
     if (!InModifica(FTabella))
         return true;
-    // Whatever is being typed in a cell goes into the record first.
-    for (QTableView* Vista : {cxGrid1DBTableView1, cxDBVerticalGrid1})
-        static_cast<TVistaTabella*>(Vista)->ConfermaEditor();
+    // Whatever is being typed in a cell goes into the record first, once, by the view it is typed
+    // in; a value the field refuses keeps its cell, and the record is not written.
+    if (!FDigitazioneGriglia->ConfermaCella() || !FDigitazioneRecord->ConfermaCella())
+        return false;
     if (!DataSource1UpdateData()) {
         // A row without its code is never written: its edit is cancelled.
         FTabella->Cancel();
         AggiornaViste();
         return true;
     }
-    try {
-        FTabella->Post();
-    } catch (...) {
-        SegnalaEccezione(QStringLiteral("AppException"));
-        AggiornaViste();
-        return false;
-    }
+    // A server out of reach is said once, at the end, with the offer to try again.
+    const bool Scritto =
+        EseguiSalvataggio(QStringLiteral("Riga della tabella ") + FTabella->TableName(), [this] {
+            try {
+                FTabella->Post();
+                return true;
+            } catch (...) {
+                SegnalaEccezione(QStringLiteral("AppException"));
+                return false;
+            }
+        });
     AggiornaViste();
-    return true;
+    return Scritto;
 }
 
 void TEditDbGridForm::DataSource1StateChange() {

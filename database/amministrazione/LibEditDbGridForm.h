@@ -17,6 +17,7 @@ class QSplitter;
 class QTableView;
 class TModelloRecord;
 class TModelloTabella;
+class TDigitazioneRighe;
 class TUniTable;
 
 class TEditDbGridForm : public TFormAmministrazione {
@@ -78,6 +79,9 @@ private:
 
     TUniTable* FTabella;
     QStringList FEtichette;
+    // The cells of the grid and of the record panel, each taken once by its own view.
+    TDigitazioneRighe* FDigitazioneGriglia;
+    TDigitazioneRighe* FDigitazioneRecord;
     bool FAggiornamento = false;
 };
 

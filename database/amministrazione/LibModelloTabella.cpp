@@ -1,6 +1,7 @@
 #include "database/amministrazione/LibModelloTabella.h"
 
 #include "database/sessione/LibDBValori.h"
+#include "framework/LibDigitazioneRighe.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibImporti.h"
 #include "framework/LibUtils.h"
@@ -31,6 +32,11 @@ TModelloCampi::TModelloCampi(TDataSet* DataSet, QStringList Etichette, QObject* 
 void TModelloCampi::Ricarica() {
     beginResetModel();
     endResetModel();
+}
+
+QVariant TModelloCampi::LunghezzaCampo(int Campo) const {
+    const TCampo* campo = Campo >= 0 && Campo < FDataSet->FieldCount() ? FDataSet->Fields(Campo) : nullptr;
+    return campo && campo->DataType() == tdStringa && campo->Size() > 0 ? QVariant(campo->Size()) : QVariant();
 }
 
 bool TModelloCampi::DataSetInModifica() const {
@@ -113,6 +119,8 @@ QVariant TModelloTabella::data(const QModelIndex& Indice, int Ruolo) const {
 }
 
 QVariant TModelloTabella::headerData(int Sezione, Qt::Orientation Orientamento, int Ruolo) const {
+    if (Orientamento == Qt::Horizontal && Ruolo == RuoloLunghezzaMassima)
+        return LunghezzaCampo(Sezione);
     if (Orientamento != Qt::Horizontal || Ruolo != Qt::DisplayRole)
         return QAbstractTableModel::headerData(Sezione, Orientamento, Ruolo);
     return FEtichette.value(Sezione);
@@ -130,7 +138,12 @@ int TModelloRecord::columnCount(const QModelIndex& Parent) const {
 }
 
 QVariant TModelloRecord::data(const QModelIndex& Indice, int Ruolo) const {
-    return Indice.isValid() ? Testo(FDataSet->ValoreCorrente(Indice.row()), Ruolo) : QVariant();
+    if (!Indice.isValid())
+        return {};
+    // Each row is a field of its own length.
+    if (Ruolo == RuoloLunghezzaMassima)
+        return LunghezzaCampo(Indice.row());
+    return Testo(FDataSet->ValoreCorrente(Indice.row()), Ruolo);
 }
 
 QVariant TModelloRecord::headerData(int Sezione, Qt::Orientation Orientamento, int Ruolo) const {

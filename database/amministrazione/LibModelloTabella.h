@@ -28,6 +28,9 @@ protected:
     // Whether a cell belongs to the record being edited or inserted.
     virtual bool InModifica(const QModelIndex& Indice) const = 0;
     bool DataSetInModifica() const;
+    // The longest text of field Campo, as the table holds it (RuoloLunghezzaMassima); none when
+    // the field is no text of a length.
+    QVariant LunghezzaCampo(int Campo) const;
 
     TDataSet* FDataSet;
     QStringList FEtichette;

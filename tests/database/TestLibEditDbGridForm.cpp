@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -280,6 +281,117 @@ TEST_P(TestEditDbGrid, UnaRigaDigitataComeDaTastieraRestaIntera) {
     });
     EXPECT_EQ(RigheTabella(QStringLiteral("codici"), QStringLiteral("key1")).back(),
               QStringLiteral("D4|VISITA DOTT. D'AMICO – CITTà|0"));
+}
+
+// The warnings Qt gives while a test runs.
+class TAvvisiQt {
+public:
+    TAvvisiQt() : FPrecedente(qInstallMessageHandler(&Annota)) { Avvisi().clear(); }
+    ~TAvvisiQt() { qInstallMessageHandler(FPrecedente); }
+    static QStringList& Avvisi() {
+        static QStringList avvisi;
+        return avvisi;
+    }
+
+private:
+    static void Annota(QtMsgType Tipo, const QMessageLogContext&, const QString& Testo) {
+        if (Tipo != QtDebugMsg && Tipo != QtInfoMsg)
+            Avvisi() << Testo;
+    }
+    QtMessageHandler FPrecedente;
+};
+
+// A double-click on a cell, as the user opens it, and Ctrl+A: what is typed next replaces its text.
+void ApriCella(QTableView& Vista, const QModelIndex& Cella) {
+    QTest::mouseDClick(Vista.viewport(), Qt::LeftButton, {}, Vista.visualRect(Cella).center());
+    PremiDaSolo(Qt::Key_Control);
+    PremiNelFocus(Qt::Key_A, Qt::ControlModifier);
+}
+
+// The same on a cell of the record being edited in the grid.
+void ApriCella(TEditDbGridForm& f, int Colonna) {
+    ApriCella(*f.cxGrid1DBTableView1, f.FiltroGriglia->index(f.Modello->RigaCorrente(), Colonna));
+}
+
+// The grid's own Tab path, as a keyboard sends it: "Modifica", a double-click on the description, a
+// text, Tab, an amount, Tab past the last cell, which leaves the record: it is written once, with
+// what was typed, and the grid goes on to the next row; Shift+Tab goes back along the row. No
+// editor is committed twice, nor after the rows were read again.
+TEST_P(TestEditDbGrid, TabOltreLUltimaCellaScriveLaRigaEVaAllaSeguente) {
+    const TAvvisiQt avvisi;
+    Apri(QStringLiteral("codici"), [](TEditDbGridForm& f) {
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        QTableView& v = *f.cxGrid1DBTableView1;
+        f.ButtonModifica->click();
+        ASSERT_EQ(f.Modello->RigaCorrente(), 0);
+        ApriCella(f, 1);
+        DigitaDaTastiera(QStringLiteral("Nuova"));
+        PremiNelFocus(Qt::Key_Tab);
+        EXPECT_EQ(v.currentIndex(), f.FiltroGriglia->index(0, 2));
+        DigitaDaTastiera(QStringLiteral("12,5"));
+        PremiConMaiuscolo(Qt::Key_Backtab);
+        EXPECT_EQ(v.currentIndex(), f.FiltroGriglia->index(0, 1));
+        PremiNelFocus(Qt::Key_Tab);
+        PremiNelFocus(Qt::Key_Tab);
+        EXPECT_EQ(f.Tabella()->State(), dsNavigazione) << TestiDialoghi().join(u'\n').toStdString();
+        EXPECT_EQ(v.currentIndex().row(), 1);
+        EXPECT_EQ(f.Modello->RigaCorrente(), 1);
+        EXPECT_EQ(RigheTabella(QStringLiteral("codici"), QStringLiteral("key1")).front(),
+                  QStringLiteral("A1|NUOVA|12,5"));
+
+        // The next record, taken from its last cell back to the first and past it: the row before.
+        f.ButtonModifica->click();
+        ApriCella(f, 2);
+        DigitaDaTastiera(QStringLiteral("7"));
+        for (int i = 0; i < 3; ++i)
+            PremiConMaiuscolo(Qt::Key_Backtab);
+        EXPECT_EQ(f.Tabella()->State(), dsNavigazione) << TestiDialoghi().join(u'\n').toStdString();
+        EXPECT_EQ(f.Modello->RigaCorrente(), 0);
+        EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
+    });
+    EXPECT_EQ(RigheTabella(QStringLiteral("codici"), QStringLiteral("key1")),
+              (QStringList{QStringLiteral("A1|NUOVA|12,5"), QStringLiteral("B2|Secondo|7"), QStringLiteral("C3|Terzo|")}));
+    EXPECT_TRUE(avvisi.Avvisi().filter(QStringLiteral("commitData")).isEmpty())
+        << avvisi.Avvisi().join(u'\n').toStdString();
+}
+
+// A text longer than its field, in the grid or in the record panel, is refused as the cell is left,
+// naming the row and column (the field in the panel) and the limit; the record is not written
+// until it is mended.
+TEST_P(TestEditDbGrid, UnTestoPiuLungoDelCampoERifiutatoAllUscita) {
+    const QString lungo = QStringLiteral("X").repeated(31);
+    Apri(QStringLiteral("codici"), [&](TEditDbGridForm& f) {
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        f.ButtonModifica->click();
+        ApriCella(f, 1);
+        DigitaDaTastiera(lungo);
+        PremiNelFocus(Qt::Key_Tab);
+        EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Riga 1, colonna \"Descrizione\": \"") + lungo +
+                                               QStringLiteral("\" ha 31 caratteri, il massimo è 30.\r\n"
+                                                              "La riga resta com'era.")});
+        EXPECT_TRUE(EditorNelFocus(f.cxGrid1DBTableView1, f.FiltroGriglia->index(0, 1), lungo));
+        RisponditoreTest().Azzera();
+        f.ButtonSalva->click();
+        EXPECT_EQ(TestiDialoghi().size(), 1);
+        EXPECT_EQ(f.Tabella()->State(), dsModifica);
+        PremiNelFocus(Qt::Key_Backspace);
+        f.ButtonSalva->click();
+        EXPECT_EQ(f.Tabella()->State(), dsNavigazione);
+
+        // The record panel: each row a field of its own length.
+        RisponditoreTest().Azzera();
+        f.ButtonModifica->click();
+        ApriCella(*f.cxDBVerticalGrid1, f.ModelloRecord->index(0, 0));
+        DigitaDaTastiera(QStringLiteral("K").repeated(11));
+        PremiNelFocus(Qt::Key_Tab);
+        EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Campo \"Codice\": \"KKKKKKKKKKK\" ha 11 caratteri, "
+                                                              "il massimo è 10.\r\nLa riga resta com'era.")});
+        f.ButtonAnnulla->click();
+    });
+    EXPECT_EQ(RigheTabella(QStringLiteral("codici"), QStringLiteral("key1")).front(),
+              QStringLiteral("A1|") + lungo.left(30) + QStringLiteral("|1,5"));
 }
 
 // Notes the text of every key that reaches the watched widget.

@@ -238,6 +238,55 @@ TEST_P(TestDistinte, UnaDescrizioneDigitataComeDaTastieraRestaIntera) {
     EXPECT_EQ(Voci(), QStringList{descrizione + QStringLiteral("|12,5")});
 }
 
+// Shift+Tab, sent as a keyboard sends it, goes from an item's amount to its description and from
+// its description to the amount of the item before, never to the same column of the row above;
+// what is typed after it changes that cell alone. A description longer than the table's column is
+// refused as it is left, naming row, column and limit.
+TEST_P(TestDistinte, MaiuscTabTornaAllaCellaPrecedente) {
+    int limite = 0;
+    Apri(14, [&](TMaskForm&, TVistaMaskFormTest&) {
+        AggiornaBottoneDistinta(Importo, IdRigo, Key42);
+        AccodaDistinta([&](TFinestraDistinte& f) {
+            Digita(f, {{QStringLiteral("Farmacia"), QStringLiteral("10")},
+                       {QStringLiteral("Visita OcULISTica"), QStringLiteral("20")}});
+            QAbstractItemModel& m = *f.TreeListDistinte->model();
+            Clicca(f, 1, 1);
+            PremiConMaiuscolo(Qt::Key_Backtab);
+            EXPECT_TRUE(EditorNelFocus(f.TreeListDistinte, m.index(1, 0), QStringLiteral("Visita OcULISTica")));
+            PremiNelFocus(Qt::Key_End);
+            DigitaDaTastiera(QStringLiteral(" bis"));
+            PremiConMaiuscolo(Qt::Key_Backtab);
+            EXPECT_TRUE(EditorNelFocus(f.TreeListDistinte, m.index(0, 1), QStringLiteral("10,00")));
+            EXPECT_EQ(f.Form().Voci()[0].Descrizione, QStringLiteral("Farmacia"));
+            EXPECT_EQ(f.Form().Voci()[1].Descrizione, QStringLiteral("Visita OcULISTica bis"));
+
+            // The description's column holds so many characters: one more is refused at Tab.
+            limite = f.Form().LunghezzaDescrizione();
+            PremiConMaiuscolo(Qt::Key_Backtab);
+            const QString lungo = QStringLiteral("a").repeated(limite + 1);
+            DigitaDaTastiera(lungo);
+            PremiNelFocus(Qt::Key_Tab);
+            EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Riga 1, colonna \"Elementi\": \"") + lungo +
+                                                   QStringLiteral("\" ha %1 caratteri, il massimo è %2.\r\n"
+                                                                  "La riga resta com'era.")
+                                                       .arg(limite + 1)
+                                                       .arg(limite)});
+            EXPECT_TRUE(EditorNelFocus(f.TreeListDistinte, m.index(0, 0), lungo));
+            EXPECT_EQ(f.Form().Voci()[0].Descrizione, QStringLiteral("Farmacia"));
+            RisponditoreTest().Azzera();
+            PremiNelFocus(Qt::Key_Backspace);
+            PremiNelFocus(Qt::Key_Tab);
+            EXPECT_EQ(f.Form().Voci()[0].Descrizione, lungo.left(limite));
+            EXPECT_TRUE(TestiDialoghi().isEmpty()) << MessaggiMostrati();
+            QTest::mouseClick(f.ButtonSalvaEdEsci, Qt::LeftButton);
+            EXPECT_FALSE(f.isVisible()) << MessaggiMostrati();
+        });
+        ApriDistinta(Importo, IdRigo, Key42);
+    });
+    EXPECT_EQ(Voci(), (QStringList{QStringLiteral("a").repeated(limite) + QStringLiteral("|10"),
+                                   QStringLiteral("Visita OcULISTica bis|20")}));
+}
+
 // After Enter opens a new item, the cell highlighted is the one typed into, not its row's amount.
 TEST_P(TestDistinte, LaCellaEvidenziataEQuellaDigitata) {
     Apri(14, [&](TMaskForm&, TVistaMaskFormTest&) {

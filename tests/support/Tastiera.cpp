@@ -94,3 +94,7 @@ void DigitaDaTastiera(const QString& Testo) {
 void PremiDaSolo(Qt::Key Tasto) {
     Batti(Tasto, Qt::NoModifier, {});
 }
+
+void PremiConMaiuscolo(Qt::Key Tasto) {
+    Tenendo(Qt::Key_Shift, Qt::ShiftModifier, [&] { Batti(Tasto, Qt::ShiftModifier, {}); });
+}

@@ -33,6 +33,9 @@ void DigitaDaTastiera(const QString& Testo);
 // A key that gives no text (a modifier, a dead key, Compose) pressed and released on its own, to
 // the widget that has the focus.
 void PremiDaSolo(Qt::Key Tasto);
+// Tasto pressed with Shift held, as X11 sends it: Shift pressed (no modifier yet), the key with
+// Shift, the key released, Shift released. Shift+Tab is Qt::Key_Backtab.
+void PremiConMaiuscolo(Qt::Key Tasto);
 
 // The point of a line edit, half way down, where a click puts the cursor before the character at
 // Posizione (the edit's right edge when no point of it does).

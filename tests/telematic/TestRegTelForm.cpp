@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTest>
 #include <QTreeView>
@@ -259,7 +260,7 @@ TEST_P(TestRegTelForm, SalvaConUnClicPrendeLaCella) {
         RisponditoreTest().Azzera();
         DigitaNelFocus(QStringLiteral("17/12/2025"));
         QTest::mouseClick(f.ButtonSalva, Qt::LeftButton);
-        EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Operazione completata")});
+        EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Operazione completata\r\nRighe salvate: 3")});
         EXPECT_FALSE(m.Modificato());
         EXPECT_TRUE(f.close());
     });
@@ -280,11 +281,100 @@ TEST_P(TestRegTelForm, UnTestoDigitatoComeDaTastieraRestaIntero) {
         PremiNelFocus(Qt::Key_Tab);
         EXPECT_EQ(m.data(m.index(1, crNomeFile)).toString(), testo);
         QTest::mouseClick(f.ButtonSalva, Qt::LeftButton);
-        EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Operazione completata")});
+        EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Operazione completata\r\nRighe salvate: 3")});
         EXPECT_TRUE(f.close());
     });
     EXPECT_EQ(Registro(QStringLiteral("key2, nomefile")).filter(QStringLiteral("1|")),
               QStringList{QStringLiteral("1|") + testo});
+}
+
+// A protocol longer than its column (17 characters), typed as a keyboard sends it: refused as the
+// cell is left, naming row, column and limit, the text kept in the cell to be mended; the one
+// typed next is taken and saved, and the save says how many rows it wrote.
+TEST_P(TestRegTelForm, UnProtocolloPiuLungoDellaColonnaERifiutatoAllUscita) {
+    const QString lungo = QStringLiteral("Ab Cd Visita Dott. D'Amico – Città È");
+    Finestra([&](TRegTelForm& f) {
+        QTreeView& v = *f.TreeListReg;
+        TModelloRegistroTelematico& m = *f.Modello();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        Clicca(f, 1, crProtocollo);
+        DigitaDaTastiera(lungo);
+        PremiNelFocus(Qt::Key_Tab);
+        EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Riga 2, colonna \"Protocollo invio\": \"") + lungo +
+                                               QStringLiteral("\" ha 36 caratteri, il massimo è 17.\r\n"
+                                                              "La riga resta com'era.")});
+        EXPECT_TRUE(EditorNelFocus(&v, m.index(1, crProtocollo), lungo));
+        EXPECT_EQ(m.data(m.index(1, crProtocollo)).toString(), QString());
+        EXPECT_FALSE(m.Modificato());
+        RisponditoreTest().Azzera();
+        DigitaDaTastiera(QStringLiteral("Città È 25"));
+        PremiNelFocus(Qt::Key_Tab);
+        EXPECT_EQ(v.currentIndex(), m.index(1, crEsito));
+        QTest::mouseClick(f.ButtonSalva, Qt::LeftButton);
+        EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Operazione completata\r\nRighe salvate: 3")});
+        EXPECT_FALSE(m.Modificato());
+    });
+    EXPECT_EQ(Registro(QStringLiteral("key2, protocollo")).filter(QStringLiteral("1|")),
+              QStringList{QStringLiteral("1|Città È 25")});
+}
+
+// A row the database refuses to write: the refusal is said with its cause, never as a row not
+// found; the other rows are saved, the refused one keeps what was typed and the list stays
+// changed, and the save ends saying how many rows it wrote, never "Operazione completata".
+TEST_P(TestRegTelForm, UnaRigaRifiutataDalDatabaseRestaNellaFinestra) {
+    ASSERT_NO_FATAL_FAILURE(RifiutaInserimenti(TabellaRegistro, QStringLiteral("protocollo"), true));
+    Finestra([&](TRegTelForm& f) {
+        TModelloRegistroTelematico& m = *f.Modello();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        Clicca(f, 1, crProtocollo);
+        DigitaDaTastiera(QStringLiteral("FALLISCE"));
+        PremiNelFocus(Qt::Key_Tab);
+        Clicca(f, 2, crProtocollo);
+        DigitaDaTastiera(QStringLiteral("P2"));
+        QTest::mouseClick(f.ButtonSalva, Qt::LeftButton);
+        const QStringList dialoghi = TestiDialoghi();
+        ASSERT_EQ(dialoghi.size(), 2) << MessaggiMostrati();
+        EXPECT_TRUE(dialoghi[0].startsWith(QStringLiteral("Impossibile scrivere in \"Registro telematico\": i "
+                                                          "controlli della tabella non accettano i valori.")))
+            << dialoghi[0].toStdString();
+        EXPECT_TRUE(dialoghi[0].contains(QStringLiteral("Nome file telematico: 1012_0001_ZOV.tel")))
+            << dialoghi[0].toStdString();
+        EXPECT_EQ(dialoghi[1], QStringLiteral("Righe salvate: 2 su 3.\r\nLe righe non salvate restano nella finestra."));
+        EXPECT_EQ(m.data(m.index(1, crProtocollo)).toString(), QStringLiteral("FALLISCE"));
+        EXPECT_TRUE(m.Modificato());
+        // Closing still asks before the row not written is dropped.
+        RisponditoreTest().Azzera();
+        RisponditoreTest().AccodaRisultato(RispostaNo);
+        EXPECT_TRUE(f.close());
+        EXPECT_EQ(TestiDialoghi(),
+                  QStringList{QStringLiteral("Il registro è stato variato.\r\nSalvare le modifiche?")});
+    });
+    EXPECT_EQ(Registro(QStringLiteral("key2, protocollo")).filter(QRegularExpression(QStringLiteral("^[12]\\|"))),
+              (QStringList{QStringLiteral("1|"), QStringLiteral("2|P2")}));
+}
+
+// Shift+Tab, sent as a keyboard sends it, goes back one editable cell along the row (over the keys,
+// which are not typed), and from a row's first cell to the last one of the row before; what is
+// typed there changes that cell alone.
+TEST_P(TestRegTelForm, MaiuscTabTornaAllaCellaPrecedente) {
+    Finestra([&](TRegTelForm& f) {
+        QTreeView& v = *f.TreeListReg;
+        TModelloRegistroTelematico& m = *f.Modello();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        Clicca(f, 2, crNomeFile);
+        QStringList Percorso;
+        for (int i = 0; i < 3; ++i) {
+            PremiConMaiuscolo(Qt::Key_Backtab);
+            Percorso << QStringLiteral("%1:%2").arg(v.currentIndex().row()).arg(v.currentIndex().column());
+        }
+        EXPECT_EQ(Percorso, (QStringList{"1:10", "1:9", "1:6"}));
+        DigitaDaTastiera(QStringLiteral("18/12/2025"));
+        PremiNelFocus(Qt::Key_Tab);
+        EXPECT_EQ(v.currentIndex(), m.index(1, crProtocollo));
+        EXPECT_EQ(Colonna(m, crDataRicevuta), (QStringList{QString(), QStringLiteral("18/12/2025"), QString()}));
+        RisponditoreTest().AccodaRisultato(RispostaNo);
+        EXPECT_TRUE(f.close());
+    });
 }
 
 // A date far down a long register, out of sight when the list is read, is shown whole once in
