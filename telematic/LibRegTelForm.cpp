@@ -252,6 +252,7 @@ int TModelloRegistroTelematico::ScriviRighe(const TAvanzamento& Avanzamento) {
         for (q->First(); !q->Eof(); q->Next(), ++numero)
             segnalibri.insert(Identita(q, numero, indici), q->Segnalibro());
         int salvate = 0;
+        FNonSalvate.clear();
         const int n = int(FRighe.size());
         for (int i = 0; i < n; ++i) {
             TRiga& r = FRighe[size_t(i)];
@@ -263,6 +264,7 @@ int TModelloRegistroTelematico::ScriviRighe(const TAvanzamento& Avanzamento) {
             if (trovata == segnalibri.end() || !q->VaiASegnalibro(trovata.value())) {
                 ViewMessaggio(QStringList{QStringLiteral("Record non trovato:")} + riga, QStringLiteral("Attenzione"),
                               mtError);
+                FNonSalvate << r.Testi[crNomeFile];
                 continue;
             }
             segnalibri.erase(trovata);
@@ -275,6 +277,7 @@ int TModelloRegistroTelematico::ScriviRighe(const TAvanzamento& Avanzamento) {
                 // The database's refusal, in its own cause; the row keeps what was typed.
                 q->Cancel();
                 SegnalaEccezioneParametri(QStringLiteral("SalvaRegistroTelematico"), riga);
+                FNonSalvate << r.Testi[crNomeFile];
                 continue;
             }
             QString nuova;
@@ -449,9 +452,10 @@ bool TRegTelForm::Salva() {
         return false;
     const int righe = FModello->rowCount();
     if (salvate < righe) {
-        ViewMessaggio({QStringLiteral("Righe salvate: ") + QString::number(salvate) + QStringLiteral(" su ") +
-                           QString::number(righe) + u'.',
-                       QStringLiteral("Le righe non salvate restano nella finestra.")},
+        ViewMessaggio(QStringList{QStringLiteral("Righe salvate: ") + QString::number(salvate) + QStringLiteral(" su ") +
+                                      QString::number(righe) + u'.',
+                                  QStringLiteral("Non salvate, restano nella finestra:")} +
+                          FModello->NonSalvate(),
                       {}, mtWarning);
         return false;
     }

@@ -57,6 +57,8 @@ public:
     // message, keeps what was typed and leaves the list changed, and the others are saved. The
     // number of rows saved; -1 when the register could not be opened.
     int Salva(const TAvanzamento& Avanzamento = {});
+    // The file names of the rows the last save did not write.
+    const QStringList& NonSalvate() const { return FNonSalvate; }
     // Ticks or clears every row.
     void SelDeselTutti(bool Valore);
     int Selezionate() const;
@@ -90,6 +92,7 @@ private:
     QStringList FDidascalie;
     // The longest text of each column, as the register's table holds it; 0 for none.
     int FLunghezze[crNumeroColonne] = {};
+    QStringList FNonSalvate;
     bool FProdottoInstallato = false;
     bool FModificato = false;
 };

@@ -176,12 +176,15 @@ bool TEditDbGridForm::eventFilter(QObject* Oggetto, QEvent* Evento) {
 }
 
 void TEditDbGridForm::Esegui(const std::function<void()>& Azione) {
+    FCellaRifiutata = false;
     try {
         Azione();
     } catch (...) {
         SegnalaEccezione(QStringLiteral("AppException"));
     }
-    AggiornaViste();
+    // Reading the rows again would close the refused cell's editor, and lose what was typed in it.
+    if (!FCellaRifiutata)
+        AggiornaViste();
 }
 
 void TEditDbGridForm::Naviga(const std::function<void()>& Spostamento) {
@@ -204,8 +207,10 @@ bool TEditDbGridForm::Salva() {
         return true;
     // Whatever is being typed in a cell goes into the record first, once, by the view it is typed
     // in; a value the field refuses keeps its cell, and the record is not written.
-    if (!FDigitazioneGriglia->ConfermaCella() || !FDigitazioneRecord->ConfermaCella())
+    if (!FDigitazioneGriglia->ConfermaCella() || !FDigitazioneRecord->ConfermaCella()) {
+        FCellaRifiutata = true;
         return false;
+    }
     if (!DataSource1UpdateData()) {
         // A row without its code is never written: its edit is cancelled.
         FTabella->Cancel();

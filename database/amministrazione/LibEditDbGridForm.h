@@ -67,7 +67,7 @@ protected:
 
 private:
     // Runs a command: a failure is reported under "AppException"; the views then show the table
-    // as it is.
+    // as it is, unless the command stopped at a refused cell.
     void Esegui(const std::function<void()>& Azione);
     // Writes a pending record, then moves.
     void Naviga(const std::function<void()>& Spostamento);
@@ -82,6 +82,8 @@ private:
     // The cells of the grid and of the record panel, each taken once by its own view.
     TDigitazioneRighe* FDigitazioneGriglia;
     TDigitazioneRighe* FDigitazioneRecord;
+    // The command under way stopped at a cell refused, whose editor keeps the text typed.
+    bool FCellaRifiutata = false;
     bool FAggiornamento = false;
 };
 

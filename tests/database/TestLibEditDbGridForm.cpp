@@ -376,6 +376,8 @@ TEST_P(TestEditDbGrid, UnTestoPiuLungoDelCampoERifiutatoAllUscita) {
         f.ButtonSalva->click();
         EXPECT_EQ(TestiDialoghi().size(), 1);
         EXPECT_EQ(f.Tabella()->State(), dsModifica);
+        EXPECT_TRUE(EditorNelFocus(f.cxGrid1DBTableView1, f.FiltroGriglia->index(0, 1), lungo));
+        PremiNelFocus(Qt::Key_End);
         PremiNelFocus(Qt::Key_Backspace);
         f.ButtonSalva->click();
         EXPECT_EQ(f.Tabella()->State(), dsNavigazione);

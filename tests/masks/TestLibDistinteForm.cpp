@@ -274,6 +274,7 @@ TEST_P(TestDistinte, MaiuscTabTornaAllaCellaPrecedente) {
             EXPECT_TRUE(EditorNelFocus(f.TreeListDistinte, m.index(0, 0), lungo));
             EXPECT_EQ(f.Form().Voci()[0].Descrizione, QStringLiteral("Farmacia"));
             RisponditoreTest().Azzera();
+            PremiNelFocus(Qt::Key_End);
             PremiNelFocus(Qt::Key_Backspace);
             PremiNelFocus(Qt::Key_Tab);
             EXPECT_EQ(f.Form().Voci()[0].Descrizione, lungo.left(limite));

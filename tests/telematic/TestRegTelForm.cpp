@@ -337,9 +337,10 @@ TEST_P(TestRegTelForm, UnaRigaRifiutataDalDatabaseRestaNellaFinestra) {
         EXPECT_TRUE(dialoghi[0].startsWith(QStringLiteral("Impossibile scrivere in \"Registro telematico\": i "
                                                           "controlli della tabella non accettano i valori.")))
             << dialoghi[0].toStdString();
-        EXPECT_TRUE(dialoghi[0].contains(QStringLiteral("Nome file telematico: 1012_0001_ZOV.tel")))
-            << dialoghi[0].toStdString();
-        EXPECT_EQ(dialoghi[1], QStringLiteral("Righe salvate: 2 su 3.\r\nLe righe non salvate restano nella finestra."));
+        EXPECT_TRUE(RisponditoreTest().Dialoghi()[0].Dettagli.contains(
+            QStringLiteral("Nome file telematico: 1012_0001_ZOV.tel")));
+        EXPECT_EQ(dialoghi[1], QStringLiteral("Righe salvate: 2 su 3.\r\nNon salvate, restano nella finestra:\r\n"
+                                              "1012_0001_ZOV.tel"));
         EXPECT_EQ(m.data(m.index(1, crProtocollo)).toString(), QStringLiteral("FALLISCE"));
         EXPECT_TRUE(m.Modificato());
         // Closing still asks before the row not written is dropped.
@@ -438,7 +439,7 @@ TEST_P(TestRegTelForm, EsportazioneNelProdottoDInvio) {
               QStringList{QStringLiteral("ImportForniture2_1 ") + presente});
     const QString mancante = QStringLiteral("Errore file non trovato\r\nNome file: ") + PrgConf.Dirs.Telematici;
     EXPECT_EQ(TestiDialoghi(), (QStringList{QStringLiteral("Il registro è stato variato.\r\nSalvare le modifiche?"),
-                                            QStringLiteral("Operazione completata"),
+                                            QStringLiteral("Operazione completata\r\nRighe salvate: 3"),
                                             mancante + QStringLiteral("senza-numero.tel"),
                                             mancante + QStringLiteral("1012_0002_zov.tel"),
                                             QStringLiteral("Operazione completata")}));
