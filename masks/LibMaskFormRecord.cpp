@@ -570,7 +570,12 @@ TMaskForm::TEsitoSalva TMaskForm::ScriviQuadro(bool InTransazione) {
         // The frontispiece takes the marks and the section's state in the same save, read and
         // written once.
         if (TieneStatoQuadro()) {
-            if (!AggiornaStatoSalvataggio(CurrKey1, CurrIdRes, marche))
+            // A single section is the one row just written, with its mark as written.
+            const std::optional<QChar> stato =
+                FTipoQuadro == tqSingolo && !FMaskObjList.empty()
+                    ? std::optional<QChar>(StatoDaRighe(1, FQuadroDaRivedere ? 1 : 0))
+                    : std::nullopt;
+            if (!AggiornaStatoSalvataggio(CurrKey1, CurrIdRes, marche, stato))
                 return esErrore;
         } else if (marca && !SegnaQuadriDaRivedere(CurrKey1, marche)) {
             return esErrore;

@@ -499,31 +499,34 @@ bool SegnaQuadriDaRivedere(const QString& CodFisc, const QList<int>& Quadri) {
     return Relazioni == Lette || ScriviRelazioniQuadri(CodFisc, Relazioni);
 }
 
-bool AggiornaStatoSalvataggio(const QString& CodFisc, int IdRes, const QList<int>& Quadri) {
+bool AggiornaStatoSalvataggio(const QString& CodFisc, int IdRes, const QList<int>& Quadri, std::optional<QChar> Stato) {
     if (CodFisc.isEmpty())
         return true;
     const TSalvataggio salvataggio(SalvataggioStato(CodFisc));
     try {
-        QString Stato, Relazioni;
+        QString Stati, Relazioni;
         QStringList letti;
         bool presente = false;
-        LeggiStatoERelazioni(CodFisc, Stato, Relazioni, &letti, &presente);
+        LeggiStatoERelazioni(CodFisc, Stati, Relazioni, &letti, &presente);
         // A return whose frontispiece is not made yet has no state to keep.
-        if (!Stato.isEmpty() && !presente)
+        if (!Stati.isEmpty() && !presente)
             return true;
-        if (Stato.isEmpty() || Relazioni.isEmpty())
+        if (Stati.isEmpty() || Relazioni.isEmpty())
             return false;
-        ApplicaMarche(Stato, Relazioni, Quadri);
+        ApplicaMarche(Stati, Relazioni, Quadri);
         if (!IsIdResDiSistema(IdRes)) {
-            const auto Stati = StatiQuadri({IdRes}, CodFisc);
-            if (!Stati)
-                return false;
-            ApplicaStatoQuadro(Stato, Relazioni, IdRes, Stati->value(IdRes), true);
+            if (!Stato) {
+                const auto Letti = StatiQuadri({IdRes}, CodFisc);
+                if (!Letti)
+                    return false;
+                Stato = Letti->value(IdRes);
+            }
+            ApplicaStatoQuadro(Stati, Relazioni, IdRes, *Stato, true);
         }
         // A save that leaves both as stored (most do) writes nothing, nor takes the row's lock.
-        if (letti == QStringList{Stato, Relazioni})
+        if (letti == QStringList{Stati, Relazioni})
             return true;
-        return ScriviStatoERelazioni(CodFisc, Stato, Relazioni);
+        return ScriviStatoERelazioni(CodFisc, Stati, Relazioni);
     } catch (...) {
         SegnalaEccezione(QStringLiteral("AggiornaStatoSalvataggio"));
         return false;

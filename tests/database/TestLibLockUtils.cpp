@@ -396,9 +396,11 @@ TEST_P(TestLocks, StartLockNormalisesItemsAndRefusesAnEmptyIdentifier) {
                   QStringLiteral("Funzione: StartLock\r\nIdentificativo non assegnato!"));
         EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Intestazione, QStringLiteral("Errore"));
     }
-    // The full lock has no identifier; here it is refused because other locks exist.
-    EXPECT_FALSE(StartLock({}, ltFull, {}, true));
-    EXPECT_EQ(RisponditoreTest().FinestreMostrate(), QStringList{QStringLiteral("LockForm")});
+    // The full lock has no identifier; this program's own locks do not keep it from being taken.
+    RisponditoreTest().Azzera();
+    EXPECT_TRUE(StartLock({}, ltFull, {}, true));
+    EXPECT_TRUE(RisponditoreTest().FinestreMostrate().isEmpty());
+    EXPECT_TRUE(EndLock({}, ltFull));
 }
 
 // An Info (it may come from a file name) or an item with line breaks or brackets cannot forge a
