@@ -3,8 +3,9 @@
 // given back, a section saved in its window (offscreen): a value typed, then "Salva", with its
 // lock and its write, and an itemized list of the section saved; those two with the taxpayer
 // selected, as in the program; and the check those saves make that this workstation holds the
-// return, alone, to set against them in the same run. Built on an earlier version of the program
-// without that last measure, the same file gives the figures to compare with.
+// return, alone, to set against them in the same run. Each save also reports, from a few saves
+// made outside the measurement, the statements the session sends for one ("istruzioni") and how
+// many times one stores the lock list ("scrittureLock"), which every workstation waits on.
 
 #include "bench/BenchMascheraGenerata.h"
 #include "bench/FinestraCronometrata.h"
@@ -14,6 +15,7 @@
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -92,6 +94,23 @@ void PresaERilascioChiave(benchmark::State& State) {
     }
 }
 
+// What one save costs beyond its time, from saves made after the measurement.
+void ContaPerSalvataggio(benchmark::State& State, const std::function<bool()>& Salva) {
+    constexpr int Salvataggi = 5;
+    const quint64 scrittureLista = Locks->ScrittureLista();
+    bool salvati = true;
+    const qint64 istruzioni = IstruzioniInviate([&] {
+        for (int i = 0; i < Salvataggi; ++i)
+            salvati = Salva() && salvati;
+    });
+    if (!salvati) {
+        State.SkipWithError("salvataggio contato non riuscito");
+        return;
+    }
+    State.counters["istruzioni"] = double(istruzioni) / Salvataggi;
+    State.counters["scrittureLock"] = double(Locks->ScrittureLista() - scrittureLista) / Salvataggi;
+}
+
 qint32 SezioneVuota(quint32, qint32, qint32, THandleEventParams&) {
     return 0;
 }
@@ -107,10 +126,13 @@ void SalvataggioQuadro(benchmark::State& State) {
         [] { return CreateMaskForm(IdResGenerata, {}, QStringLiteral("25.4.15"), SezioneVuota, {}, 0, 0, true, false); },
         [&](QDialog&) {
             int valore = 0;
-            for (auto _ : State) {
+            const auto salva = [&] {
                 SetMaskInteger(2, ++valore % 1000 + 1);
-                salvati = MaskFormCorrente->SalvaMaschera(false, false) && salvati;
-            }
+                return MaskFormCorrente->SalvaMaschera(false, false);
+            };
+            for (auto _ : State)
+                salvati = salva() && salvati;
+            ContaPerSalvataggio(State, salva);
         },
         parteQt);
     if (!aperta || !salvati)
@@ -131,13 +153,17 @@ void SalvataggioDistinta(benchmark::State& State) {
         form.ImpostaImporto(i, QStringLiteral("%1,50").arg(i + 1));
     }
     int valore = 0;
-    for (auto _ : State) {
+    const auto salva = [&] {
         form.ImpostaImporto(0, QString::number(++valore % 1000 + 1));
-        if (!form.SalvaDistinte()) {
+        return form.SalvaDistinte();
+    };
+    for (auto _ : State) {
+        if (!salva()) {
             State.SkipWithError("distinta non salvata");
             return;
         }
     }
+    ContaPerSalvataggio(State, salva);
 }
 
 // What a save adds to hold the return: one look at the lock list for the taxpayer.

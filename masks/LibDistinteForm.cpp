@@ -5,6 +5,7 @@
 #include "database/lock/LibPossesso.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
+#include "framework/LibCodiceFiscale.h"
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
@@ -17,6 +18,7 @@
 #include "platform/Risponditore.h"
 
 #include <QDialog>
+#include <QHash>
 
 namespace {
 
@@ -160,6 +162,60 @@ QString ChiaveAperturaDistinta(int IdRes, int IdMask, const QString& IdRigo, int
     return key42;
 }
 
+namespace {
+
+// The rows of a list whatever their order: the server gives them in none.
+QStringList Impronta(const QList<QVariantList>& Righe) {
+    QStringList impronta;
+    for (const QVariantList& riga : Righe) {
+        QStringList valori;
+        for (const QVariant& v : riga)
+            valori << (v.isNull() ? QStringLiteral("\x01") : v.toString());
+        impronta << valori.join(u'\x1f');
+    }
+    impronta.sort();
+    return impronta;
+}
+
+// One list of the current return in its table, as its saves name it.
+QString IdentitaDistinta(const QString& Tabella, const QString& IdRigo, const QString& Key42) {
+    return Tabella + u'|' + ChiaveDichiarazione() + u'|' + IdRigo + u'|' + Key42;
+}
+
+// The rows of each list as this process last read or stored them, with its hold of the return's
+// key lock then (PresaLockChiave): while it holds the key without a break, no other workstation
+// writes the return, so a save over rows unchanged since needs no second look at them.
+struct TDistintaVista {
+    quint64 Presa = 0;
+    QStringList Impronta;
+};
+
+QHash<QString, TDistintaVista>& DistinteViste() {
+    static QHash<QString, TDistintaVista> viste;
+    return viste;
+}
+
+quint64 PresaDichiarazione() {
+    return PresaLockChiave(EstraiCodFiscReale(ChiaveDichiarazione()));
+}
+
+void RicordaDistinta(const QString& Identita, const QList<QVariantList>& Righe) {
+    if (const quint64 presa = PresaDichiarazione())
+        DistinteViste().insert(Identita, {presa, Impronta(Righe)});
+    else
+        DistinteViste().remove(Identita);
+}
+
+// Whether the rows Lette are the list as this process last saw it, with the return's key held
+// since without a break.
+bool InvariataDaAllora(const QString& Identita, const QList<QVariantList>& Lette) {
+    const auto v = DistinteViste().constFind(Identita);
+    return v != DistinteViste().cend() && v->Presa != 0 && v->Presa == PresaDichiarazione() &&
+           v->Impronta == Impronta(Lette);
+}
+
+} // namespace
+
 std::optional<QList<QVariantList>> LeggiDistinta(int IdRes, const QString& IdRigo, const QString& Key42,
                                                  const QStringList& Colonne, const QString& Routine) {
     const TQueryAperta q(EseguiQuery(SQLSelect(Colonne) + SQLFrom(TabellaDefinita(IdRes)) +
@@ -176,23 +232,11 @@ std::optional<QList<QVariantList>> LeggiDistinta(int IdRes, const QString& IdRig
             riga << q->Fields(i)->Value();
         righe << riga;
     }
+    RicordaDistinta(IdentitaDistinta(TabellaDefinita(IdRes), IdRigo, Key42), righe);
     return righe;
 }
 
 namespace {
-
-// The rows of a list whatever their order: the server gives them in none.
-QStringList Impronta(const QList<QVariantList>& Righe) {
-    QStringList impronta;
-    for (const QVariantList& riga : Righe) {
-        QStringList valori;
-        for (const QVariant& v : riga)
-            valori << (v.isNull() ? QStringLiteral("\x01") : v.toString());
-        impronta << valori.join(u'\x1f');
-    }
-    impronta.sort();
-    return impronta;
-}
 
 void DistintaNonSalvata(const QStringList& Motivo) {
     ViewMessaggio(QStringList{QStringLiteral("La distinta non è stata salvata.")} + Motivo +
@@ -217,16 +261,18 @@ bool ScriviDistinta(int IdRes, const QString& IdRigo, const QString& Key42, cons
     const bool ok = UniDB->InTransazione([&] {
         // Saves of one list follow each other: one that ran meanwhile would otherwise leave its
         // rows beside these.
-        const QString chiave = tabella + u'|' + ChiaveDichiarazione() + u'|' + IdRigo + u'|' + Key42;
+        const QString chiave = IdentitaDistinta(tabella, IdRigo, Key42);
         if (!UniDB->BloccaChiaveTransazione(chiave, Routine))
             return false;
         // Never over what another workstation saved after this window read the list.
-        const std::optional<QList<QVariantList>> ora = LeggiDistinta(IdRes, IdRigo, Key42, Colonne, Routine);
-        if (!ora)
-            return false;
-        if (Impronta(*ora) != Impronta(Lette)) {
-            cambiata = true;
-            return false;
+        if (!InvariataDaAllora(chiave, Lette)) {
+            const std::optional<QList<QVariantList>> ora = LeggiDistinta(IdRes, IdRigo, Key42, Colonne, Routine);
+            if (!ora)
+                return false;
+            if (Impronta(*ora) != Impronta(Lette)) {
+                cambiata = true;
+                return false;
+            }
         }
         if (!EseguiSQL(QStringLiteral("delete from ") + tabella + QStringLiteral(" where ") +
                            CondizioneDistinta(IdRigo, Key42),

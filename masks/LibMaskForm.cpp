@@ -448,8 +448,12 @@ void TMaskForm::FormClose() {
     AggiornaStatoQuadro();
 }
 
+bool TMaskForm::TieneStatoQuadro() const {
+    return !FRicalcolo && !FQuadroSolaConsultazione && !IsIdResDiSistema(CurrIdRes);
+}
+
 bool TMaskForm::AggiornaStatoQuadro() {
-    if (FRicalcolo || FQuadroSolaConsultazione || IsIdResDiSistema(CurrIdRes) || DichiarazioneNonCreata(CurrKey1))
+    if (!TieneStatoQuadro() || DichiarazioneNonCreata(CurrKey1))
         return true;
     return UpdateStatusSQ(CurrIdRes, CurrKey1);
 }

@@ -282,6 +282,9 @@ public:
     // The section's state in its return's frontispiece, as the return's tree shows it; nothing to
     // write (true) for a recalculation, a read-only window, a system table or a return not made yet.
     bool AggiornaStatoQuadro();
+    // Whether this window keeps its section's state in the frontispiece: not a recalculation, a
+    // read-only window or a system table.
+    bool TieneStatoQuadro() const;
     // The window shows: an empty registry mask presses "Nuovo" by itself (message 1176).
     void FormShow();
 

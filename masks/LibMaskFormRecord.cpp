@@ -557,21 +557,31 @@ TMaskForm::TEsitoSalva TMaskForm::ScriviQuadro(bool InTransazione) {
     if (FTipoQuadro != tqFuoriSQ) {
         if (!ScriviAnagrUnica())
             return esErrore;
-        if (!(FRicalcolo && FMarcheScritte)) {
+        const bool marca = !(FRicalcolo && FMarcheScritte);
+        QList<int> marche;
+        if (marca) {
             // Only a save that changed the section's data leaves the sections that read it to
             // recalculate; one that stored what was there (a section recomputed as it opens and
             // closed unchanged) only clears its own mark.
-            QList<int> marche = MarcheDipendenze();
+            marche = MarcheDipendenze();
             if (!FDatiCambiati)
                 marche.removeIf([](int d) { return d > 0; });
-            if (!SegnaQuadriDaRivedere(CurrKey1, marche))
-                return esErrore;
-            FMarcheScritte = FRicalcolo && FDatiCambiati;
         }
-        // The frontispiece the marks were just written in takes the section's state in the same
-        // save.
-        if (!AggiornaStatoQuadro())
+        // The frontispiece takes the marks and the section's state in the same save, read and
+        // written once.
+        if (TieneStatoQuadro()) {
+            // A single section is the one row just written, with its mark as written.
+            const std::optional<QChar> stato =
+                FTipoQuadro == tqSingolo && !FMaskObjList.empty()
+                    ? std::optional<QChar>(StatoDaRighe(1, FQuadroDaRivedere ? 1 : 0))
+                    : std::nullopt;
+            if (!AggiornaStatoSalvataggio(CurrKey1, CurrIdRes, marche, stato))
+                return esErrore;
+        } else if (marca && !SegnaQuadriDaRivedere(CurrKey1, marche)) {
             return esErrore;
+        }
+        if (marca)
+            FMarcheScritte = FRicalcolo && FDatiCambiati;
     }
     // A recompute has no one to refuse to: what the section writes beside its record failing is
     // a failed save.

@@ -48,11 +48,13 @@ QString SelectRigheDichiarante(const QString& NomeTabella, const QString& CodFis
 // Texts of the columns of the taxpayer's first row, in one statement (empty texts without a row);
 // nullopt when the query failed (already reported).
 std::optional<QStringList> LeggiColonneDichiarante(const QString& NomeTabella, const QString& CodFisc,
-                                                   const QStringList& Colonne) {
+                                                   const QStringList& Colonne, bool* Presente = nullptr) {
     const TQueryAperta q(EseguiQuery(SQLSelect(Colonne) + SQLFrom(NomeTabella) + CondizioneKey1(CodFisc)));
     if (!q)
         return std::nullopt;
     QStringList testi;
+    if (Presente)
+        *Presente = !q->IsEmpty();
     if (q->IsEmpty()) {
         testi.resize(Colonne.size());
         return testi;
@@ -296,6 +298,29 @@ void ApplicaStatoQuadro(QString& Stato, QString& Relazioni, int IdRes, QChar s, 
         ImpostaPosizione(Relazioni, IdRes, QLatin1Char('V'));
 }
 
+namespace {
+
+// The marks of a save (SegnaQuadriDaRivedere's list) applied to the texts read: an empty section is
+// never pending.
+void ApplicaMarche(const QString& Stato, QString& Relazioni, const QList<int>& Quadri) {
+    // The texts may differ in length (a damaged or older row): only positions both hold count.
+    const int Comuni = std::min(Relazioni.size(), Stato.size());
+    for (int p = 0; p < Comuni; ++p)
+        if (Stato[p] == QLatin1Char('V'))
+            Relazioni[p] = QLatin1Char('V');
+    for (const int d : Quadri) {
+        const int k = std::abs(d);
+        if (d == 0 || k > Comuni)
+            continue;
+        if (d < 0)
+            Relazioni[k - 1] = QLatin1Char('V');
+        else if (Stato[k - 1] != QLatin1Char('V'))
+            Relazioni[k - 1] = QLatin1Char('R');
+    }
+}
+
+} // namespace
+
 QString ReadStatusSQ(const QString& CodFisc, const QString& NomeFileInf) {
     if (CodFisc.isEmpty())
         return {};
@@ -318,8 +343,10 @@ QString ReadStatusSQ(const QString& CodFisc, const QString& NomeFileInf) {
 namespace {
 
 // statosq and relazsq of the taxpayer as ReadStatusSQ and ReadRelazioniQuadri give them, read in
-// one statement: both empty when the read failed.
-void LeggiStatoERelazioni(const QString& CodFisc, QString& Stato, QString& Relazioni) {
+// one statement: both empty when the read failed. Letti, when given, receives the texts as stored
+// (empty without the row), Presente whether the frontispiece has the row.
+void LeggiStatoERelazioni(const QString& CodFisc, QString& Stato, QString& Relazioni, QStringList* Letti = nullptr,
+                          bool* Presente = nullptr) {
     Stato.clear();
     Relazioni.clear();
     if (CodFisc.isEmpty())
@@ -328,10 +355,12 @@ void LeggiStatoERelazioni(const QString& CodFisc, QString& Stato, QString& Relaz
         const QString Tabella = GetNomeTabellaDaIdRes(IdResFrontespizio);
         if (Tabella.isEmpty())
             return;
-        const auto Testi = LeggiColonneDichiarante(Tabella, CodFisc,
-                                                   {QLatin1String(CampoStatoSQ), QLatin1String(CampoRelazSQ)});
+        const auto Testi = LeggiColonneDichiarante(
+            Tabella, CodFisc, {QLatin1String(CampoStatoSQ), QLatin1String(CampoRelazSQ)}, Presente);
         if (!Testi)
             return;
+        if (Letti)
+            *Letti = *Testi;
         Stato = StatoQuadriLetto(Testi->at(0));
         Relazioni = RelazioniQuadriLette(Testi->at(1));
     } catch (...) {
@@ -464,23 +493,44 @@ bool SegnaQuadriDaRivedere(const QString& CodFisc, const QList<int>& Quadri) {
     if (Lette.isEmpty() || Stato.isEmpty())
         return false;
     QString Relazioni = Lette;
-    // The texts may differ in length (a damaged or older row): only positions both hold count.
-    const int Comuni = std::min(Relazioni.size(), Stato.size());
-    for (int p = 0; p < Comuni; ++p)
-        if (Stato[p] == QLatin1Char('V'))
-            Relazioni[p] = QLatin1Char('V');
-    for (const int d : Quadri) {
-        const int k = std::abs(d);
-        if (d == 0 || k > Comuni)
-            continue;
-        if (d < 0)
-            Relazioni[k - 1] = QLatin1Char('V');
-        else if (Stato[k - 1] != QLatin1Char('V'))
-            Relazioni[k - 1] = QLatin1Char('R');
-    }
+    ApplicaMarche(Stato, Relazioni, Quadri);
     // Marks that stay as they were cost no write, nor the row's lock: every save of a section
     // comes here, and most leave them unchanged.
     return Relazioni == Lette || ScriviRelazioniQuadri(CodFisc, Relazioni);
+}
+
+bool AggiornaStatoSalvataggio(const QString& CodFisc, int IdRes, const QList<int>& Quadri, std::optional<QChar> Stato) {
+    if (CodFisc.isEmpty())
+        return true;
+    const TSalvataggio salvataggio(SalvataggioStato(CodFisc));
+    try {
+        QString Stati, Relazioni;
+        QStringList letti;
+        bool presente = false;
+        LeggiStatoERelazioni(CodFisc, Stati, Relazioni, &letti, &presente);
+        // A return whose frontispiece is not made yet has no state to keep.
+        if (!Stati.isEmpty() && !presente)
+            return true;
+        if (Stati.isEmpty() || Relazioni.isEmpty())
+            return false;
+        ApplicaMarche(Stati, Relazioni, Quadri);
+        if (!IsIdResDiSistema(IdRes)) {
+            if (!Stato) {
+                const auto Letti = StatiQuadri({IdRes}, CodFisc);
+                if (!Letti)
+                    return false;
+                Stato = Letti->value(IdRes);
+            }
+            ApplicaStatoQuadro(Stati, Relazioni, IdRes, *Stato, true);
+        }
+        // A save that leaves both as stored (most do) writes nothing, nor takes the row's lock.
+        if (letti == QStringList{Stati, Relazioni})
+            return true;
+        return ScriviStatoERelazioni(CodFisc, Stati, Relazioni);
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("AggiornaStatoSalvataggio"));
+        return false;
+    }
 }
 
 bool EsistonoQuadriDaRicalcolare(const QString& CodFisc) {

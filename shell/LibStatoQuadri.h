@@ -72,6 +72,12 @@ bool UpdateStatusSQ(const QList<int>& Quadri, const QString& CodFisc, bool LockT
 // After a section was saved or deleted: n marks IdRes n to be recalculated (unless it is empty),
 // -n clears its mark; empty sections are never pending.
 bool SegnaQuadriDaRivedere(const QString& CodFisc, const QList<int>& Quadri);
+// A section's save in the frontispiece: the marks Quadri as SegnaQuadriDaRivedere sets them and the
+// state of IdRes as UpdateStatusSQ stores it, from one read and in one write, none when both stay as
+// stored. Nothing to do (true) for a return whose frontispiece is not made yet. Stato, when the
+// caller knows it (the one row of a single section, just written), spares the read of the rows.
+bool AggiornaStatoSalvataggio(const QString& CodFisc, int IdRes, const QList<int>& Quadri,
+                              std::optional<QChar> Stato = std::nullopt);
 // relazsq holds an "R"; true for an empty tax code.
 bool EsistonoQuadriDaRicalcolare(const QString& CodFisc);
 

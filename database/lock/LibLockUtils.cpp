@@ -719,8 +719,10 @@ bool TLocks::ScriviTabellaLocks() {
         if (errore.isEmpty() && righe == 0)
             errore = FConnessione->Esegui(aggiungi, {testo});
     }
-    if (errore.isEmpty())
+    if (errore.isEmpty()) {
+        ++FScrittureLista;
         return true;
+    }
     // A store that refuses to write keeps the list as it was: nothing to make again.
     if (!FConnessione->CausaRifiuto().isEmpty())
         return false;
@@ -795,17 +797,48 @@ QStringList DettaglioLock(TLockType Tipo, const QString& Item) {
 
 } // namespace
 
+TLocks::TVociAccantonate TLocks::AccantonaProprie() {
+    TVociAccantonate accantonate;
+    for (const QString& sez : FFileLocks.ReadSections()) {
+        // A full lock of its own is taken anew, never put back.
+        if (!Propria(FFileLocks, sez) || sez.compare(SezioneFull, Qt::CaseInsensitive) == 0)
+            continue;
+        auto& voci = accantonate[sez];
+        for (const QString& chiave : FFileLocks.ReadSection(sez))
+            voci.emplace_back(chiave, FFileLocks.ReadString(sez, chiave));
+        FFileLocks.EraseSection(sez);
+    }
+    return accantonate;
+}
+
+bool TLocks::RimettiAccantonate(const TVociAccantonate& Accantonate) {
+    bool rimesse = false;
+    for (const auto& [sez, voci] : Accantonate) {
+        if (FFileLocks.SectionExists(sez))
+            continue;
+        for (const auto& [chiave, valore] : voci)
+            FFileLocks.WriteString(sez, chiave, valore);
+        rimesse = true;
+    }
+    return rimesse;
+}
+
 int TLocks::StartLockSezione(TLockType Tipo, const QString& Item, const QString& Info, int TimeOut,
                              const char* NomeMetodo) {
     if (!CreaSemaforo(TimeOut))
         return lrSemaforo;
     int Result = lrSemaforo;
     bool continuo = false;
+    TVociAccantonate accantonate;
     const bool Concluso = SottoSemaforo(QLatin1String(NomeMetodo), DettaglioLock(Tipo, Item), [&] {
         if (!LeggiTabellaLocks())
             return false;
         const QString sez = Sezione(Tipo, Item);
         continuo = FFileLocks.SectionExists(sez) && Propria(FFileLocks, sez);
+        // This process's own locks (the taxpayer selected in its panel, a window's key) never make
+        // it wait for itself: the exclusive use gives them back while it lasts.
+        if (Tipo == ltFull)
+            accantonate = AccantonaProprie();
         int blocco = Blocco(FFileLocks, Tipo, sez);
         // A holder that was a process of this machine and has ended holds nothing any more.
         const bool liberati = blocco != lrPreso && LiberaLockDiProcessiTerminati();
@@ -815,6 +848,7 @@ int TLocks::StartLockSezione(TLockType Tipo, const QString& Item, const QString&
             ScriviSezione(sez, Info, Tipo == ltShareKey);
             Result = ScriviTabellaLocks() ? lrPreso : lrSemaforo;
         } else {
+            RimettiAccantonate(accantonate);
             Result = !liberati || ScriviTabellaLocks() ? blocco : lrSemaforo;
         }
         return Result != lrSemaforo;
@@ -824,6 +858,8 @@ int TLocks::StartLockSezione(TLockType Tipo, const QString& Item, const QString&
         Result = lrSemaforo;
     if (Result == lrPreso) {
         const QString sez = Sezione(Tipo, Item);
+        if (Tipo == ltFull)
+            FAccantonate = std::move(accantonate);
         Tieni(sez, Tipo, Info, continuo);
         FDaRilasciare.erase(sez);
         FPersi.erase(sez);
@@ -847,13 +883,17 @@ bool TLocks::EndLockSezione(TLockType Tipo, const QString& Item, int TimeOut, co
         const QString sez = Sezione(Tipo, Item);
         // Another holder's entry is not ours to remove: a release after a refused start, or for a
         // lock that was never taken, changes nothing.
-        if (!FFileLocks.SectionExists(sez) || !Nostro(FFileLocks, sez, Tipo))
-            return true;
-        FFileLocks.EraseSection(sez);
-        return ScriviTabellaLocks();
+        const bool nostro = FFileLocks.SectionExists(sez) && Nostro(FFileLocks, sez, Tipo);
+        if (nostro)
+            FFileLocks.EraseSection(sez);
+        // The locks the exclusive use gave back are this process's again, in the same write.
+        const bool riprese = Tipo == ltFull && !FFileLocks.SectionExists(SezioneFull) && RimettiAccantonate(FAccantonate);
+        return (!nostro && !riprese) || ScriviTabellaLocks();
     });
     if (!Rilasciato)
         return false;
+    if (Tipo == ltFull)
+        FAccantonate.clear();
     FTenuti.erase(Sezione(Tipo, Item));
     return true;
 }
@@ -1353,6 +1393,10 @@ bool EndSecondoTipo(TLockType Tipo, const QString& Item, int TimeOut) {
 }
 
 void AggiungiTitolare(TTentativiLock& Attesa, const TIniFile& Lista, const QString& Sez) {
+    // A holder on this very workstation (another program of the user's) is named as such: no
+    // workstation elsewhere to look for.
+    if (StessoUtenteComputer(Lista, Sez))
+        Attesa.AggiungiRiga(QStringLiteral("Postazione"), QStringLiteral("questa postazione"));
     Attesa.AggiungiRiga(QStringLiteral("Dettaglio"), Lista.ReadString(Sez, QStringLiteral("Info")));
     Attesa.AggiungiRiga(QStringLiteral("Nome utente"), Lista.ReadString(Sez, QStringLiteral("NomeUtente")));
     Attesa.AggiungiRiga(QStringLiteral("Computer"), Lista.ReadString(Sez, QStringLiteral("Computer")));
@@ -1385,12 +1429,19 @@ void MostraOccupante(TTentativiLock& Attesa, int Risultato, TLockType Tipo, cons
     }
     Locks->LeggiTabellaLocks();
     Locks->EliminaSemaforo(TimeOutRilascio);
-    Attesa.Nota = QStringLiteral("Il lock può essere di una postazione in cui il programma si è fermato senza "
-                                 "chiudersi: avviare di nuovo il programma su quella postazione lo libera.");
     const TIniFile& lista = Locks->FileLocks();
+    const QStringList sezioni = lista.ReadSections();
+    const bool soloQuesta = !sezioni.isEmpty() && std::all_of(sezioni.cbegin(), sezioni.cend(), [&](const QString& sez) {
+        return StessoUtenteComputer(lista, sez);
+    });
+    Attesa.Nota = soloQuesta ? QStringLiteral("Il lock è di un altro programma aperto su questa postazione: "
+                                              "chiuderlo lo libera.")
+                             : QStringLiteral("Il lock può essere di una postazione in cui il programma si è fermato "
+                                              "senza chiudersi: avviare di nuovo il programma su quella postazione "
+                                              "lo libera.");
     if (Tipo == ltFull) {
         Attesa.Didascalia = QStringLiteral("  Attendere per la modalità esclusiva (Full Lock)");
-        for (const QString& sez : lista.ReadSections()) {
+        for (const QString& sez : sezioni) {
             if (sez.compare(SezioneFull, Qt::CaseInsensitive) == 0)
                 Attesa.AggiungiRiga(QStringLiteral("Tipo lock"), QStringLiteral("Full lock"));
             else if (sez.startsWith(QLatin1String("KEY_"), Qt::CaseInsensitive))

@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // Multi-user locks. Workstations (and processes on one workstation) that share a database exclude
 // each other from the same taxpayer, table or the whole database through a list of lock entries
@@ -132,6 +134,9 @@ public:
     const QString& NomeTabellaAvvio() const { return FNomeTabellaAvvio; }
     // The list as last read or written.
     const TIniFile& FileLocks() const { return FFileLocks; }
+    // How many times this process has stored the list: each time the whole list, which every
+    // workstation waits on meanwhile, is written again.
+    quint64 ScrittureLista() const { return FScrittureLista; }
     bool Active() const { return FActive; }
     void SetActive(bool Valore) { FActive = Valore; }
 
@@ -160,6 +165,15 @@ private:
     void Segnala(const QString& NomeFunzione, const QString& Messaggio) const;
 
     bool EndLockSezione(TLockType Tipo, const QString& Item, int TimeOut, const char* NomeMetodo);
+    // This process's entries of the list as read, by section, each with its keys and values.
+    using TVociAccantonate = std::map<QString, std::vector<std::pair<QString, QString>>>;
+    // Under the semaphore, after the read: takes this process's entries out of the list, for a full
+    // lock that they would otherwise keep it from taking; and puts back those still free, true
+    // when any was.
+    TVociAccantonate AccantonaProprie();
+    bool RimettiAccantonate(const TVociAccantonate& Accantonate);
+    // What this process's full lock took out of the list, put back when it ends.
+    TVociAccantonate FAccantonate;
     // Runs Passo while this workstation holds the semaphore, then gives it back: true when Passo
     // succeeded and the semaphore was given back with what Passo wrote. A failure raised by Passo
     // lets the semaphore go without the changes and is reported under NomeMetodo and Dettaglio;
@@ -208,6 +222,7 @@ private:
     std::unique_ptr<TConnessioneLocks> FConnessione;
     bool FTabellaAperta = false;
     TIniFile FFileLocks;
+    quint64 FScrittureLista = 0;
     bool FActive = true;
 };
 

@@ -24,6 +24,7 @@ struct TTabelleDichiarazione {
     std::vector<TTabellaAggiunta> Aggiunte;
     QHash<QString, QString> Colonne;
     std::optional<quint64> Versione; // of the model's index they were worked out of
+    quint64 Calcoli = 0;             // how many times they were worked out
 };
 
 TTabelleDichiarazione& Tabelle() {
@@ -36,6 +37,7 @@ const QHash<QString, QString>& ColonneTabelle() {
     if (t.Versione == VersioneResInfoList())
         return t.Colonne;
     t.Versione = VersioneResInfoList();
+    ++t.Calcoli;
     t.Colonne.clear();
     if (!ResInfoList)
         return t.Colonne;
@@ -126,21 +128,39 @@ void VerificaChiave(const QString& Chiave, bool Ricorda) {
         Verifiche.Chiavi.insert(item);
 }
 
+// Where each statement's text puts the returns it writes (PosizioniColonnaScritta on the column of
+// its table): read once for each text, for as long as the returns' tables stay as worked out.
+struct TTestiScritture {
+    QHash<QString, std::optional<QList<int>>> Posizioni;
+    quint64 Calcoli = 0; // of the returns' tables they were read with
+};
+
+const std::optional<QList<int>>& PosizioniDichiarazione(const QString& Testo, const QString& Tabella) {
+    static TTestiScritture t;
+    const QHash<QString, QString>& colonne = ColonneTabelle();
+    if (t.Calcoli != Tabelle().Calcoli || t.Posizioni.size() >= 4096) {
+        t.Posizioni.clear();
+        t.Calcoli = Tabelle().Calcoli;
+    }
+    if (const auto p = t.Posizioni.constFind(Testo); p != t.Posizioni.cend())
+        return *p;
+    const QString colonna = colonne.value(Tabella);
+    // A table of no return's rows has nothing to check: as a statement that does not say.
+    return *t.Posizioni.insert(Testo, colonna.isEmpty() ? std::nullopt : PosizioniColonnaScritta(Testo, colonna));
+}
+
 void GuardaScrittura(const TTestoSQL& Testo, const QString& Tabella) {
     if (!Locks || !Locks->Active())
-        return;
-    const QString colonna = ColonneTabelle().value(Tabella.toLower());
-    if (colonna.isEmpty())
         return;
     // A statement that does not say which returns it writes (a whole table's update, a copy by
     // select) is left to its writer, which names the returns it writes where it knows them
     // (TScritturaDichiarazioni): refusing it while any other workstation holds any return would
     // stop the office's shared work for as long as anyone is typing.
-    const std::optional<QVariantList> valori = ValoriColonnaScritta(Testo, colonna);
-    if (!valori)
+    const std::optional<QList<int>> posizioni = PosizioniDichiarazione(Testo.Testo, Tabella);
+    if (!posizioni)
         return;
     const bool ricorda = VerificheValide();
-    for (const QVariant& v : *valori)
+    for (const QVariant& v : ValoriPosizioni(Testo, *posizioni))
         VerificaChiave(v.toString(), ricorda);
 }
 

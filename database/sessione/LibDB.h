@@ -132,6 +132,11 @@ QString TabellaScritta(QStringView Testo);
 // update sets it to. nullopt where the text does not say: rows copied from a query, a condition
 // with "or" or without the column, a value computed.
 std::optional<QVariantList> ValoriColonnaScritta(const TTestoSQL& Testo, QStringView Colonna);
+// The same read from the text alone: the positions among the statement's values of those it gives
+// the column (the text says it whatever values a run binds, so it is read once for each text); and
+// the values at those positions.
+std::optional<QList<int>> PosizioniColonnaScritta(QStringView Testo, QStringView Colonna);
+QVariantList ValoriPosizioni(const TTestoSQL& Testo, const QList<int>& Posizioni);
 
 // The text of a definition with its literals written back, each quoted as a literal.
 QString InserisciLetterali(const TTestoSQL& Testo);
@@ -589,6 +594,13 @@ private:
     void PreparaSavepoint(QSqlDatabase& Db);
     void AnnullaIstruzione(QSqlDatabase& Db);
     TRisultato ApriSingolo(const TTestoSQL& Testo, bool ComeSorgente);
+    // The table a statement's text writes (TabellaScritta), as written and in lower case: read
+    // once for each text, since a statement runs again and again with new values only.
+    struct TTabellaTesto {
+        QString Tabella;
+        QString Minuscola;
+    };
+    const TTabellaTesto& TabellaDelTesto(const QString& Testo);
 
     std::unique_ptr<TDialettoDB> FDialetto;
     QString FNomeConnessione;
@@ -596,6 +608,7 @@ private:
     QString FServer, FUtente, FPassword, FDatabase;
     bool FInTransazione = false;
     QHash<QString, quint64> FScrittureTabelle; // by the table's name in lower case
+    QHash<QString, TTabellaTesto> FTabelleTesti;
     quint64 FTransazioni = 0;
     int FTimeoutLock = 1000;
     TGestoreConnessionePersa FConnessionePersa;
@@ -627,7 +640,7 @@ TGestoreLockTabelle* ImpostaGestoreLockTabelle(TGestoreLockTabelle* Gestore);
 TGestoreLockTabelle* GestoreLockTabelle();
 
 // What every statement that writes rows on the session's connection passes before it is sent,
-// with the table it writes (TabellaScritta): the lock manager installs the check of who may write
+// with the table it writes (TabellaScritta, in lower case): the lock manager installs the check of who may write
 // a return's rows. It refuses a statement by throwing EUniError. Empty: every write is sent.
 using TGuardiaScritture = std::function<void(const TTestoSQL& Testo, const QString& Tabella)>;
 extern TGuardiaScritture GuardiaScritture;

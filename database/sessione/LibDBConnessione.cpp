@@ -494,17 +494,31 @@ TUniConnection::TRisultato TUniConnection::ApriSingolo(const TTestoSQL& Original
     return r;
 }
 
+const TUniConnection::TTabellaTesto& TUniConnection::TabellaDelTesto(const QString& Testo) {
+    if (const auto t = FTabelleTesti.constFind(Testo); t != FTabelleTesti.cend())
+        return *t;
+    // Texts carry "?" for their values, so a session sends few of them; one that builds texts
+    // without end only starts the list again.
+    if (FTabelleTesti.size() >= 4096)
+        FTabelleTesti.clear();
+    QString tabella = TabellaScritta(Testo);
+    QString minuscola = tabella.toLower();
+    return *FTabelleTesti.insert(Testo, {std::move(tabella), std::move(minuscola)});
+}
+
 int TUniConnection::EseguiPreparato(const TTestoSQL& Testo, QVariant* IdInserito) {
     if (FDanneggiato)
         throw ErroreDanneggiato({});
-    const QString Tabella = TabellaScritta(Testo.Testo);
+    // A copy: a statement sent by the guard may start the list of texts again.
+    const TTabellaTesto scritta = TabellaDelTesto(Testo.Testo);
+    const QString& Tabella = scritta.Tabella;
     if (!Tabella.isEmpty()) {
         // Only the session's own writes are this workstation's: another connection stands for
         // another database or another workstation.
         if (GuardiaScritture && UniDB && UniDB->Connessione() == this)
-            GuardiaScritture(Testo, Tabella);
+            GuardiaScritture(Testo, scritta.Minuscola);
         // Counted before it is sent: a write that fails may still have changed rows.
-        ++FScrittureTabelle[Tabella.toLower()];
+        ++FScrittureTabelle[scritta.Minuscola];
     }
     try {
         return ConRiconnessione(QStringLiteral("TUniSQL"), 1, [&] { return EseguiSingolo(Testo, IdInserito); });

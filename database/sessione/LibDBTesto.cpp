@@ -728,13 +728,14 @@ std::vector<TParola> Parole(QStringView Testo) {
     return r;
 }
 
-// Reads which values a statement gives one column in the rows it writes.
+// Reads which of a statement's values ("?", by position) it gives one column in the rows it
+// writes: the text alone says it, whatever values a run binds.
 class TColonnaScritta {
 public:
-    TColonnaScritta(const TTestoSQL& Testo, QStringView Colonna)
-        : FParole(Parole(Testo.Testo)), FValori(Testo.Parametri), FColonna(Colonna.toString().toLower()) {}
+    TColonnaScritta(QStringView Testo, QStringView Colonna)
+        : FParole(Parole(Testo)), FColonna(Colonna.toString().toLower()) {}
 
-    std::optional<QVariantList> Valori() const {
+    std::optional<QList<int>> Valori() const {
         if (Parola(0, u"insert"))
             return Inserimento();
         if (Parola(0, u"update"))
@@ -745,14 +746,14 @@ public:
     }
 
 private:
-    using TValori = std::optional<QVariantList>;
+    using TValori = std::optional<QList<int>>;
 
     qsizetype Fine() const { return qsizetype(FParole.size()); }
     bool Parola(qsizetype i, QStringView Testo) const {
         return i < Fine() && FParole[size_t(i)].Tipo != TParola::Valore && FParole[size_t(i)].Testo == Testo;
     }
     bool Valore(qsizetype i) const { return i < Fine() && FParole[size_t(i)].Tipo == TParola::Valore; }
-    QVariant ValoreDi(qsizetype i) const { return FValori.value(FParole[size_t(i)].Indice); }
+    int ValoreDi(qsizetype i) const { return FParole[size_t(i)].Indice; }
 
     // A name, qualified or not, from i: where it ends, and whether it is the column.
     qsizetype Nome(qsizetype i, bool* DellaColonna = nullptr) const {
@@ -806,7 +807,7 @@ private:
             return std::nullopt;
         // Without the names of its columns, the values are the table's columns in order.
         if (!Parola(i, u"("))
-            return Parola(i, u"default") ? TValori(QVariantList()) : std::nullopt;
+            return Parola(i, u"default") ? TValori(QList<int>()) : std::nullopt;
         int posizione = -1;
         for (int colonna = 0;; ++colonna) {
             bool dellaColonna = false;
@@ -822,10 +823,10 @@ private:
         }
         // A column the statement does not name gets no value of the statement's.
         if (posizione < 0)
-            return QVariantList();
+            return QList<int>();
         if (!Parola(++i, u"values"))
             return std::nullopt;
-        QVariantList valori;
+        QList<int> valori;
         for (++i; Parola(i, u"("); ++i) {
             for (int colonna = 0;; ++colonna) {
                 const qsizetype fine = FinoA(i + 1, {u","});
@@ -852,7 +853,7 @@ private:
         qsizetype i = Tabella(1);
         if (i < 0 || !Parola(i, u"set"))
             return std::nullopt;
-        QVariantList valori;
+        QList<int> valori;
         for (++i;;) {
             bool dellaColonna = false;
             const qsizetype uguale = Nome(i, &dellaColonna);
@@ -907,7 +908,7 @@ private:
             return FinoA(Da + 1, {}) == A - 1 ? Condizione(Da, A) : std::nullopt;
         bool dellaColonna = false;
         if (Valore(Da) && Parola(Da + 1, u"=") && Nome(Da + 2, &dellaColonna) == A && dellaColonna)
-            return QVariantList{ValoreDi(Da)};
+            return QList<int>{ValoreDi(Da)};
         qsizetype i = Da;
         if ((Parola(i, u"upper") || Parola(i, u"lower")) && Parola(i + 1, u"(")) {
             i = Nome(i + 2, &dellaColonna);
@@ -920,12 +921,12 @@ private:
         if (i < 0 || !dellaColonna)
             return std::nullopt;
         if (Parola(i, u"=") && Valore(i + 1) && i + 2 == A)
-            return QVariantList{ValoreDi(i + 1)};
+            return QList<int>{ValoreDi(i + 1)};
         if (Parola(i, u"is") && Parola(i + 1, u"null") && i + 2 == A)
-            return QVariantList();
+            return QList<int>();
         if (!Parola(i, u"in") || !Parola(i + 1, u"("))
             return std::nullopt;
-        QVariantList valori;
+        QList<int> valori;
         for (i += 2; Valore(i); i += 2) {
             valori << ValoreDi(i);
             if (Parola(i + 1, u")"))
@@ -937,12 +938,26 @@ private:
     }
 
     std::vector<TParola> FParole;
-    const QVariantList& FValori;
     QString FColonna;
 };
 
 } // namespace
 
-std::optional<QVariantList> ValoriColonnaScritta(const TTestoSQL& Testo, QStringView Colonna) {
+std::optional<QList<int>> PosizioniColonnaScritta(QStringView Testo, QStringView Colonna) {
     return TColonnaScritta(Testo, Colonna).Valori();
+}
+
+QVariantList ValoriPosizioni(const TTestoSQL& Testo, const QList<int>& Posizioni) {
+    QVariantList valori;
+    valori.reserve(Posizioni.size());
+    for (const int p : Posizioni)
+        valori << Testo.Parametri.value(p);
+    return valori;
+}
+
+std::optional<QVariantList> ValoriColonnaScritta(const TTestoSQL& Testo, QStringView Colonna) {
+    const std::optional<QList<int>> posizioni = PosizioniColonnaScritta(Testo.Testo, Colonna);
+    if (!posizioni)
+        return std::nullopt;
+    return ValoriPosizioni(Testo, *posizioni);
 }

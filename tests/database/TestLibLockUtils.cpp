@@ -249,11 +249,6 @@ TEST_P(TestLocks, FullLockIsRefusedWhileAnyLockExistsAndRefusesEveryOtherLock) {
     EXPECT_EQ(Locks->StartLockFull(QStringLiteral("Ripristino"), 1000), lrAltriLock);
     ASSERT_EQ(a->Comando(QStringLiteral("end key K1")), 1);
 
-    // Our own lock counts too.
-    ASSERT_EQ(Locks->StartLockKey(QStringLiteral("MIO"), {}, 1000), lrPreso);
-    EXPECT_EQ(Locks->StartLockFull(QStringLiteral("Ripristino"), 1000), lrAltriLock);
-    ASSERT_TRUE(Locks->EndLockKey(QStringLiteral("MIO"), 1000));
-
     ASSERT_EQ(Locks->StartLockFull(QStringLiteral("Ripristino"), 1000), lrPreso);
     EXPECT_EQ(a->Comando(QStringLiteral("start key K2 x")), lrFullOccupato);
     EXPECT_EQ(a->Comando(QStringLiteral("start share K2 x")), lrFullOccupato);
@@ -263,6 +258,49 @@ TEST_P(TestLocks, FullLockIsRefusedWhileAnyLockExistsAndRefusesEveryOtherLock) {
     EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K3"), {}, 1000), lrPreso);
     EXPECT_TRUE(Locks->EndLockFull(1000));
     EXPECT_EQ(a->Comando(QStringLiteral("start key K2 x")), lrPreso);
+}
+
+TEST_P(TestLocks, ExclusiveUseStartedWithThisProgramsOwnTaxpayerSelectedDoesNotWaitAndSelectsItAgainAfter) {
+    const QString chiave = QStringLiteral("RSSMRA80A01H501U");
+    ASSERT_TRUE(StartLock(chiave, ltShareKey, QStringLiteral("Stato quadri"), false));
+    ASSERT_TRUE(StartLock(QStringLiteral("TAB_MIA"), ltTabella, QStringLiteral("Aggiornamento record"), false));
+    const quint64 presa = PresaLockChiave(chiave);
+    auto a = AvviaPeer();
+
+    // No wait is answered here: one shown would fail the case.
+    ASSERT_TRUE(StartLock({}, ltFull, QStringLiteral("Porting in corso..."), true));
+    EXPECT_EQ(ListaAttuale().ReadSections(), QStringList{QStringLiteral("FULL_LOCK")});
+    EXPECT_EQ(a->Comando(QStringLiteral("start share RSSMRA80A01H501U x")), lrFullOccupato);
+    // The return stays this workstation's to write while the exclusive use lasts.
+    EXPECT_EQ(TitolareLockChiave(chiave), QString());
+
+    ASSERT_TRUE(EndLock({}, ltFull));
+    const TIniFile lista = ListaAttuale();
+    EXPECT_EQ(lista.ReadSections(), (QStringList{QStringLiteral("KEY_RSSMRA80A01H501U"), QStringLiteral("TBL_TAB_MIA")}));
+    EXPECT_TRUE(lista.ReadBool(QStringLiteral("KEY_RSSMRA80A01H501U"), QStringLiteral("Shared")));
+    EXPECT_EQ(lista.ReadString(QStringLiteral("KEY_RSSMRA80A01H501U"), QStringLiteral("Info")), QStringLiteral("Stato quadri"));
+    // Held without a break: no other workstation could take it meanwhile.
+    EXPECT_EQ(PresaLockChiave(chiave), presa);
+    EXPECT_EQ(a->Comando(QStringLiteral("start share RSSMRA80A01H501U x")), lrOccupato);
+    EXPECT_TRUE(EndLock(chiave, ltShareKey));
+    EXPECT_TRUE(EndLock(QStringLiteral("TAB_MIA"), ltTabella));
+    EXPECT_TRUE(ListaAttuale().ReadSections().isEmpty());
+}
+
+TEST_P(TestLocks, WaitForTheFullLockNamesThisWorkstationWhenAnotherProgramOfItsUserHoldsTheLock) {
+    auto altroProgramma = AvviaPeer({Io.Utente, Io.Computer, QStringLiteral("F24")});
+    ASSERT_EQ(altroProgramma->Comando(QStringLiteral("start key K1 Modifica")), lrPreso);
+    QStringList righe;
+    QString nota;
+    RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
+        t.EseguiTentativo();
+        righe = t.Righe();
+        nota = t.Nota;
+    });
+    EXPECT_FALSE(StartLock({}, ltFull, QStringLiteral("Porting in corso..."), true));
+    EXPECT_EQ(righe.mid(0, 3), (QStringList{QStringLiteral("Identificativo=K1"), QStringLiteral("Postazione=questa postazione"),
+                                           QStringLiteral("Dettaglio=Modifica")}));
+    EXPECT_EQ(nota, QStringLiteral("Il lock è di un altro programma aperto su questa postazione: chiuderlo lo libera."));
 }
 
 TEST_P(TestLocks, WaitWindowForAndAgainstTheFullLockListsTheBlockingEntries) {
@@ -358,9 +396,11 @@ TEST_P(TestLocks, StartLockNormalisesItemsAndRefusesAnEmptyIdentifier) {
                   QStringLiteral("Funzione: StartLock\r\nIdentificativo non assegnato!"));
         EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Intestazione, QStringLiteral("Errore"));
     }
-    // The full lock has no identifier; here it is refused because other locks exist.
-    EXPECT_FALSE(StartLock({}, ltFull, {}, true));
-    EXPECT_EQ(RisponditoreTest().FinestreMostrate(), QStringList{QStringLiteral("LockForm")});
+    // The full lock has no identifier; this program's own locks do not keep it from being taken.
+    RisponditoreTest().Azzera();
+    EXPECT_TRUE(StartLock({}, ltFull, {}, true));
+    EXPECT_TRUE(RisponditoreTest().FinestreMostrate().isEmpty());
+    EXPECT_TRUE(EndLock({}, ltFull));
 }
 
 // An Info (it may come from a file name) or an item with line breaks or brackets cannot forge a
@@ -384,7 +424,6 @@ TEST_P(TestLocks, ReleasingALockHeldByAnotherWorkstationLeavesItInPlace) {
     auto a = AvviaPeer();
     ASSERT_EQ(a->Comando(QStringLiteral("start tbl TABELLA_X Ristrutturazione tabella")), lrPreso);
     ASSERT_EQ(a->Comando(QStringLiteral("start key K1 x")), lrPreso);
-    ASSERT_EQ(a->Comando(QStringLiteral("start full - x")), lrAltriLock);
 
     // A caller that releases "in every case", after its own start was refused.
     EXPECT_FALSE(StartLockNomeTabella(QStringLiteral("tabella_x"), {}, false));
@@ -683,7 +722,8 @@ TEST_P(TestLocks, ALockOfAProcessOfThisMachineThatEndedIsFreedByTheWaitAndByTheN
     DoneLocks();
     auto b = AvviaPeer(Peer, {}, altroUtente);
     ASSERT_EQ(b->Comando(QStringLiteral("start tbl T1 Ristrutturazione tabella")), lrPreso);
-    ASSERT_EQ(b->Comando(QStringLiteral("start full - x")), lrAltriLock);
+    // Its own table lock, set aside by its exclusive use, is freed with it too.
+    ASSERT_EQ(b->Comando(QStringLiteral("start full - x")), lrPreso);
     b->Uccidi();
     ASSERT_TRUE(InitLocks(NomeDatabase()));
     EXPECT_TRUE(ListaAttuale().Sezioni().empty()) << ListaAttuale().ReadSections().join(u',').toStdString();
