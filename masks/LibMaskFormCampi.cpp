@@ -124,6 +124,16 @@ bool GetMaskRicalcolo() {
     return MaskFormCorrente && MaskFormCorrente->FRicalcolo;
 }
 
+QList<QStringList> ValoriRifiutatiMaschera() {
+    QList<QStringList> rifiuti;
+    if (!MaskFormCorrente || PrgConf.Impostazioni.DisabilitaControlloLimiti)
+        return rifiuti;
+    for (const auto& c : MaskFormCorrente->MaskObjList())
+        if (c->TipoInput != 0 && !c->ReadOnly())
+            rifiuti += c->ValoriRifiutati();
+    return rifiuti;
+}
+
 bool GetMaskCalcoloManuale() {
     return MaskFormCorrente && MaskFormCorrente->CalcoloManuale();
 }

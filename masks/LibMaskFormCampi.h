@@ -34,6 +34,10 @@ int GetIdMaskDaNomeCampo(const QString& NomeCampo);
 int GetMaskIdRes();
 bool IsEditModeInserimento();
 bool GetMaskRicalcolo();
+// What leaving each field the user types into would refuse in the current mask (its limits, its
+// list, its check table), field by field in the mask's order: none without a mask, and none where
+// the user may keep such a value (the setting DisabilitaControlloLimiti).
+QList<QStringList> ValoriRifiutatiMaschera();
 bool GetMaskCalcoloManuale();
 
 // ---- Values ----

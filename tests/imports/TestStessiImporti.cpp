@@ -64,9 +64,10 @@
 
 namespace test_stessi_importi {
 
-constexpr int IdResFrontespizio = 3, IdResRC = 7, IdResRP = 11, IdResRE = 14, IdResRV = 17, IdResRN = 19,
-              IdResDebiti = 28, IdResRX = 36, IdResRPIIIA = 71, IdResFamiliari = 72;
-constexpr int NumeroTerreni = 315, NumeroFabbricati = 316;
+constexpr int IdResFrontespizio = 3, IdResPerdite = 4, IdResRC = 7, IdResRP = 11, IdResRE = 14, IdResRV = 17, IdResRN = 19,
+              IdResDebiti = 28, IdResRX = 36, IdResTerreni = 50, IdResFabbricati = 51, IdResRPIIIA = 71,
+              IdResFamiliari = 72;
+constexpr int NumeroTerreni = 315, NumeroFabbricati = 316, NumeroFrontespizio = 100;
 
 // A field as the user fills it: typed (left as the user leaves it), or set as the mask's own
 // buttons set it (a box of the dependants' lines).
@@ -228,6 +229,12 @@ protected:
             OpenMaskByNumber(s.Numero);
             ASSERT_TRUE(salvato) << MessaggiMostrati();
         }
+        // The frontispiece last, saved as it opens: its save signs the return (the question's
+        // default answer) and ticks the boxes of the sections filled.
+        bool salvato = false;
+        TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest&) { salvato = F.SalvaMaschera(false, true); });
+        OpenMaskByNumber(NumeroFrontespizio);
+        ASSERT_TRUE(salvato) << MessaggiMostrati();
     }
     // The list behind RP7 as its button opens it on the element, rows typed and saved: the total
     // goes into the field.
@@ -348,11 +355,14 @@ protected:
 
     // ---- The comparison ----
 
-    // The figures of the return in the sections the computation makes: every data column of its
-    // rows of RN, RV, RX and Debiti and of its frontispiece, amounts to the cent; the person's code
-    // and names, the return's number and its status texts stand for themselves.
+    // The figures of the return: every data column of its rows of the sections the computation
+    // makes (RN, RV, RX and Debiti), of its frontispiece and of every section the cases fill, amounts
+    // to the cent, texts and boxes as they stand; the person's code and names, the return's number
+    // and its status texts stand for themselves.
     static QStringList Figure(int n) {
-        return FigureDi(n, {IdResRN, IdResRV, IdResRX, IdResDebiti, IdResFrontespizio});
+        return FigureDi(n, {IdResRN, IdResRV, IdResRX, IdResDebiti, IdResFrontespizio, IdResRC, IdResRP,
+                            IdResDistinteMutui, IdResRE, IdResTerreni, IdResFabbricati, IdResRPIIIA, IdResFamiliari,
+                            IdResPerdite});
     }
     // A value as the comparisons read it: a number to the cent, else the text trimmed.
     static QString Confrontabile(const QString& Testo) {
@@ -809,6 +819,95 @@ TEST_P(TestStessiImporti, UnaDichiarazioneVerificataNonEScrittaDaNessunaViaDiIng
             EXPECT_TRUE(messaggi.contains(parte)) << parte.toStdString() << "\n" << messaggi.toStdString();
         EXPECT_EQ(Impronta(verificata), prima);
         EXPECT_TRUE(IsDichiarazioneVerificata(verificata));
+    }
+}
+
+// ---- What completes a return, what a window refuses ----
+
+// What completes a return already typed: the VAT file of the accounting folder, read at start, and
+// the losses of previous years brought in by the exchange file, whose computation goes on to the
+// sections that read them (RE's losses). The figures are those of the same data typed through the
+// windows.
+TEST_P(TestStessiImporti, UnaDichiarazioneCompletataDaUnFileDaGliStessiImportiDelleFinestre) {
+    const TCaso& autonomo = Casi()[5];
+    const TSezione perdite{IdResPerdite, 129, {{103, "5000"}, {106, "3000"}}};
+    const struct {
+        const char* Nome;
+        // The return typed through the windows, and what the way in finds typed before it.
+        TCaso Finestre, Prima;
+        std::function<void(int n)> Completa;
+    } vie[] = {
+        {"il file IVA della contabilità", autonomo, {"nulla", {}, {}},
+         [&](int n) {
+             ASSERT_TRUE(QDir().mkpath(Cartelle.Percorso(QStringLiteral("iva/"))));
+             ASSERT_TRUE(QFile::rename(FileAscii(autonomo, n, {}, Cartelle.Percorso(QStringLiteral("iva/"))),
+                                       PrgConf.Dirs.Ombrisca + Codice(n) + QStringLiteral(".IVA")));
+             EXPECT_TRUE(ImportazioneFromContabilita()) << MessaggiMostrati();
+             EXPECT_TRUE(FileNellaCartella(PrgConf.Dirs.Ombrisca).isEmpty());
+         }},
+        {"le perdite pregresse dal file di scambio", {"lavoro autonomo con perdite", {autonomo.Sezioni[0], perdite}, {}},
+         autonomo,
+         [&](int n) {
+             TRipresaAscii ripresa;
+             EXPECT_TRUE(ripresa.Importa(FileAscii({"solo le perdite", {perdite}, {}}, n, {}, Cartelle.Percorso())))
+                 << MessaggiMostrati();
+         }},
+    };
+    int n = 0;
+    for (const auto& via : vie) {
+        SCOPED_TRACE(via.Nome);
+        const int finestre = n++, completata = n++;
+        ASSERT_NO_FATAL_FAILURE(Finestre(via.Finestre, finestre));
+        const QStringList attese = Ricalcolata(finestre);
+        if (via.Prima.Sezioni.isEmpty()) {
+            ASSERT_NO_FATAL_FAILURE(Persona(completata));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(Finestre(via.Prima, completata));
+        }
+        Dichiarazione({});
+        RisponditoreTest().Azzera();
+        ASSERT_NO_FATAL_FAILURE(via.Completa(completata));
+        EXPECT_EQ(Ricalcolata(completata), attese);
+    }
+}
+
+// A value a section's window refuses to save (what leaving a field refuses, the section's own
+// checks), brought in by the exchange file: the section is stored as the file has it but not
+// computed, left "Da ricalcolare", and the closing message names the taxpayer, the section and the
+// refusal in its window's words.
+TEST_P(TestStessiImporti, UnValoreCheLaFinestraRifiutaLasciaIlQuadroDaRicalcolare) {
+    const struct {
+        const char* Nome;
+        TSezione Sezione;
+        QString Detto;
+    } rifiuti[] = {
+        {"giorni di lavoro e di pensione oltre l'anno",
+         {IdResRC, 406, {{101, "2"}, {102, "1"}, {103, "30000"}, {115, "200"}, {215, "200"}}},
+         "La somma dei giorni di lavoro e pensione è superiore a 365"},
+        {"giorni oltre i limiti del campo", {IdResRC, 406, {{101, "2"}, {102, "1"}, {103, "30000"}, {115, "999"}}},
+         "Valore fuori dai limiti nel campo RC6 - Giorni lavoro dipendente: \"999\"."},
+        {"tipologia fuori dalla lista", {IdResRC, 406, {{101, "9"}, {103, "30000"}, {115, "365"}}},
+         "Valore non presente nella lista nel campo RC1 - Tipologia reddito: \"9\"."},
+        {"combinazione di RP III-A che la tabella non ha", {IdResRPIIIA, 1109, {{103, "2020"}, {110, "9"}, {112, "20000"}}},
+         "La combinazione dei dati inseriti non è corretta"},
+    };
+    int n = 0;
+    for (const auto& r : rifiuti) {
+        SCOPED_TRACE(r.Nome);
+        RisponditoreTest().Azzera();
+        TRipresaAscii ripresa;
+        EXPECT_FALSE(ripresa.Importa(FileAscii({r.Nome, {r.Sezione}, {}}, n, {}, Cartelle.Percorso())));
+        const QString chiusura = TestiDialoghi().isEmpty() ? QString() : TestiDialoghi().last();
+        const QString titolo = ReadStringRes(r.Sezione.IdRes, QStringLiteral("globale"), QStringLiteral("Titolo"), {});
+        EXPECT_TRUE(chiusura.startsWith(QStringLiteral("Elaborazione terminata, con quadri da ricalcolare")))
+            << MessaggiMostrati();
+        for (const QString& parte : {QStringLiteral("Dichiarante: ") + Codice(n),
+                                     QStringLiteral("Quadri non calcolati, restano da ricalcolare: ") + titolo,
+                                     titolo + QStringLiteral(": ") + r.Detto})
+            EXPECT_TRUE(chiusura.contains(parte)) << parte.toStdString() << "\n" << chiusura.toStdString();
+        EXPECT_EQ(ReadRelazioniQuadri(Codice(n)).mid(r.Sezione.IdRes - 1, 1), QStringLiteral("R"));
+        EXPECT_EQ(RigheDichiarante(Codice(n), r.Sezione.IdRes).value_or(-1), 1);
+        ++n;
     }
 }
 
