@@ -125,13 +125,7 @@ bool GetMaskRicalcolo() {
 }
 
 QList<QStringList> ValoriRifiutatiMaschera() {
-    QList<QStringList> rifiuti;
-    if (!MaskFormCorrente || PrgConf.Impostazioni.DisabilitaControlloLimiti)
-        return rifiuti;
-    for (const auto& c : MaskFormCorrente->MaskObjList())
-        if (c->TipoInput != 0 && !c->ReadOnly())
-            rifiuti += c->ValoriRifiutati();
-    return rifiuti;
+    return MaskFormCorrente ? MaskFormCorrente->ValoriRifiutati() : QList<QStringList>{};
 }
 
 bool GetMaskCalcoloManuale() {

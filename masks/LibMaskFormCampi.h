@@ -34,9 +34,8 @@ int GetIdMaskDaNomeCampo(const QString& NomeCampo);
 int GetMaskIdRes();
 bool IsEditModeInserimento();
 bool GetMaskRicalcolo();
-// What leaving each field the user types into would refuse in the current mask (its limits, its
-// list, its check table), field by field in the mask's order: none without a mask, and none where
-// the user may keep such a value (the setting DisabilitaControlloLimiti).
+// TMaskForm::ValoriRifiutati of the current mask, field by field in the mask's order; none without
+// a mask.
 QList<QStringList> ValoriRifiutatiMaschera();
 bool GetMaskCalcoloManuale();
 

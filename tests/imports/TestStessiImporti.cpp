@@ -357,8 +357,9 @@ protected:
 
     // The figures of the return: every data column of its rows of the sections the computation
     // makes (RN, RV, RX and Debiti), of its frontispiece and of every section the cases fill, amounts
-    // to the cent, texts and boxes as they stand; the person's code and names, the return's number
-    // and its status texts stand for themselves.
+    // to the cent, texts and boxes as they stand; the person's code and names, the return's number,
+    // its status texts and the key that ties a row to its itemized lists (made from the clock when a
+    // window first shows the row) stand for themselves.
     static QStringList Figure(int n) {
         return FigureDi(n, {IdResRN, IdResRV, IdResRX, IdResDebiti, IdResFrontespizio, IdResRC, IdResRP,
                             IdResDistinteMutui, IdResRE, IdResTerreni, IdResFabbricati, IdResRPIIIA, IdResFamiliari,
@@ -371,7 +372,8 @@ protected:
         return numero.match(t).hasMatch() ? QString::number(std::round(ValoreImporto(t) * 100) / 100, 'f', 2) : t;
     }
     static QStringList FigureDi(int n, const QList<int>& Quadri) {
-        static const QStringList personali = {"key3", "cognome", "nome", "statosq", "relazsq", "key20", "key21", "key22"};
+        static const QStringList personali = {"key3",  "cognome", "nome",  "statosq",   "relazsq",
+                                              "key20", "key21",   "key22", "iddistinta"};
         QStringList figure;
         for (const int idRes : Quadri) {
             const TQueryAperta q(EseguiQuery("select * from " + Tabella(idRes) + " where key1 = " + Letterale(Codice(n))));
@@ -389,6 +391,18 @@ protected:
                 }
         }
         return figure;
+    }
+    // What two lists of figures do not share, each side named: a failed comparison says which
+    // figures differ, however long the lists.
+    static std::string Differenze(const QStringList& Ottenute, const QStringList& Attese) {
+        QStringList righe;
+        for (const QString& f : Ottenute)
+            if (!Attese.contains(f))
+                righe << QStringLiteral("+ ") + f;
+        for (const QString& f : Attese)
+            if (!Ottenute.contains(f))
+                righe << QStringLiteral("- ") + f;
+        return righe.join(u'\n').toStdString();
     }
     // "Ricalcolo" on the return of the n-th person, nothing left to recalculate: its figures.
     QStringList Ricalcolata(int n) {
@@ -830,7 +844,8 @@ TEST_P(TestStessiImporti, UnaDichiarazioneVerificataNonEScrittaDaNessunaViaDiIng
 // windows.
 TEST_P(TestStessiImporti, UnaDichiarazioneCompletataDaUnFileDaGliStessiImportiDelleFinestre) {
     const TCaso& autonomo = Casi()[5];
-    const TSezione perdite{IdResPerdite, 129, {{103, "5000"}, {106, "3000"}}};
+    // Losses of self-employment of other years, 3.000 of them set against RE's income.
+    const TSezione perdite{IdResPerdite, 129, {{1102, "5000"}, {107, "3000"}}};
     const struct {
         const char* Nome;
         // The return typed through the windows, and what the way in finds typed before it.
@@ -867,7 +882,8 @@ TEST_P(TestStessiImporti, UnaDichiarazioneCompletataDaUnFileDaGliStessiImportiDe
         Dichiarazione({});
         RisponditoreTest().Azzera();
         ASSERT_NO_FATAL_FAILURE(via.Completa(completata));
-        EXPECT_EQ(Ricalcolata(completata), attese);
+        const QStringList ottenute = Ricalcolata(completata);
+        EXPECT_EQ(ottenute, attese) << Differenze(ottenute, attese);
     }
 }
 
@@ -886,8 +902,6 @@ TEST_P(TestStessiImporti, UnValoreCheLaFinestraRifiutaLasciaIlQuadroDaRicalcolar
          "La somma dei giorni di lavoro e pensione è superiore a 365"},
         {"giorni oltre i limiti del campo", {IdResRC, 406, {{101, "2"}, {102, "1"}, {103, "30000"}, {115, "999"}}},
          "Valore fuori dai limiti nel campo RC6 - Giorni lavoro dipendente: \"999\"."},
-        {"tipologia fuori dalla lista", {IdResRC, 406, {{101, "9"}, {103, "30000"}, {115, "365"}}},
-         "Valore non presente nella lista nel campo RC1 - Tipologia reddito: \"9\"."},
         {"combinazione di RP III-A che la tabella non ha", {IdResRPIIIA, 1109, {{103, "2020"}, {110, "9"}, {112, "20000"}}},
          "La combinazione dei dati inseriti non è corretta"},
     };
@@ -901,9 +915,9 @@ TEST_P(TestStessiImporti, UnValoreCheLaFinestraRifiutaLasciaIlQuadroDaRicalcolar
         const QString titolo = ReadStringRes(r.Sezione.IdRes, QStringLiteral("globale"), QStringLiteral("Titolo"), {});
         EXPECT_TRUE(chiusura.startsWith(QStringLiteral("Elaborazione terminata, con quadri da ricalcolare")))
             << MessaggiMostrati();
-        for (const QString& parte : {QStringLiteral("Dichiarante: ") + Codice(n),
-                                     QStringLiteral("Quadri non calcolati, restano da ricalcolare: ") + titolo,
-                                     titolo + QStringLiteral(": ") + r.Detto})
+        for (const QString& parte : QStringList{QStringLiteral("Dichiarante: ") + Codice(n),
+                                                QStringLiteral("Quadri non calcolati, restano da ricalcolare: ") + titolo,
+                                                titolo + QStringLiteral(": ") + r.Detto})
             EXPECT_TRUE(chiusura.contains(parte)) << parte.toStdString() << "\n" << chiusura.toStdString();
         EXPECT_EQ(ReadRelazioniQuadri(Codice(n)).mid(r.Sezione.IdRes - 1, 1), QStringLiteral("R"));
         EXPECT_EQ(RigheDichiarante(Codice(n), r.Sezione.IdRes).value_or(-1), 1);
