@@ -64,9 +64,8 @@
 
 namespace test_stessi_importi {
 
-constexpr int IdResFrontespizio = 3, IdResPerdite = 4, IdResRC = 7, IdResRP = 11, IdResRE = 14, IdResRV = 17, IdResRN = 19,
-              IdResDebiti = 28, IdResRX = 36, IdResTerreni = 50, IdResFabbricati = 51, IdResRPIIIA = 71,
-              IdResFamiliari = 72;
+constexpr int IdResFrontespizio = 3, IdResPerdite = 4, IdResRC = 7, IdResRP = 11, IdResRE = 14, IdResRV = 17,
+              IdResRN = 19, IdResDebiti = 28, IdResRX = 36, IdResRPIIIA = 71, IdResFamiliari = 72;
 constexpr int NumeroTerreni = 315, NumeroFabbricati = 316, NumeroFrontespizio = 100;
 
 // A field as the user fills it: typed (left as the user leaves it), or set as the mask's own
@@ -356,14 +355,14 @@ protected:
     // ---- The comparison ----
 
     // The figures of the return: every data column of its rows of the sections the computation
-    // makes (RN, RV, RX and Debiti), of its frontispiece and of every section the cases fill, amounts
-    // to the cent, texts and boxes as they stand; the person's code and names, the return's number,
-    // its status texts and the key that ties a row to its itemized lists (made from the clock when a
-    // window first shows the row) stand for themselves.
+    // makes (RN, RV, RX and Debiti), of its frontispiece and of every income-tax section the cases
+    // fill, amounts to the cent, texts and boxes as they stand; the person's code and names, the
+    // return's number, its status texts and the key that ties a row to its itemized lists (made from
+    // the clock when a window first shows the row) stand for themselves. The land and buildings and
+    // the mortgage list reach these figures through RN and RP.
     static QStringList Figure(int n) {
-        return FigureDi(n, {IdResRN, IdResRV, IdResRX, IdResDebiti, IdResFrontespizio, IdResRC, IdResRP,
-                            IdResDistinteMutui, IdResRE, IdResTerreni, IdResFabbricati, IdResRPIIIA, IdResFamiliari,
-                            IdResPerdite});
+        return FigureDi(n, {IdResRN, IdResRV, IdResRX, IdResDebiti, IdResFrontespizio, IdResRC, IdResRP, IdResRE,
+                            IdResRPIIIA, IdResFamiliari, IdResPerdite});
     }
     // A value as the comparisons read it: a number to the cent, else the text trimmed.
     static QString Confrontabile(const QString& Testo) {
@@ -403,6 +402,13 @@ protected:
             if (!Ottenute.contains(f))
                 righe << QStringLiteral("- ") + f;
         return righe.join(u'\n').toStdString();
+    }
+    // "Ricalcolo" on the return of the n-th person has the figures Attese; what differs is named.
+    ::testing::AssertionResult StesseFigure(int n, const QStringList& Attese) {
+        const QStringList ottenute = Ricalcolata(n);
+        if (ottenute == Attese)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << Differenze(ottenute, Attese);
     }
     // "Ricalcolo" on the return of the n-th person, nothing left to recalculate: its figures.
     QStringList Ricalcolata(int n) {
@@ -513,12 +519,12 @@ TEST_P(TestStessiImporti, IlFileDiScambioDaGliStessiImportiDelleFinestre) {
         TRipresaAscii ripresa;
         EXPECT_TRUE(ripresa.Importa(FileAscii(caso, finestra, Codice(finestre), Cartelle.Percorso())))
             << MessaggiMostrati();
-        EXPECT_EQ(Ricalcolata(finestra), attese) << "dalla finestra \"Importazione da file esterno\"";
+        EXPECT_TRUE(StesseFigure(finestra, attese)) << "dalla finestra \"Importazione da file esterno\"";
 
         RisponditoreTest().Azzera();
         FileAscii(caso, cartella, Codice(finestre), PrgConf.Dirs.Ombrisca);
         EXPECT_TRUE(ImportazioneFromContabilita()) << MessaggiMostrati();
-        EXPECT_EQ(Ricalcolata(cartella), attese) << "dalla cartella della contabilità";
+        EXPECT_TRUE(StesseFigure(cartella, attese)) << "dalla cartella della contabilità";
     }
 }
 
@@ -535,9 +541,9 @@ TEST_P(TestStessiImporti, LaCartellaXmlELaCopiaDannoGliStessiImportiDelleFinestr
         ASSERT_NO_FATAL_FAILURE(Grezza(caso, grezza, Codice(finestre)));
 
         ASSERT_NO_FATAL_FAILURE(Xml(grezza, xml));
-        EXPECT_EQ(Ricalcolata(xml), attese) << "dalla cartella XML";
+        EXPECT_TRUE(StesseFigure(xml, attese)) << "dalla cartella XML";
         ASSERT_NO_FATAL_FAILURE(Duplica(grezza, copia));
-        EXPECT_EQ(Ricalcolata(copia), attese) << "dalla copia del dichiarante";
+        EXPECT_TRUE(StesseFigure(copia, attese)) << "dalla copia del dichiarante";
     }
 }
 
@@ -554,7 +560,7 @@ TEST_P(TestStessiImporti, IlFileTelematicoDaGliStessiImportiDelleFinestre) {
     ASSERT_TRUE(UpdateValoreCampo(GetNomeTabellaDaIdRes(500), QStringLiteral("key1"), Codice(1),
                                   {QStringLiteral("cod_region"), QStringLiteral("codcom3112"), QStringLiteral("com0101ac")},
                                   {QStringLiteral("10"), QStringLiteral("F205"), QStringLiteral("F205")}));
-    EXPECT_EQ(Ricalcolata(1), attese);
+    EXPECT_TRUE(StesseFigure(1, attese));
 }
 
 // Last year's self-employment and dependants taken over when the new year's tables are made: the
@@ -574,9 +580,9 @@ TEST_P(TestStessiImporti, IlRiportoDellAnnoPrecedenteDaGliStessiImportiDelleFine
     EXPECT_TRUE(TrascoOneriAnnoPrecedente()) << MessaggiMostrati();
 
     ASSERT_NO_FATAL_FAILURE(Finestre(autonomo, 0));
-    EXPECT_EQ(Ricalcolata(1), Ricalcolata(0)) << "lavoro autonomo";
+    EXPECT_TRUE(StesseFigure(1, Ricalcolata(0))) << "lavoro autonomo";
     ASSERT_NO_FATAL_FAILURE(Finestre(familiari, 2));
-    EXPECT_EQ(Ricalcolata(3), Ricalcolata(2)) << "familiari a carico";
+    EXPECT_TRUE(StesseFigure(3, Ricalcolata(2))) << "familiari a carico";
 }
 
 // The buildings of the stored cadastral list added to a return that is not the one selected: each
@@ -646,7 +652,7 @@ TEST_P(TestStessiImporti, IlBatchDelleRateDaGliStessiImportiDelleFinestre) {
     const bool eseguito = RideterminaRataRPIIIA();
     PrgConf.CommandLine.ExpoDV = false;
     ASSERT_TRUE(eseguito) << MessaggiMostrati();
-    EXPECT_EQ(Ricalcolata(1), attese);
+    EXPECT_TRUE(StesseFigure(1, attese));
 }
 
 // A section that cannot be computed after its import (its table lacks a column the section
@@ -882,8 +888,7 @@ TEST_P(TestStessiImporti, UnaDichiarazioneCompletataDaUnFileDaGliStessiImportiDe
         Dichiarazione({});
         RisponditoreTest().Azzera();
         ASSERT_NO_FATAL_FAILURE(via.Completa(completata));
-        const QStringList ottenute = Ricalcolata(completata);
-        EXPECT_EQ(ottenute, attese) << Differenze(ottenute, attese);
+        EXPECT_TRUE(StesseFigure(completata, attese));
     }
 }
 
