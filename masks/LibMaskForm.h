@@ -329,6 +329,11 @@ public:
     void Duplica();
     bool QuadroCompilato() const;
     bool ControllaCampiObbligatori();
+    // What leaving each field a user could type into would refuse in the value it holds (its limits,
+    // its list, its check table), as if the user visited every field: the section is asked on
+    // entering each, as a visit asks it (it sets the field's limits and list then, or locks a
+    // field no one may type into), and the field keeps its value whatever that visit wrote.
+    QList<QStringList> ValoriRifiutati();
     // Makes every other mask window take up the values of the sections just saved.
     void AggiornaAltreMaschere();
     // The fields that mirror the central registry: filled from it on every load, a recalculation's

@@ -124,6 +124,10 @@ bool GetMaskRicalcolo() {
     return MaskFormCorrente && MaskFormCorrente->FRicalcolo;
 }
 
+QList<QStringList> ValoriRifiutatiMaschera() {
+    return MaskFormCorrente ? MaskFormCorrente->ValoriRifiutati() : QList<QStringList>{};
+}
+
 bool GetMaskCalcoloManuale() {
     return MaskFormCorrente && MaskFormCorrente->CalcoloManuale();
 }

@@ -34,6 +34,9 @@ int GetIdMaskDaNomeCampo(const QString& NomeCampo);
 int GetMaskIdRes();
 bool IsEditModeInserimento();
 bool GetMaskRicalcolo();
+// TMaskForm::ValoriRifiutati of the current mask, field by field in the mask's order; none without
+// a mask.
+QList<QStringList> ValoriRifiutatiMaschera();
 bool GetMaskCalcoloManuale();
 
 // ---- Values ----

@@ -337,6 +337,25 @@ bool TMaskForm::ControllaCampiObbligatori() {
     return true;
 }
 
+QList<QStringList> TMaskForm::ValoriRifiutati() {
+    QList<QStringList> rifiuti;
+    // Where the user may keep such a value, nothing is refused.
+    if (PrgConf.Impostazioni.DisabilitaControlloLimiti)
+        return rifiuti;
+    for (const auto& campo : FMaskObjList) {
+        TMaskObj* c = campo.get();
+        if (c->IdMask() == 0 || c->TipoInput == 0 || c->ResInfoData().SolaLettura || !c->Visible() || !c->Enabled())
+            continue;
+        const QString valore = c->TestoControllo();
+        const bool bloccato = !FCalcoloManuale && DoHandleEvent(MSG_ON_ENTER, c->IdMask(), 0) == 1;
+        if (c->TestoControllo() != valore)
+            c->ScriviTestoControllo(valore);
+        if (!bloccato)
+            rifiuti += c->ValoriRifiutati();
+    }
+    return rifiuti;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Save
 // ---------------------------------------------------------------------------------------------

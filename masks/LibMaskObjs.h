@@ -84,6 +84,10 @@ public:
     void SetIntRange(int Min, int Max);
     void SetFloatRange(double Min, double Max);
     void SetStringRange(const QString& Min, const QString& Max);
+    // What leaving the field would refuse in the text it holds (its limits, its list, its check
+    // table), each reason as that refusal says it, naming the field and the text; none when it
+    // takes the text. A computation without the window checks what it was given so.
+    QList<QStringList> ValoriRifiutati() const;
     void GetIntRange(int& Min, int& Max) const;
     void GetFloatRange(double& Min, double& Max) const;
     void GetStringRange(QString& Min, QString& Max) const;
@@ -248,8 +252,12 @@ private:
     bool RifiutaImportoIllegibile();
     void AggiornaDescrizione();
     void ApriLookupCodificato();
-    bool ControllaLimiti();
-    bool ControllaTabellaDiControllo();
+    // The reason (its lines) the field's limits or list, or its check table, refuse the text it
+    // holds; none when they take it.
+    QStringList MotivoFuoriLimiti() const;
+    QStringList MotivoFuoriTabellaDiControllo() const;
+    // The reason's first line naming the field and the text refused.
+    QStringList NelCampo(QStringList Righe, const QString& Testo) const;
     bool RifiutaValore(QStringList Righe);
     void LiberaTabellaDiControllo();
     void AggiornaPulsante();

@@ -285,13 +285,13 @@ void TMaskObj::LiberaTabellaDiControllo() {
     FNomeCampoTabellaDiControllo.clear();
 }
 
-bool TMaskObj::ControllaTabellaDiControllo() {
+QStringList TMaskObj::MotivoFuoriTabellaDiControllo() const {
     if (!FTabellaDiControllo || !FTabellaDiControllo->FindField(FNomeCampoTabellaDiControllo))
-        return true;
+        return {};
     const QString valore = TestoControllo();
     if (valore.isEmpty() || FTabellaDiControllo->Locate(FNomeCampoTabellaDiControllo, valore, true))
-        return true;
-    return RifiutaValore({QStringLiteral("Valore non presente in tabella")});
+        return {};
+    return {QStringLiteral("Valore non presente in tabella")};
 }
 
 void TMaskObj::ViewTabellaDiControllo() {

@@ -560,8 +560,11 @@ bool TMaskObj::HandleOnExit() {
     const auto fine = qScopeGuard([this] { FInOnExit = false; });
     DestroyLookup();
     FTestoUscita = TestoControllo();
-    if (!Normalizza() || !ControllaLimiti() || !ControllaTabellaDiControllo())
+    if (!Normalizza())
         return false;
+    for (const QStringList& motivo : {MotivoFuoriLimiti(), MotivoFuoriTabellaDiControllo()})
+        if (!motivo.isEmpty() && !RifiutaValore(motivo))
+            return false;
     if (IsTipoInputImporto(TipoInput) || IsTipoInputIntero(TipoInput))
         ImpostaColoreNumero(AsFloat());
     if (OnExit)
@@ -625,7 +628,7 @@ bool TMaskObj::RifiutaImportoIllegibile() {
 
 // The limits written as the field writes its values: amounts with the thousands' dots and the
 // decimals of their type ("9.999.999.999,00"), dates as dates, integers plainly.
-bool TMaskObj::ControllaLimiti() {
+QStringList TMaskObj::MotivoFuoriLimiti() const {
     const QString valore = TestoControllo();
     if (IsTipoInputImporto(TipoInput)) {
         const double v = AsFloat();
@@ -634,40 +637,51 @@ bool TMaskObj::ControllaLimiti() {
                                  ? 0
                                  : 2;
         if (v != 0 && (v < FMinFloatValue || v > FMaxFloatValue))
-            return RifiutaValore({QStringLiteral("Valore fuori dai limiti"),
-                                  QStringLiteral("Min: ") + TestoImporto(FMinFloatValue, decimali),
-                                  QStringLiteral("Max: ") + TestoImporto(FMaxFloatValue, decimali)});
+            return {QStringLiteral("Valore fuori dai limiti"), QStringLiteral("Min: ") + TestoImporto(FMinFloatValue, decimali),
+                    QStringLiteral("Max: ") + TestoImporto(FMaxFloatValue, decimali)};
     } else if (IsTipoInputData(TipoInput)) {
         if (IsValidDateStr(valore)) {
             const double v = AsFloat();
             if (v < FMinFloatValue || v > FMaxFloatValue)
-                return RifiutaValore({QStringLiteral("Data fuori dai limiti"),
-                                      QStringLiteral("Min: ") + FormatoData(NumeroInData(FMinFloatValue)),
-                                      QStringLiteral("Max: ") + FormatoData(NumeroInData(FMaxFloatValue))});
+                return {QStringLiteral("Data fuori dai limiti"),
+                        QStringLiteral("Min: ") + FormatoData(NumeroInData(FMinFloatValue)),
+                        QStringLiteral("Max: ") + FormatoData(NumeroInData(FMaxFloatValue))};
         }
     } else if (IsTipoInputIntero(TipoInput)) {
         const int v = AsInteger();
         if (v != 0 && (v < FMinIntValue || v > FMaxIntValue))
-            return RifiutaValore({QStringLiteral("Valore fuori dai limiti"),
-                                  QStringLiteral("Min: ") + QString::number(FMinIntValue),
-                                  QStringLiteral("Max: ") + QString::number(FMaxIntValue)});
+            return {QStringLiteral("Valore fuori dai limiti"), QStringLiteral("Min: ") + QString::number(FMinIntValue),
+                    QStringLiteral("Max: ") + QString::number(FMaxIntValue)};
     } else if (IsTipoInputLista(TipoInput)) {
         // Exact comparison: a value in another case than the list's is not one of its values.
         if (!valore.isEmpty() && !ComboBoxValore.isEmpty() && !ComboBoxValore.contains(valore))
-            return RifiutaValore({QStringLiteral("Valore non presente nella lista")});
+            return {QStringLiteral("Valore non presente nella lista")};
     } else if (TipoInput == TIPO_INPUT_GG_MM && !valore.isEmpty()) {
         // An empty day and month is no wrong one: only a typed value is checked.
         if (!IsValidDateStr(NormalizzaData(valore + QLatin1String(AnnoApplicazione))))
-            return RifiutaValore(SoloCifre(valore, 4) ? QStringList{QStringLiteral("Data inesistente")}
-                                                      : QStringList{QStringLiteral("Formato data non valido"),
-                                                                    QStringLiteral("Esempio: 1805")});
+            return SoloCifre(valore, 4) ? QStringList{QStringLiteral("Data inesistente")}
+                                        : QStringList{QStringLiteral("Formato data non valido"),
+                                                      QStringLiteral("Esempio: 1805")};
     } else if (TipoInput == TIPO_INPUT_MM_AAAA && !valore.isEmpty()) {
         if (!IsValidDateStr(NormalizzaData(QStringLiteral("01") + valore)))
-            return RifiutaValore(SoloCifre(valore, 6) ? QStringList{QStringLiteral("Data inesistente")}
-                                                      : QStringList{QStringLiteral("Formato data non valido"),
-                                                                    QStringLiteral("Es.: 102010")});
+            return SoloCifre(valore, 6) ? QStringList{QStringLiteral("Data inesistente")}
+                                        : QStringList{QStringLiteral("Formato data non valido"),
+                                                      QStringLiteral("Es.: 102010")};
     }
-    return true;
+    return {};
+}
+
+QStringList TMaskObj::NelCampo(QStringList Righe, const QString& Testo) const {
+    Righe[0] += QStringLiteral(" nel campo ") + DescrizioneCampo() + QStringLiteral(": \"") + Testo + QStringLiteral("\".");
+    return Righe;
+}
+
+QList<QStringList> TMaskObj::ValoriRifiutati() const {
+    QList<QStringList> rifiuti;
+    for (const QStringList& motivo : {MotivoFuoriLimiti(), MotivoFuoriTabellaDiControllo()})
+        if (!motivo.isEmpty())
+            rifiuti << NelCampo(motivo, TestoControllo());
+    return rifiuti;
 }
 
 // A value the field does not take is told as a number in a wrong form is: the reason (the first
@@ -678,8 +692,7 @@ bool TMaskObj::ControllaLimiti() {
 // a value it takes and the next save is not refused again for it; a value the field already held
 // stays, for the user to correct. True to go on with the value.
 bool TMaskObj::RifiutaValore(QStringList Righe) {
-    Righe[0] += QStringLiteral(" nel campo ") + DescrizioneCampo() + QStringLiteral(": \"") + FTestoUscita +
-                QStringLiteral("\".");
+    Righe = NelCampo(Righe, FTestoUscita);
     if (PrgConf.Impostazioni.DisabilitaControlloLimiti) {
         // Closing the question counts as "Continua".
         return ViewQueryMessaggioRigheEtichette(Righe, {}, mtWarning, {mbOK, mbCancel}, mbOK,

@@ -34,6 +34,23 @@ void RipresaProtetta(const TRoutineQuadro& R) {
     }
 }
 
+// The saves of a computation without the window that its checks refused, counted over the run: a
+// computation knows its own refusal by the count it started with, whatever it computed inside it.
+int SalvataggiRifiutati = 0;
+
+// A section computed without its window is saved only as its window's save saves it: what leaving
+// a field refuses in the values it was given (a user typing them is refused there), then the
+// section's own checks, each said in its own words. 2 refuses the save.
+int ControlliSalvataggio(const TRoutineQuadro& R) {
+    const QList<QStringList> rifiuti = ValoriRifiutatiMaschera();
+    for (const QStringList& r : rifiuti)
+        ViewMessaggio(r, {}, mtWarning);
+    const int esito = !rifiuti.isEmpty() ? 2 : R.ControlloSalvataggio ? R.ControlloSalvataggio() : 0;
+    if (esito == 2)
+        ++SalvataggiRifiutati;
+    return esito;
+}
+
 template <typename F, typename... A> void Esegui(const F& Routine, A... Argomenti) {
     if (Routine)
         Routine(Argomenti...);
@@ -58,6 +75,8 @@ qint32 InstradaEvento(const TDescrittoreQuadro& Q, quint32 Msg, qint32 wParam, q
         return 0;
     case MSG_ON_SAVE_DB:
         return r.ControlloSalvataggio ? r.ControlloSalvataggio() : 0;
+    case MSG_ON_SAVE_DB_RICALCOLO:
+        return ControlliSalvataggio(r);
     case MSG_ON_DELETE_DB:
         Esegui(r.Cancellazione);
         return 0;
@@ -127,10 +146,13 @@ bool ApriQuadro(const TDescrittoreQuadro& Quadro) {
 }
 
 bool RicalcolaQuadro(const TDescrittoreQuadro& Quadro) {
+    using namespace LocaliLibModuloQuadro;
     const TVarianteQuadro& v = Quadro.Variante();
     const bool conVersione = Quadro.RicalcoloConVersione;
+    const int rifiutati = SalvataggiRifiutati;
     return CreateMaskForm(Quadro.IdRes, {}, conVersione ? v.Versione : QString(), CallbackQuadro(Quadro),
-                          v.Dipendenze, conVersione ? v.IndiceIstruzioni : 0, 0, false, true);
+                          v.Dipendenze, conVersione ? v.IndiceIstruzioni : 0, 0, false, true) &&
+           SalvataggiRifiutati == rifiutati;
 }
 
 bool CalcolaQuadroScritto(const TDescrittoreQuadro& Quadro) {

@@ -25,7 +25,8 @@ enum TFaseCampo : quint8 { fcIngresso = 0, fcUscita = 1, fcTasto = 2, fcBottone 
 
 // The section's routines, each optional. Their results follow the mask protocol: GestioneCampo
 // answers 1 on fcIngresso to make the field read-only for this visit; ControlloSalvataggio answers
-// 2 to refuse the save; DopoSalvataggio 2 rolls a save in a transaction back.
+// 2 to refuse the save, the window's and a recompute's alike (which also refuses what leaving a
+// field refuses); DopoSalvataggio 2 rolls a save in a transaction back.
 struct TRoutineQuadro {
     std::function<void()> Init;
     std::function<void()> DopoInit;
@@ -88,8 +89,9 @@ THandleEventCallBack CallbackQuadro(const TDescrittoreQuadro& Quadro);
 // The open entry: the gate and the pre-steps, then the mask shown modally. False when it was
 // refused or could not open.
 bool ApriQuadro(const TDescrittoreQuadro& Quadro);
-// The recompute entry: the taxpayer's rows recomputed and saved on a hidden mask; true with
-// nothing run when a single-row section has no row.
+// The recompute entry: the taxpayer's rows recomputed and saved on a hidden mask, each saved only
+// where the window's save checks take it; true with nothing run when a single-row section has no
+// row, false when a row could not be computed or its checks refused it (said in their words).
 bool RicalcolaQuadro(const TDescrittoreQuadro& Quadro);
 
 // A section whose values a path other than its window wrote (an import, a copy, a take-over),

@@ -448,13 +448,15 @@ int GestioneCampo(int IdMask, int, TFaseCampo Fase) {
 
 // ---- Save ----
 
+// A return computed without the window (imported, recalculated) is signed as the window's save
+// signs it by its default answer: there is no one to ask.
 void ControllaFirme() {
     const bool intermediario = Compilato(frCodFiscIntermediario);
     if (GetMaskString(frFirmaDichiarante) == u"X" && (!intermediario || GetMaskString(frFirmaIntermediario) == u"X"))
         return;
-    if (ViewQueryMessaggioRighe({QStringLiteral("Non sono state indicate le firme"),
-                                 QStringLiteral("Vuoi la compilazione automatica delle firme")},
-                                {}, mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes)
+    if (!GetMaskRicalcolo() && ViewQueryMessaggioRighe({QStringLiteral("Non sono state indicate le firme"),
+                                                        QStringLiteral("Vuoi la compilazione automatica delle firme")},
+                                                       {}, mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes)
         return;
     SetMaskString(frFirmaDichiarante, QStringLiteral("X"));
     if (intermediario)

@@ -64,9 +64,9 @@
 
 namespace test_stessi_importi {
 
-constexpr int IdResFrontespizio = 3, IdResRC = 7, IdResRP = 11, IdResRE = 14, IdResRV = 17, IdResRN = 19,
-              IdResDebiti = 28, IdResRX = 36, IdResRPIIIA = 71, IdResFamiliari = 72;
-constexpr int NumeroTerreni = 315, NumeroFabbricati = 316;
+constexpr int IdResFrontespizio = 3, IdResPerdite = 4, IdResRC = 7, IdResRP = 11, IdResRE = 14, IdResRV = 17,
+              IdResRN = 19, IdResDebiti = 28, IdResRX = 36, IdResRPIIIA = 71, IdResFamiliari = 72;
+constexpr int NumeroTerreni = 315, NumeroFabbricati = 316, NumeroFrontespizio = 100;
 
 // A field as the user fills it: typed (left as the user leaves it), or set as the mask's own
 // buttons set it (a box of the dependants' lines).
@@ -228,6 +228,12 @@ protected:
             OpenMaskByNumber(s.Numero);
             ASSERT_TRUE(salvato) << MessaggiMostrati();
         }
+        // The frontispiece last, saved as it opens: its save signs the return (the question's
+        // default answer) and ticks the boxes of the sections filled.
+        bool salvato = false;
+        TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest&) { salvato = F.SalvaMaschera(false, true); });
+        OpenMaskByNumber(NumeroFrontespizio);
+        ASSERT_TRUE(salvato) << MessaggiMostrati();
     }
     // The list behind RP7 as its button opens it on the element, rows typed and saved: the total
     // goes into the field.
@@ -348,11 +354,15 @@ protected:
 
     // ---- The comparison ----
 
-    // The figures of the return in the sections the computation makes: every data column of its
-    // rows of RN, RV, RX and Debiti and of its frontispiece, amounts to the cent; the person's code
-    // and names, the return's number and its status texts stand for themselves.
+    // The figures of the return: every data column of its rows of the sections the computation
+    // makes (RN, RV, RX and Debiti), of its frontispiece and of every income-tax section the cases
+    // fill, amounts to the cent, texts and boxes as they stand; the person's code and names, the
+    // return's number, its status texts and the key that ties a row to its itemized lists (made from
+    // the clock when a window first shows the row) stand for themselves. The land and buildings and
+    // the mortgage list reach these figures through RN and RP.
     static QStringList Figure(int n) {
-        return FigureDi(n, {IdResRN, IdResRV, IdResRX, IdResDebiti, IdResFrontespizio});
+        return FigureDi(n, {IdResRN, IdResRV, IdResRX, IdResDebiti, IdResFrontespizio, IdResRC, IdResRP, IdResRE,
+                            IdResRPIIIA, IdResFamiliari, IdResPerdite});
     }
     // A value as the comparisons read it: a number to the cent, else the text trimmed.
     static QString Confrontabile(const QString& Testo) {
@@ -361,7 +371,8 @@ protected:
         return numero.match(t).hasMatch() ? QString::number(std::round(ValoreImporto(t) * 100) / 100, 'f', 2) : t;
     }
     static QStringList FigureDi(int n, const QList<int>& Quadri) {
-        static const QStringList personali = {"key3", "cognome", "nome", "statosq", "relazsq", "key20", "key21", "key22"};
+        static const QStringList personali = {"key3",  "cognome", "nome",  "statosq",   "relazsq",
+                                              "key20", "key21",   "key22", "iddistinta"};
         QStringList figure;
         for (const int idRes : Quadri) {
             const TQueryAperta q(EseguiQuery("select * from " + Tabella(idRes) + " where key1 = " + Letterale(Codice(n))));
@@ -379,6 +390,25 @@ protected:
                 }
         }
         return figure;
+    }
+    // What two lists of figures do not share, each side named: a failed comparison says which
+    // figures differ, however long the lists.
+    static std::string Differenze(const QStringList& Ottenute, const QStringList& Attese) {
+        QStringList righe;
+        for (const QString& f : Ottenute)
+            if (!Attese.contains(f))
+                righe << QStringLiteral("+ ") + f;
+        for (const QString& f : Attese)
+            if (!Ottenute.contains(f))
+                righe << QStringLiteral("- ") + f;
+        return righe.join(u'\n').toStdString();
+    }
+    // "Ricalcolo" on the return of the n-th person has the figures Attese; what differs is named.
+    ::testing::AssertionResult StesseFigure(int n, const QStringList& Attese) {
+        const QStringList ottenute = Ricalcolata(n);
+        if (ottenute == Attese)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << Differenze(ottenute, Attese);
     }
     // "Ricalcolo" on the return of the n-th person, nothing left to recalculate: its figures.
     QStringList Ricalcolata(int n) {
@@ -489,12 +519,12 @@ TEST_P(TestStessiImporti, IlFileDiScambioDaGliStessiImportiDelleFinestre) {
         TRipresaAscii ripresa;
         EXPECT_TRUE(ripresa.Importa(FileAscii(caso, finestra, Codice(finestre), Cartelle.Percorso())))
             << MessaggiMostrati();
-        EXPECT_EQ(Ricalcolata(finestra), attese) << "dalla finestra \"Importazione da file esterno\"";
+        EXPECT_TRUE(StesseFigure(finestra, attese)) << "dalla finestra \"Importazione da file esterno\"";
 
         RisponditoreTest().Azzera();
         FileAscii(caso, cartella, Codice(finestre), PrgConf.Dirs.Ombrisca);
         EXPECT_TRUE(ImportazioneFromContabilita()) << MessaggiMostrati();
-        EXPECT_EQ(Ricalcolata(cartella), attese) << "dalla cartella della contabilità";
+        EXPECT_TRUE(StesseFigure(cartella, attese)) << "dalla cartella della contabilità";
     }
 }
 
@@ -511,9 +541,9 @@ TEST_P(TestStessiImporti, LaCartellaXmlELaCopiaDannoGliStessiImportiDelleFinestr
         ASSERT_NO_FATAL_FAILURE(Grezza(caso, grezza, Codice(finestre)));
 
         ASSERT_NO_FATAL_FAILURE(Xml(grezza, xml));
-        EXPECT_EQ(Ricalcolata(xml), attese) << "dalla cartella XML";
+        EXPECT_TRUE(StesseFigure(xml, attese)) << "dalla cartella XML";
         ASSERT_NO_FATAL_FAILURE(Duplica(grezza, copia));
-        EXPECT_EQ(Ricalcolata(copia), attese) << "dalla copia del dichiarante";
+        EXPECT_TRUE(StesseFigure(copia, attese)) << "dalla copia del dichiarante";
     }
 }
 
@@ -530,7 +560,7 @@ TEST_P(TestStessiImporti, IlFileTelematicoDaGliStessiImportiDelleFinestre) {
     ASSERT_TRUE(UpdateValoreCampo(GetNomeTabellaDaIdRes(500), QStringLiteral("key1"), Codice(1),
                                   {QStringLiteral("cod_region"), QStringLiteral("codcom3112"), QStringLiteral("com0101ac")},
                                   {QStringLiteral("10"), QStringLiteral("F205"), QStringLiteral("F205")}));
-    EXPECT_EQ(Ricalcolata(1), attese);
+    EXPECT_TRUE(StesseFigure(1, attese));
 }
 
 // Last year's self-employment and dependants taken over when the new year's tables are made: the
@@ -550,9 +580,9 @@ TEST_P(TestStessiImporti, IlRiportoDellAnnoPrecedenteDaGliStessiImportiDelleFine
     EXPECT_TRUE(TrascoOneriAnnoPrecedente()) << MessaggiMostrati();
 
     ASSERT_NO_FATAL_FAILURE(Finestre(autonomo, 0));
-    EXPECT_EQ(Ricalcolata(1), Ricalcolata(0)) << "lavoro autonomo";
+    EXPECT_TRUE(StesseFigure(1, Ricalcolata(0))) << "lavoro autonomo";
     ASSERT_NO_FATAL_FAILURE(Finestre(familiari, 2));
-    EXPECT_EQ(Ricalcolata(3), Ricalcolata(2)) << "familiari a carico";
+    EXPECT_TRUE(StesseFigure(3, Ricalcolata(2))) << "familiari a carico";
 }
 
 // The buildings of the stored cadastral list added to a return that is not the one selected: each
@@ -622,7 +652,7 @@ TEST_P(TestStessiImporti, IlBatchDelleRateDaGliStessiImportiDelleFinestre) {
     const bool eseguito = RideterminaRataRPIIIA();
     PrgConf.CommandLine.ExpoDV = false;
     ASSERT_TRUE(eseguito) << MessaggiMostrati();
-    EXPECT_EQ(Ricalcolata(1), attese);
+    EXPECT_TRUE(StesseFigure(1, attese));
 }
 
 // A section that cannot be computed after its import (its table lacks a column the section
@@ -809,6 +839,94 @@ TEST_P(TestStessiImporti, UnaDichiarazioneVerificataNonEScrittaDaNessunaViaDiIng
             EXPECT_TRUE(messaggi.contains(parte)) << parte.toStdString() << "\n" << messaggi.toStdString();
         EXPECT_EQ(Impronta(verificata), prima);
         EXPECT_TRUE(IsDichiarazioneVerificata(verificata));
+    }
+}
+
+// ---- What completes a return, what a window refuses ----
+
+// What completes a return already typed: the VAT file of the accounting folder, read at start, and
+// the losses of previous years brought in by the exchange file, whose computation goes on to the
+// sections that read them (RE's losses). The figures are those of the same data typed through the
+// windows.
+TEST_P(TestStessiImporti, UnaDichiarazioneCompletataDaUnFileDaGliStessiImportiDelleFinestre) {
+    const TCaso& autonomo = Casi()[5];
+    // Losses of self-employment of other years, 3.000 of them set against RE's income.
+    const TSezione perdite{IdResPerdite, 129, {{1102, "5000"}, {107, "3000"}}};
+    const struct {
+        const char* Nome;
+        // The return typed through the windows, and what the way in finds typed before it.
+        TCaso Finestre, Prima;
+        std::function<void(int n)> Completa;
+    } vie[] = {
+        {"il file IVA della contabilità", autonomo, {"nulla", {}, {}},
+         [&](int n) {
+             ASSERT_TRUE(QDir().mkpath(Cartelle.Percorso(QStringLiteral("iva/"))));
+             ASSERT_TRUE(QFile::rename(FileAscii(autonomo, n, {}, Cartelle.Percorso(QStringLiteral("iva/"))),
+                                       PrgConf.Dirs.Ombrisca + Codice(n) + QStringLiteral(".IVA")));
+             EXPECT_TRUE(ImportazioneFromContabilita()) << MessaggiMostrati();
+             EXPECT_TRUE(FileNellaCartella(PrgConf.Dirs.Ombrisca).isEmpty());
+         }},
+        {"le perdite pregresse dal file di scambio", {"lavoro autonomo con perdite", {autonomo.Sezioni[0], perdite}, {}},
+         autonomo,
+         [&](int n) {
+             TRipresaAscii ripresa;
+             EXPECT_TRUE(ripresa.Importa(FileAscii({"solo le perdite", {perdite}, {}}, n, {}, Cartelle.Percorso())))
+                 << MessaggiMostrati();
+         }},
+    };
+    int n = 0;
+    for (const auto& via : vie) {
+        SCOPED_TRACE(via.Nome);
+        const int finestre = n++, completata = n++;
+        ASSERT_NO_FATAL_FAILURE(Finestre(via.Finestre, finestre));
+        const QStringList attese = Ricalcolata(finestre);
+        if (via.Prima.Sezioni.isEmpty()) {
+            ASSERT_NO_FATAL_FAILURE(Persona(completata));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(Finestre(via.Prima, completata));
+        }
+        Dichiarazione({});
+        RisponditoreTest().Azzera();
+        ASSERT_NO_FATAL_FAILURE(via.Completa(completata));
+        EXPECT_TRUE(StesseFigure(completata, attese));
+    }
+}
+
+// A value a section's window refuses to save (what leaving a field refuses, the section's own
+// checks), brought in by the exchange file: the section is stored as the file has it but not
+// computed, left "Da ricalcolare", and the closing message names the taxpayer, the section and the
+// refusal in its window's words.
+TEST_P(TestStessiImporti, UnValoreCheLaFinestraRifiutaLasciaIlQuadroDaRicalcolare) {
+    const struct {
+        const char* Nome;
+        TSezione Sezione;
+        QString Detto;
+    } rifiuti[] = {
+        {"giorni di lavoro e di pensione oltre l'anno",
+         {IdResRC, 406, {{101, "2"}, {102, "1"}, {103, "30000"}, {115, "200"}, {215, "200"}}},
+         "La somma dei giorni di lavoro e pensione è superiore a 365"},
+        {"giorni oltre i limiti del campo", {IdResRC, 406, {{101, "2"}, {102, "1"}, {103, "30000"}, {115, "999"}}},
+         "Valore fuori dai limiti nel campo RC6 - Giorni lavoro dipendente: \"999\"."},
+        {"combinazione di RP III-A che la tabella non ha", {IdResRPIIIA, 1109, {{103, "2020"}, {110, "9"}, {112, "20000"}}},
+         "La combinazione dei dati inseriti non è corretta"},
+    };
+    int n = 0;
+    for (const auto& r : rifiuti) {
+        SCOPED_TRACE(r.Nome);
+        RisponditoreTest().Azzera();
+        TRipresaAscii ripresa;
+        EXPECT_FALSE(ripresa.Importa(FileAscii({r.Nome, {r.Sezione}, {}}, n, {}, Cartelle.Percorso())));
+        const QString chiusura = TestiDialoghi().isEmpty() ? QString() : TestiDialoghi().last();
+        const QString titolo = ReadStringRes(r.Sezione.IdRes, QStringLiteral("globale"), QStringLiteral("Titolo"), {});
+        EXPECT_TRUE(chiusura.startsWith(QStringLiteral("Elaborazione terminata, con quadri da ricalcolare")))
+            << MessaggiMostrati();
+        for (const QString& parte : QStringList{QStringLiteral("Dichiarante: ") + Codice(n),
+                                                QStringLiteral("Quadri non calcolati, restano da ricalcolare: ") + titolo,
+                                                titolo + QStringLiteral(": ") + r.Detto})
+            EXPECT_TRUE(chiusura.contains(parte)) << parte.toStdString() << "\n" << chiusura.toStdString();
+        EXPECT_EQ(ReadRelazioniQuadri(Codice(n)).mid(r.Sezione.IdRes - 1, 1), QStringLiteral("R"));
+        EXPECT_EQ(RigheDichiarante(Codice(n), r.Sezione.IdRes).value_or(-1), 1);
+        ++n;
     }
 }
 
