@@ -603,8 +603,10 @@ bool TLocks::PrendiSemaforo(int TimeOut) {
     FSemaforoOccupato = false;
     const int tentativi = std::max(TimeOut, PausaSemaforoMs) / PausaSemaforoMs;
     for (int i = 0; i < tentativi; ++i) {
-        if (FConnessione->ProvaSemaforo(LetturaLista()))
+        if (FConnessione->ProvaSemaforo(LetturaLista())) {
+            ++FPreseSemaforo;
             return true;
+        }
         if (!FConnessione->Errore().isEmpty())
             return false;
         if (i + 1 < tentativi)
@@ -719,8 +721,10 @@ bool TLocks::ScriviTabellaLocks() {
         if (errore.isEmpty() && righe == 0)
             errore = FConnessione->Esegui(aggiungi, {testo});
     }
-    if (errore.isEmpty())
+    if (errore.isEmpty()) {
+        ++FScrittureLista;
         return true;
+    }
     // A store that refuses to write keeps the list as it was: nothing to make again.
     if (!FConnessione->CausaRifiuto().isEmpty())
         return false;

@@ -135,6 +135,12 @@ public:
     bool Active() const { return FActive; }
     void SetActive(bool Valore) { FActive = Valore; }
 
+    // What this process asked of the lock store since the manager was made: the holds of its
+    // semaphore (each a transaction of the store, which every workstation waits on) and the writes
+    // of the list (each rewrites the whole list). For the measurements of the work that locks.
+    quint64 PreseSemaforo() const { return FPreseSemaforo; }
+    quint64 ScrittureLista() const { return FScrittureLista; }
+
     // The longest lock list the lock table's cell holds.
     static constexpr int LunghezzaMassimaLista = 4096;
 
@@ -206,6 +212,8 @@ private:
     std::unique_ptr<TSondaServer> FSonda;
     std::unique_ptr<QTimer> FTimerMantenimento;
     std::unique_ptr<TConnessioneLocks> FConnessione;
+    quint64 FPreseSemaforo = 0;
+    quint64 FScrittureLista = 0;
     bool FTabellaAperta = false;
     TIniFile FFileLocks;
     bool FActive = true;

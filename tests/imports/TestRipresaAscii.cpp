@@ -409,6 +409,26 @@ TEST_P(TestRipresaAscii, ComandoDelMenu) {
     EXPECT_EQ(TestiDialoghi(), QStringList{"Elaborazione terminata\r\nDichiaranti importati: 1"});
 }
 
+// With the registry companions read after the returns, the window's bar still ends full.
+TEST_P(TestRipresaAscii, LaBarraDellaFinestraArrivaInFondoDopoLeAnagrafiche) {
+    RegistraServiziImportazioni();
+    const QString f = Scrivi("b.zov", {"[3]", "key1=" + CF, "[3]", "key1=" + VERDI});
+    File(Cartella.Percorso("b.aun"), TestoAscii({"[0]", "key1=" + CF, "cogn_rag_s=rossi", "[0]", "key1=" + VERDI,
+                                                 "cogn_rag_s=verdi"}));
+    int Barra = -1;
+    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+        auto& w = dynamic_cast<TFormAscii&>(d);
+        w.LMDFileOpenEdit1->setText(f);
+        w.Button1->click();
+        Barra = w.cxProgressBar1->value();
+        return int(QDialog::Accepted);
+    });
+    EseguiComandoMenuComune(9600);
+    RipristinaServiziEsterni();
+    EXPECT_EQ(Barra, 100) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_EQ(Valore(0, VERDI, "cogn_rag_s"), "VERDI");
+}
+
 ZOV_SU_ENTRAMBI_I_MOTORI(TestRipresaAscii);
 
 } // namespace
