@@ -262,8 +262,7 @@ public:
     // no error).
     bool ErroreRicalcolo() const { return FErroreRicalcolo; }
     // A recalculation writes its rows under the table's lock, taken once for the run and given
-    // back when the mask is freed, or held by the series it belongs to (TSerieRicalcoli) until the
-    // series ends. False when another workstation holds the table.
+    // back when the mask is freed. False when another workstation holds the table.
     bool BloccaTabellaRicalcolo();
 
     // ---- The window ----
@@ -554,30 +553,6 @@ private:
     QStringList FSalvataggioNegato;
     // A recalculation checks the return's lock once for its run, and writes it from then on.
     std::optional<TScritturaDichiarazioni> FScritturaRicalcolo;
-};
-
-// A series of recalculations: the sections an import wrote, computed return after return. While it
-// lives, the table lock a recalculation takes stays taken for the rest of the series and is given
-// back once at its end, so the lock store, which every workstation waits on, is written once per
-// table for the whole series instead of twice for each section of each return. Series do not
-// nest: one made while another runs leaves the locks to it.
-class TSerieRicalcoli {
-public:
-    TSerieRicalcoli();
-    ~TSerieRicalcoli();
-    TSerieRicalcoli(const TSerieRicalcoli&) = delete;
-    TSerieRicalcoli& operator=(const TSerieRicalcoli&) = delete;
-
-    // The series running now; nullptr when none.
-    static TSerieRicalcoli* Corrente();
-    // The lock of the table for the series: taken at its first recalculation, then already held.
-    // False when another workstation holds the table.
-    bool BloccaTabella(const QString& NomeTabella, const QString& Info);
-    bool TieneTabella(const QString& NomeTabella) const;
-
-private:
-    QStringList FTabelle;
-    bool FAttiva = false;
 };
 
 // The innermost mask: the one the field routines act on; nullptr when none is open.

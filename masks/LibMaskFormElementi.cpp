@@ -89,51 +89,14 @@ void TMaskForm::SbloccaCodice() {
 // One lock for the run instead of one per row: a recalculation writes many rows of one table in
 // a moment, and each lock taken and given back costs more than the row's own write.
 bool TMaskForm::BloccaTabellaRicalcolo() {
-    const QString info = QStringLiteral("Ricalcolo in corso per: ") + CurrKey1;
-    if (TSerieRicalcoli* serie = TSerieRicalcoli::Corrente())
-        return serie->BloccaTabella(CurrNomeTabella, info);
-    FTabellaBloccata = StartLockNomeTabella(CurrNomeTabella, info, true);
+    FTabellaBloccata =
+        StartLockNomeTabella(CurrNomeTabella, QStringLiteral("Ricalcolo in corso per: ") + CurrKey1, true);
     return FTabellaBloccata;
-}
-
-namespace {
-TSerieRicalcoli* SerieCorrente = nullptr;
-}
-
-TSerieRicalcoli::TSerieRicalcoli() : FAttiva(SerieCorrente == nullptr) {
-    if (FAttiva)
-        SerieCorrente = this;
-}
-
-TSerieRicalcoli::~TSerieRicalcoli() {
-    if (!FAttiva)
-        return;
-    SerieCorrente = nullptr;
-    EndLockTabelle(FTabelle);
-}
-
-TSerieRicalcoli* TSerieRicalcoli::Corrente() {
-    return SerieCorrente;
-}
-
-bool TSerieRicalcoli::BloccaTabella(const QString& NomeTabella, const QString& Info) {
-    if (TieneTabella(NomeTabella))
-        return true;
-    if (!StartLockNomeTabella(NomeTabella, Info, true))
-        return false;
-    FTabelle << NomeTabella;
-    return true;
-}
-
-bool TSerieRicalcoli::TieneTabella(const QString& NomeTabella) const {
-    return FTabelle.contains(NomeTabella, Qt::CaseInsensitive);
 }
 
 // A row written meanwhile by another mask (a callback's) must not take and give back the lock
 // the run holds: locks are not counted, and the run would go on without it.
 bool TMaskForm::TabellaInRicalcolo(const QString& NomeTabella) {
-    if (const TSerieRicalcoli* serie = TSerieRicalcoli::Corrente(); serie && serie->TieneTabella(NomeTabella))
-        return true;
     const QList<TMaskForm*>& maschere = MaskFormEsistenti();
     return std::any_of(maschere.begin(), maschere.end(), [&NomeTabella](const TMaskForm* m) {
         return m->FTabellaBloccata && m->CurrNomeTabella.compare(NomeTabella, Qt::CaseInsensitive) == 0;

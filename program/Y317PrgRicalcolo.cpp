@@ -3,11 +3,12 @@
 // sections that a path other than their windows wrote.
 
 #include "database/definizioni/LibResUtils.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/lock/LibPossesso.h"
 #include "database/sessione/LibDB.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibMsgMemoForm.h"
 #include "framework/LibUtilsMessaggi.h"
-#include "masks/LibMaskForm.h"
 #include "platform/Risponditore.h"
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
@@ -314,7 +315,7 @@ QStringList CalcolaQuadriScrittiInSerie(const QMap<QString, QList<int>>& Quadri,
     const int totale = int(Quadri.size());
     // Each table locked once for the run, and the returns' holders looked up once: the lock store
     // is the one place every workstation waits on.
-    const TSerieRicalcoli serie;
+    const TSerieLockTabelle serie;
     std::optional<TScritturaDichiarazioni> scrittura(std::in_place, Quadri.keys());
     // A return held by another workstation is refused by its own sections, each said as it is met.
     if (!scrittura->Concessa())

@@ -248,6 +248,22 @@ quint64 PresaLockChiave(const QString& Item);
 // failure is reported).
 std::optional<QStringList> ScambiaLockChiavi(const QStringList& Rilascia, const QStringList& Prendi,
                                              const QString& Info);
+// A series of work on many returns (the computation of an import): while it lives, a table lock
+// this process takes stays taken, a release of it waiting for the series' end, where each is given
+// back once. The lock store, which every workstation waits on, is then written once per table for
+// the whole series instead of at each take and release, for each section of each return. Series
+// do not nest: one made while another runs leaves the locks to that one.
+class TSerieLockTabelle {
+public:
+    TSerieLockTabelle();
+    ~TSerieLockTabelle();
+    TSerieLockTabelle(const TSerieLockTabelle&) = delete;
+    TSerieLockTabelle& operator=(const TSerieLockTabelle&) = delete;
+
+private:
+    bool FAttiva;
+};
+
 // Table locks; true without doing anything while the lock manager is missing or inactive.
 bool StartLockNomeTabella(const QString& NomeTabella, const QString& Info, bool ShowAbort);
 bool EndLockNomeTabella(const QString& NomeTabella);
