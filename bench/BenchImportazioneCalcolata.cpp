@@ -4,9 +4,10 @@
 // Each pass imports a new set of returns. Counters, per return: the time, the statements the
 // session sent, and the lock store's transactions (holds of its semaphore, on a connection of its
 // own) and writes of its shared list.
-// Built on an earlier version of the program, whose import computed nothing, the same file gives
-// the figures to set beside these: there the line that installs the computation is left out, as
-// that version has none to install.
+// Beside it (percorso 1), the same import with its computation sent return by return, each on its
+// own, as before the returns were computed as one series. Built on an earlier version of the
+// program, whose import computed nothing, percorso 0 of the same file gives the import alone: there
+// the line that installs the computation and percorso 1 are left out, as that version has neither.
 // PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchModello.h"
@@ -110,25 +111,37 @@ TConteggio Conta(const std::function<void()>& Esegui) {
     return c;
 }
 
+// The kinds of run, argument "percorso": the window's import, or the same import with its
+// computation sent return by return, each on its own, as the program did before it ran the returns
+// as one series.
+enum TPercorso { prImportazione, prDichiarazionePerDichiarazione };
+
+bool Importa(int Percorso, int Passo, const QString& File) {
+    TRipresaAscii r;
+    if (Percorso == prImportazione)
+        return r.Importa(File);
+    bool riuscita = r.RipresaDaAscii(File, 1);
+    for (int i = 0; i < Dichiarazioni; ++i)
+        riuscita = CalcolaQuadriScritti(Codice(Passo, i), {IdResFrontespizio, IdResRC}).isEmpty() && riuscita;
+    return riuscita;
+}
+
 void BM_ImportazioneCalcolata(benchmark::State& State) {
     TAmbiente* a = Ambienti.Prepara(State);
     if (!a)
         return;
+    const int percorso = int(State.range(1));
     bool riuscita = true;
     TConteggio conteggio;
     for (auto _ : State) {
         State.PauseTiming();
         const QString file = ScriviFile(*a, ++a->Passo);
-        TRipresaAscii r;
         State.ResumeTiming();
-        riuscita = !file.isEmpty() && r.Importa(file) && riuscita;
+        riuscita = !file.isEmpty() && Importa(percorso, a->Passo, file) && riuscita;
     }
     // Counted once more, outside the measurement.
     const QString file = ScriviFile(*a, ++a->Passo);
-    conteggio = Conta([&] {
-        TRipresaAscii r;
-        r.Importa(file);
-    });
+    conteggio = Conta([&] { Importa(percorso, a->Passo, file); });
     if (!riuscita)
         State.SkipWithError("importazione non riuscita");
     State.counters["s_per_dich"] =
@@ -139,9 +152,7 @@ void BM_ImportazioneCalcolata(benchmark::State& State) {
 }
 
 BENCHMARK(BM_ImportazioneCalcolata)
-    ->ArgNames({"motore"})
-    ->Arg(mdSQLite)
-    ->Arg(mdPostgreSQL)
+    ->Apply([](benchmark::internal::Benchmark* b) { SuiMotori(b, {prImportazione, prDichiarazionePerDichiarazione}); })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -413,7 +413,7 @@ QString TRipresaAscii::ScriviElemento(TScrittoreImportazione& S, const TElemento
 QStringList TRipresaAscii::CalcolaQuadriImportati() const {
     return CalcolaQuadriScrittiInSerie(FQuadriScritti, [this](int Fatti, int Totale) {
         Avanza(Totale, Fatti);
-        return Fatti == Totale || !Interrotta || !Interrotta();
+        return !Interrotta || !Interrotta();
     });
 }
 

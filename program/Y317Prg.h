@@ -94,9 +94,9 @@ QStringList CalcolaQuadriScritti(const QString& CodFisc, const QList<int>& Quadr
 // The sections a path wrote into many returns (Quadri, by the return's key), each return computed
 // as CalcolaQuadriScritti computes it, within one series of table locks (TSerieLockTabelle) and one
 // check that this workstation may write them. Avanza is told before each return how many of Totale
-// are done, and Totale of Totale at the end; when it answers false the run stops there, and the
-// returns not yet computed have their sections marked "Da ricalcolare", which the lines say. The
-// lines for the path's closing message, as CalcolaQuadriScritti's.
+// are done; when it answers false the run stops there, and the returns not yet computed have their
+// sections marked "Da ricalcolare", which the lines say. The lines for the path's closing message,
+// as CalcolaQuadriScritti's.
 QStringList CalcolaQuadriScrittiInSerie(const QMap<QString, QList<int>>& Quadri,
                                         const std::function<bool(int Fatti, int Totale)>& Avanza);
 // After a take-over (last year's data, a porting) wrote the table of IdRes for many returns: the

@@ -345,7 +345,5 @@ QStringList CalcolaQuadriScrittiInSerie(const QMap<QString, QList<int>>& Quadri,
             righe << QString();
         righe += r;
     }
-    if (Avanza)
-        Avanza(totale, totale);
     return righe;
 }

@@ -215,7 +215,8 @@ TEST_P(TestRipresaAscii, ImportaDallaFinestra) {
     const QString g = Scrivi("y.ZOV", {"[3]", "key1=" + VERDI, "[10]", "key1=" + VERDI, "importo=8",
                                        "[3]", "key1=" + CF2, "cognome=rossi", "[10]", "key1=" + CF2, "importo=12,3,4"});
     EXPECT_FALSE(r.Importa(g));
-    EXPECT_EQ(Avanzamento, (QList<int>{0, 50, 100})) << "the bar stays full at the end";
+    // The taxpayers written, then the computation of the one imported, the bar full at the end.
+    EXPECT_EQ(Avanzamento, (QList<int>{0, 50, 100, 0, 100}));
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
     const QString Messaggio = RisponditoreTest().Dialoghi().front().Testo;
     for (const QString& Parte : {QStringLiteral("Importazione non completata"), QStringLiteral("Dichiaranti importati: 1"),
