@@ -140,7 +140,7 @@ void ModificaAscii(const QString& NomeAscii) {
                          f.errorString());
 }
 
-void TRipresaAscii::Avanza(int Totale, int Fatti) {
+void TRipresaAscii::Avanza(int Totale, int Fatti) const {
     if (Avanzamento)
         Avanzamento(PercentualeSuTotale(Totale, Fatti));
 }
@@ -411,10 +411,10 @@ QString TRipresaAscii::ScriviElemento(TScrittoreImportazione& S, const TElemento
 }
 
 QStringList TRipresaAscii::CalcolaQuadriImportati() const {
-    QStringList Righe;
-    for (auto i = FQuadriScritti.cbegin(); i != FQuadriScritti.cend(); ++i)
-        AggiungiParte(Righe, CalcolaQuadriScritti(i.key(), i.value()));
-    return Righe;
+    return CalcolaQuadriScrittiInSerie(FQuadriScritti, [this](int Fatti, int Totale) {
+        Avanza(Totale, Fatti);
+        return !Interrotta || !Interrotta();
+    });
 }
 
 bool TRipresaAscii::RipresaDaAsciiPerAU(const QString& FileName, int IdRes) {
@@ -537,6 +537,8 @@ bool TRipresaAscii::Importa(const QString& NomeFile) {
     // The returns written are computed as their windows' saves would, whatever else went wrong.
     MostraFase(QStringLiteral(" Elaborazione in corso: calcolo dei quadri    "));
     const QStringList NonCalcolati = CalcolaQuadriImportati();
+    // The bar ends full, however many returns there were to compute.
+    Avanza(1, 1);
     MostraFase({});
     if (!NonCalcolati.isEmpty())
         Resoconto << QString() << NonCalcolati;

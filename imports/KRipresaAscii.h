@@ -48,6 +48,9 @@ public:
     // The window's progress bar (0 to 100) and phase label; unset without a window.
     std::function<void(int Percentuale)> Avanzamento;
     std::function<void(const QString& Fase)> Fase;
+    // The window's "Interrompi", asked before each return is computed: true stops the computation
+    // there (CalcolaQuadriImportati). Unset without a window.
+    std::function<bool()> Interrotta;
 
     // Tipo 1: from the window (progress shown); 2: without window, the file then marked done
     // (ModificaAscii) once every taxpayer is written. True when nothing was refused and the run
@@ -79,7 +82,8 @@ public:
     // The sections the last RipresaDaAscii wrote, computed as their windows' saves compute them;
     // run once the registry cards are in too, which the computations read. The lines of each
     // return whose sections could not all be computed (left "Da ricalcolare"), for the closing
-    // message; empty when all were.
+    // message; empty when all were. The bar moves return by return; a stop ("Interrotta") leaves
+    // the returns not yet computed "Da ricalcolare", and the lines say which.
     QStringList CalcolaQuadriImportati() const;
 
 private:
@@ -108,7 +112,7 @@ private:
     // The parcels of the written returns Key1 whose IMU cannot be computed from their kind, kept
     // for the counts.
     void VerificaTerreni(const QSet<QString>& Key1);
-    void Avanza(int Totale, int Fatti);
+    void Avanza(int Totale, int Fatti) const;
 
     QStringList FErrore;
     QStringList FConteggi;

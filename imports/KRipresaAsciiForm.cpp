@@ -25,7 +25,7 @@ TFormAscii::TFormAscii(QWidget* Parent) : QDialog(Parent) {
     auto* Label1 = new QLabel(QStringLiteral("Nome File"), this);
     LMDFileOpenEdit1 = new QLineEdit(this);
     LMDFileOpenEdit1->setObjectName(QStringLiteral("LMDFileOpenEdit1"));
-    auto* Sfoglia = new QToolButton(this);
+    auto* Sfoglia = FSfoglia = new QToolButton(this);
     Sfoglia->setText(QStringLiteral("…"));
     Button1 = new QPushButton(QStringLiteral("&Importa"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -58,7 +58,10 @@ TFormAscii::TFormAscii(QWidget* Parent) : QDialog(Parent) {
     FRipresa.Avanzamento = [this](int Percentuale) {
         cxProgressBar1->setValue(Percentuale);
         cxProgressBar1->repaint();
+        // A click on "Interrompi" is taken between two steps.
+        QCoreApplication::processEvents();
     };
+    FRipresa.Interrotta = [this] { return FInterrompi; };
     FRipresa.Fase = [this](const QString& Testo) {
         cxLabel1->setVisible(!Testo.isEmpty());
         cxLabel1->setText(Testo);
@@ -75,9 +78,28 @@ void TFormAscii::LMDFileOpenEdit1PropertiesButtonClick() {
 }
 
 void TFormAscii::Button1Click() {
-    Button1->setEnabled(false);
+    if (FInCorso) {
+        FInterrompi = true;
+        Button1->setEnabled(false);
+        return;
+    }
+    FInterrompi = false;
+    ImpostaInCorso(true);
     FRipresa.Importa(LMDFileOpenEdit1->text().trimmed());
+    ImpostaInCorso(false);
+}
+
+void TFormAscii::ImpostaInCorso(bool InCorso) {
+    FInCorso = InCorso;
+    Button1->setText(InCorso ? QStringLiteral("Interrompi") : QStringLiteral("&Importa"));
     Button1->setEnabled(true);
+    LMDFileOpenEdit1->setEnabled(!InCorso);
+    FSfoglia->setEnabled(!InCorso);
+}
+
+void TFormAscii::reject() {
+    if (!FInCorso)
+        QDialog::reject();
 }
 
 void OpenFormAscii() {

@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QToolButton;
 
 class TFormAscii : public QDialog {
     Q_OBJECT
@@ -24,11 +25,22 @@ public:
 
     // The ellipsis of the file field: the file picker "File ASCII".
     void LMDFileOpenEdit1PropertiesButtonClick();
-    // "&Importa".
+    // "&Importa"; while the import runs the same button is "Interrompi", which stops the
+    // computation of the returns before the next one.
     void Button1Click();
 
+protected:
+    // Not closed while an import runs: "Interrompi" stops it.
+    void reject() override;
+
 private:
+    // While the import runs only "Interrompi" answers.
+    void ImpostaInCorso(bool InCorso);
+
+    QToolButton* FSfoglia = nullptr;
     TRipresaAscii FRipresa;
+    bool FInCorso = false;
+    bool FInterrompi = false;
 };
 
 // Opens the window modally; it is gone when this returns.

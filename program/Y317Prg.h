@@ -7,8 +7,10 @@
 #include "framework/LibGlobals.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class TRibbonToolbar;
@@ -89,6 +91,14 @@ qint32 DopoChiusuraMaschera(qint32 IdRes);
 // never left looking computed. The lines for the path's closing message: the return, the sections
 // not computed and what the computations said; nothing when all went well without a word.
 QStringList CalcolaQuadriScritti(const QString& CodFisc, const QList<int>& Quadri);
+// The sections a path wrote into many returns (Quadri, by the return's key), each return computed
+// as CalcolaQuadriScritti computes it, within one series of table locks (TSerieLockTabelle) and one
+// check that this workstation may write them. Avanza is told before each return how many of Totale
+// are done; when it answers false the run stops there, and the returns not yet computed have their
+// sections marked "Da ricalcolare", which the lines say. The lines for the path's closing message,
+// as CalcolaQuadriScritti's.
+QStringList CalcolaQuadriScrittiInSerie(const QMap<QString, QList<int>>& Quadri,
+                                        const std::function<bool(int Fatti, int Totale)>& Avanza);
 // After a take-over (last year's data, a porting) wrote the table of IdRes for many returns: the
 // section of every return that holds rows there computed as above. What could not be is said in
 // one message; false then, and when the returns could not be read (reported).

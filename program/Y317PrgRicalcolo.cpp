@@ -3,6 +3,8 @@
 // sections that a path other than their windows wrote.
 
 #include "database/definizioni/LibResUtils.h"
+#include "database/lock/LibLockUtils.h"
+#include "database/lock/LibPossesso.h"
 #include "database/sessione/LibDB.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibMsgMemoForm.h"
@@ -137,9 +139,13 @@ bool RicalcolaIrpefSeImmobiliVariati() {
     bool riuscito = EseguiServizio(&TServiziProgramma::RicalcolaTerreniIrpef);
     riuscito = EseguiServizio(&TServiziProgramma::RicalcolaFabbricatiIrpef) && riuscito;
     riuscito = UpdateStatusSQ(0, codFisc) && riuscito;
+    // The sections that follow RN, as the general recalculation orders them: all of them or none,
+    // never an RN and Debiti that RV and RX do not match.
     riuscito = EseguiServizio(&TServiziProgramma::RicalcolaQuadroRN) && riuscito;
+    riuscito = EseguiServizio(&TServiziProgramma::RicalcolaQuadroRV) && riuscito;
+    riuscito = EseguiServizio(&TServiziProgramma::RicalcolaQuadroRX) && riuscito;
     riuscito = EseguiServizio(&TServiziProgramma::RicalcolaQuadroDebiti) && riuscito;
-    // RN and Debiti change nothing on a verified return: the mark stays, so that their totals are
+    // RN and its followers change nothing on a verified return: the mark stays, so that their totals are
     // brought up to date once the return can be written again; a failed step is retried the same way.
     if (riuscito && !IsDichiarazioneVerificata(codFisc))
         return CancellaTraceLog(marca);
@@ -234,15 +240,26 @@ bool CalcolaQuadroRiportato(int IdRes) {
     return false;
 }
 
-QStringList CalcolaQuadriScritti(const QString& CodFisc, const QList<int>& Quadri) {
-    if (CodFisc.isEmpty())
-        return {};
+namespace {
+
+// The sections of Quadri that a path's computation computes, once each and in order: not those the
+// general recalculation computes whole.
+QList<int> QuadriDaCalcolare(const QList<int>& Quadri) {
     QList<int> quadri;
     for (const int q : Quadri)
         if (!quadri.contains(q) && std::find(std::begin(QuadriDellaCatena), std::end(QuadriDellaCatena), q) ==
                                        std::end(QuadriDellaCatena))
             quadri << q;
     std::sort(quadri.begin(), quadri.end());
+    return quadri;
+}
+
+} // namespace
+
+QStringList CalcolaQuadriScritti(const QString& CodFisc, const QList<int>& Quadri) {
+    if (CodFisc.isEmpty())
+        return {};
+    const QList<int> quadri = QuadriDaCalcolare(Quadri);
     // Without the libraries of the sections there is nothing that computes them.
     if (quadri.isEmpty() || !ServizioDisponibile(ServiziProgramma().CalcolaQuadroScritto))
         return {};
@@ -291,4 +308,42 @@ QStringList CalcolaQuadriScritti(const QString& CodFisc, const QList<int>& Quadr
     if (righe.isEmpty())
         return {};
     return QStringList{intestazione} + righe;
+}
+
+QStringList CalcolaQuadriScrittiInSerie(const QMap<QString, QList<int>>& Quadri,
+                                        const std::function<bool(int Fatti, int Totale)>& Avanza) {
+    const int totale = int(Quadri.size());
+    // Each table locked once for the run, and the returns' holders looked up once: the lock store
+    // is the one place every workstation waits on.
+    const TSerieLockTabelle serie;
+    std::optional<TScritturaDichiarazioni> scrittura(std::in_place, Quadri.keys());
+    // A return held by another workstation is refused by its own sections, each said as it is met.
+    if (!scrittura->Concessa())
+        scrittura.reset();
+    QStringList righe;
+    int fatti = 0;
+    for (auto i = Quadri.cbegin(); i != Quadri.cend(); ++i, ++fatti) {
+        if (Avanza && !Avanza(fatti, totale)) {
+            QStringList sospese;
+            for (auto j = i; j != Quadri.cend(); ++j)
+                if (const QList<int> quadri = QuadriDaCalcolare(j.value());
+                    !quadri.isEmpty() && !IsDichiarazioneVerificata(j.key()))
+                    sospese << (SegnaQuadriDaRivedere(j.key(), quadri)
+                                    ? j.key()
+                                    : j.key() + QStringLiteral(" (non è stato possibile segnarla \"Da ricalcolare\")"));
+            if (!sospese.isEmpty()) {
+                if (!righe.isEmpty())
+                    righe << QString();
+                righe << QStringLiteral("Calcolo dei quadri interrotto: i quadri importati di queste dichiarazioni "
+                                        "non sono stati calcolati e restano da ricalcolare:")
+                      << sospese;
+            }
+            return righe;
+        }
+        const QStringList r = CalcolaQuadriScritti(i.key(), i.value());
+        if (!r.isEmpty() && !righe.isEmpty())
+            righe << QString();
+        righe += r;
+    }
+    return righe;
 }

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QUuid>
 #include <algorithm>
+#include <utility>
 #include <map>
 
 TLocks* Locks = nullptr;
@@ -603,8 +604,10 @@ bool TLocks::PrendiSemaforo(int TimeOut) {
     FSemaforoOccupato = false;
     const int tentativi = std::max(TimeOut, PausaSemaforoMs) / PausaSemaforoMs;
     for (int i = 0; i < tentativi; ++i) {
-        if (FConnessione->ProvaSemaforo(LetturaLista()))
+        if (FConnessione->ProvaSemaforo(LetturaLista())) {
+            ++FPreseSemaforo;
             return true;
+        }
         if (!FConnessione->Errore().isEmpty())
             return false;
         if (i + 1 < tentativi)
@@ -1660,6 +1663,39 @@ void DoneLocks() {
     FreeObject(Locks);
 }
 
+namespace {
+
+// The series of table locks running now (TSerieLockTabelle): whether one runs, and the tables it
+// keeps, as their items.
+struct TSerieCorrente {
+    bool Attiva = false;
+    QStringList Tabelle;
+};
+TSerieCorrente SerieLock;
+
+bool TenutaDallaSerie(const QString& Item, TLockType Tipo) {
+    return Tipo == ltTabella && SerieLock.Attiva && SerieLock.Tabelle.contains(Item);
+}
+
+} // namespace
+
+TSerieLockTabelle::TSerieLockTabelle() : FAttiva(!SerieLock.Attiva) {
+    SerieLock.Attiva = true;
+}
+
+TSerieLockTabelle::~TSerieLockTabelle() {
+    if (!FAttiva)
+        return;
+    const QStringList tabelle = std::exchange(SerieLock.Tabelle, {});
+    SerieLock.Attiva = false;
+    for (const QString& t : tabelle)
+        try {
+            EndLock(t, ltTabella);
+        } catch (const EAbort&) {
+            // A stop asked for in the release's wait stays asked, and ends the work at its next step.
+        }
+}
+
 bool StartLock(const QString& Item, TLockType Tipo, const QString& Info, bool ShowAbort) {
     if (!Disponibile())
         return false;
@@ -1669,7 +1705,12 @@ bool StartLock(const QString& Item, TLockType Tipo, const QString& Info, bool Sh
             mtError);
         return false;
     }
-    const bool preso = PrendiLock(ItemNormalizzato(Item, Tipo), Tipo, Info, ShowAbort);
+    const QString item = ItemNormalizzato(Item, Tipo);
+    if (TenutaDallaSerie(item, Tipo))
+        return true;
+    const bool preso = PrendiLock(item, Tipo, Info, ShowAbort);
+    if (preso && Tipo == ltTabella && SerieLock.Attiva)
+        SerieLock.Tabelle << item;
     // What the store's return after an outage found taken, told once this lock is settled.
     Locks->DiLockPersi();
     return preso;
@@ -1679,6 +1720,8 @@ bool EndLock(const QString& Item, TLockType Tipo) {
     if (!Disponibile())
         return false;
     const QString item = ItemNormalizzato(Item, Tipo);
+    if (TenutaDallaSerie(item, Tipo))
+        return true;
     // While the program closes nobody is asked: the lock is given back once the store can be
     // reached, and what could not be is told once, at the end (DoneLocks).
     if (const std::optional<bool> esito = PrimoTentativo(QStringLiteral("EndLock"), Tipo, item,

@@ -140,6 +140,12 @@ public:
     bool Active() const { return FActive; }
     void SetActive(bool Valore) { FActive = Valore; }
 
+    // What this process asked of the lock store since the manager was made: the holds of its
+    // semaphore (each a transaction of the store, which every workstation waits on) and the writes
+    // of the list (each rewrites the whole list). For the measurements of the work that locks.
+    quint64 PreseSemaforo() const { return FPreseSemaforo; }
+    quint64 ScrittureLista() const { return FScrittureLista; }
+
     // The longest lock list the lock table's cell holds.
     static constexpr int LunghezzaMassimaLista = 4096;
 
@@ -220,6 +226,8 @@ private:
     std::unique_ptr<TSondaServer> FSonda;
     std::unique_ptr<QTimer> FTimerMantenimento;
     std::unique_ptr<TConnessioneLocks> FConnessione;
+    quint64 FPreseSemaforo = 0;
+    quint64 FScrittureLista = 0;
     bool FTabellaAperta = false;
     TIniFile FFileLocks;
     quint64 FScrittureLista = 0;
@@ -255,6 +263,22 @@ quint64 PresaLockChiave(const QString& Item);
 // failure is reported).
 std::optional<QStringList> ScambiaLockChiavi(const QStringList& Rilascia, const QStringList& Prendi,
                                              const QString& Info);
+// A series of work on many returns (the computation of an import): while it lives, a table lock
+// this process takes stays taken, a release of it waiting for the series' end, where each is given
+// back once. The lock store, which every workstation waits on, is then written once per table for
+// the whole series instead of at each take and release, for each section of each return. Series
+// do not nest: one made while another runs leaves the locks to that one.
+class TSerieLockTabelle {
+public:
+    TSerieLockTabelle();
+    ~TSerieLockTabelle();
+    TSerieLockTabelle(const TSerieLockTabelle&) = delete;
+    TSerieLockTabelle& operator=(const TSerieLockTabelle&) = delete;
+
+private:
+    bool FAttiva;
+};
+
 // Table locks; true without doing anything while the lock manager is missing or inactive.
 bool StartLockNomeTabella(const QString& NomeTabella, const QString& Info, bool ShowAbort);
 bool EndLockNomeTabella(const QString& NomeTabella);

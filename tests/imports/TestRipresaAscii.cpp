@@ -215,7 +215,8 @@ TEST_P(TestRipresaAscii, ImportaDallaFinestra) {
     const QString g = Scrivi("y.ZOV", {"[3]", "key1=" + VERDI, "[10]", "key1=" + VERDI, "importo=8",
                                        "[3]", "key1=" + CF2, "cognome=rossi", "[10]", "key1=" + CF2, "importo=12,3,4"});
     EXPECT_FALSE(r.Importa(g));
-    EXPECT_EQ(Avanzamento, (QList<int>{0, 50, 100})) << "the bar stays full at the end";
+    // The taxpayers written, then the computation of the one imported, the bar full at the end.
+    EXPECT_EQ(Avanzamento, (QList<int>{0, 50, 100, 0, 100}));
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
     const QString Messaggio = RisponditoreTest().Dialoghi().front().Testo;
     for (const QString& Parte : {QStringLiteral("Importazione non completata"), QStringLiteral("Dichiaranti importati: 1"),
@@ -407,6 +408,26 @@ TEST_P(TestRipresaAscii, ComandoDelMenu) {
     EXPECT_EQ(Finestra, "FormAscii");
     EXPECT_EQ(NumeroRighe(3, CF), 1);
     EXPECT_EQ(TestiDialoghi(), QStringList{"Elaborazione terminata\r\nDichiaranti importati: 1"});
+}
+
+// With the registry companions read after the returns, the window's bar still ends full.
+TEST_P(TestRipresaAscii, LaBarraDellaFinestraArrivaInFondoDopoLeAnagrafiche) {
+    RegistraServiziImportazioni();
+    const QString f = Scrivi("b.zov", {"[3]", "key1=" + CF, "[3]", "key1=" + VERDI});
+    File(Cartella.Percorso("b.aun"), TestoAscii({"[0]", "key1=" + CF, "cogn_rag_s=rossi", "[0]", "key1=" + VERDI,
+                                                 "cogn_rag_s=verdi"}));
+    int Barra = -1;
+    RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+        auto& w = dynamic_cast<TFormAscii&>(d);
+        w.LMDFileOpenEdit1->setText(f);
+        w.Button1->click();
+        Barra = w.cxProgressBar1->value();
+        return int(QDialog::Accepted);
+    });
+    EseguiComandoMenuComune(9600);
+    RipristinaServiziEsterni();
+    EXPECT_EQ(Barra, 100) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_EQ(Valore(0, VERDI, "cogn_rag_s"), "VERDI");
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestRipresaAscii);

@@ -12,6 +12,7 @@
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibTabelleSistema.h"
+#include "database/lock/LibLockUtils.h"
 #include "database/lock/LibPossesso.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
@@ -59,6 +60,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -671,6 +673,94 @@ TEST_P(TestStessiImporti, UnQuadroCheNonSiPuoCalcolareRestaDaRicalcolare) {
         << chiusura.toStdString();
     EXPECT_EQ(ReadRelazioniQuadri(Codice(0)).mid(IdResRC - 1, 1), QStringLiteral("R"));
     EXPECT_TRUE(EsistonoQuadriDaRicalcolare(Codice(0)));
+}
+
+// ---- The computation of many returns ----
+
+class TestCalcoloImportazione : public TestStessiImporti {
+protected:
+    // The exchange file of the case for each person of Persone, one file (and one of each
+    // companion) named Nome in the test's folder, the values as typed.
+    QString FileDiPiuDichiaranti(const TCaso& Caso, const QList<int>& Persone, const QString& Nome) {
+        QMap<QString, QByteArray> parti;
+        for (const int n : Persone) {
+            const QString file = FileAscii(Caso, n, {}, Cartelle.Percorso());
+            for (const QString& estensione : {QStringLiteral("ZOV"), QStringLiteral("aun"), QStringLiteral("au2")})
+                parti[estensione] += LeggiFileTest(file.chopped(3) + estensione);
+        }
+        for (auto p = parti.cbegin(); p != parti.cend(); ++p)
+            ScriviFileTest(Cartelle.Percorso() + Nome + u'.' + p.key(), p.value());
+        return Cartelle.Percorso() + Nome + QStringLiteral(".ZOV");
+    }
+};
+
+ZOV_SU_ENTRAMBI_I_MOTORI(TestCalcoloImportazione);
+
+// A return with land and buildings imported: RN, RV, RX and Debiti come from the import together,
+// as "Ricalcolo" leaves them, never RN and Debiti without RV and RX.
+TEST_P(TestCalcoloImportazione, IFabbricatiImportatiPortanoRNRVRXEDebitiInsieme) {
+    const TCaso& caso = Casi()[3];
+    ASSERT_STREQ(caso.Nome, "terreni e fabbricati");
+    ASSERT_NO_FATAL_FAILURE(Finestre(caso, 0));
+    Ricalcolata(0);
+    RisponditoreTest().Azzera();
+    TRipresaAscii ripresa;
+    EXPECT_TRUE(ripresa.Importa(FileAscii(caso, 1, Codice(0), Cartelle.Percorso()))) << MessaggiMostrati();
+    const QList<int> catena = {IdResRN, IdResRV, IdResRX, IdResDebiti};
+    for (const int idRes : catena)
+        EXPECT_GT(RigheDichiarante(Codice(1), idRes).value_or(0), 0) << Tabella(idRes).toStdString();
+    const QStringList importate = FigureDi(1, catena);
+    Ricalcolata(1);
+    EXPECT_EQ(importate, FigureDi(1, catena));
+}
+
+// "Interrompi" during the computation of an import: the returns computed stay so, those not yet
+// computed are left "Da ricalcolare" and named in the closing message; the bar moved return by
+// return and ends full.
+TEST_P(TestCalcoloImportazione, UnCalcoloInterrottoLasciaDaRicalcolareLeDichiarazioniNonCalcolate) {
+    const QString file = FileDiPiuDichiaranti(Casi()[0], {0, 1, 2}, QStringLiteral("tre"));
+    RisponditoreTest().Azzera();
+    TRipresaAscii ripresa;
+    bool calcolo = false;
+    QList<int> barra;
+    int domande = 0;
+    ripresa.Fase = [&](const QString& Fase) { calcolo = Fase.contains(QStringLiteral("calcolo dei quadri")); };
+    ripresa.Avanzamento = [&](int Percentuale) {
+        if (calcolo)
+            barra << Percentuale;
+    };
+    // "Interrompi" pressed once the first return is computed.
+    ripresa.Interrotta = [&] { return ++domande > 1; };
+    EXPECT_FALSE(ripresa.Importa(file));
+    const QString chiusura = TestiDialoghi().last();
+    const QString interrotto = QStringLiteral("Calcolo dei quadri interrotto");
+    ASSERT_TRUE(chiusura.contains(interrotto)) << chiusura.toStdString();
+    const QString elenco = chiusura.mid(chiusura.indexOf(interrotto));
+    EXPECT_FALSE(elenco.contains(Codice(0))) << chiusura.toStdString();
+    for (const int n : {1, 2}) {
+        EXPECT_TRUE(elenco.contains(Codice(n))) << chiusura.toStdString();
+        EXPECT_EQ(ReadRelazioniQuadri(Codice(n)).mid(IdResRC - 1, 1), QStringLiteral("R")) << n;
+    }
+    EXPECT_NE(ReadRelazioniQuadri(Codice(0)).mid(IdResRC - 1, 1), QStringLiteral("R"));
+    EXPECT_EQ(barra, (QList<int>{0, 33, 100}));
+}
+
+// The computation of an import locks each table once for its whole run: the lock store, which
+// every workstation waits on, is written no more for six returns than for two.
+TEST_P(TestCalcoloImportazione, IlCalcoloDellImportazioneNonScriveILockPerOgniDichiarazione) {
+    ASSERT_NE(Locks, nullptr);
+    const auto scritture = [&](const QList<int>& Persone, const QString& Nome) {
+        const QString file = FileDiPiuDichiaranti(Casi()[0], Persone, Nome);
+        RisponditoreTest().Azzera();
+        const quint64 prima = Locks->ScrittureLista();
+        TRipresaAscii ripresa;
+        EXPECT_TRUE(ripresa.Importa(file)) << MessaggiMostrati();
+        return Locks->ScrittureLista() - prima;
+    };
+    const quint64 due = scritture({0, 1}, QStringLiteral("due"));
+    const quint64 sei = scritture({2, 3, 4, 5, 6, 7}, QStringLiteral("sei"));
+    EXPECT_GT(due, 0u);
+    EXPECT_LE(sei, due);
 }
 
 // ---- A verified return ----

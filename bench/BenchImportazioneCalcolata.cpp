@@ -1,0 +1,164 @@
+// The exchange-file import of 500 returns as its window runs it ("&Importa"), on the shipped model
+// and each engine: each return an employee's frontispiece and RC (income, days, withholdings), so
+// that the import writes two sections per return and then computes RC as its window's save would.
+// Each pass imports a new set of returns. Counters, per return: the time, the statements the
+// session sent, and the lock store's transactions (holds of its semaphore, on a connection of its
+// own) and writes of its shared list.
+// Beside it (percorso 1), the same import with its computation sent return by return, each on its
+// own, as before the returns were computed as one series. Built on an earlier version of the
+// program, whose import computed nothing, percorso 0 of the same file gives the import alone: there
+// the line that installs the computation and percorso 1 are left out, as that version has neither.
+// PostgreSQL runs when ZOV_PG_HOST names a server.
+
+#include "bench/BenchModello.h"
+#include "app/ServiziSottosistemi.h"
+#include "database/sessione/LibDBValori.h"
+#include "imports/KRipresaAscii.h"
+#include "platform/Cp1252.h"
+#include "program/Y317Prg.h"
+#include "shell/LibServiziEsterni.h"
+
+#include <QFile>
+
+namespace {
+
+constexpr int Dichiarazioni = 500;
+constexpr int IdResFrontespizio = 3, IdResRC = 7;
+
+struct TAmbiente : TAmbienteMotore {
+    int Passo = 0;
+    // The columns of RC by the field they hold.
+    QHash<int, QString> ColonneRC;
+};
+
+QString Popola(TMotoreDB Motore, TAmbiente& a);
+TAmbientiModello<TAmbiente> Ambienti(QStringLiteral("importazione_calcolata"), Popola);
+
+// The column of the field IdMask of the section IdRes; empty when none holds it.
+QString Colonna(int IdRes, int IdMask) {
+    const TResInfo* res = GetResInfo(IdRes, 0);
+    for (int i = 1; res && i < res->SectionCount(); ++i)
+        if (res->MemIniFile->ReadInteger(res->GetSection(i), QStringLiteral("IdMask"), 0) == IdMask)
+            return res->GetSection(i);
+    return {};
+}
+
+QString Codice(int Passo, int i) {
+    return QStringLiteral("IMP%1%2").arg(Passo, 4, 10, QLatin1Char('0')).arg(i, 9, 10, QLatin1Char('0'));
+}
+
+QString Popola(TMotoreDB Motore, TAmbiente& a) {
+    ImpostaUtente();
+    PrgConf.Dirs.Temp = Cartella().filePath(QStringLiteral("temp%1/").arg(int(Motore)));
+    QDir().mkpath(PrgConf.Dirs.Temp);
+    if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore)) || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")))
+        return QStringLiteral("modello non caricato");
+    // Every table of the model's index, as the program's start finds them.
+    QList<int> tabelle;
+    for (const auto& r : *ResInfoList)
+        if (r && r->IdRes >= 0 && !tabelle.contains(r->IdRes))
+            tabelle << r->IdRes;
+    for (const int t : std::as_const(tabelle))
+        if (!UniDB->EsisteTabella(GetNomeTabellaDaIdRes(t), false) && !UniDB->CreaTabella(t, {}, {}, false, true))
+            return QStringLiteral("tabelle non create");
+    if (!InstallaTabelleImmobili() || !InstallaTabelleF24())
+        return QStringLiteral("archivi non creati");
+    // The program's start: every subsystem's routines, and the computation the import runs.
+    RegistraServiziSottosistemi();
+    ServiziEsterni().CalcolaQuadriScritti = CalcolaQuadriScritti;
+    // An employee's year: type, income, days, withholdings and surcharges.
+    for (const auto& [IdMask, Valore] : {std::pair{101, "2"}, {103, "30000"}, {115, "365"}, {1121, "6000"}, {122, "380"},
+                                         {123, "150"}, {124, "40"}}) {
+        const QString c = Colonna(IdResRC, IdMask);
+        if (c.isEmpty())
+            return QStringLiteral("campo di RC non trovato");
+        a.ColonneRC.insert(IdMask, c + u'=' + QLatin1String(Valore));
+    }
+    return {};
+}
+
+// The file of the pass: each return its frontispiece and its RC.
+QString ScriviFile(const TAmbiente& a, int Passo) {
+    QStringList righe;
+    for (int i = 0; i < Dichiarazioni; ++i) {
+        const QString k = QStringLiteral("key1=") + Codice(Passo, i);
+        righe << QStringLiteral("[%1]").arg(IdResFrontespizio) << k << QStringLiteral("cognome=ROSSI")
+              << QStringLiteral("nome=MARIO") << QStringLiteral("[%1]").arg(IdResRC) << k << QStringLiteral("key2=1");
+        for (const QString& v : a.ColonneRC)
+            righe << v;
+    }
+    const QString nome = Cartella().filePath(QStringLiteral("passo%1.%2").arg(Passo).arg(PrgConf.AppInfo.Sigla));
+    QFile f(nome);
+    const QByteArray testo = CodificaCp1252(righe.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    if (!f.open(QIODevice::WriteOnly) || f.write(testo) != testo.size())
+        return {};
+    return nome;
+}
+
+// What a run sends: the session's statements, and the lock store's transactions (holds of its
+// semaphore) and writes of its list.
+struct TConteggio {
+    qint64 Istruzioni = 0;
+    quint64 PreseLock = 0, ScrittureLock = 0;
+};
+
+TConteggio Conta(const std::function<void()>& Esegui) {
+    const quint64 prese = Locks->PreseSemaforo(), scritture = Locks->ScrittureLista();
+    TConteggio c;
+    c.Istruzioni = IstruzioniInviate(Esegui);
+    c.PreseLock = Locks->PreseSemaforo() - prese;
+    c.ScrittureLock = Locks->ScrittureLista() - scritture;
+    return c;
+}
+
+// The kinds of run, argument "percorso": the window's import, or the same import with its
+// computation sent return by return, each on its own, as the program did before it ran the returns
+// as one series.
+enum TPercorso { prImportazione, prDichiarazionePerDichiarazione };
+
+bool Importa(int Percorso, int Passo, const QString& File) {
+    TRipresaAscii r;
+    if (Percorso == prImportazione)
+        return r.Importa(File);
+    bool riuscita = r.RipresaDaAscii(File, 1);
+    for (int i = 0; i < Dichiarazioni; ++i)
+        riuscita = CalcolaQuadriScritti(Codice(Passo, i), {IdResFrontespizio, IdResRC}).isEmpty() && riuscita;
+    return riuscita;
+}
+
+void BM_ImportazioneCalcolata(benchmark::State& State) {
+    TAmbiente* a = Ambienti.Prepara(State);
+    if (!a)
+        return;
+    const int percorso = int(State.range(1));
+    bool riuscita = true;
+    TConteggio conteggio;
+    for (auto _ : State) {
+        State.PauseTiming();
+        const QString file = ScriviFile(*a, ++a->Passo);
+        State.ResumeTiming();
+        riuscita = !file.isEmpty() && Importa(percorso, a->Passo, file) && riuscita;
+    }
+    // Counted once more, outside the measurement.
+    const QString file = ScriviFile(*a, ++a->Passo);
+    conteggio = Conta([&] { Importa(percorso, a->Passo, file); });
+    if (!riuscita)
+        State.SkipWithError("importazione non riuscita");
+    State.counters["s_per_dich"] =
+        benchmark::Counter(double(State.iterations()) * Dichiarazioni, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    State.counters["istruzioni_per_dich"] = double(conteggio.Istruzioni) / Dichiarazioni;
+    State.counters["transazioni_lock_per_dich"] = double(conteggio.PreseLock) / Dichiarazioni;
+    State.counters["scritture_lock_per_dich"] = double(conteggio.ScrittureLock) / Dichiarazioni;
+}
+
+BENCHMARK(BM_ImportazioneCalcolata)
+    ->Apply([](benchmark::internal::Benchmark* b) { SuiMotori(b, {prImportazione, prDichiarazionePerDichiarazione}); })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return EseguiBenchmark(argc, argv, [] { Ambienti.Chiudi(); });
+}
