@@ -242,8 +242,8 @@ TEST_P(TestImportDich, FileRifiutati) {
     EXPECT_EQ(Codici(10), (QStringList{A, A + "_2"}));
 }
 
-// A file cut short, not well formed, declaring a document type or that cannot be opened (a folder
-// of its name, a file this user may not read) stops the run before anything is imported, with one
+// A file cut short, not well formed, declaring a document type or that cannot be opened (a file
+// this user may not read) stops the run before anything is imported, with one
 // error that names the file, its line where it has one and what is wrong in Italian (the reader's
 // English only in the details), never "interrotta"; no temporary table is left.
 TEST_P(TestImportDich, FileDanneggiatoNonImportaNulla) {
@@ -267,17 +267,10 @@ TEST_P(TestImportDich, FileDanneggiatoNonImportaNulla) {
          {"Riga del file: " + QString::number(LineaDichiarazione.toInt() + 1),
           "Il file dichiara un tipo di documento o delle entità: non viene letto"},
          false},
-        {"a folder of its name",
-         [&] {
-             QFile::remove(File);
-             QDir().mkpath(File);
-         },
-         {"Il file non può essere aperto: è una cartella"}, false},
     };
     for (const auto& c : Casi) {
         SCOPED_TRACE(c.Caso);
         RisponditoreTest().Azzera();
-        QDir(File).removeRecursively();
         c.Prepara();
         Seleziona({D});
         EXPECT_FALSE(Importazione.ImportaDichiaranti());
@@ -294,7 +287,6 @@ TEST_P(TestImportDich, FileDanneggiatoNonImportaNulla) {
     }
     // Root reads any file: only another user meets one it may not read.
     if (::geteuid() != 0) {
-        QDir(File).removeRecursively();
         ScriviFileTest(File, Testo);
         ASSERT_TRUE(QFile::setPermissions(File, QFileDevice::WriteOwner));
         RisponditoreTest().Azzera();
@@ -305,9 +297,9 @@ TEST_P(TestImportDich, FileDanneggiatoNonImportaNulla) {
     }
 }
 
-// The list's own file cut short, not well formed or declaring a document type is said in one
-// error naming the file, its line and the cause in Italian, with no routine's name, and the list
-// stays empty.
+// The list's own file cut short, not well formed, declaring a document type or that cannot be
+// opened (a folder of its name) is said in one error naming the file, its line and the cause in
+// Italian, with no routine's name, and the list stays empty.
 TEST_P(TestImportDich, ElencoDaUnFileDanneggiatoDettoUnaVolta) {
     const QString File = Folder + "2025ZOV@" + Tabella(3) + ".xml";
     const QByteArray Testo = LeggiFileTest(File);
@@ -327,17 +319,24 @@ TEST_P(TestImportDich, ElencoDaUnFileDanneggiatoDettoUnaVolta) {
          {"File: " + File, "Riga del file: " + QString::number(Testo.left(Testo.indexOf("?>")).count('\n') + 3),
           "Il file dichiara un tipo di documento o delle entità: non viene letto"}},
     };
-    for (const auto& c : Casi) {
-        SCOPED_TRACE(c.Caso);
-        RisponditoreTest().Azzera();
-        ScriviFileTest(File, c.Dati);
+    const auto Leggi = [&](const QStringList& Righe) {
         EXPECT_FALSE(Importazione.LoadDichiaranti());
         ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << MessaggiMostrati();
         const TRichiestaDialogo& d = RisponditoreTest().Dialoghi().front();
         EXPECT_EQ(d.Icona, TIconaDialogo::Errore);
-        EXPECT_EQ(d.Testo, c.Righe.join(QStringLiteral("\r\n")));
+        EXPECT_EQ(d.Testo, Righe.join(QStringLiteral("\r\n")));
         EXPECT_EQ(Importazione.Elenco.Totale(), 0);
+    };
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Caso);
+        RisponditoreTest().Azzera();
+        ScriviFileTest(File, c.Dati);
+        Leggi(c.Righe);
     }
+    RisponditoreTest().Azzera();
+    ASSERT_TRUE(QFile::remove(File));
+    ASSERT_TRUE(QDir().mkpath(File));
+    Leggi({"File: " + File, "Il file non può essere aperto: è una cartella"});
 }
 
 // A column the file declares of another kind than the table's is converted value by value; a

@@ -250,10 +250,12 @@ TEST_P(TestComandiTelematico, GenerazioneSenzaDichiarazioniScritte) {
     Selezione();
     EXPECT_FALSE(createlematicoupf());
     EXPECT_EQ(Elencate, QStringList{Rifiutata});
-    EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Generazione del file telematico non eseguita:\r\n"
-                                                          "nessuna dichiarazione è stata inserita nella fornitura.\r\n"
-                                                          "Dichiarazioni non inserite nella fornitura:\r\n") +
-                                           Rifiutata + QStringLiteral(": ") + CausaRifiutata})
+    // After the rules of the selection, the one message of the run.
+    ASSERT_EQ(TestiDialoghi().size(), 2) << MessaggiMostrati();
+    EXPECT_EQ(TestiDialoghi().last(), QStringLiteral("Generazione del file telematico non eseguita:\r\n"
+                                                     "nessuna dichiarazione è stata inserita nella fornitura.\r\n"
+                                                     "Dichiarazioni non inserite nella fornitura:\r\n") +
+                                          Rifiutata + QStringLiteral(": ") + CausaRifiutata)
         << MessaggiMostrati();
     EXPECT_FALSE(QFileInfo::exists(FileNonControllato(Primo)));
     EXPECT_FALSE(QFileInfo::exists(PrgConf.Dirs.Telematici + Primo));
