@@ -181,7 +181,7 @@ TEST_P(TestComandiTelematico, Generazione) {
     Java.ImpostaEsito(TJavaFinto::Errori);
     Selezione();
     Attese();
-    ASSERT_TRUE(createlematicoupf());
+    ASSERT_TRUE(createlematicoupf()) << MessaggiMostrati();
     EXPECT_EQ(Elencate, (QStringList{A, A + QStringLiteral("_2"), Rifiutata, B}));
     EXPECT_EQ(Sommario(LeggiFileTest(FileNonControllato(Primo))),
               (QStringList{"A", "B " + A + " 1 001", "C " + A + " 1 001 RN004001", "B " + B + " 1 001",
