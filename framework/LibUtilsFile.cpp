@@ -787,6 +787,17 @@ void ScandisciCartella(const QString& Maschera, quint8 Ricorsivo, const TScandis
     }
 }
 
+QString CausaFileNonLeggibile(const QString& NomeFile) {
+    // A folder opens for reading as a file does: only its kind tells it.
+    if (QFileInfo(NomeFile).isDir())
+        return DescrizioneErroreSistema(EISDIR);
+    const int d = ::open(QFile::encodeName(NomeFile).constData(), O_RDONLY | O_CLOEXEC);
+    if (d < 0)
+        return DescrizioneErroreSistema(errno);
+    ::close(d);
+    return {};
+}
+
 qint64 GetDimensioneFile(const QString& NomeFile) {
     const QFileInfo fi(NomeFile);
     return fi.exists() ? fi.size() : -1;

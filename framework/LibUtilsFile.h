@@ -138,6 +138,9 @@ void ScandisciCartella(const QString& Maschera, quint8 Ricorsivo, const TScandis
                        qint64 Valore1 = 0, qint64 Valore2 = 0);
 // Size in bytes (64-bit), -1 when not found.
 qint64 GetDimensioneFile(const QString& NomeFile);
+// Why the file cannot be opened for reading, in the user's words ("è una cartella", "permesso
+// negato", ...); empty when it can.
+QString CausaFileNonLeggibile(const QString& NomeFile);
 // A plain file name: not empty, no folder part, no control characters and no leading dot (so
 // neither "." nor ".."). A name taken from outside the program is joined to a folder only then.
 bool IsNomeFileSemplice(const QString& Nome);

@@ -13,6 +13,7 @@
 #include "framework/LibDesktop.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
+#include "framework/LibUtilsFile.h"
 #include "framework/LibUtilsMessaggi.h"
 #include "imports/ImportazioneContabilita.h"
 #include "imports/KRipresaAsciiScrittura.h"
@@ -76,30 +77,33 @@ QStringList TabelleAmmesse() {
     return t;
 }
 
-// A table file is read only when it declares no document type: its entities are never expanded.
-const QString MotivoDichiarazioneTipo =
-    QStringLiteral("Il file dichiara un tipo di documento o delle entità: non viene letto");
-
-bool SenzaDichiarazioneTipo(const QString& NomeFile) {
+// Why a table file is refused before its rows are read, as the lines of its message after the
+// file's name: it cannot be opened, or it declares a document type or entities (which are never
+// expanded), said with the line that does. Empty when it may be read: a file that is not well
+// formed is the reader's to say, with its own line.
+QStringList RifiutoPreliminare(const QString& NomeFile) {
+    if (const QString Causa = CausaFileNonLeggibile(NomeFile); !Causa.isEmpty())
+        return {QStringLiteral("Il file non può essere aperto: ") + Causa};
     QFile f(NomeFile);
     if (!f.open(QIODevice::ReadOnly))
-        return false;
+        return {QStringLiteral("Il file non può essere aperto: ") + f.errorString()};
     QXmlStreamReader x(&f);
     while (!x.atEnd()) {
         const auto k = x.readNext();
         if (k == QXmlStreamReader::DTD || k == QXmlStreamReader::EntityReference)
-            return false;
+            return {QStringLiteral("Riga del file: ") + QString::number(x.lineNumber()),
+                    QStringLiteral("Il file dichiara un tipo di documento o delle entità: non viene letto")};
         if (k == QXmlStreamReader::StartElement)
-            return true;
+            break;
     }
-    return !x.hasError();
+    return {};
 }
 
 // The file's rows, or nullptr once the one message that says why the file cannot be read is
 // shown.
 TVirtualTable* CaricaFileXml(const QString& NomeFile) {
-    if (!SenzaDichiarazioneTipo(NomeFile)) {
-        ViewMessaggio({QStringLiteral("File: ") + NomeFile, MotivoDichiarazioneTipo}, {}, mtError);
+    if (const QStringList Rifiuto = RifiutoPreliminare(NomeFile); !Rifiuto.isEmpty()) {
+        ViewMessaggio(QStringList{QStringLiteral("File: ") + NomeFile} + Rifiuto, {}, mtError);
         return nullptr;
     }
     return UniDB->XMLToTabellaVirtuale(NomeFile, {});
@@ -216,8 +220,8 @@ std::optional<QStringList> TImportazioneDichiaranti::CaricaTabelleXml(const QStr
                 FDettagliErroreFile = Dettagli;
                 return std::nullopt;
             };
-            if (!SenzaDichiarazioneTipo(File))
-                return Rifiuta({MotivoDichiarazioneTipo}, {});
+            if (const QStringList Rifiuto = RifiutoPreliminare(File); !Rifiuto.isEmpty())
+                return Rifiuta(Rifiuto, {});
             const QString Temporanea = PrefissoTemporaneo + Tabella;
             // Dropped first, so that a failed load leaves nothing to drop.
             if (!UniDB->EliminaTabella(Temporanea))

@@ -1,5 +1,6 @@
 #include "imu/LibAliquoteImu.h"
 
+#include "database/backup/LibXMLTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/dialetti/LibDBDialetto.h"
 #include "database/sessione/LibDB.h"
@@ -611,15 +612,26 @@ void SegnalaCaricamento(const QString& Codice, const QString& Nome, const QStrin
 // cut short changes nothing. Throws what stopped the read, Codice naming the municipality it was
 // in. Touches neither the session nor the user, so that it may run on a thread of its own.
 QList<TComuneLetto> LeggiComuniRichiesti(const QString& FileName, const QStringList& CodiciComuni, QString& Codice) {
+    const QString Titolo = QStringLiteral("Estratto aliquote IMU non leggibile: ") + FileName;
+    if (const QString Causa = CausaFileNonLeggibile(FileName); !Causa.isEmpty())
+        throw ECausaNota({Titolo, QStringLiteral("Il file non può essere aperto: ") + Causa});
     QFile f(FileName);
     if (!f.open(QIODevice::ReadOnly))
-        RaiseEccezione(QStringLiteral("File non leggibile: ") + f.errorString());
+        throw ECausaNota({Titolo, QStringLiteral("Il file non può essere aperto: ") + f.errorString()});
+    // What stopped the reader, said once with the line it stopped at: the reader's own words
+    // under the details.
+    const auto NonLeggibile = [&](const QXmlStreamReader& x) {
+        if (!x.hasError())
+            return ECausaNota({Titolo, QStringLiteral("Il file non contiene alcun elemento")});
+        return ECausaNota({Titolo, QStringLiteral("Riga del file: ") + QString::number(x.lineNumber()),
+                           MotivoErroreXML(x)},
+                          x.errorString());
+    };
     // Exact membership: "E36" must never load "E363".
     const QSet<QString> richiesti(CodiciComuni.cbegin(), CodiciComuni.cend());
     QXmlStreamReader x(&f);
     if (!x.readNextStartElement())
-        RaiseEccezione(QStringLiteral("Estratto aliquote IMU non leggibile: ") +
-                       (x.hasError() ? x.errorString() : QStringLiteral("nessun elemento")));
+        throw NonLeggibile(x);
     QList<TComuneLetto> letti;
     for (int i = 1; x.readNextStartElement(); ++i) {
         Codice = x.attributes().value(QStringLiteral("codicecatasto")).toString();
@@ -629,7 +641,7 @@ QList<TComuneLetto> LeggiComuniRichiesti(const QString& FileName, const QStringL
             letti << LeggiComune(x, Codice, i);
     }
     if (x.hasError())
-        RaiseEccezione(QStringLiteral("Estratto aliquote IMU non leggibile (riga %1): %2").arg(x.lineNumber()).arg(x.errorString()));
+        throw NonLeggibile(x);
     return letti;
 }
 

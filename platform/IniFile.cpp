@@ -21,9 +21,65 @@ TIniFile::TIniFile(const QString& NomeFile) : FNomeFile(NomeFile) {
         CaricaDaFile(NomeFile);
 }
 
+namespace {
+
+// The length of the UTF-8 sequence that starts at i, 0 when none does (a stray byte, a sequence
+// cut short, overlong or outside Unicode).
+int SequenzaUtf8(const QByteArray& d, qsizetype i) {
+    const auto b = [&](qsizetype k) { return k < d.size() ? quint8(d[k]) : quint8(0); };
+    const quint8 c = b(i);
+    int n = 0;
+    quint8 Min = 0x80, Max = 0xBF; // the second byte's range
+    if (c >= 0xC2 && c <= 0xDF)
+        n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        Min = c == 0xE0 ? 0xA0 : 0x80;
+        Max = c == 0xED ? 0x9F : 0xBF;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        Min = c == 0xF0 ? 0x90 : 0x80;
+        Max = c == 0xF4 ? 0x8F : 0xBF;
+    } else
+        return 0;
+    if (b(i + 1) < Min || b(i + 1) > Max)
+        return 0;
+    for (int k = 2; k < n; ++k)
+        if (b(i + k) < 0x80 || b(i + k) > 0xBF)
+            return 0;
+    return n;
+}
+
+// The first byte that is no UTF-8 in data whose other bytes above 127 all are: where a file is
+// UTF-8 but for it. Nullopt when the data is UTF-8, or holds no UTF-8 sequence at all.
+std::optional<TIniFile::TByteNonUtf8> ByteNonUtf8(const QByteArray& d) {
+    std::optional<qsizetype> Primo;
+    bool ConUtf8 = false;
+    for (qsizetype i = 0; i < d.size();) {
+        if ((quint8(d[i]) & 0x80) == 0) {
+            ++i;
+            continue;
+        }
+        if (const int n = SequenzaUtf8(d, i); n > 0) {
+            ConUtf8 = true;
+            i += n;
+            continue;
+        }
+        if (!Primo)
+            Primo = i;
+        ++i;
+    }
+    if (!Primo || !ConUtf8)
+        return std::nullopt;
+    return TIniFile::TByteNonUtf8{d.left(*Primo).count('\n') + 1, quint8(d[*Primo])};
+}
+
+} // namespace
+
 bool TIniFile::CaricaDaFile(const QString& NomeFile, bool RiconosciUtf8) {
     FNomeFile = NomeFile;
     FCodifica = TCodifica::Windows1252;
+    FByteNonUtf8.reset();
     QFile f(NomeFile);
     if (!f.open(QIODevice::ReadOnly)) {
         FSezioni.clear();
@@ -45,6 +101,7 @@ bool TIniFile::CaricaDaFile(const QString& NomeFile, bool RiconosciUtf8) {
             CaricaDaTesto(Testo);
             return true;
         }
+        FByteNonUtf8 = ::ByteNonUtf8(dati);
     }
     CaricaDaTesto(DecodificaCp1252(dati));
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <QStringList>
 #include <vector>
 
@@ -42,6 +43,14 @@ public:
     // Windows-1252 text with accented letters practically never is.
     bool CaricaDaFile(const QString& NomeFile, bool RiconosciUtf8 = false);
     TCodifica Codifica() const { return FCodifica; }
+    // A byte that is not UTF-8 in a file whose other accented letters are (a UTF-8 file with one
+    // byte of another encoding): its line (from 1) and value. Such a file is read as Windows-1252,
+    // which turns its UTF-8 letters into others; the caller names the byte. Only with RiconosciUtf8.
+    struct TByteNonUtf8 {
+        qsizetype Riga = 0;
+        quint8 Byte = 0;
+    };
+    const std::optional<TByteNonUtf8>& ByteNonUtf8() const { return FByteNonUtf8; }
     void CaricaDaTesto(const QString& Testo);
     // Written to a temporary file and renamed, so a failed save never leaves half a file.
     bool SalvaSuFile(const QString& NomeFile) const;
@@ -76,5 +85,6 @@ private:
 
     QString FNomeFile;
     TCodifica FCodifica = TCodifica::Windows1252;
+    std::optional<TByteNonUtf8> FByteNonUtf8;
     std::vector<TSezione> FSezioni;
 };

@@ -10,6 +10,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTreeView>
 
 namespace {
@@ -153,14 +155,46 @@ public:
 
 std::unique_ptr<TRisponditore> CreaRisponditoreQt() { return std::make_unique<TRisponditoreQt>(); }
 
+namespace {
+
+// The widest word a message's line may show: the box wraps its lines between words, never inside
+// one, so a longer word (a file's name, a path) would make it wider than the screen.
+int LarghezzaMassimaParola(const QWidget& Box) {
+    const QScreen* Schermo = Box.screen() ? Box.screen() : QGuiApplication::primaryScreen();
+    const int Disponibile = Schermo ? Schermo->availableGeometry().width() : 1024;
+    return std::max(200, Disponibile / 2);
+}
+
+// The text with each word wider than Larghezza cut in its middle ("inizio…fine"): its start and
+// its end, which tell one name from another, stay readable.
+QString TestoEntroLarghezza(const QString& Testo, const QFontMetrics& Metriche, int Larghezza) {
+    static const QRegularExpression Parola(QStringLiteral("[^\\s]+"));
+    QString Risultato;
+    qsizetype Da = 0;
+    for (auto m = Parola.globalMatch(Testo); m.hasNext();) {
+        const QRegularExpressionMatch p = m.next();
+        Risultato += Testo.mid(Da, p.capturedStart() - Da);
+        const QString w = p.captured();
+        Risultato += Metriche.horizontalAdvance(w) > Larghezza ? Metriche.elidedText(w, Qt::ElideMiddle, Larghezza) : w;
+        Da = p.capturedEnd();
+    }
+    return Risultato + Testo.mid(Da);
+}
+
+} // namespace
+
 std::unique_ptr<QMessageBox> CreaMessageBox(const TRichiestaDialogo& r, QWidget* Parent) {
     auto box = std::make_unique<QMessageBox>(IconaQt(r.Icona), r.Titolo, QString(), QMessageBox::NoButton, Parent);
     box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    const int Larghezza = LarghezzaMassimaParola(*box);
+    const QFontMetrics Metriche(box->font());
+    const QString Testo = TestoEntroLarghezza(r.Testo, Metriche, Larghezza);
     if (r.TaskDialog && !r.Intestazione.isEmpty()) {
-        box->setText(QLatin1String("<b>") + r.Intestazione.toHtmlEscaped() + QLatin1String("</b>"));
-        box->setInformativeText(r.Testo);
+        box->setText(QLatin1String("<b>") + TestoEntroLarghezza(r.Intestazione, Metriche, Larghezza).toHtmlEscaped() +
+                     QLatin1String("</b>"));
+        box->setInformativeText(Testo);
     } else {
-        box->setText(r.Testo);
+        box->setText(Testo);
     }
     const QString dettagli = QStringList{r.Dettagli, r.PieDiPagina}.join(QLatin1String("\n\n")).trimmed();
     if (!dettagli.isEmpty())

@@ -322,11 +322,17 @@ bool StessaChiave(const QString& Chiave, const char* Nome) {
     return Chiave.compare(QLatin1String(Nome), Qt::CaseInsensitive) == 0;
 }
 
-// The faults that make the file unusable as a whole: a section or key the program does not know
-// (a misspelt name would silently leave a setting out), a line without a key's name, and a folder
-// named with nothing. Every fault found, in the file's order.
+// The faults that make the file unusable as a whole: a byte of another encoding in a UTF-8 file
+// (read as Windows-1252, its accented folder would be another folder), a section or key the
+// program does not know (a misspelt name would silently leave a setting out), a line without a
+// key's name, and a folder named with nothing. Every fault found, in the file's order.
 QStringList ErroriConfigurazione(const TIniFile& Ini) {
     QStringList Errori;
+    if (const auto& b = Ini.ByteNonUtf8())
+        Errori << QStringLiteral("riga %1: il byte 0x%2 non è UTF-8, mentre le altre lettere accentate del file "
+                                 "sono scritte in UTF-8 (salvare il file in UTF-8)")
+                      .arg(b->Riga)
+                      .arg(QString::number(b->Byte, 16).toUpper().rightJustified(2, u'0'));
     for (const TIniFile::TSezione& s : Ini.Sezioni()) {
         const TSezioneConfigurazione* Nota = SezioneConfigurazione(s.Nome);
         const QString Sezione = QStringLiteral("sezione [") + s.Nome + u']';

@@ -248,6 +248,16 @@ bool TEsecuzioneFornitura::Concludi() {
         ErroreComandi({QStringLiteral("Generazione del file telematico non eseguita:"), Causa});
         return false;
     }
+    // A file of its header and its tail alone would pass as a supply ready to be sent: none is
+    // made, and why each return was left out is said with it.
+    if (FChiavi.isEmpty()) {
+        ErroreComandi(QStringList{QStringLiteral("Generazione del file telematico non eseguita:"),
+                                  QStringLiteral("nessuna dichiarazione è stata inserita nella fornitura.")} +
+                      (FEscluse.isEmpty() ? QStringList()
+                                          : QStringList{QStringLiteral("Dichiarazioni non inserite nella fornitura:")} +
+                                                FEscluse));
+        return false;
+    }
     return generazionetelematico(FCartella.filePath(QStringLiteral("REDTMP")), Completo(), FListaISA,
                                  TFileIntero::Sostituisce);
 }

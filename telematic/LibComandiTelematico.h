@@ -42,7 +42,8 @@ public:
     // The current return alone.
     bool ScriviDichiarazioneCorrente();
     // The work supply finished and the complete file (Completo) made from it with the ISA records,
-    // in the run's folder; false after saying why.
+    // in the run's folder; false after saying why, also when no return was written into it (the
+    // returns left out said with it).
     bool Concludi();
     QString Completo() const;
     // The complete file copied whole under NomeFinale, in place of an earlier one: the runs that

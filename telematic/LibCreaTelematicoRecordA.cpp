@@ -4,7 +4,6 @@
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibGlobals.h"
-#include "framework/LibUtilsMessaggi.h"
 #include "taxpayers/LibAnagraficaUnica.h"
 #include "telematic/LibCreaTelematico.h"
 #include "telematic/LibIntermediari.h"
@@ -33,8 +32,8 @@ bool TCreaTelematico::ScrivoRecordA(const QString& IdDich, TipoRecordA Tipo) {
         CaricaIntermediarioAttivo({});
     const TIntermediarioAttivo& a = IntermediarioAttivo();
     if (!a.Presente()) {
-        // A header without a supplier would be refused by the agency: the run stops here.
-        ViewMessaggio({QStringLiteral("Nessun intermediario attivo")}, QStringLiteral("Attenzione"), mtError);
+        // A header without a supplier would be refused by the agency: the run stops here, and its
+        // caller says why.
         Interrompi(QStringLiteral("Nessun intermediario attivo"));
         return false;
     }

@@ -16,6 +16,7 @@
 #include "platform/Risponditore.h"
 #include "platform/Tentativi.h"
 #include "shell/LibAggCtrlTelem.h"
+#include "telematic/LibFornituraRegistrata.h"
 #include "telematic/LibProdottoInvio.h"
 #include "telematic/LibRegistroTelematico.h"
 #include "telematic/LibSendora.h"
@@ -474,15 +475,14 @@ bool FileControllatoProntoInvio(const QString& NomeFile, bool Controllato) {
     const QString Destinazione = PrgConf.Dirs.Telematici + QFileInfo(NomeFile).fileName();
     // Copied whole first, in place of an older checked file the user agreed to replace: the
     // original goes only when the checked copy is in place.
-    if (const QString Causa = CopiaFileControllato(NomeFile, Destinazione); !Causa.isEmpty()) {
+    if (const QString Causa = SpostaFornituraControllata(NomeFile, Destinazione, Controllato,
+                                                         [&] { return CopiaFileControllato(NomeFile, Destinazione); });
+        !Causa.isEmpty()) {
         ErroreControlli(
             {QStringLiteral("Impossibile spostare il file controllato nella cartella dei file controllati:"),
              Destinazione, Causa, QStringLiteral("Il file resta in: ") + NomeFile});
         return false;
     }
-    QFile::remove(NomeFile);
-    if (Controllato)
-        MemorizzaDataControlloNelRegistroTelematici(NomeFile, StatoControllato);
     if (ModelloXml() && QFileInfo(Destinazione).suffix().toUpper() == QLatin1String("XML"))
         ApriDocumentoSalvato(Destinazione);
     if (!GetPathSendora().isEmpty()) {

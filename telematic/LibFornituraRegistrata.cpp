@@ -20,6 +20,10 @@ namespace {
 const QString PrefissoNota = QStringLiteral(".fornitura in corso ");
 const QString ChiaveProcesso = QStringLiteral("Processo=");
 const QString ChiaveFile = QStringLiteral("File=");
+// A note of a move into the checked folder: where the checked copy goes, and whether its row is
+// to be recorded as checked.
+const QString ChiaveControllato = QStringLiteral("Controllato=");
+const QString ChiaveVerificato = QStringLiteral("Verificato=");
 
 void Passo(const char* Nome) {
     if (PassoFornituraRegistrata)
@@ -31,19 +35,31 @@ void ErroreFornitura(const QString& Causa) {
                   QStringLiteral("Errore"), mtError);
 }
 
-// The note of a run that is about to register NomeFinale, written whole; its path, or empty after
-// saying why.
-QString ScriviNota(const QString& NomeFinale) {
+struct TNota {
+    QString Processo;
+    // The supply file as the register knows it, in the folder of files not yet checked.
+    QString File;
+    // Only in the note of a move: the checked copy's path.
+    QString Controllato;
+    bool Verificato = false;
+};
+
+// The note of this process about to make or move the file of n, written whole in the telematic
+// folder; its path, or the cause in Causa.
+QString ScriviNota(const TNota& n, QString& Causa) {
     const QDir Cartella(PrgConf.Dirs.Telematici);
     const QString Nota = Cartella.filePath(PrefissoNota + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    QString Testo = ChiaveProcesso + ImprontaProcesso() + u'\n' + ChiaveFile + n.File + u'\n';
+    if (!n.Controllato.isEmpty())
+        Testo += ChiaveControllato + n.Controllato + u'\n' + ChiaveVerificato + (n.Verificato ? u'1' : u'0') + u'\n';
     try {
         if (!Cartella.mkpath(QStringLiteral(".")))
             throw ECausaNota({QStringLiteral("Impossibile creare la cartella ") + Cartella.path()});
         TFileIntero f(Nota, TFileIntero::SoloSeLibero);
-        f.Scrivi((ChiaveProcesso + ImprontaProcesso() + u'\n' + ChiaveFile + NomeFinale + u'\n').toUtf8());
+        f.Scrivi(Testo.toUtf8());
         f.Concludi();
     } catch (const Exception& e) {
-        ErroreFornitura(e.Message());
+        Causa = e.Message();
         return {};
     }
     return Nota;
@@ -53,11 +69,6 @@ QString ScriviNota(const QString& NomeFinale) {
 bool EliminaRegistrazione(const QString& NomeFinale) {
     return EliminaDalRegistroTelematici(NomeFinale, [&] { return EliminaDichiarazioniRegistro(NomeFinale); });
 }
-
-struct TNota {
-    QString Processo;
-    QString File;
-};
 
 // What a note says; empty when it cannot be read or says no file.
 std::optional<TNota> LeggiNota(const QString& Percorso) {
@@ -70,15 +81,23 @@ std::optional<TNota> LeggiNota(const QString& Percorso) {
             n.Processo = Riga.mid(ChiaveProcesso.size());
         else if (Riga.startsWith(ChiaveFile))
             n.File = Riga.mid(ChiaveFile.size());
+        else if (Riga.startsWith(ChiaveControllato))
+            n.Controllato = Riga.mid(ChiaveControllato.size());
+        else if (Riga.startsWith(ChiaveVerificato))
+            n.Verificato = Riga.mid(ChiaveVerificato.size()) == QLatin1String("1");
     }
     if (n.File.isEmpty())
         return std::nullopt;
     return n;
 }
 
+QString CartellaDi(const QString& File) {
+    return QDir::toNativeSeparators(QFileInfo(File).absolutePath());
+}
+
 // Settles the file of a run that ended before its note went: what became of it, or empty when the
 // register could not be read or written (said), so that the note stays for the next start.
-QString Sistema(const QString& File) {
+QString SistemaRegistrazione(const QString& File) {
     const QString Nome = QFileInfo(File).fileName();
     const std::optional<bool> Registrato = EsisteFileNelRegistroTelematici(File);
     if (!Registrato)
@@ -88,21 +107,73 @@ QString Sistema(const QString& File) {
                QStringLiteral(
                    ": la generazione si era fermata prima della registrazione; nessun file è stato creato.");
     if (QFileInfo::exists(File))
-        return Nome + QStringLiteral(": il file è completo e registrato, nella cartella ") +
-               QDir::toNativeSeparators(QFileInfo(File).absolutePath()) + u'.';
+        return Nome + QStringLiteral(": il file è completo e registrato, nella cartella ") + CartellaDi(File) + u'.';
     if (!EliminaRegistrazione(File))
         return {};
     return Nome + QStringLiteral(": il file non era stato scritto; la sua riga è stata tolta dal registro "
                                  "dei file telematici.");
 }
 
+// Whether the two files hold the same bytes (false when either cannot be read).
+bool StessoContenuto(const QString& a, const QString& b) {
+    QFile Fa(a), Fb(b);
+    if (!Fa.open(QIODevice::ReadOnly) || !Fb.open(QIODevice::ReadOnly) || Fa.size() != Fb.size())
+        return false;
+    while (!Fa.atEnd())
+        if (Fa.read(1 << 16) != Fb.read(1 << 16))
+            return false;
+    return true;
+}
+
+// The checked copy in place, the original goes; the cause when it could not.
+QString RimuoviOriginale(const TNota& n) {
+    if (QFileInfo::exists(n.File) && !QFile::remove(n.File))
+        return QStringLiteral("Impossibile eliminare il file non controllato ") + QDir::toNativeSeparators(n.File);
+    return {};
+}
+
+// The moved file's row recorded as checked when it was; false when the register refused (said).
+bool RegistraControllo(const TNota& n) {
+    return !n.Verificato || MemorizzaDataControlloNelRegistroTelematici(n.File, StatoControllato);
+}
+
+// Settles the move of a run that ended before its note went: one sendable file of the supply
+// left, and what became of it; empty when that could not be done (the note stays).
+QString SistemaSpostamento(const TNota& n) {
+    const QString Nome = QFileInfo(n.File).fileName();
+    const bool Originale = QFileInfo::exists(n.File);
+    const bool Copia = QFileInfo::exists(n.Controllato);
+    // The copy takes its name only whole: a copy equal to the original is the checked file.
+    if (Copia && (!Originale || StessoContenuto(n.File, n.Controllato))) {
+        if (const QString Causa = RimuoviOriginale(n); !Causa.isEmpty()) {
+            ViewMessaggio({Nome + QStringLiteral(": spostamento tra i file controllati non concluso."), Causa},
+                          QStringLiteral("Errore"), mtError);
+            return {};
+        }
+        if (!RegistraControllo(n))
+            return {};
+        return Nome + QStringLiteral(": il file controllato è nella cartella ") + CartellaDi(n.Controllato) +
+               (Originale ? QStringLiteral("; la copia rimasta tra i file non controllati è stata eliminata.")
+                          : QStringLiteral("."));
+    }
+    if (Originale)
+        return Nome + QStringLiteral(": lo spostamento tra i file controllati non era stato eseguito; il file "
+                                     "resta nella cartella ") +
+               CartellaDi(n.File) + u'.';
+    return Nome + QStringLiteral(": il file non si trova né nella cartella ") + CartellaDi(n.File) +
+           QStringLiteral(" né nella cartella ") + CartellaDi(n.Controllato) + u'.';
+}
+
 } // namespace
 
 bool RegistraENomina(const QString& Completo, const QString& NomeFinale, TFileIntero::TNome Modo,
                      const QStringList& Chiavi) {
-    const QString Nota = ScriviNota(NomeFinale);
-    if (Nota.isEmpty())
+    QString CausaNota;
+    const QString Nota = ScriviNota({{}, NomeFinale}, CausaNota);
+    if (Nota.isEmpty()) {
+        ErroreFornitura(CausaNota);
         return false;
+    }
     Passo("annotata");
     if (!MemorizzaRegistroTelematici(NomeFinale,
                                      [&] { return MemorizzaDichiarazioniRegistro(NomeFinale, Chiavi); })) {
@@ -125,6 +196,29 @@ bool RegistraENomina(const QString& Completo, const QString& NomeFinale, TFileIn
     return true;
 }
 
+QString SpostaFornituraControllata(const QString& File, const QString& Controllato, bool Verificato,
+                                   const std::function<QString()>& Copia) {
+    const TNota n{{}, File, Controllato, Verificato};
+    QString Causa;
+    const QString Nota = ScriviNota(n, Causa);
+    if (Nota.isEmpty())
+        return Causa;
+    Passo("spostamento annotato");
+    if (Causa = Copia(); !Causa.isEmpty()) {
+        QFile::remove(Nota);
+        return Causa;
+    }
+    Passo("copia controllata");
+    // An original left beside its copy, or a check the register did not record, keeps the note:
+    // the next start finishes the move.
+    if (Causa = RimuoviOriginale(n); !Causa.isEmpty())
+        return Causa;
+    Passo("spostata");
+    if (RegistraControllo(n))
+        QFile::remove(Nota);
+    return {};
+}
+
 void SistemaFornitureInterrotte() {
     const QDir Cartella(PrgConf.Dirs.Telematici);
     QStringList Sistemate;
@@ -135,7 +229,8 @@ void SistemaFornitureInterrotte() {
         const std::optional<TNota> Nota = LeggiNota(Percorso);
         if (!Nota || !ProcessoTerminato(Nota->Processo))
             continue;
-        const QString Esito = Sistema(Nota->File);
+        const QString Esito =
+            Nota->Controllato.isEmpty() ? SistemaRegistrazione(Nota->File) : SistemaSpostamento(*Nota);
         if (Esito.isEmpty())
             continue;
         QFile::remove(Percorso);

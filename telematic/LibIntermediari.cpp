@@ -120,10 +120,8 @@ QString CaptionIntermediarioAttivo() {
 bool CaricaIntermediarioAttivo(const QString& Key) {
     Attivo() = {};
     const TQueryAperta q(LeggiIntermediari(Key));
-    if (!q || q->IsEmpty()) {
-        NessunIntermediario();
+    if (!q || q->IsEmpty())
         return false;
-    }
     q->First();
     Attivo() = {Testo(q, "key1"), Testo(q, "cognome"), Testo(q, "nome"), Testo(q, "tipo_utent")};
     AggiornaCaption();
@@ -158,8 +156,9 @@ void SelezionaIntermediario() {
     g.CampoChiave = QStringLiteral("key1");
     g.IdResDidascalie = IdResIntermediari;
     QString scelta;
-    if (ServiziEsterni().ViewDBGridFormBySQLDefWidth(g, scelta) && !scelta.isEmpty())
-        CaricaIntermediarioAttivo(scelta);
+    if (ServiziEsterni().ViewDBGridFormBySQLDefWidth(g, scelta) && !scelta.isEmpty() &&
+        !CaricaIntermediarioAttivo(scelta))
+        NessunIntermediario();
 }
 
 void SelezionaPrimoIntermediario() {

@@ -43,7 +43,8 @@ void AzzeraIntermediarioAttivo();
 QString CaptionIntermediarioAttivo();
 
 // Loads the row of Key (the first row when Key is empty) as the active intermediary and names it
-// in the main window's caption; false, after "Nessun Intermediario trovato!!!", without a row.
+// in the main window's caption; false without a row (or when the table cannot be read), which the
+// caller says in its own words.
 bool CaricaIntermediarioAttivo(const QString& Key);
 // Whether the intermediaries' table holds Key; nothing when the table cannot be read.
 std::optional<bool> EsisteIntermediario(const QString& Key);

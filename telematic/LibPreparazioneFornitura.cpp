@@ -12,12 +12,11 @@
 #include "telematic/LibIntermediari.h"
 #include "telematic/LibRegistroTelematico.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <climits>
 
 namespace {
-
-// Longest name a file system of this platform takes.
-constexpr int LunghezzaMassimaNome = 255;
 
 // The conditions of the first Quante rules, all together.
 QString CondizioneRegole(const QList<std::pair<QString, QString>>& Regole, int Quante) {
@@ -156,6 +155,23 @@ bool SostituzioneConsentita(const QString& Percorso, const QString& Cartella) {
                                    mbNo) == mrYes;
 }
 
+// Why a typed supply name cannot be taken, as the lines of its message; empty when it can. The
+// register holds names of at most Massimo characters, the file system of NAME_MAX bytes.
+QStringList DifettoNomeFornitura(const QString& Nome, int Massimo) {
+    // The name is joined to a folder: a path, "..", or a control character would put the file
+    // elsewhere or make it unreadable.
+    if (!IsNomeFileSemplice(Nome))
+        return {QStringLiteral("Nome del file non valido: ") + Nome,
+                QStringLiteral("Indicare solo il nome del file, senza cartelle.")};
+    if (Nome.size() > Massimo)
+        return {QStringLiteral("Nome del file troppo lungo: %1 caratteri.").arg(Nome.size()),
+                QStringLiteral("Il registro dei file telematici accetta nomi di al massimo %1 caratteri.").arg(Massimo)};
+    if (const qsizetype Byte = QFile::encodeName(Nome).size(); Byte > NAME_MAX)
+        return {QStringLiteral("Nome del file troppo lungo: %1 byte.").arg(Byte),
+                QStringLiteral("Il file system accetta nomi di al massimo %1 byte.").arg(NAME_MAX)};
+    return {};
+}
+
 } // namespace
 
 void NomeFileTelematico(bool Nuovo, const QString& Suffisso, QString& NomeFile, bool& Sostituisci) {
@@ -172,6 +188,9 @@ void NomeFileTelematico(bool Nuovo, const QString& Suffisso, QString& NomeFile, 
     const QString proposta = PropostaNomeFileTelematico(Suffisso);
     if (proposta.isEmpty())
         return;
+    const std::optional<int> Massimo = LunghezzaNomeFileRegistroTelematici();
+    if (!Massimo)
+        return;
     QString percorso;
     for (;;) {
         const std::optional<QString> risposta =
@@ -180,12 +199,8 @@ void NomeFileTelematico(bool Nuovo, const QString& Suffisso, QString& NomeFile, 
         if (!risposta)
             return;
         const QString nome = risposta->trimmed();
-        // The name is joined to a folder: a path, "..", or a control character would put the file
-        // elsewhere or make it unreadable.
-        if (!IsNomeFileSemplice(nome) || nome.size() > LunghezzaMassimaNome) {
-            ViewMessaggio({QStringLiteral("Nome del file non valido: ") + nome.left(LunghezzaMassimaNome),
-                           QStringLiteral("Indicare solo il nome del file, senza cartelle.")},
-                          QStringLiteral("Attenzione"), mtError);
+        if (const QStringList Difetto = DifettoNomeFornitura(nome, *Massimo); !Difetto.isEmpty()) {
+            ViewMessaggio(Difetto, QStringLiteral("Attenzione"), mtError);
             continue;
         }
         percorso = d.TelematiciTemp + nome;

@@ -118,6 +118,17 @@ QString TabellaRegistroTelematici() {
     return {};
 }
 
+std::optional<int> LunghezzaNomeFileRegistroTelematici() {
+    if (UniDB)
+        for (const TUniDB::TCampoDef& c : UniDB->GetListaCampiTabella(IdResRegistroTelematici))
+            if (c.Nome.compare(QLatin1String("nomefile"), Qt::CaseInsensitive) == 0 && c.Size > 0)
+                return c.Size;
+    ViewMessaggio({QStringLiteral("Registro telematici non disponibile:"),
+                   QStringLiteral("lunghezza della colonna del nome del file non definita")},
+                  QStringLiteral("Attenzione"), mtError);
+    return std::nullopt;
+}
+
 std::optional<int> GetUltimoNumeroRegistroTelematici() {
     const QString tabella = TabellaRegistroTelematici();
     if (tabella.isEmpty())

@@ -27,6 +27,10 @@ inline const QString StatoEsportatoInSendora = QStringLiteral("ESPORTATO IN SEND
 // The register's table; empty, after saying so, when its definition or its table is missing.
 QString TabellaRegistroTelematici();
 
+// The longest file name the register holds: its column's length as the table's definition gives
+// it; nothing when the definition cannot be read (the cause said).
+std::optional<int> LunghezzaNomeFileRegistroTelematici();
+
 // The highest number of the model's files, 0 when there is none; nothing when the register could
 // not be read (the cause said), which is never "no file yet".
 std::optional<int> GetUltimoNumeroRegistroTelematici();

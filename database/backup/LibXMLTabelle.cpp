@@ -204,18 +204,6 @@ struct TErroreXML {
     QString Dettagli;
 };
 
-// Why the reader stopped, in the user's words.
-QString MotivoErroreXML(const QXmlStreamReader& x) {
-    switch (x.error()) {
-    case QXmlStreamReader::PrematureEndOfDocumentError:
-        return QStringLiteral("Il file finisce prima della chiusura dei suoi elementi: è incompleto");
-    case QXmlStreamReader::NotWellFormedError:
-        return QStringLiteral("Il testo non è XML ben formato");
-    default:
-        return QStringLiteral("Il contenuto non è quello di un file di tabella");
-    }
-}
-
 thread_local TValoreRifiutatoXML* RifiutoAttivo = nullptr;
 
 struct TColonnaXML {
@@ -441,6 +429,17 @@ private:
 };
 
 } // namespace
+
+QString MotivoErroreXML(const QXmlStreamReader& x) {
+    switch (x.error()) {
+    case QXmlStreamReader::PrematureEndOfDocumentError:
+        return QStringLiteral("Il file finisce prima della chiusura dei suoi elementi: è incompleto");
+    case QXmlStreamReader::NotWellFormedError:
+        return QStringLiteral("Il testo non è XML ben formato");
+    default:
+        return QStringLiteral("Il contenuto non è quello di un file di tabella");
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Writing

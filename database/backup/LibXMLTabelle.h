@@ -3,6 +3,7 @@
 #include "database/sessione/LibDBValori.h"
 
 #include <QString>
+#include <QXmlStreamReader>
 #include <functional>
 
 // XML table files: one table (or the rows of an open dataset) per file, in the rowset format of
@@ -58,3 +59,6 @@ private:
 // Creates the table (it must not exist) and fills it with the file's rows, all or nothing.
 bool XMLToTabella(const QString& NomeFileXML, const QString& NomeTabella,
                   const TProgressCallBack& ProgressCallBack = {});
+
+// Why the reader stopped, in the user's words (its own words are its errorString()).
+QString MotivoErroreXML(const QXmlStreamReader& x);

@@ -90,4 +90,36 @@ TEST(TitoliInteri, MessaggiLarghiQuantoIlLoroTitolo) {
     EXPECT_EQ(TitoloNonLeggibile(*box), QStringList());
 }
 
+// A message naming a file or a folder longer than any screen can show in one line (a name of 274
+// characters, a deep path, as header or as text) stays on the screen: such a word is cut in its
+// middle, its start and end kept; the words around it are as written.
+TEST(MessaggiEntroLoSchermo, NomiLunghiTagliatiNelMezzo) {
+    InstallaTitoliInteri();
+    const QString Nome = QStringLiteral("inizio") + QString(262, u'x') + QStringLiteral("ZZ.tel");
+    const QString Percorso = QStringLiteral("/dati/") + QStringLiteral("cartella-dello-studio/").repeated(30) + Nome;
+    TRichiestaDialogo semplice;
+    semplice.Titolo = QStringLiteral("Attenzione");
+    semplice.Testo = QStringLiteral("Nome del file troppo lungo: ") + Nome + QStringLiteral("\r\nFile: ") + Percorso;
+    semplice.PulsanteOk = true;
+    TRichiestaDialogo task = semplice;
+    task.TaskDialog = true;
+    task.Intestazione = Percorso;
+    for (const TRichiestaDialogo& r : {semplice, task}) {
+        SCOPED_TRACE(r.TaskDialog ? "task dialog" : "message box");
+        const std::unique_ptr<QMessageBox> box = CreaMessageBox(r);
+        Mostra(*box);
+        const QRect schermo = box->screen()->availableGeometry();
+        EXPECT_LE(box->frameGeometry().width(), schermo.width());
+        const QString Mostrato = box->text() + box->informativeText();
+        EXPECT_TRUE(Mostrato.contains(QStringLiteral("Nome del file troppo lungo: inizio"))) << Mostrato.toStdString();
+        EXPECT_TRUE(Mostrato.contains(QStringLiteral("ZZ.tel"))) << Mostrato.toStdString();
+        EXPECT_TRUE(Mostrato.contains(QChar(0x2026))) << Mostrato.toStdString();
+        EXPECT_FALSE(Mostrato.contains(Nome));
+    }
+    // A message whose words all fit is shown as written.
+    TRichiestaDialogo breve = semplice;
+    breve.Testo = QStringLiteral("Il file 1012_0007_ZOV.tel è già presente nella cartella TELEMATICI!");
+    EXPECT_EQ(CreaMessageBox(breve)->text(), breve.Testo);
+}
+
 } // namespace

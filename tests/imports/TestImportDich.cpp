@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QRegularExpression>
+#include <functional>
+#include <unistd.h>
 
 class TestImportDich : public ModelloImportazioni {
 protected:
@@ -240,45 +242,64 @@ TEST_P(TestImportDich, FileRifiutati) {
     EXPECT_EQ(Codici(10), (QStringList{A, A + "_2"}));
 }
 
-// A file cut short or not well formed stops the run before anything is imported, with one error
-// that names the file, its line and what is wrong in Italian (the reader's English only in the
-// details), never "interrotta"; no temporary table is left.
+// A file cut short, not well formed, declaring a document type or that cannot be opened (a file
+// this user may not read) stops the run before anything is imported, with one
+// error that names the file, its line where it has one and what is wrong in Italian (the reader's
+// English only in the details), never "interrotta"; no temporary table is left.
 TEST_P(TestImportDich, FileDanneggiatoNonImportaNulla) {
     const QString File = Folder + "2025ZOV@" + Tabella(22) + ".xml";
     const QByteArray Testo = LeggiFileTest(File);
     const qsizetype UltimaRiga = Testo.lastIndexOf("<z:row");
-    const int Linea = int(Testo.left(UltimaRiga).count('\n')) + 1;
+    const QString Linea = QString::number(Testo.left(UltimaRiga).count('\n') + 1);
+    const QString LineaDichiarazione = QString::number(Testo.left(Testo.indexOf("?>")).count('\n') + 1);
+    const auto Scrivi = [&](const QByteArray& Dati) { return [&, Dati] { ScriviFileTest(File, Dati); }; };
     const struct {
         const char* Caso;
-        QByteArray Dati;
-        const char* Motivo;
+        std::function<void()> Prepara;
+        QStringList Righe;
+        bool ConDettagli;
     } Casi[] = {
-        {"cut short", Testo.left(UltimaRiga + 10), "Il file finisce prima della chiusura dei suoi elementi: è incompleto"},
-        {"not well formed", QByteArray(Testo).insert(UltimaRiga + 6, " <<"), "Il testo non è XML ben formato"},
+        {"cut short", Scrivi(Testo.left(UltimaRiga + 10)),
+         {"Riga del file: " + Linea, "Il file finisce prima della chiusura dei suoi elementi: è incompleto"}, true},
+        {"not well formed", Scrivi(QByteArray(Testo).insert(UltimaRiga + 6, " <<")),
+         {"Riga del file: " + Linea, "Il testo non è XML ben formato"}, true},
+        {"document type", Scrivi(QByteArray(Testo).replace("?>", "?>\n<!DOCTYPE x [<!ENTITY e \"espansa\">]>")),
+         {"Riga del file: " + QString::number(LineaDichiarazione.toInt() + 1),
+          "Il file dichiara un tipo di documento o delle entità: non viene letto"},
+         false},
     };
     for (const auto& c : Casi) {
         SCOPED_TRACE(c.Caso);
         RisponditoreTest().Azzera();
-        ScriviFileTest(File, c.Dati);
+        c.Prepara();
         Seleziona({D});
         EXPECT_FALSE(Importazione.ImportaDichiaranti());
         ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << MessaggiMostrati();
         const TRichiestaDialogo& d = RisponditoreTest().Dialoghi().front();
         EXPECT_EQ(d.Icona, TIconaDialogo::Errore);
-        EXPECT_EQ(d.Testo, QStringLiteral("Importazione non completata\r\nFile: ") + File +
-                               QStringLiteral("\r\nRiga del file: ") + QString::number(Linea) + QStringLiteral("\r\n") +
-                               QString::fromUtf8(c.Motivo));
-        EXPECT_FALSE(d.Dettagli.isEmpty()) << "the reader's own words, for who asks";
+        EXPECT_EQ(d.Testo, QStringLiteral("Importazione non completata\r\nFile: ") + File + QStringLiteral("\r\n") +
+                               c.Righe.join(QStringLiteral("\r\n")));
+        EXPECT_EQ(d.Dettagli.isEmpty(), !c.ConDettagli) << "the reader's own words, for who asks";
         EXPECT_EQ(Codici(10), (QStringList{A, A + "_2"}));
         EXPECT_EQ(Codici(0), QStringList{A});
         for (int IdRes : {3, 10, 22, 0})
             EXPECT_FALSE(UniDB->EsisteTabella("#imp_" + Tabella(IdRes), false)) << IdRes;
     }
+    // Root reads any file: only another user meets one it may not read.
+    if (::geteuid() != 0) {
+        ScriviFileTest(File, Testo);
+        ASSERT_TRUE(QFile::setPermissions(File, QFileDevice::WriteOwner));
+        RisponditoreTest().Azzera();
+        Seleziona({D});
+        EXPECT_FALSE(Importazione.ImportaDichiaranti());
+        EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Importazione non completata\r\nFile: ") + File +
+                                               QStringLiteral("\r\nIl file non può essere aperto: permesso negato")});
+    }
 }
 
-// The list's own file cut short, not well formed or declaring a document type is said in one
-// error naming the file, its line and the cause in Italian, with no routine's name, and the list
-// stays empty.
+// The list's own file cut short, not well formed, declaring a document type or that cannot be
+// opened (a folder of its name) is said in one error naming the file, its line and the cause in
+// Italian, with no routine's name, and the list stays empty.
 TEST_P(TestImportDich, ElencoDaUnFileDanneggiatoDettoUnaVolta) {
     const QString File = Folder + "2025ZOV@" + Tabella(3) + ".xml";
     const QByteArray Testo = LeggiFileTest(File);
@@ -294,20 +315,28 @@ TEST_P(TestImportDich, ElencoDaUnFileDanneggiatoDettoUnaVolta) {
           "Il file finisce prima della chiusura dei suoi elementi: è incompleto"}},
         {"not well formed", QByteArray(Testo).insert(UltimaRiga + 6, " <<"),
          {"File XML non leggibile: " + File, "Riga del file: " + Linea, "Il testo non è XML ben formato"}},
-        {"document type", QByteArray(Testo).replace("?>", "?><!DOCTYPE x [<!ENTITY e \"espansa\">]>"),
-         {"File: " + File, "Il file dichiara un tipo di documento o delle entità: non viene letto"}},
+        {"document type", QByteArray(Testo).replace("?>", "?>\n\n<!DOCTYPE x [<!ENTITY e \"espansa\">]>"),
+         {"File: " + File, "Riga del file: " + QString::number(Testo.left(Testo.indexOf("?>")).count('\n') + 3),
+          "Il file dichiara un tipo di documento o delle entità: non viene letto"}},
+    };
+    const auto Leggi = [&](const QStringList& Righe) {
+        EXPECT_FALSE(Importazione.LoadDichiaranti());
+        ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << MessaggiMostrati();
+        const TRichiestaDialogo& d = RisponditoreTest().Dialoghi().front();
+        EXPECT_EQ(d.Icona, TIconaDialogo::Errore);
+        EXPECT_EQ(d.Testo, Righe.join(QStringLiteral("\r\n")));
+        EXPECT_EQ(Importazione.Elenco.Totale(), 0);
     };
     for (const auto& c : Casi) {
         SCOPED_TRACE(c.Caso);
         RisponditoreTest().Azzera();
         ScriviFileTest(File, c.Dati);
-        EXPECT_FALSE(Importazione.LoadDichiaranti());
-        ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << MessaggiMostrati();
-        const TRichiestaDialogo& d = RisponditoreTest().Dialoghi().front();
-        EXPECT_EQ(d.Icona, TIconaDialogo::Errore);
-        EXPECT_EQ(d.Testo, c.Righe.join(QStringLiteral("\r\n")));
-        EXPECT_EQ(Importazione.Elenco.Totale(), 0);
+        Leggi(c.Righe);
     }
+    RisponditoreTest().Azzera();
+    ASSERT_TRUE(QFile::remove(File));
+    ASSERT_TRUE(QDir().mkpath(File));
+    Leggi({"File: " + File, "Il file non può essere aperto: è una cartella"});
 }
 
 // A column the file declares of another kind than the table's is converted value by value; a

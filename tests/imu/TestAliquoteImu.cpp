@@ -321,15 +321,43 @@ TEST_P(TestAliquoteImu, TheLoadTakesTheRequestedMunicipalitiesOnly) {
     }
     EXPECT_EQ(scadenze, QStringList({"|", "|X", "|", "|"}));
 
-    // Not an extract: a message, nothing loaded.
-    for (const QByteArray& rotto : {QByteArray("non xml"), QByteArray(), QByteArray(QByteArray("<a>") + QByteArray(10000, 'x'))}) {
+    // Not an extract: one error naming the file, the line where the reading stopped and the cause
+    // in Italian (the reader's own words under the details); nothing loaded.
+    const struct {
+        QByteArray Dati;
+        QStringList Righe;
+    } rotti[] = {
+        {"non xml", {"Riga del file: 1", "Il testo non è XML ben formato"}},
+        {"<estratto>\n<comune codicecatasto=\"E363\">\n<<", {"Riga del file: 3", "Il testo non è XML ben formato"}},
+        {QByteArray(QByteArray("<a>\n") + QByteArray(10000, 'x')),
+         {"Riga del file: 2", "Il file finisce prima della chiusura dei suoi elementi: è incompleto"}},
+    };
+    for (const auto& r : rotti) {
+        SCOPED_TRACE(r.Dati.left(40).toStdString());
         TTabellaVirtualeAperta v(CreaTabellaVirtualeDaTabella(Aliquote(), true));
-        ScriviFileTest(file, rotto);
+        ScriviFileTest(file, r.Dati);
         RisponditoreTest().Azzera();
         EXPECT_FALSE(CaricaFileXML(file, v, cf, {QStringLiteral("E363")}, nullptr));
         EXPECT_EQ(v->RecordCount(), 0);
-        EXPECT_TRUE(DialogoMostrato(QStringLiteral("CaricaFileXML"))) << MessaggiMostrati();
+        ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << MessaggiMostrati();
+        EXPECT_EQ(RisponditoreTest().Dialoghi().front().Testo,
+                  (QStringList{QStringLiteral("Estratto aliquote IMU non leggibile: ") + file} + r.Righe)
+                      .join(QStringLiteral("\r\n")));
+        EXPECT_FALSE(RisponditoreTest().Dialoghi().front().Dettagli.isEmpty());
     }
+    // An empty file, and a folder of its name.
+    ScriviFileTest(file, QByteArray());
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(CaricaFileXML(file, e, cf, {QStringLiteral("E363")}, nullptr));
+    EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Estratto aliquote IMU non leggibile: ") + file +
+                                           QStringLiteral("\r\nRiga del file: 1\r\nIl file finisce prima della "
+                                                          "chiusura dei suoi elementi: è incompleto")});
+    const QString cartella = Cartella.Percorso(QStringLiteral("cartella.xml"));
+    ASSERT_TRUE(QDir().mkpath(cartella));
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(CaricaFileXML(cartella, e, cf, {QStringLiteral("E363")}, nullptr));
+    EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Estratto aliquote IMU non leggibile: ") + cartella +
+                                           QStringLiteral("\r\nIl file non può essere aperto: è una cartella")});
     // A 10 MB attribute of a municipality not asked for and 10,000 levels below one asked for are
     // read through, never held.
     {

@@ -268,6 +268,37 @@ TEST_F(TestRunner, CartellaDeiDatiAccentataInOgniCodifica) {
               QStringList{QStringLiteral("Studio Nicolò & C")});
 }
 
+// A UTF-8 file with one byte of another encoding would be read as Windows-1252 and name another
+// data folder ("Studio NicolÃ²"): the start stops naming the byte and its line, and no folder is
+// made. A Windows-1252 file whose letters happen to be no UTF-8 at all is read as it always was.
+TEST_F(TestRunner, ByteNonUtf8InUnFileUtf8) {
+    TCartellaTest cartella;
+    OpzioniRunner().Eseguibile = cartella.Percorso(QStringLiteral("zov"));
+    const QString Base = cartella.Percorso(QStringLiteral("Studio Nicolò/dati"));
+    const QByteArray Testo = "[App]\r\nBaseDir=" + Base.toUtf8() + "\r\n[Copyright]\r\nAzienda=Caff\xe8 srl\r\n";
+    AzzeraPrgConf();
+    InitInfoSistema();
+    ScriviFileTest(PrgConf.NomeFileEsterni, Testo);
+    try {
+        CaricaConfigurazione();
+        ADD_FAILURE() << "a UTF-8 file with a byte of another encoding was read as Windows-1252";
+    } catch (const ECausaNota& e) {
+        EXPECT_EQ(e.Righe(), (QStringList{"Il file di configurazione " + PrgConf.NomeFileEsterni + " contiene errori:",
+                                          QStringLiteral("riga 4: il byte 0xE8 non è UTF-8, mentre le altre lettere "
+                                                         "accentate del file sono scritte in UTF-8 (salvare il file "
+                                                         "in UTF-8)"),
+                                          "Correggere il file e riavviare il programma."}));
+    }
+    EXPECT_TRUE(QDir(cartella.Percorso()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+
+    AzzeraPrgConf();
+    InitInfoSistema();
+    ScriviFileTest(PrgConf.NomeFileEsterni, "[App]\r\nBaseDir=" + CodificaCp1252(Base) + "\r\n[Copyright]\r\nAzienda=Caff\xe8 srl\r\n");
+    ASSERT_NO_THROW(CaricaConfigurazione());
+    EXPECT_EQ(GetCartellaDati(), Base + u'/');
+    EXPECT_EQ(PrgConf.Copyright.Azienda, QStringLiteral("Caffè srl"));
+}
+
 TEST_F(TestRunner, UnaSolaCopiaPerUtente) {
     TCartellaTest cartella;
     OpzioniRunner().Eseguibile = cartella.Percorso(QStringLiteral("zovprova"));

@@ -12,6 +12,7 @@
 #include "telematic/GeneraTelematicoupf.h"
 #include "telematic/LibComandiTelematico.h"
 #include "telematic/LibFirmaLettere.h"
+#include "telematic/LibEsecuzioneControlli.h"
 #include "telematic/LibFornituraRegistrata.h"
 #include "telematic/LibPreparazioneFornitura.h"
 #include "telematic/LibRegistroTelematico.h"
@@ -180,7 +181,7 @@ TEST_P(TestComandiTelematico, Generazione) {
     Java.ImpostaEsito(TJavaFinto::Errori);
     Selezione();
     Attese();
-    ASSERT_TRUE(createlematicoupf());
+    ASSERT_TRUE(createlematicoupf()) << MessaggiMostrati();
     EXPECT_EQ(Elencate, (QStringList{A, A + QStringLiteral("_2"), Rifiutata, B}));
     EXPECT_EQ(Sommario(LeggiFileTest(FileNonControllato(Primo))),
               (QStringList{"A", "B " + A + " 1 001", "C " + A + " 1 001 RN004001", "B " + B + " 1 001",
@@ -236,6 +237,28 @@ TEST_P(TestComandiTelematico, GenerazioneSenzaDichiarazioniDiceLaRegola) {
     EXPECT_EQ(genera(),
               nessuna +
                   QStringLiteral("l'intermediario deve essere uguale al fornitore (Tipo fornitore 10 - 09)"));
+    EXPECT_EQ(RigheQuery(QStringLiteral("select nomefile from ") + TabellaRegistro).size(), 6);
+}
+
+// A supply whose every selected return was left out makes no file of its header and tail alone,
+// registers nothing and offers nothing for sending: it says, in one message, that no return was
+// written and why each was left out.
+TEST_P(TestComandiTelematico, GenerazioneSenzaDichiarazioniScritte) {
+    PrgConf.Impostazioni.Globale.ControlloTelematico = false;
+    for (const QString& k : QStringList{A, A + QStringLiteral("_2"), B})
+        ASSERT_TRUE(SetDichiarazioneVerificata(k, false, true));
+    Selezione();
+    EXPECT_FALSE(createlematicoupf());
+    EXPECT_EQ(Elencate, QStringList{Rifiutata});
+    // After the rules of the selection, the one message of the run.
+    ASSERT_EQ(TestiDialoghi().size(), 2) << MessaggiMostrati();
+    EXPECT_EQ(TestiDialoghi().last(), QStringLiteral("Generazione del file telematico non eseguita:\r\n"
+                                                     "nessuna dichiarazione è stata inserita nella fornitura.\r\n"
+                                                     "Dichiarazioni non inserite nella fornitura:\r\n") +
+                                          Rifiutata + QStringLiteral(": ") + CausaRifiutata)
+        << MessaggiMostrati();
+    EXPECT_FALSE(QFileInfo::exists(FileNonControllato(Primo)));
+    EXPECT_FALSE(QFileInfo::exists(PrgConf.Dirs.Telematici + Primo));
     EXPECT_EQ(RigheQuery(QStringLiteral("select nomefile from ") + TabellaRegistro).size(), 6);
 }
 
@@ -576,10 +599,12 @@ TEST_P(TestComandiTelematico, NomeSoloAFileIntero) {
                     .isEmpty());
 }
 
-// A supply killed at any step of its registering and naming never leaves a file that could be
-// sent without the register knowing it; the next start takes back the rows of a file that never
-// took its name, keeps a file that did, and says which. The complete supply of a real run is
-// registered again under new names by a child process stopped dead at each step in turn.
+// A supply killed at any step of its registering, naming and move into the checked folder never
+// leaves a file that could be sent without the register knowing it, nor, once the next start has
+// settled it, two sendable copies: that start takes back the rows of a file that never took its
+// name, keeps a file that did, removes the original a checked copy was made of (recording its
+// check), and says which in one message. The complete supply of a real run is registered and
+// moved again under new names by a child process stopped dead at each step in turn.
 TEST_P(TestComandiTelematico, FornituraUccisaAOgniPasso) {
     PrgConf.Impostazioni.Globale.ControlloTelematico = false;
     Selezione();
@@ -628,7 +653,13 @@ TEST_P(TestComandiTelematico, FornituraUccisaAOgniPasso) {
         EXPECT_TRUE(Note().isEmpty()) << Note().join(u',').toStdString();
         EXPECT_TRUE(FileSconosciuti().isEmpty()) << FileSconosciuti().join(u',').toStdString();
         const bool Registrata = Registro(QStringLiteral("nomefile")).contains(Nome);
-        EXPECT_EQ(Registrata, QFileInfo::exists(Finale)) << "a register row without its file, or a file without it";
+        const QString Controllato = PrgConf.Dirs.Telematici + Nome;
+        const bool Spostata = QFileInfo::exists(Controllato);
+        EXPECT_FALSE(Spostata && QFileInfo::exists(Finale)) << "two sendable copies of one supply";
+        EXPECT_EQ(Registrata, Spostata || QFileInfo::exists(Finale))
+            << "a register row without its file, or a file without it";
+        if (Registrata)
+            EXPECT_EQ(Stato(Nome), Spostata ? StatoControllato : StatoDaControllare);
         EXPECT_EQ(RigheQuery(QStringLiteral("select key2 from ") + GetNomeTabellaDaIdRes(IdResRegistroDichiarazioni) +
                              QStringLiteral(" where key1 = \"") + Nome + QStringLiteral("\" order by key2")),
                   Registrata ? (QStringList{A, B}) : QStringList());
@@ -639,14 +670,16 @@ TEST_P(TestComandiTelematico, FornituraUccisaAOgniPasso) {
             EXPECT_TRUE(TestiDialoghi().isEmpty()) << MessaggiMostrati();
         }
         if (!Fermato) {
-            EXPECT_TRUE(Registrata);
-            EXPECT_EQ(LeggiFileTest(Finale), LeggiFileTest(Completo));
+            EXPECT_TRUE(Spostata);
+            EXPECT_EQ(LeggiFileTest(Controllato), LeggiFileTest(Completo));
             break;
         }
         Passi << Passo.captured(1);
     }
-    // Every step was reached: the note written, the rows registered, the file named.
-    for (const char* p : {"annotata", "registrata", "nominato", "nominata"})
+    // Every step was reached: the note written, the rows registered, the file named, then the move
+    // noted, the checked copy named and the original removed.
+    for (const char* p : {"annotata", "registrata", "nominato", "nominata", "spostamento annotato",
+                          "copia controllata", "spostata"})
         EXPECT_TRUE(Passi.contains(QLatin1String(p))) << p << " " << Passi.join(u',').toStdString();
 }
 
@@ -712,6 +745,20 @@ TEST_P(TestComandiTelematico, Batch) {
     EXPECT_TRUE(Java.Esecuzioni().isEmpty());
 }
 
+// The batch run without any intermediary says so once, as the reason the supply was not made.
+TEST_P(TestComandiTelematico, BatchSenzaIntermediario) {
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + GetNomeTabellaDaIdRes(IdResIntermediari)));
+    AzzeraIntermediarioAttivo();
+    PrgConf.CommandLine.ExpoDV = true;
+    const bool Ok = createlematicoDV();
+    PrgConf.CommandLine.ExpoDV = false;
+    EXPECT_FALSE(Ok);
+    EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Generazione del file telematico non eseguita:\r\n"
+                                                          "Nessun intermediario attivo")})
+        << MessaggiMostrati();
+    EXPECT_FALSE(QFileInfo::exists(PrgConf.Dirs.Porting + QStringLiteral("RPF252025")));
+}
+
 // "Controllo Entratel": the current return alone in "Test" under the fictitious record A, then
 // checked.
 TEST_P(TestComandiTelematico, ControlloEntratel) {
@@ -775,8 +822,8 @@ TEST_F(TestFornituraBatch, ProgrammaAvviatoInBatch) {
 }
 
 // The process FornituraUccisaAOgniPasso kills: it registers and names the complete supply it is
-// told and stops dead at the step it is told (counting the steps of every file it writes), as a
-// crash would end it there.
+// told, moves it into the checked folder as a check that passed does, and stops dead at the step
+// it is told (counting the steps of every file it writes), as a crash would end it there.
 TEST(TestFornituraUccisaFiglio, RegistraFinoAlPasso) {
     const int Fermata = qEnvironmentVariableIntValue("ZOV_FIGLIO_PASSO");
     if (Fermata <= 0)
@@ -795,8 +842,10 @@ TEST(TestFornituraUccisaFiglio, RegistraFinoAlPasso) {
     };
     PassoFornituraRegistrata = Ferma;
     PassoFileIntero = Ferma;
-    const bool Ok = RegistraENomina(qEnvironmentVariable("ZOV_FIGLIO_COMPLETO"), qEnvironmentVariable("ZOV_FIGLIO_FINALE"),
-                                    TFileIntero::SoloSeLibero, {A, B});
+    const QString Finale = qEnvironmentVariable("ZOV_FIGLIO_FINALE");
+    const bool Ok = RegistraENomina(qEnvironmentVariable("ZOV_FIGLIO_COMPLETO"), Finale, TFileIntero::SoloSeLibero,
+                                    {A, B}) &&
+                    FileControllatoProntoInvio(Finale, true);
     std::printf("ESITO=%d\n", Ok ? 1 : 0);
     std::fflush(stdout);
     std::_Exit(0);

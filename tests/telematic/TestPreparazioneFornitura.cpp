@@ -156,23 +156,49 @@ TEST_P(TestPreparazioneFornitura, NomeDelFileTelematico) {
     EXPECT_EQ(RisponditoreTest().Inputs().front().Domanda, QStringLiteral("Nome del file telematico"));
 
     // A registered name is refused and asked again with the proposal; so are names that are not
-    // plain file names; Cancel gives up.
+    // plain file names, and names longer than the register's column takes (its own length, said
+    // with the name's), each said with its own cause; Cancel gives up.
     RisponditoreTest().Azzera();
-    for (const QString& n : {QStringLiteral("GIA.tel"), QStringLiteral("../a.tel"), QStringLiteral("a/b.tel"),
-                             QString(), QStringLiteral("a\x01" "b.tel"), QString(300, u'x')})
-        RisponditoreTest().AccodaInput(n);
+    const QString Lungo = QStringLiteral("Nome del file troppo lungo: %1 caratteri.\r\nIl registro dei file "
+                                         "telematici accetta nomi di al massimo 100 caratteri.");
+    const struct {
+        QString Nome, Messaggio;
+    } Rifiutati[] = {
+        {QStringLiteral("GIA.tel"), QStringLiteral("Il nome del file è già stato utilizzato: GIA.tel")},
+        {QStringLiteral("../a.tel"), {}},
+        {QStringLiteral("a/b.tel"), {}},
+        {QString(), {}},
+        {QStringLiteral("a\x01" "b.tel"), {}},
+        {QString(97, u'x') + QStringLiteral(".tel"), Lungo.arg(101)},
+        {QString(200, u'x') + QStringLiteral(".tel"), Lungo.arg(204)},
+        {QString(270, u'x') + QStringLiteral(".tel"), Lungo.arg(274)},
+    };
+    for (const auto& r : Rifiutati)
+        RisponditoreTest().AccodaInput(r.Nome);
     RisponditoreTest().AccodaInput(std::nullopt);
     NomeFileTelematico(true, QStringLiteral("ZOV"), nome, sostituisci);
     EXPECT_EQ(nome, QString());
-    EXPECT_EQ(RisponditoreTest().Inputs().size(), 7u);
+    EXPECT_EQ(RisponditoreTest().Inputs().size(), std::size(Rifiutati) + 1);
     for (const auto& r : RisponditoreTest().Inputs())
         EXPECT_EQ(r.Valore, QStringLiteral("1012_0007_ZOV.tel"));
     const QStringList d = TestiDialoghi();
-    ASSERT_EQ(d.size(), 6) << MessaggiMostrati();
-    EXPECT_EQ(d.front(), QStringLiteral("Il nome del file è già stato utilizzato: GIA.tel"));
-    for (int i = 1; i < d.size(); ++i)
-        EXPECT_TRUE(d[i].startsWith(QStringLiteral("Nome del file non valido: "))) << d[i].toStdString();
+    ASSERT_EQ(d.size(), qsizetype(std::size(Rifiutati))) << MessaggiMostrati();
+    for (qsizetype i = 0; i < d.size(); ++i)
+        if (Rifiutati[i].Messaggio.isEmpty())
+            EXPECT_EQ(d[i], QStringLiteral("Nome del file non valido: ") + Rifiutati[i].Nome +
+                                QStringLiteral("\r\nIndicare solo il nome del file, senza cartelle."));
+        else
+            EXPECT_EQ(d[i], Rifiutati[i].Messaggio);
     EXPECT_FALSE(QFile::exists(PrgConf.Dirs.TelematiciTemp + QStringLiteral("../a.tel")));
+
+    // A name as long as the column takes, of letters of two bytes each, is taken and registered.
+    const QString Massimo = QString(96, u'\u00e8') + QStringLiteral(".tel");
+    RisponditoreTest().Azzera();
+    RisponditoreTest().AccodaInput(Massimo);
+    NomeFileTelematico(true, QStringLiteral("ZOV"), nome, sostituisci);
+    EXPECT_EQ(nome, PrgConf.Dirs.TelematiciTemp + Massimo) << MessaggiMostrati();
+    EXPECT_TRUE(MemorizzaRegistroTelematici(nome)) << MessaggiMostrati();
+    EXPECT_EQ(EsisteFileNelRegistroTelematici(nome), std::optional<bool>(true));
 
     // A file of that name already checked, or one left unregistered among those not yet checked
     // (a run that never ended): replaced only when the user agrees; neither is touched here.

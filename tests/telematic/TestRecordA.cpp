@@ -113,8 +113,8 @@ TEST_P(TestRecordA, SenzaIntermediarioEFittizio) {
     EXPECT_EQ(RecordA([](MakeZOV_2025& w) { EXPECT_FALSE(w.ScrivoRecordA(QStringLiteral("RPF25"), LIGHT)); }),
               QByteArray());
     EXPECT_EQ(Errore, QStringLiteral("Nessun intermediario attivo"));
-    EXPECT_EQ(TestiDialoghi(), (QStringList{QStringLiteral("Nessun Intermediario trovato!!!"),
-                                            QStringLiteral("Nessun intermediario attivo")}));
+    // The writer says nothing itself: its caller says the cause once.
+    EXPECT_EQ(TestiDialoghi(), QStringList());
     EXPECT_FALSE(QFile::exists(Risultato));
 
     // Fictitious: the current taxpayer with a registry card is the supplier "01"; without one,
