@@ -616,8 +616,8 @@ bool TMaskObj::RifiutaImportoIllegibile() {
     if (digitato == FTestoIngresso || LeggiImportoDigitato(TestoDelNumero(digitato, TipoInput), v, importo))
         return true;
     ScriviTestoControllo(FTestoIngresso);
-    ViewMessaggio({(importo ? QStringLiteral("Importo non valido nel campo ") : QStringLiteral("Numero non valido nel campo ")) +
-                       DescrizioneCampo() + QStringLiteral(": \"") + digitato + QStringLiteral("\"."),
+    ViewMessaggio({MotivoNelCampo(importo ? QStringLiteral("Importo non valido") : QStringLiteral("Numero non valido"),
+                                  DescrizioneCampo(), digitato),
                    FormaImportoDigitato(importo), QStringLiteral("Il campo torna al valore che aveva.")},
                   {}, mtWarning);
     return false;
@@ -677,9 +677,12 @@ bool TMaskObj::ControllaLimiti() {
 // typed in this visit gives way to the value the field was entered with, so that the field holds
 // a value it takes and the next save is not refused again for it; a value the field already held
 // stays, for the user to correct. True to go on with the value.
+QString MotivoNelCampo(const QString& Motivo, const QString& Campo, const QString& Testo) {
+    return Motivo + QStringLiteral(" nel campo ") + Campo + QStringLiteral(": \"") + Testo + QStringLiteral("\".");
+}
+
 bool TMaskObj::RifiutaValore(QStringList Righe) {
-    Righe[0] += QStringLiteral(" nel campo ") + DescrizioneCampo() + QStringLiteral(": \"") + FTestoUscita +
-                QStringLiteral("\".");
+    Righe[0] = MotivoNelCampo(Righe[0], DescrizioneCampo(), FTestoUscita);
     if (PrgConf.Impostazioni.DisabilitaControlloLimiti) {
         // Closing the question counts as "Continua".
         return ViewQueryMessaggioRigheEtichette(Righe, {}, mtWarning, {mbOK, mbCancel}, mbOK,
