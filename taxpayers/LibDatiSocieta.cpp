@@ -185,20 +185,19 @@ QString TDatiSocieta::NomeFileSocieta() const {
     return PrgConf.Dirs.Extra + CF + QStringLiteral(".soc");
 }
 
-bool TDatiSocieta::ValidaCodiceSocieta(bool Silenzioso) {
+bool TDatiSocieta::ValidaCodiceSocieta() {
     SalvaAbilitato = false;
     const QString Codice = CF.trimmed().toUpper();
     if (Codice.isEmpty())
         return false;
     if (Codice.size() == 16 && !IsAllDigits(Codice)) {
         // A person's code checked as a VAT number would be refused for a cause it does not have.
-        if (!Silenzioso)
-            ViewMessaggio({QStringLiteral("Codice fiscale ") + Codice + QStringLiteral(": è il codice di una persona."),
-                           QStringLiteral("Una società si indica con la sua partita IVA, di 11 cifre.")},
-                          {}, mtWarning);
+        ViewMessaggio({QStringLiteral("Codice fiscale ") + Codice + QStringLiteral(": è il codice di una persona."),
+                       QStringLiteral("Una società si indica con la sua partita IVA, di 11 cifre.")},
+                      {}, mtWarning);
         return false;
     }
-    if (!ControllaPartitaIva(Codice, Silenzioso))
+    if (!ControllaPartitaIva(Codice, false))
         return false;
     CF = Codice;
     bool Trovata = false;

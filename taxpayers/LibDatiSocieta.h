@@ -87,9 +87,9 @@ public:
     void CambiaTipoSocieta(int Tipo);
     void CambiaControlloContabile(int Tipo);
 
-    // Checks CF, fills name and office from the registry and reads the company's file. Silenzioso
-    // refuses a wrong code without saying why (a code still being typed).
-    bool ValidaCodiceSocieta(bool Silenzioso = false);
+    // Checks CF, fills name and office from the registry and reads the company's file; a wrong
+    // code is refused saying why.
+    bool ValidaCodiceSocieta();
     // The code as the window's field holds it. While it is typed only a right VAT number is taken;
     // when the field is left a wrong code is refused saying why. A code is checked once: a box
     // that takes the focus from the field, or leaving it again, brings no second box.
