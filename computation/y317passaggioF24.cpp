@@ -6,6 +6,7 @@
 #include "database/definizioni/LibResUtils.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
+#include "framework/LibImporti.h"
 #include "framework/LibLogForm.h"
 #include "framework/LibUtilsMessaggi.h"
 #include "platform/Ambiente.h"
@@ -52,10 +53,6 @@ TRiferimenti LeggiRiferimenti() {
     r.ComuneSaldo = au.Cod_com0101_saldo;
     r.ComuneAcconto = au.Cod_com0101_acconto.trimmed().isEmpty() ? au.Cod_com0101_saldo : au.Cod_com0101_acconto;
     return r;
-}
-
-QString Importo(double Valore) {
-    return QString::number(Valore, 'f', 2).replace(u'.', u',');
 }
 
 // One row of a section as read: its columns by name.
@@ -180,11 +177,11 @@ void TPassaggio::Debito(int Tipo, const QString& Etichetta, double Valore, int R
     d.Matricola = Matricola;
     bool nonDovuto = false;
     const bool passato = PassaDebito_V12_x2025(d, &nonDovuto);
-    const QString testo = Voce(QStringLiteral("Debito"), Etichetta) + QStringLiteral(" - € ") + Importo(Valore) +
+    const QString testo = Voce(QStringLiteral("Debito"), Etichetta) + QStringLiteral(" - € ") + ImportoScritto(Valore) +
                           QStringLiteral(" - Anno in delega: ") + Periodo;
     if (nonDovuto) {
         // Nobody pays it: neither a debt passed nor one left to correct.
-        Riga(testo + QStringLiteral(": non dovuto: non supera ") + Importo(SogliaMinimoF24(Minimo)) +
+        Riga(testo + QStringLiteral(": non dovuto: non supera ") + ImportoScritto(SogliaMinimoF24(Minimo)) +
                  QStringLiteral(" €"),
              Grigio, true);
         ++FNonDovuti;
@@ -220,7 +217,7 @@ void TPassaggio::Credito(const QString& Codice, const QString& Etichetta, double
     const bool passato = PassaCredito_V12_x2025(c);
     if (Valore != 0) {
         Esito(passato,
-              Voce(QStringLiteral("Credito"), Etichetta) + QStringLiteral(" - € ") + Importo(Valore) +
+              Voce(QStringLiteral("Credito"), Etichetta) + QStringLiteral(" - € ") + ImportoScritto(Valore) +
                   (Matricola.isEmpty() ? QString() : QStringLiteral(" - Matricola: ") + Matricola),
               Rosso, Valore, FCrediti, FTotaleCrediti);
         for (const QString& riferimento : {c.Comune, c.Regione, c.SedeInps})
@@ -544,18 +541,18 @@ void TPassaggio::Riepilogo() {
         return;
     FLog->AddText({});
     FLog->AddText(QStringLiteral("Debiti passati all'archivio F24: ") + QString::number(FDebiti) +
-                      QStringLiteral(", totale € ") + Importo(FTotaleDebiti),
+                      QStringLiteral(", totale € ") + ImportoScritto(FTotaleDebiti),
                   Grigio, false, Rientro);
     FLog->AddText(QStringLiteral("Crediti passati all'archivio F24: ") + QString::number(FCrediti) +
-                      QStringLiteral(", totale € ") + Importo(FTotaleCrediti),
+                      QStringLiteral(", totale € ") + ImportoScritto(FTotaleCrediti),
                   Grigio, false, Rientro);
     if (FNonDovuti > 0)
         FLog->AddText(QStringLiteral("Debiti non dovuti (non superano il minimo di versamento): ") +
-                          QString::number(FNonDovuti) + QStringLiteral(", totale € ") + Importo(FTotaleNonDovuti),
+                          QString::number(FNonDovuti) + QStringLiteral(", totale € ") + ImportoScritto(FTotaleNonDovuti),
                       Grigio, false, Rientro);
     if (FNonPassati > 0) {
         FLog->AddText(QStringLiteral("Importi non passati all'archivio F24: ") + QString::number(FNonPassati) +
-                          QStringLiteral(", totale € ") + Importo(FTotaleNonPassati) +
+                          QStringLiteral(", totale € ") + ImportoScritto(FTotaleNonPassati) +
                           QStringLiteral(". Passaggio dati non completato: correggere quanto indicato e ripeterlo."),
                       Rosso, false, Rientro);
         return;

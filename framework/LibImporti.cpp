@@ -183,6 +183,10 @@ QString FormaImportoDigitato(bool Decimali) {
                                      "gruppo di tre cifre: 1234 oppure 1.234.");
 }
 
+QString ImportoScritto(double Valore) {
+    return FormatThousands(QString::number(Valore, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
+}
+
 QString FormattaDueDecimali(const QString& Testo) {
     const qsizetype virgola = Testo.indexOf(QLatin1Char(','));
     if (virgola < 0)

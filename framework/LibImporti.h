@@ -12,6 +12,10 @@
 // nearest the decimal result; NaN and infinities come back unchanged.
 double RoundAmount(unsigned char Modo, double Valore);
 
+// An amount as the program writes it to the user: two decimals after "," and a "." before every
+// three digits of the units ("1.221,00", "-12.345,67").
+QString ImportoScritto(double Valore);
+
 // Completes the decimal part of an amount text to two digits: "12" gives "12,00", "12,5" gives
 // "12,50"; a text with no digit or with two or more after the comma is returned as it is.
 QString FormattaDueDecimali(const QString& Testo);

@@ -62,6 +62,12 @@ TLogForm::TLogForm(QWidget* Parent) : QDialog(Parent) {
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
     RichEdit1->setReadOnly(true);
     Layout->addWidget(RichEdit1, 1);
+    auto* Pulsanti = new QHBoxLayout;
+    Pulsanti->addStretch();
+    ButtonChiudi = NuovoPulsante(this, Pulsanti, QStringLiteral("ButtonChiudi"), QStringLiteral("Chiudi"));
+    ButtonChiudi->setEnabled(false);
+    connect(ButtonChiudi, &QPushButton::clicked, this, &QDialog::accept);
+    Layout->addLayout(Pulsanti);
     resize(560, 460);
     setWindowTitle(PrgConf.AppInfo.Titolo);
     Azzera();
@@ -143,10 +149,13 @@ bool TLogForm::EseguiLavoro() {
         try {
             CallBackFunction(this);
         } catch (...) {
+            // The window stays open on the failure: the user closes it once it is read.
+            ButtonChiudi->setEnabled(true);
             SegnalaEccezione(QStringLiteral("LogFormCallBack"));
             return false;
         }
     }
+    ButtonChiudi->setEnabled(true);
     Azzera();
     QCoreApplication::processEvents();
     raise();

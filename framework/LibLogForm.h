@@ -6,6 +6,7 @@
 class QColor;
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QTextEdit;
 
 class TLogForm;
@@ -29,6 +30,8 @@ public:
     QProgressBar* ProgressBar1;
     QProgressBar* ProgressBar2;
     QTextEdit* RichEdit1;
+    // "Chiudi": closes the window once the work has ended, as its last line asks.
+    QPushButton* ButtonChiudi;
 
     TLogFormCallBack CallBackFunction;
     bool AutoClose = false;
@@ -47,8 +50,8 @@ public:
     // indented by Rientro pixels.
     void AddText(const QString& Testo, const QColor& Colore, bool Elenco, int Rientro);
 
-    // Runs the work once, then clears the status lines and bars; with AutoClose the window closes
-    // with the OK result. A failure of the work is reported under "LogFormCallBack" and the
+    // Runs the work once, then clears the status lines and bars and lets "Chiudi" close the
+    // window; with AutoClose the window closes with the OK result. A failure of the work is reported under "LogFormCallBack" and the
     // window stays open. Returns whether the work ended normally.
     bool EseguiLavoro();
 

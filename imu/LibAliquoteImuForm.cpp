@@ -62,11 +62,6 @@ QString CodiceATre(const QString& Testo) {
 const QStringList ColonneData = {QStringLiteral("p_datapub"), QStringLiteral("p_datadoc"),
                                  QStringLiteral("dataelimin"), QStringLiteral("dataagg")};
 
-// An amount as the program writes it to the user: "99.999.999,00".
-QString ImportoScritto(double Valore) {
-    return FormatThousands(FormattaDueDecimali(FloatToStr(Valore)));
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------

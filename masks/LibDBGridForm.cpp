@@ -36,8 +36,9 @@ const TLetteraStato* LetteraStato(QChar Lettera) {
     return nullptr;
 }
 
-// "cogn_rag_s" -> "Cogn rag s": the first character in upper case, the rest in lower case,
-// underscores shown as spaces.
+// A caption the caller gives, written as the grid writes its titles: the first character in
+// upper case, the rest in lower case, underscores shown as spaces ("CODICE_FISCALE" -> "Codice
+// fiscale").
 QString CaptionColonna(const QString& Testo) {
     QString t = Testo.toLower();
     t.replace(QLatin1Char('_'), QLatin1Char(' '));
@@ -107,9 +108,6 @@ void TDBGridForm::CreaColonne(const QStringList& NomiColonne, const QStringList&
     const int n = FDataSet->FieldCount();
     QStringList caption(n);
     QList<int> larghezza(n, 20);
-    const auto daDefinizione = [IdRes](const QString& Nome) {
-        return IdRes == -1 ? Nome : ReadStringRes(IdRes, Nome, QStringLiteral("Descrizione"), Nome);
-    };
     QList<int> campi;
     if (NomiColonne.isEmpty()) {
         for (int i = 0; i < n; ++i)
@@ -119,15 +117,24 @@ void TDBGridForm::CreaColonne(const QStringList& NomiColonne, const QStringList&
             if (const TCampo* f = FDataSet->FindField(nome.trimmed()))
                 campi << f->Indice();
     }
+    // A caller's caption is shown as given, but for one that only repeats the column's name: that
+    // is no title, and the column is shown under the one its definition gives it.
+    QList<bool> definita(n, true);
+    const auto etichetta = [&](int i, const QString& Testo) {
+        if (Testo.trimmed().compare(FDataSet->Fields(i)->FieldName(), Qt::CaseInsensitive) == 0)
+            return;
+        caption[i] = Testo;
+        definita[i] = false;
+    };
     for (const int i : campi)
-        caption[i] = daDefinizione(FDataSet->Fields(i)->FieldName());
+        caption[i] = TitoloDefinitoColonna(IdRes, FDataSet->Fields(i)->FieldName());
     if (NomiColonne.isEmpty()) {
         for (int i = 0; i < qMin(n, int(Etichette.size())); ++i)
-            caption[i] = Etichette[i];
+            etichetta(i, Etichette[i]);
     } else if (Etichette.size() == NomiColonne.size()) {
         for (int i = 0; i < NomiColonne.size(); ++i)
             if (const TCampo* f = FDataSet->FindField(NomiColonne[i].trimmed()))
-                caption[f->Indice()] = Etichette[i];
+                etichetta(f->Indice(), Etichette[i]);
     }
     for (int i = 0; i < qMin(n, int(Larghezze.size())); ++i)
         larghezza[i] = Larghezze[i];
@@ -140,17 +147,13 @@ void TDBGridForm::CreaColonne(const QStringList& NomiColonne, const QStringList&
         c.NomeCampo = FDataSet->Fields(i)->FieldName();
         c.Larghezza = larghezza[i];
         c.Centrata = true;
-        QString testo = caption[i];
-        if (testo.compare(QStringLiteral("key1"), Qt::CaseInsensitive) == 0)
-            testo = QStringLiteral("Codice");
-        else if (testo.compare(QStringLiteral("key2"), Qt::CaseInsensitive) == 0)
-            testo = QStringLiteral("Elemento");
+        QString testo = definita[i] ? caption[i] : CaptionColonna(caption[i]);
         if (IsColonnaStato(c.NomeCampo)) {
             c.LetteraStato = c.NomeCampo.front().toUpper();
             c.Pixel = 30;
             testo = c.LetteraStato;
         }
-        c.Caption = CaptionColonna(testo);
+        c.Caption = testo;
         FColonne << c;
     }
     // The boxes in the order of the filter bar, one per letter whatever the columns' order.

@@ -114,7 +114,8 @@ bool TMaskForm::ControllaSelezione() {
     const int minimo = FQuadroSolaConsultazione ? 1 : 0;
     if (n >= minimo && n <= limite)
         return true;
-    ViewMessaggio({QStringLiteral("Valore fuori dai limiti."), QStringLiteral("Min: 1"),
+    ViewMessaggio({MotivoNelCampo(QStringLiteral("Valore fuori dai limiti"), EditSelezione.Caption, EditSelezione.Testo),
+                   QStringLiteral("Min: 1"),
                    QStringLiteral("Max: ") + QString::number(limite)},
                   {}, mtInformation);
     EditSelezione.Testo = QString::number(CurrKey2);

@@ -432,7 +432,6 @@ void TMaskObj::AddItemComboBox(const QString& Valore, const QString& Descrizione
 void TMaskObj::ClearItemsComboBox() {
     ComboBoxValore.clear();
     ComboBoxDescrizione.clear();
-    FRigaScelta = -1;
 }
 
 int TMaskObj::GetCountComboBox() const {
@@ -447,9 +446,17 @@ QString TMaskObj::DescrizioneValore() const {
     const QString valore = TestoControllo();
     if (valore.isEmpty())
         return {};
-    if (FRigaScelta >= 0 && FRigaScelta < ComboBoxValore.size() && ComboBoxValore[FRigaScelta] == valore)
-        return ComboBoxDescrizione.value(FRigaScelta).trimmed();
-    return ComboBoxDescrizione.value(IndexValoreComboBox(valore) - 1).trimmed();
+    const int scelta = RigaScelta();
+    return ComboBoxDescrizione.value(scelta >= 0 ? scelta : IndexValoreComboBox(valore) - 1).trimmed();
+}
+
+int TMaskObj::RigaScelta() const {
+    if (FValoreScelto.isEmpty() || TestoControllo() != FValoreScelto)
+        return -1;
+    for (qsizetype i = 0; i < ComboBoxValore.size(); ++i)
+        if (ComboBoxValore[i] == FValoreScelto && ComboBoxDescrizione.value(i) == FDescrizioneScelta)
+            return int(i);
+    return -1;
 }
 
 int TMaskObj::IndexValoreComboBox(const QString& Valore) const {
@@ -552,7 +559,8 @@ TElencoDropDown TMaskObj::HandleInitPopup() const {
     e.Altezza = 200;
     for (qsizetype i = 0; i < ComboBoxValore.size(); ++i)
         e.Righe.append({ComboBoxValore[i], ComboBoxDescrizione.value(i)});
-    e.RigaCorrente = std::max(0, IndexValoreComboBox(TestoControllo()) - 1);
+    const int scelta = RigaScelta();
+    e.RigaCorrente = scelta >= 0 ? scelta : std::max(0, IndexValoreComboBox(TestoControllo()) - 1);
     return e;
 }
 
@@ -564,7 +572,8 @@ void TMaskObj::HandlePopup() {
 // A value chosen in the drop-down is the user's change of the field.
 void TMaskObj::ScegliRigaDropDown(int Riga) {
     if (Riga >= 0 && Riga < ComboBoxValore.size()) {
-        FRigaScelta = Riga;
+        FValoreScelto = ComboBoxValore[Riga];
+        FDescrizioneScelta = ComboBoxDescrizione.value(Riga);
         SetAsString(ComboBoxValore[Riga]);
         HandleOnChange();
     }

@@ -310,7 +310,10 @@ private:
     bool FTabStop = true;
     bool FDropDownAbilitato = true;
     bool FDropDownAperto = false;
-    int FRigaScelta = -1; // the drop-down's entry last chosen, 0-based
+    // The drop-down's entry last chosen, by its value and description: entries that share a value
+    // are told apart by it, and it holds while the list is filled again with the same entries.
+    QString FValoreScelto, FDescrizioneScelta;
+    int RigaScelta() const;
     QString FHint;
     QString FCaption;
     int FImageIndex = -1;
@@ -321,6 +324,10 @@ private:
     TColore FColoreTesto = clTestoFinestra;
     TAspettoCheckBox FAspettoCheckBox = acSkin;
 };
+
+// The first line of a value refused: its reason (without a full stop), the field by the name the
+// window gives it and the text it was left with, so that the user knows which value is meant.
+QString MotivoNelCampo(const QString& Motivo, const QString& Campo, const QString& Testo);
 
 // The description of a coded value (input types 100 to 122) from its general table or the
 // central registry: the columns of the first row found, each capitalised, joined by " - ".

@@ -619,8 +619,8 @@ bool TMaskObj::RifiutaImportoIllegibile() {
     if (digitato == FTestoIngresso || LeggiImportoDigitato(TestoDelNumero(digitato, TipoInput), v, importo))
         return true;
     ScriviTestoControllo(FTestoIngresso);
-    ViewMessaggio({(importo ? QStringLiteral("Importo non valido nel campo ") : QStringLiteral("Numero non valido nel campo ")) +
-                       DescrizioneCampo() + QStringLiteral(": \"") + digitato + QStringLiteral("\"."),
+    ViewMessaggio({MotivoNelCampo(importo ? QStringLiteral("Importo non valido") : QStringLiteral("Numero non valido"),
+                                  DescrizioneCampo(), digitato),
                    FormaImportoDigitato(importo), QStringLiteral("Il campo torna al valore che aveva.")},
                   {}, mtWarning);
     return false;
@@ -671,8 +671,12 @@ QStringList TMaskObj::MotivoFuoriLimiti() const {
     return {};
 }
 
+QString MotivoNelCampo(const QString& Motivo, const QString& Campo, const QString& Testo) {
+    return Motivo + QStringLiteral(" nel campo ") + Campo + QStringLiteral(": \"") + Testo + QStringLiteral("\".");
+}
+
 QStringList TMaskObj::NelCampo(QStringList Righe, const QString& Testo) const {
-    Righe[0] += QStringLiteral(" nel campo ") + DescrizioneCampo() + QStringLiteral(": \"") + Testo + QStringLiteral("\".");
+    Righe[0] = MotivoNelCampo(Righe[0], DescrizioneCampo(), Testo);
     return Righe;
 }
 

@@ -82,10 +82,6 @@ void ControllaNome(const QString& Nome) {
         RaiseEccezione(QStringLiteral("Nome non valido: ") + Nome);
 }
 
-QString Capitalizzato(const QString& Testo) {
-    return Testo.left(1).toUpper() + Testo.mid(1).toLower();
-}
-
 } // namespace
 
 TElaborazioneBatch::TElaborazioneBatch(TParametriBatch Parametri, QObject* Parent)
@@ -122,19 +118,10 @@ QStringList TElaborazioneBatch::Didascalie() const {
     QStringList r;
     for (int i = 0; i < NumeroCampi(); ++i) {
         const QString Nome = FTV->Fields(i)->FieldName();
-        QString d = FParametri.NomeColonna.value(i);
-        if (d.isEmpty() && IdRes >= 0 && Nome.compare(CampoKey1, Qt::CaseInsensitive) != 0 &&
-            Nome.compare(CampoKey2, Qt::CaseInsensitive) != 0)
-            d = ReadStringRes(IdRes, Nome, QStringLiteral("Descrizione"), QString()).trimmed();
-        if (!d.isEmpty()) {
-            r << d.left(1).toUpper() + d.mid(1);
-            continue;
-        }
-        if (Nome.compare(CampoKey1, Qt::CaseInsensitive) == 0)
-            d = QStringLiteral("Codice");
-        else if (Nome.compare(CampoKey2, Qt::CaseInsensitive) == 0)
-            d = QStringLiteral("Elemento");
-        r << Capitalizzato(d.isEmpty() ? Nome : d);
+        // A caption that only repeats the column's name is no title.
+        const QString d = FParametri.NomeColonna.value(i).trimmed();
+        r << (d.isEmpty() || d.compare(Nome, Qt::CaseInsensitive) == 0 ? TitoloDefinitoColonna(IdRes, Nome)
+                                                                        : d.left(1).toUpper() + d.mid(1));
     }
     return r;
 }

@@ -188,8 +188,15 @@ QString TDatiSocieta::NomeFileSocieta() const {
 bool TDatiSocieta::ValidaCodiceSocieta() {
     SalvaAbilitato = false;
     const QString Codice = CF.trimmed().toUpper();
-    if (Codice.size() != 11)
+    if (Codice.isEmpty())
         return false;
+    if (Codice.size() == 16 && !IsAllDigits(Codice)) {
+        // A person's code checked as a VAT number would be refused for a cause it does not have.
+        ViewMessaggio({QStringLiteral("Codice fiscale ") + Codice + QStringLiteral(": è il codice di una persona."),
+                       QStringLiteral("Una società si indica con la sua partita IVA, di 11 cifre.")},
+                      {}, mtWarning);
+        return false;
+    }
     if (!ControllaPartitaIva(Codice, false))
         return false;
     CF = Codice;
@@ -205,6 +212,19 @@ bool TDatiSocieta::ValidaCodiceSocieta() {
     FLetto = ContenutoFile(NomeFileSocieta());
     CaricaFileSocieta(NomeFileSocieta());
     return true;
+}
+
+bool TDatiSocieta::DigitaCodice(const QString& Testo, bool CampoLasciato) {
+    CF = Testo;
+    const QString Codice = Testo.trimmed().toUpper();
+    if (Codice == FCodiceControllato)
+        return SalvaAbilitato;
+    if (!CampoLasciato && (Codice.size() != 11 || !ControllaPartitaIva(Codice, true))) {
+        SalvaAbilitato = false;
+        return false;
+    }
+    FCodiceControllato = Codice;
+    return ValidaCodiceSocieta();
 }
 
 void TDatiSocieta::CaricaFileSocieta(const QString& NomeFile) {

@@ -87,8 +87,13 @@ public:
     void CambiaTipoSocieta(int Tipo);
     void CambiaControlloContabile(int Tipo);
 
-    // Checks CF, fills name and office from the registry and reads the company's file.
+    // Checks CF, fills name and office from the registry and reads the company's file; a wrong
+    // code is refused saying why.
     bool ValidaCodiceSocieta();
+    // The code as the window's field holds it. While it is typed only a right VAT number is taken;
+    // when the field is left a wrong code is refused saying why. A code is checked once: a box
+    // that takes the focus from the field, or leaving it again, brings no second box.
+    bool DigitaCodice(const QString& Testo, bool CampoLasciato);
     QString NomeFileSocieta() const;
     void CaricaFileSocieta(const QString& NomeFile);
     // Writes the company's file whole, holding the company's key lock meanwhile; false (said)
@@ -122,6 +127,7 @@ private:
     static std::optional<QByteArray> ContenutoFile(const QString& NomeFile);
     std::optional<QByteArray> FLetto;
     bool FFileInLettura = false;
+    QString FCodiceControllato;
 };
 
 // "Dati Società" (command 9302).

@@ -125,7 +125,8 @@ TFormInfoSocieta::TFormInfoSocieta(QWidget* Parent) : QDialog(Parent) {
 
 QWidget* TFormInfoSocieta::CreaInfo() {
     auto* w = new QWidget(this);
-    EditCF = Edit(w, 11);
+    // A person's code is taken whole, so that it is refused for what it is.
+    EditCF = Edit(w, 16);
     EditDenominazione = Edit(w, 200);
     EditSedeLegale = Edit(w, 200);
     EditDenominazione->setEnabled(false);
@@ -363,10 +364,9 @@ QWidget* TFormInfoSocieta::CreaStampe() {
 void TFormInfoSocieta::CodiceCambiato(bool FocusLasciato) {
     if (FMostrando || !EditCF->isEnabled())
         return;
-    Dati.CF = EditCF->text();
-    const bool Valido = Dati.ValidaCodiceSocieta();
-    if (!Valido && FocusLasciato && Dati.CF.size() == 11)
-        EditCF->setFocus();
+    // A refused code stays in the field, said once, for the user to mend: the focus is not held
+    // there, where leaving again would bring nothing new.
+    const bool Valido = Dati.DigitaCodice(EditCF->text(), FocusLasciato);
     Mostra();
     if (Valido)
         EditSedeRea->setFocus();

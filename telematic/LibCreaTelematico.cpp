@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -57,9 +58,20 @@ QString ConMigliaia(const QString& Valore) {
     return Segno + Intero + (Virgola < 0 ? QString() : Valore.mid(Virgola));
 }
 
+// A field of the supply ("RP001005": section, line, column) as the section's window names it
+// ("RP1 col. 5"); any other code as it is.
+QString CampoComeNelQuadro(const QString& Codice) {
+    static const QRegularExpression Forma(QStringLiteral("^([A-Z][A-Z0-9])(\\d{3})(\\d{3})$"));
+    const QRegularExpressionMatch m = Forma.match(Codice);
+    if (!m.hasMatch() || m.captured(2).toInt() == 0 || m.captured(3).toInt() == 0)
+        return Codice;
+    return m.captured(1) + QString::number(m.captured(2).toInt()) + QStringLiteral(" col. ") +
+           QString::number(m.captured(3).toInt());
+}
+
 // The note of an amount written without its decimals: the value kept, what the item holds and why.
 QString AvvisoEuroInteri(const QString& Chiave, const QString& Codice, const QString& Valore, const QString& Voce) {
-    return Chiave + u' ' + Codice + QStringLiteral(": ") + ConMigliaia(Valore.trimmed()) + QStringLiteral(" scritto ") +
+    return Chiave + u' ' + CampoComeNelQuadro(Codice) + QStringLiteral(": ") + ConMigliaia(Valore.trimmed()) + QStringLiteral(" scritto ") +
            Voce.mid(Codice.size()).trimmed() + QStringLiteral(": il modello vuole euro interi");
 }
 

@@ -562,6 +562,25 @@ QString TitoloDefinitoTabella(const QString& NomeTabella) {
     return IdRes >= 0 ? ReadStringRes(IdRes, GLOBALE, QStringLiteral("Titolo"), {}).trimmed() : QString();
 }
 
+QString TitoloDefinitoColonna(int IdRes, const QString& NomeCampo) {
+    if (NomeCampo.compare(QStringLiteral("key1"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Codice");
+    if (NomeCampo.compare(QStringLiteral("key2"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Elemento");
+    // The registry is the definition 0.
+    for (const int Definizione : {IdRes, 0}) {
+        const QString Descrizione =
+            Definizione >= 0 ? ReadStringRes(Definizione, NomeCampo.toLower(), QStringLiteral("Descrizione"), {}).trimmed()
+                             : QString();
+        if (!Descrizione.isEmpty())
+            return Descrizione.left(1).toUpper() + Descrizione.mid(1);
+    }
+    QString Titolo = NomeCampo.toLower().replace(QLatin1Char('_'), QLatin1Char(' ')).simplified();
+    if (!Titolo.isEmpty())
+        Titolo[0] = Titolo.front().toUpper();
+    return Titolo;
+}
+
 bool IsQuadroAdElementi(int IdRes) {
     if (!EsisteIdRes(IdRes))
         return false;

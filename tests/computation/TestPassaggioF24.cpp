@@ -79,7 +79,7 @@ TEST_P(TestPassaggioF24, DebitiInRateEAcconti) {
                            "V• Debito 2° acconto irpef - 4034 - € 900,00 - Anno in delega: 2025"}));
     ASSERT_GE(righe.size(), 4);
     EXPECT_EQ(righe.mid(righe.size() - 4),
-              (QStringList{"G Debiti passati all'archivio F24: 4, totale € 2000,00",
+              (QStringList{"G Debiti passati all'archivio F24: 4, totale € 2.000,00",
                            "G Crediti passati all'archivio F24: 0, totale € 0,00",
                            "G Alla chiusura di questa finestra si apre \"Debiti F24 e piano rate\" con le righe "
                            "passate, da cui si compongono le deleghe F24.",

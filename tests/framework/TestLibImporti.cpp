@@ -131,6 +131,15 @@ TEST(FormattaDueDecimali, CompletesOneOrNoDecimalAndLeavesTheRest) {
         EXPECT_EQ(FormattaDueDecimali(QString::fromUtf8(testo)), QString::fromUtf8(atteso)) << testo;
 }
 
+// An amount written to the user reads as an Italian writes it: the thousands marked, two decimals.
+TEST(ImportoScritto, MigliaiaEDueDecimali) {
+    const std::pair<double, const char*> casi[] = {
+        {1221, "1.221,00"}, {0, "0,00"}, {999.5, "999,50"}, {-12345.678, "-12.345,68"}, {1234567.1, "1.234.567,10"},
+    };
+    for (const auto& [valore, atteso] : casi)
+        EXPECT_EQ(ImportoScritto(valore), QString::fromUtf8(atteso)) << valore;
+}
+
 // A print's amount: zero and empty are blank, any other number stays as written, a text that is
 // no number is refused.
 TEST(ValoreNonZero, BlankForZeroRefusedForText) {

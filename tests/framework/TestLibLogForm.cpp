@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextList>
@@ -79,6 +80,24 @@ TEST(LogForm, SenzaChiusuraAutomaticaRestaApertaAEtichetteVuote) {
     });
     CreateLogForm(nullptr, false);
     EXPECT_TRUE(Vista);
+}
+
+// The window left open after its work closes with its own button, which the work cannot press
+// while it runs.
+TEST(LogForm, SenzaChiusuraAutomaticaSiChiudeConIlPulsante) {
+    bool DuranteIlLavoro = true;
+    int Esito = -1;
+    RisponditoreTest().AccodaFinestra([&](QDialog& Finestra) {
+        auto& Form = static_cast<TLogForm&>(Finestra);
+        EXPECT_EQ(Form.ButtonChiudi->text(), QStringLiteral("Chiudi"));
+        EXPECT_TRUE(Form.ButtonChiudi->isEnabled());
+        Form.ButtonChiudi->click();
+        Esito = Form.result();
+        return Esito;
+    });
+    CreateLogForm([&](TLogForm* Form) { DuranteIlLavoro = Form->ButtonChiudi->isEnabled(); }, false);
+    EXPECT_FALSE(DuranteIlLavoro);
+    EXPECT_EQ(Esito, int(QDialog::Accepted));
 }
 
 TEST(LogForm, RigheColorateEPuntate) {

@@ -77,7 +77,8 @@ TEST_P(TestGriglia, ColonneDidascalieELarghezze) {
     auto f = CreateDBGridForm(Query, {}, {}, {}, QStringLiteral("Lista elementi"), {}, {}, 11);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->Caption, QStringLiteral("Lista elementi - Nome tabella: Elementi di prova"));
-    EXPECT_EQ(Intestazioni(f->Colonne()), QStringList({"Codice", "Elemento", "Cogn rag s", "G"}));
+    // A column the table's definition does not describe takes the registry's title.
+    EXPECT_EQ(Intestazioni(f->Colonne()), QStringList({"Codice", "Elemento", "Cognome o denominazione", "G"}));
     EXPECT_EQ(f->Colonne()[3].Pixel, 30);
     EXPECT_EQ(f->Colonne()[3].LetteraStato, QChar(u'G'));
     ASSERT_EQ(f->CaselleStato().size(), 1);
@@ -88,14 +89,17 @@ TEST_P(TestGriglia, ColonneDidascalieELarghezze) {
     // Labels go to the named columns only when they are as many; widths go by field order.
     ASSERT_TRUE(Apri());
     f = Griglia({"cogn_rag_s", "key1", "non_esiste"}, {"Cognome"}, {5, 6, 7});
-    EXPECT_EQ(Intestazioni(f->Colonne()), QStringList({"Cogn rag s", "Codice"}));
+    EXPECT_EQ(Intestazioni(f->Colonne()), QStringList({"Cognome o denominazione", "Codice"}));
     EXPECT_EQ(f->Colonne()[0].Larghezza, 6);
     EXPECT_EQ(f->Colonne()[1].Larghezza, 5);
     EXPECT_FALSE(f->BarFiltroVisibile());
     f = Griglia({"cogn_rag_s", "key1"}, {"COGNOME_O_DENOMINAZIONE", "Codice fiscale"});
     EXPECT_EQ(Intestazioni(f->Colonne()), QStringList({"Cognome o denominazione", "Codice fiscale"}));
     f = Griglia({}, {"Codice fiscale"});
-    EXPECT_EQ(Intestazioni(f->Colonne()).mid(0, 3), QStringList({"Codice fiscale", "Cogn rag s", "Nome"}));
+    EXPECT_EQ(Intestazioni(f->Colonne()).mid(0, 3), QStringList({"Codice fiscale", "Cognome o denominazione", "Nome"}));
+    // Captions that only repeat the columns' names are no titles: the definitions' are shown.
+    f = Griglia({"cogn_rag_s", "key1"}, {"cogn_rag_s", "KEY1"});
+    EXPECT_EQ(Intestazioni(f->Colonne()), QStringList({"Cognome o denominazione", "Codice"}));
     EXPECT_EQ(f->Caption, QStringLiteral("Lista elementi"));
     EXPECT_EQ(f->CaselleStato().size(), 2);
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
@@ -152,7 +156,7 @@ TEST_P(TestGriglia, SenzaRigheNessunaFinestra) {
 TEST_P(TestGriglia, FiltriDiStatoInOrdineUnitiDaOr) {
     ASSERT_TRUE(Apri());
     auto f = Griglia();
-    f->ElaboraRicerca(QStringLiteral("Cogn rag s"), QStringLiteral("ROS"));
+    f->ElaboraRicerca(QStringLiteral("Cognome o denominazione"), QStringLiteral("ROS"));
     EXPECT_EQ(Query->RecordCount(), 1);
     f->SpuntaCasellaStato(u'S', true);
     f->SpuntaCasellaStato(u'G', true);
@@ -180,18 +184,18 @@ TEST_P(TestGriglia, IlTestoCercatoEUnLetterale) {
         QString Testo;
         QStringList Trovati;
     } casi[] = {
-        {"Cogn rag s", QStringLiteral("D'AN"), {"AAA01"}},
-        {"COGN RAG S", QStringLiteral("d'an"), {"AAA01"}},
-        {"Cogn rag s", QStringLiteral("D"), {"AAA01", "AAA02"}},
-        {"Cogn rag s", QStringLiteral("%"), {}},
-        {"Cogn rag s", QStringLiteral("50%_"), {"AAA04"}},
-        {"Cogn rag s", QStringLiteral("_"), {}},
-        {"Cogn rag s", QStringLiteral("' or 'a'='a"), {}},
-        {"Cogn rag s", QString(200, u'A'), {}},
+        {"Cognome o denominazione", QStringLiteral("D'AN"), {"AAA01"}},
+        {"COGNOME O DENOMINAZIONE", QStringLiteral("d'an"), {"AAA01"}},
+        {"Cognome o denominazione", QStringLiteral("D"), {"AAA01", "AAA02"}},
+        {"Cognome o denominazione", QStringLiteral("%"), {}},
+        {"Cognome o denominazione", QStringLiteral("50%_"), {"AAA04"}},
+        {"Cognome o denominazione", QStringLiteral("_"), {}},
+        {"Cognome o denominazione", QStringLiteral("' or 'a'='a"), {}},
+        {"Cognome o denominazione", QString(200, u'A'), {}},
         {"Codice", QStringLiteral("aaa03"), {"AAA03"}},
         {"", QStringLiteral("ROSSI"), {"AAA01", "AAA02", "AAA03", "AAA04"}},
         {"Colonna inesistente", QStringLiteral("ROSSI"), {"AAA01", "AAA02", "AAA03", "AAA04"}},
-        {"Cogn rag s", QString(), {"AAA01", "AAA02", "AAA03", "AAA04"}},
+        {"Cognome o denominazione", QString(), {"AAA01", "AAA02", "AAA03", "AAA04"}},
     };
     for (const TCaso& c : casi) {
         f->ElaboraRicerca(QString::fromUtf8(c.Colonna), c.Testo);
@@ -219,7 +223,7 @@ TEST_P(TestGriglia, IlTestoCercatoPuoAvereCaratteriFuoriDalPianoBase) {
         {QStringLiteral("😁"), {}},
     };
     for (const auto& c : casi) {
-        f->ElaboraRicerca(QStringLiteral("Cogn rag s"), c.Testo);
+        f->ElaboraRicerca(QStringLiteral("Cognome o denominazione"), c.Testo);
         QStringList trovati;
         for (Query->First(); !Query->Eof(); Query->Next())
             trovati << Corrente();

@@ -44,7 +44,7 @@ TEST_P(TestMaskFormElementi, NumeriDiElementoELoroLimiti) {
         EXPECT_TRUE(F.Bottoni[bmSuccessivo].Abilitato);
 
         V.DigitaSelezione(QStringLiteral("5"));
-        EXPECT_EQ(UltimoMessaggio(), QStringLiteral("Valore fuori dai limiti.\r\nMin: 1\r\nMax: 4"));
+        EXPECT_EQ(UltimoMessaggio(), QStringLiteral("Valore fuori dai limiti nel campo Numero elemento: \"5\".\r\nMin: 1\r\nMax: 4"));
         EXPECT_EQ(F.EditSelezione.Testo, QStringLiteral("1"));
         EXPECT_EQ(F.CurrKey2, 1);
 
@@ -69,7 +69,7 @@ TEST_P(TestMaskFormElementi, NumeriDiElementoELoroLimiti) {
     RisponditoreTest().Azzera();
     ApriElementi([&](TMaskForm& F, TVistaMaskFormTest& V) {
         V.DigitaSelezione(QStringLiteral("4"));
-        EXPECT_EQ(UltimoMessaggio(), QStringLiteral("Valore fuori dai limiti.\r\nMin: 1\r\nMax: 3"));
+        EXPECT_EQ(UltimoMessaggio(), QStringLiteral("Valore fuori dai limiti nel campo Numero elemento: \"4\".\r\nMin: 1\r\nMax: 3"));
         EXPECT_EQ(F.CurrKey2, 1);
     });
 }

@@ -6,6 +6,7 @@
 // nothing in it without a word, which verification and the hand-over take as computed.
 
 #include "computation/EF24Nomi.h"
+#include "framework/LibImporti.h"
 #include "framework/LibLogForm.h"
 #include "masks/LibMaskForm.h"
 #include "masks/LibMaskFormCampi.h"
@@ -196,7 +197,8 @@ TEST_P(TestDebitiDipendente, AccontoComunaleNonSuperioreAlMinimo) {
             totale += importo;
         const QString riga = QStringLiteral("Debito Acconto addizionale - 3843 - € ") + QString::number(c.Resto) +
                              QStringLiteral(",00 - Anno in delega: 2025");
-        const QString importoTotale = QString::number(totale, 'f', 2).replace(u'.', u',');
+        // Written as every amount said to the user, the thousands marked.
+        const QString importoTotale = ImportoScritto(totale);
         if (c.Dovuto) {
             EXPECT_TRUE(log.contains(QStringLiteral("V• ") + riga)) << log.join(u'\n').toStdString();
             EXPECT_EQ(passati.value(TipoAccontoComunale), c.Resto);

@@ -70,6 +70,51 @@ TEST_P(TestDatiSocieta, CodiceDellaSocietaEFile) {
     EXPECT_TRUE(QDir(PrgConf.Dirs.Extra).entryList(QDir::Files).isEmpty());
 }
 
+// A code typed into the window and the field left with Tab: a person's code is taken whole and
+// refused for what it is, a wrong VAT number or a company without a registry card is said in one
+// box, and a right one is taken.
+TEST_P(TestDatiSocieta, IlCodiceDigitatoERifiutatoUnaVoltaPerLaSuaCausa) {
+    const struct {
+        QString Codice;
+        QString Causa;
+    } Casi[] = {
+        {QStringLiteral("RSSMRA45C12F205C"), QStringLiteral("è il codice di una persona")},
+        {QStringLiteral("00743110158"), QStringLiteral("Partita IVA: errata")},
+        {QStringLiteral("01234567897"), QStringLiteral("la scheda non è")},
+    };
+    for (const auto& Caso : Casi) {
+        SCOPED_TRACE(Caso.Codice.toStdString());
+        TFormInfoSocieta f;
+        f.show();
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        f.Pagine->setCurrentIndex(0);
+        f.EditCF->setFocus();
+        RisponditoreTest().Azzera();
+        DigitaDaTastiera(Caso.Codice);
+        PremiDaSolo(Qt::Key_Tab);
+        EXPECT_EQ(f.EditCF->text(), Caso.Codice);
+        ASSERT_EQ(TestiDialoghi().size(), 1) << TestiDialoghi().join("\n---\n").toStdString();
+        EXPECT_TRUE(TestiDialoghi().first().contains(Caso.Causa)) << TestiDialoghi().first().toStdString();
+        EXPECT_FALSE(f.Dati.SalvaAbilitato);
+        // Left again unchanged, the code is not refused a second time.
+        f.EditCF->setFocus();
+        PremiDaSolo(Qt::Key_Tab);
+        EXPECT_EQ(TestiDialoghi().size(), 1);
+    }
+    TFormInfoSocieta f;
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.EditCF->setFocus();
+    RisponditoreTest().Azzera();
+    DigitaDaTastiera(Acme);
+    PremiDaSolo(Qt::Key_Tab);
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join("\n---\n").toStdString();
+    EXPECT_TRUE(f.Dati.SalvaAbilitato);
+    EXPECT_EQ(f.EditDenominazione->text(), QStringLiteral("ACME S.P.A."));
+}
+
 TEST_P(TestDatiSocieta, TotaliDelleAzioni) {
     TDatiSocieta d;
     d.Azioni[1][1] = "1000";

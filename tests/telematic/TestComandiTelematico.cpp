@@ -288,7 +288,7 @@ TEST_P(TestComandiTelematico, GenerazioneDiceFileECartella) {
                                     QDir::toNativeSeparators(QDir(c.Cartella).absolutePath()));
         const QStringList Avvisi =
             Detti.filter(QStringLiteral("Avvisi sulle dichiarazioni inserite:")).value(0).split(QStringLiteral("\r\n"));
-        EXPECT_TRUE(Avvisi.contains(A + QStringLiteral(" RN004001: 1.070,89 scritto 1070: il modello vuole euro interi")))
+        EXPECT_TRUE(Avvisi.contains(A + QStringLiteral(" RN4 col. 1: 1.070,89 scritto 1070: il modello vuole euro interi")))
             << Detti.join(u'\n').toStdString();
     }
 }

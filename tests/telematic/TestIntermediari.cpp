@@ -11,6 +11,7 @@
 #include "shell/LibServiziEsterni.h"
 #include "telematic/ServiziTelematico.h"
 #include "tests/support/MaschereLeggibili.h"
+#include "tests/support/Tastiera.h"
 #include "tests/telematic/TelematicoTest.h"
 
 #include <QApplication>
@@ -164,6 +165,13 @@ TEST_P(TestIntermediari, TipoFornitoreConLeParoleDellaVoce) {
         EXPECT_TRUE(parole->isVisible());
         EXPECT_EQ(parole->text(), imprese);
         EXPECT_GE(parole->geometry().left(), campo->fontMetrics().horizontalAdvance(QStringLiteral("10")));
+        // Left and entered again, the field fills its list anew: the entry chosen keeps its words.
+        PremiDaSolo(Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        SetFocusMaskObj(ciTipoUtente);
+        f->Sincronizza();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(parole->text(), imprese);
         return int(QDialog::Rejected);
     });
     ApriMascheraIntermediario();
