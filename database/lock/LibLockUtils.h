@@ -134,9 +134,6 @@ public:
     const QString& NomeTabellaAvvio() const { return FNomeTabellaAvvio; }
     // The list as last read or written.
     const TIniFile& FileLocks() const { return FFileLocks; }
-    // How many times this process has stored the list: each time the whole list, which every
-    // workstation waits on meanwhile, is written again.
-    quint64 ScrittureLista() const { return FScrittureLista; }
     bool Active() const { return FActive; }
     void SetActive(bool Valore) { FActive = Valore; }
 
@@ -230,7 +227,6 @@ private:
     quint64 FScrittureLista = 0;
     bool FTabellaAperta = false;
     TIniFile FFileLocks;
-    quint64 FScrittureLista = 0;
     bool FActive = true;
 };
 
