@@ -56,7 +56,8 @@ template <typename F, typename... A> void Esegui(const F& Routine, A... Argoment
         Routine(Argomenti...);
 }
 
-qint32 InstradaEvento(const TDescrittoreQuadro& Q, quint32 Msg, qint32 wParam, qint32 lParam) {
+// With the save's checks (ConControlli) for a section whose values came without its window.
+qint32 InstradaEvento(const TDescrittoreQuadro& Q, quint32 Msg, qint32 wParam, qint32 lParam, bool ConControlli) {
     const TRoutineQuadro& r = Q.Routine;
     switch (Msg) {
     case MSG_INIT_MASK_FORM:
@@ -76,7 +77,7 @@ qint32 InstradaEvento(const TDescrittoreQuadro& Q, quint32 Msg, qint32 wParam, q
     case MSG_ON_SAVE_DB:
         return r.ControlloSalvataggio ? r.ControlloSalvataggio() : 0;
     case MSG_ON_SAVE_DB_RICALCOLO:
-        return ControlliSalvataggio(r);
+        return ConControlli ? ControlliSalvataggio(r) : 0;
     case MSG_ON_DELETE_DB:
         Esegui(r.Cancellazione);
         return 0;
@@ -127,11 +128,31 @@ bool ConsentitoDalCodiceQuadroImpresa(const QString& Codice) {
 } // namespace
 } // namespace LocaliLibModuloQuadro
 
-THandleEventCallBack CallbackQuadro(const TDescrittoreQuadro& Quadro) {
-    using namespace LocaliLibModuloQuadro;
-    return [&Quadro](quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams&) {
-        return InstradaEvento(Quadro, Msg, wParam, lParam);
+namespace LocaliLibModuloQuadro {
+namespace {
+
+THandleEventCallBack Callback(const TDescrittoreQuadro& Quadro, bool ConControlli) {
+    return [&Quadro, ConControlli](quint32 Msg, qint32 wParam, qint32 lParam, THandleEventParams&) {
+        return InstradaEvento(Quadro, Msg, wParam, lParam, ConControlli);
     };
+}
+
+// The taxpayer's rows recomputed and saved on a hidden mask; with ConControlli, each only where the
+// window's save checks take it: false when they refused one.
+bool Ricalcola(const TDescrittoreQuadro& Quadro, bool ConControlli) {
+    const TVarianteQuadro& v = Quadro.Variante();
+    const bool conVersione = Quadro.RicalcoloConVersione;
+    const int rifiutati = SalvataggiRifiutati;
+    return CreateMaskForm(Quadro.IdRes, {}, conVersione ? v.Versione : QString(), Callback(Quadro, ConControlli),
+                          v.Dipendenze, conVersione ? v.IndiceIstruzioni : 0, 0, false, true) &&
+           SalvataggiRifiutati == rifiutati;
+}
+
+} // namespace
+} // namespace LocaliLibModuloQuadro
+
+THandleEventCallBack CallbackQuadro(const TDescrittoreQuadro& Quadro) {
+    return LocaliLibModuloQuadro::Callback(Quadro, false);
 }
 
 bool ApriQuadro(const TDescrittoreQuadro& Quadro) {
@@ -146,13 +167,7 @@ bool ApriQuadro(const TDescrittoreQuadro& Quadro) {
 }
 
 bool RicalcolaQuadro(const TDescrittoreQuadro& Quadro) {
-    using namespace LocaliLibModuloQuadro;
-    const TVarianteQuadro& v = Quadro.Variante();
-    const bool conVersione = Quadro.RicalcoloConVersione;
-    const int rifiutati = SalvataggiRifiutati;
-    return CreateMaskForm(Quadro.IdRes, {}, conVersione ? v.Versione : QString(), CallbackQuadro(Quadro),
-                          v.Dipendenze, conVersione ? v.IndiceIstruzioni : 0, 0, false, true) &&
-           SalvataggiRifiutati == rifiutati;
+    return LocaliLibModuloQuadro::Ricalcola(Quadro, false);
 }
 
 bool CalcolaQuadroScritto(const TDescrittoreQuadro& Quadro) {
@@ -161,7 +176,7 @@ bool CalcolaQuadroScritto(const TDescrittoreQuadro& Quadro) {
         return true;
     if (Quadro.PrePassi && !Quadro.PrePassi())
         return false;
-    return RicalcolaQuadro(Quadro) && (!Quadro.SeguitoCalcolo || Quadro.SeguitoCalcolo());
+    return LocaliLibModuloQuadro::Ricalcola(Quadro, true) && (!Quadro.SeguitoCalcolo || Quadro.SeguitoCalcolo());
 }
 
 void AggiornaBottoniDistinte(const QList<int>& IdMask) {

@@ -25,8 +25,9 @@ enum TFaseCampo : quint8 { fcIngresso = 0, fcUscita = 1, fcTasto = 2, fcBottone 
 
 // The section's routines, each optional. Their results follow the mask protocol: GestioneCampo
 // answers 1 on fcIngresso to make the field read-only for this visit; ControlloSalvataggio answers
-// 2 to refuse the save, the window's and a recompute's alike (which also refuses what leaving a
-// field refuses); DopoSalvataggio 2 rolls a save in a transaction back.
+// 2 to refuse the save, the window's and that of a section whose values came without its window
+// (CalcolaQuadroScritto, which also refuses what leaving a field refuses); DopoSalvataggio 2 rolls
+// a save in a transaction back.
 struct TRoutineQuadro {
     std::function<void()> Init;
     std::function<void()> DopoInit;
@@ -89,15 +90,16 @@ THandleEventCallBack CallbackQuadro(const TDescrittoreQuadro& Quadro);
 // The open entry: the gate and the pre-steps, then the mask shown modally. False when it was
 // refused or could not open.
 bool ApriQuadro(const TDescrittoreQuadro& Quadro);
-// The recompute entry: the taxpayer's rows recomputed and saved on a hidden mask, each saved only
-// where the window's save checks take it; true with nothing run when a single-row section has no
-// row, false when a row could not be computed or its checks refused it (said in their words).
+// The recompute entry: the taxpayer's rows recomputed and saved on a hidden mask; true with
+// nothing run when a single-row section has no row.
 bool RicalcolaQuadro(const TDescrittoreQuadro& Quadro);
 
 // A section whose values a path other than its window wrote (an import, a copy, a take-over),
 // computed as its window's save computes it: the steps the window takes before it opens, the
-// taxpayer's rows recomputed on a hidden mask, then what the save does beside them. True with
-// nothing done for a section that computes nothing of its own.
+// taxpayer's rows recomputed on a hidden mask and saved only where the window's save checks take
+// them (what leaving a field refuses, the section's own checks, each said in its own words), then
+// what the save does beside them. True with nothing done for a section that computes nothing of its
+// own; false when a row could not be computed or its checks refused it.
 bool CalcolaQuadroScritto(const TDescrittoreQuadro& Quadro);
 
 // A pre-step of the sections that read RN's totals when they open: RN recomputed first (through

@@ -448,19 +448,30 @@ int GestioneCampo(int IdMask, int, TFaseCampo Fase) {
 
 // ---- Save ----
 
-// A return computed without the window (imported, recalculated) is signed as the window's save
-// signs it by its default answer: there is no one to ask.
-void ControllaFirme() {
-    const bool intermediario = Compilato(frCodFiscIntermediario);
-    if (GetMaskString(frFirmaDichiarante) == u"X" && (!intermediario || GetMaskString(frFirmaIntermediario) == u"X"))
-        return;
-    if (!GetMaskRicalcolo() && ViewQueryMessaggioRighe({QStringLiteral("Non sono state indicate le firme"),
-                                                        QStringLiteral("Vuoi la compilazione automatica delle firme")},
-                                                       {}, mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes)
-        return;
+bool FirmeMancanti() {
+    return GetMaskString(frFirmaDichiarante) != u"X" ||
+           (Compilato(frCodFiscIntermediario) && GetMaskString(frFirmaIntermediario) != u"X");
+}
+
+void CompilaFirme() {
     SetMaskString(frFirmaDichiarante, QStringLiteral("X"));
-    if (intermediario)
+    if (Compilato(frCodFiscIntermediario))
         SetMaskString(frFirmaIntermediario, QStringLiteral("X"));
+}
+
+void ControllaFirme() {
+    if (FirmeMancanti() && ViewQueryMessaggioRighe({QStringLiteral("Non sono state indicate le firme"),
+                                                    QStringLiteral("Vuoi la compilazione automatica delle firme")},
+                                                   {}, mtConfirmation, {mbYes, mbNo}, mbYes) == mrYes)
+        CompilaFirme();
+}
+
+// A return computed without the window (imported, copied, recalculated) is signed as the window's
+// save signs it by its default answer: there is no one to ask.
+void CalcoloSenzaFinestra() {
+    CaselleQuadriRicalcolo();
+    if (GetMaskRicalcolo() && FirmeMancanti())
+        CompilaFirme();
 }
 
 int Rifiuta(const QString& Testo, int IdMask) {
@@ -531,7 +542,7 @@ const TDescrittoreQuadro& QuadroFrontespizio() {
             SetStatoSezioni({frSezioneServizio}, csCompressa, vsNascosta, tsTitoloVisibile);
         };
         d.Routine.DopoInit = SpuntaCaselleQuadri;
-        d.Routine.Calcolo = CaselleQuadriRicalcolo;
+        d.Routine.Calcolo = CalcoloSenzaFinestra;
         d.Routine.GestioneCampo = GestioneCampo;
         d.Routine.ControlloSalvataggio = ControlloSalvataggio;
         d.Routine.DopoSalvataggio = AssegnaNumeroProgressivo;
