@@ -97,11 +97,11 @@ TEST_P(TestGriglia, ColonneDidascalieELarghezze) {
     EXPECT_EQ(Intestazioni(f->Colonne()), QStringList({"Cognome o denominazione", "Codice fiscale"}));
     f = Griglia({}, {"Codice fiscale"});
     EXPECT_EQ(Intestazioni(f->Colonne()).mid(0, 3), QStringList({"Codice fiscale", "Cognome o denominazione", "Nome"}));
+    EXPECT_EQ(f->Caption, QStringLiteral("Lista elementi"));
+    EXPECT_EQ(f->CaselleStato().size(), 2);
     // Captions that only repeat the columns' names are no titles: the definitions' are shown.
     f = Griglia({"cogn_rag_s", "key1"}, {"cogn_rag_s", "KEY1"});
     EXPECT_EQ(Intestazioni(f->Colonne()), QStringList({"Cognome o denominazione", "Codice"}));
-    EXPECT_EQ(f->Caption, QStringLiteral("Lista elementi"));
-    EXPECT_EQ(f->CaselleStato().size(), 2);
     EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
 }
 
