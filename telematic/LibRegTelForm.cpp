@@ -1,6 +1,7 @@
 #include "telematic/LibRegTelForm.h"
 
 #include "database/amministrazione/LibEditDbGridForm.h"
+#include "database/definizioni/LibResUtils.h"
 #include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
@@ -88,7 +89,7 @@ TModelloRegistroTelematico::TModelloRegistroTelematico(QObject* Parent) : QAbstr
     // The keys have no fixed caption: the register's definition describes them.
     for (int c = 0; c < crNumeroColonne; ++c)
         FDidascalie << (Didascalie[c] ? QString::fromUtf8(Didascalie[c])
-                                      : DidascaliaColonna(IdResRegistroTelematici, QString::fromLatin1(ColonneRegistro[c])));
+                                      : TitoloDefinitoColonna(IdResRegistroTelematici, QString::fromLatin1(ColonneRegistro[c])));
 }
 
 int TModelloRegistroTelematico::rowCount(const QModelIndex& Parent) const {

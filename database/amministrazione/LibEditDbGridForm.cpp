@@ -113,8 +113,9 @@ TEditDbGridForm::TEditDbGridForm(TUniTable* Tabella, QStringList Etichette, QWid
         Intestazione->setSectionResizeMode(QHeaderView::Stretch);
     } else {
         const int Larghezza = fontMetrics().averageCharWidth() * CaratteriColonna;
+        // A column is as wide as its title at least: a title cut short names no column.
         for (int c = 0; c < Modello->columnCount(); ++c)
-            Intestazione->resizeSection(c, Larghezza);
+            Intestazione->resizeSection(c, qMax(Larghezza, Intestazione->sectionSizeHint(c)));
     }
 
     auto Comando = [this](QPushButton* Pulsante, std::function<void()> Azione) {
@@ -303,22 +304,6 @@ void TEditDbGridForm::done(int Risultato) {
     TFormAmministrazione::done(Risultato);
 }
 
-QString DidascaliaColonna(int IdRes, const QString& NomeCampo) {
-    const QString descrizione =
-        IdRes >= 0 ? ReadStringRes(IdRes, NomeCampo, QStringLiteral("Descrizione"), {}).trimmed() : QString();
-    if (!descrizione.isEmpty())
-        return descrizione;
-    if (NomeCampo.compare(QStringLiteral("key1"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Codice");
-    if (NomeCampo.compare(QStringLiteral("key2"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Elemento");
-    // The name made readable: blanks for "_", the first letter in upper case.
-    QString t = NomeCampo.toLower().replace(QLatin1Char('_'), QLatin1Char(' ')).simplified();
-    if (!t.isEmpty())
-        t[0] = t.front().toUpper();
-    return t;
-}
-
 bool ViewEditDBGridForm(const QString& NomeTabella, const QStringList& Captions, int IdRes,
                         const QString& Caption, bool MostraAbbandona, const QString& LocateField,
                         const QString& LocateValue) {
@@ -336,7 +321,7 @@ bool ViewEditDBGridForm(const QString& NomeTabella, const QStringList& Captions,
         QStringList Etichette;
         for (int i = 0; i < Tabella->FieldCount(); ++i)
             Etichette << (i < Captions.size() ? Captions[i]
-                                              : DidascaliaColonna(Definizione, Tabella->Fields(i)->FieldName()));
+                                              : TitoloDefinitoColonna(Definizione, Tabella->Fields(i)->FieldName()));
         TEditDbGridForm Form(Tabella, Etichette);
         Form.setWindowTitle(Caption.isEmpty() ? QStringLiteral("Manutenzione della tabella: ") + NomeTabella
                                               : Caption);

@@ -87,10 +87,6 @@ private:
     bool FAggiornamento = false;
 };
 
-// What a column of the grid is called: its description in the definition IdRes, else its name made
-// readable ("data_vers" -> "Data vers", key1 "Codice", key2 "Elemento").
-QString DidascaliaColonna(int IdRes, const QString& NomeCampo);
-
 // The maintenance grid on the table. Captions replace the labels of the first fields (the others
 // come from the definition IdRes, or the table's own definition found by its name when IdRes is
 // -1, else the field name made readable); Caption replaces "Manutenzione della
