@@ -401,16 +401,19 @@ TEST_P(TestQuadroFrontespizio, IControlliDelSalvataggio) {
 
 // The recompute of the general recalculation ticks the boxes again from the sections that hold
 // data, their states brought up to date first: boxes and states left for empty sections are
-// cleared, the rest of the row is written back as it is and no check runs. An integrative return
+// cleared, the return is signed as the window's save signs it, the rest of the row is written back
+// as it is and no check runs. An integrative return
 // keeps the boxes its user ticked; a return without a row gets none.
 TEST_P(TestQuadroFrontespizio, IlRicalcoloRispuntaLeCaselleDaiQuadri) {
     ASSERT_NO_FATAL_FAILURE(ImpostaStato(Reale, Stato({{7, 'C'}, {36, 'C'}})));
     ASSERT_TRUE(UpdateValoreCampo(Tabella(3), QStringLiteral("key1"), Reale,
                                   {QStringLiteral("qc_rc"), QStringLiteral("qc_rx")}, {"X", "X"}));
-    const QStringList colonne = {"cognome", "firmadich", "key3"};
+    const QStringList colonne = {"cognome", "key3"};
     const QStringList prima = Riga(Reale, colonne);
     EXPECT_TRUE(RicalcolaMascheraFrontespizio()) << MessaggiMostrati();
     EXPECT_EQ(Riga(Reale, colonne), prima);
+    // Signed as the window's save signs it by its default answer.
+    EXPECT_EQ(Riga(Reale, {"firmadich"}), QStringList{"X"});
     EXPECT_EQ(Riga(Reale, {"qc_rc", "qc_rx"}), QStringList{"|"});
     EXPECT_EQ(Riga(Reale, {"statosq"}).value(0).left(99), Stato({}));
 
