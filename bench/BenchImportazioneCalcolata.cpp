@@ -34,15 +34,6 @@ struct TAmbiente : TAmbienteMotore {
 QString Popola(TMotoreDB Motore, TAmbiente& a);
 TAmbientiModello<TAmbiente> Ambienti(QStringLiteral("importazione_calcolata"), Popola);
 
-// The column of the field IdMask of the section IdRes; empty when none holds it.
-QString Colonna(int IdRes, int IdMask) {
-    const TResInfo* res = GetResInfo(IdRes, 0);
-    for (int i = 1; res && i < res->SectionCount(); ++i)
-        if (res->MemIniFile->ReadInteger(res->GetSection(i), QStringLiteral("IdMask"), 0) == IdMask)
-            return res->GetSection(i);
-    return {};
-}
-
 QString Codice(int Passo, int i) {
     return QStringLiteral("IMP%1%2").arg(Passo, 4, 10, QLatin1Char('0')).arg(i, 9, 10, QLatin1Char('0'));
 }
@@ -69,7 +60,7 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
     // An employee's year: type, income, days, withholdings and surcharges.
     for (const auto& [IdMask, Valore] : {std::pair{101, "2"}, {103, "30000"}, {115, "365"}, {1121, "6000"}, {122, "380"},
                                          {123, "150"}, {124, "40"}}) {
-        const QString c = Colonna(IdResRC, IdMask);
+        const QString c = ColonnaDelCampo(IdResRC, IdMask);
         if (c.isEmpty())
             return QStringLiteral("campo di RC non trovato");
         a.ColonneRC.insert(IdMask, c + u'=' + QLatin1String(Valore));

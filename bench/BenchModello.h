@@ -26,6 +26,15 @@ inline bool PreparaTabelleFile(const QString& NomeDatabase) {
     return true;
 }
 
+// The column of the table of IdRes that field IdMask is bound to; empty when none is.
+inline QString ColonnaDelCampo(int IdRes, int IdMask) {
+    const TResInfo* res = GetResInfo(IdRes, 0);
+    for (int i = 1; res && i < res->SectionCount(); ++i)
+        if (res->MemIniFile->ReadInteger(res->GetSection(i), QStringLiteral("IdMask"), 0) == IdMask)
+            return res->GetSection(i);
+    return {};
+}
+
 // Folders are given from the source root; the model's own comes first, the test definitions a
 // benchmark adds after it.
 inline bool AvviaModello(TMotoreDB Motore, const QString& NomeDatabase,

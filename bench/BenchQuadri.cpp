@@ -607,15 +607,6 @@ QString CodiceRF(int Moduli) {
 }
 const QString CodiceCatena = QStringLiteral("RSSMRA80A01H600U");
 
-// The column of the table of IdRes that field IdMask is bound to; empty when none is.
-QString Colonna(int IdRes, int IdMask) {
-    const TResInfo* res = GetResInfo(IdRes, 0);
-    for (int i = 1; res && i < res->SectionCount(); ++i)
-        if (res->MemIniFile->ReadInteger(res->GetSection(i), QStringLiteral("IdMask"), 0) == IdMask)
-            return res->GetSection(i);
-    return {};
-}
-
 // RF's coded rows of other variations (code field, amount field): 33 up, then 38 down.
 QList<std::pair<int, int>> RigheCodificateRF() {
     QList<std::pair<int, int>> r;
@@ -638,7 +629,7 @@ bool ScriviRiga(const TAmbienteImpresa& a, int IdRes, const QString& Key1, int M
         valori << Modulo;
     }
     for (const auto& [idMask, v] : Valori) {
-        const QString c = Colonna(IdRes, idMask);
+        const QString c = ColonnaDelCampo(IdRes, idMask);
         if (c.isEmpty())
             return false;
         colonne << c;
@@ -732,7 +723,7 @@ QString PopolaImpresa(TMotoreDB Motore, TAmbienteImpresa& a) {
 bool CambiaRF(const TAmbienteImpresa& a) {
     ++Giro;
     QSqlQuery q(QSqlDatabase::database(a.NomeConnessioneDiretta, false));
-    return q.exec("update " + a.RF + " set " + Colonna(27, CampiRF::Utile) + " = " + QString::number(100000 + Giro % 200));
+    return q.exec("update " + a.RF + " set " + ColonnaDelCampo(27, CampiRF::Utile) + " = " + QString::number(100000 + Giro % 200));
 }
 
 bool RicalcolaRF(const QString& Key1) {
