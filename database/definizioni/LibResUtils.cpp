@@ -563,18 +563,23 @@ QString TitoloDefinitoTabella(const QString& NomeTabella) {
 }
 
 QString TitoloDefinitoColonna(int IdRes, const QString& NomeCampo) {
+    const auto Descritta = [&NomeCampo](int Definizione) -> QString {
+        const QString Descrizione =
+            Definizione >= 0 ? ReadStringRes(Definizione, NomeCampo.toLower(), QStringLiteral("Descrizione"), {}).trimmed()
+                             : QString();
+        return Descrizione.left(1).toUpper() + Descrizione.mid(1);
+    };
+    if (const QString Titolo = Descritta(IdRes); !Titolo.isEmpty())
+        return Titolo;
+    // The keys the table's own definition leaves undescribed are the general ones, never the
+    // registry's taxpayer code.
     if (NomeCampo.compare(QStringLiteral("key1"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("Codice");
     if (NomeCampo.compare(QStringLiteral("key2"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("Elemento");
     // The registry is the definition 0.
-    for (const int Definizione : {IdRes, 0}) {
-        const QString Descrizione =
-            Definizione >= 0 ? ReadStringRes(Definizione, NomeCampo.toLower(), QStringLiteral("Descrizione"), {}).trimmed()
-                             : QString();
-        if (!Descrizione.isEmpty())
-            return Descrizione.left(1).toUpper() + Descrizione.mid(1);
-    }
+    if (const QString Titolo = Descritta(0); !Titolo.isEmpty())
+        return Titolo;
     QString Titolo = NomeCampo.toLower().replace(QLatin1Char('_'), QLatin1Char(' ')).simplified();
     if (!Titolo.isEmpty())
         Titolo[0] = Titolo.front().toUpper();

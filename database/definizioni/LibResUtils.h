@@ -141,9 +141,9 @@ QList<int> IdResDaNomiTabelle(const QStringList& Tabelle);
 // for a table they do not define.
 QString TitoloDefinitoTabella(const QString& NomeTabella);
 // The title a column is shown under: the description the definition of IdRes gives it, else
-// the registry's (whose columns the lists of returns and of the registry show), "Codice" and
-// "Elemento" for the keys, and only for a column no definition describes its name made readable
-// ("Note_libere" as "Note libere").
+// "Codice" and "Elemento" for the keys, else the registry's description (whose columns the lists
+// of returns and of the registry show), and only for a column no definition describes its name
+// made readable ("Note_libere" as "Note libere").
 QString TitoloDefinitoColonna(int IdRes, const QString& NomeCampo);
 bool IsQuadroAdElementi(int IdRes);
 bool IsIdResDiSistema(int IdRes);

@@ -166,7 +166,8 @@ TEST_P(TestRicalcoloProgramma, ImmobiliVariatiSuUnAltraPostazione) {
     const QStringList ultime = {QStringLiteral("RicalcolaSeImmobiliVariati(") + Estesa + u')',
                                 QStringLiteral("ApriQuadroRE()")};
     EXPECT_EQ(Chiamate, QStringList({"RicalcolaTerreniIrpef()", "RicalcolaFabbricatiIrpef()", "UpdateStatusSQ",
-                                     "RicalcolaQuadroRN()", "RicalcolaQuadroDebiti()"}) +
+                                     "RicalcolaQuadroRN()", "RicalcolaQuadroRV()", "RicalcolaQuadroRX()",
+                                     "RicalcolaQuadroDebiti()"}) +
                             ultime);
     EXPECT_TRUE(marcaDuranteDebiti);
     EXPECT_FALSE(EsisteTraceLog(Marca(Estesa)));
@@ -178,12 +179,13 @@ TEST_P(TestRicalcoloProgramma, ImmobiliVariatiSuUnAltraPostazione) {
 }
 
 // The mark stays while the recomputation could not bring everything up to date: a step failed, or
-// the return is verified (RN and Debiti write nothing then); and both recomputations run for a
+// the return is verified (RN, RV, RX and Debiti write nothing then); and both recomputations run for a
 // number of no section and for a new current taxpayer. Without a current return nothing is asked.
 TEST_P(TestRicalcoloProgramma, LaMarcaRestaFinchéIlRicalcoloNonRiesce) {
     ScriviMarcaAltrove(Estesa);
     const QStringList tutte = {"RicalcolaTerreniIrpef()", "RicalcolaFabbricatiIrpef()", "UpdateStatusSQ",
-                               "RicalcolaQuadroRN()",     "RicalcolaQuadroDebiti()",
+                               "RicalcolaQuadroRN()",     "RicalcolaQuadroRV()",
+                               "RicalcolaQuadroRX()",     "RicalcolaQuadroDebiti()",
                                QStringLiteral("RicalcolaSeImmobiliVariati(") + Estesa + u')'};
     EsitiServizi[QStringLiteral("RicalcolaFabbricatiIrpef")] = false;
     EXPECT_EQ(Evento(MSG_OPEN_MASKFORM, 4711), 0);
@@ -215,7 +217,8 @@ TEST_P(TestRicalcoloProgramma, LaMarcaRestaFinchéIlRicalcoloNonRiesce) {
 // data, the buildings mask that and then their property tax; other masks nothing.
 TEST_P(TestRicalcoloProgramma, DopoLaChiusuraDelleMaschere) {
     const QStringList irpef = {"RicalcolaTerreniIrpef()", "RicalcolaFabbricatiIrpef()", "UpdateStatusSQ",
-                               "RicalcolaQuadroRN()", "RicalcolaQuadroDebiti()"};
+                               "RicalcolaQuadroRN()", "RicalcolaQuadroRV()", "RicalcolaQuadroRX()",
+                               "RicalcolaQuadroDebiti()"};
     const struct {
         qint32 IdRes;
         QStringList Attese;
