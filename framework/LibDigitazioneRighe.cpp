@@ -52,12 +52,13 @@ bool TastoCheSposta(const QKeyEvent& Tasto) {
 } // namespace
 
 TDigitazioneRighe::TDigitazioneRighe(QAbstractItemView* Vista, TCellaDigitata Cella, TNuovaRiga Nuova)
-    : QStyledItemDelegate(Vista), FVista(Vista), FCella(std::move(Cella)), FNuova(std::move(Nuova)) {
+    : QStyledItemDelegate(Vista), FVista(Vista), FViewport(Vista->viewport()), FCella(std::move(Cella)),
+      FNuova(std::move(Nuova)) {
     Vista->setItemDelegate(this);
     Vista->setSelectionBehavior(QAbstractItemView::SelectItems);
     // The clicks on the cells and the keys the editor passes on reach the list through these.
     Vista->installEventFilter(this);
-    Vista->viewport()->installEventFilter(this);
+    FViewport->installEventFilter(this);
 }
 
 void TDigitazioneRighe::ImpostaEditore(int Colonna, TEditore Editore) {
@@ -204,7 +205,7 @@ bool TDigitazioneRighe::LasciareLaCellaRifiutato(QObject* Oggetto, QEvent* Event
     switch (Evento->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        if (Oggetto != FVista->viewport())
+        if (Oggetto != FViewport)
             return false;
         // A click on the cell being typed goes back into its editor; anywhere else in the list
         // leaves it.
@@ -222,7 +223,7 @@ bool TDigitazioneRighe::LasciareLaCellaRifiutato(QObject* Oggetto, QEvent* Event
 }
 
 bool TDigitazioneRighe::eventFilter(QObject* Oggetto, QEvent* Evento) {
-    if (Oggetto == FVista || Oggetto == FVista->viewport())
+    if (Oggetto == FVista || Oggetto == FViewport)
         return LasciareLaCellaRifiutato(Oggetto, Evento);
     // The focus going elsewhere is no leaving of the cell: the editor keeps what was typed until
     // the list or a command takes it, and no message comes in the middle of a click.

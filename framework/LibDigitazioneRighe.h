@@ -84,6 +84,9 @@ private:
     bool LasciareLaCellaRifiutato(QObject* Oggetto, QEvent* Evento);
 
     QAbstractItemView* FVista;
+    // The list's viewport as it was when the filter was put on it: the filter still hears events
+    // while the list is being destroyed, when the list can no longer be asked for it.
+    QWidget* FViewport;
     TCellaDigitata FCella;
     TNuovaRiga FNuova;
     QHash<int, TEditore> FEditori;
