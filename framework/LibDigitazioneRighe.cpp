@@ -4,6 +4,7 @@
 #include "framework/LibUtilsMessaggi.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaProperty>
@@ -90,6 +91,21 @@ QString TDigitazioneRighe::TroppoLungo(const QModelIndex& Cella, const QString& 
                   modello->headerData(Cella.column(), Qt::Horizontal).toString() + u'"';
     return dove + QStringLiteral(": \"") + Testo + QStringLiteral("\" ha ") + QString::number(Testo.size()) +
            QStringLiteral(" caratteri, il massimo è ") + QString::number(limite) + u'.';
+}
+
+void TDigitazioneRighe::setEditorData(QWidget* Editor, const QModelIndex& Indice) const {
+    // A pick list offers the cell's own value too when its choices lack it (a state another
+    // installation wrote, an older program's word): a cell passed over with Tab keeps what it
+    // held, instead of taking the list's first choice.
+    if (auto* scelta = qobject_cast<QComboBox*>(Editor); scelta && !scelta->isEditable()) {
+        const QVariant proprio = Indice.data(Qt::EditRole);
+        const QString valore = (proprio.isValid() ? proprio : Indice.data(Qt::DisplayRole)).toString();
+        if (scelta->findText(valore) < 0)
+            scelta->addItem(valore);
+        scelta->setCurrentIndex(scelta->findText(valore));
+        return;
+    }
+    QStyledItemDelegate::setEditorData(Editor, Indice);
 }
 
 void TDigitazioneRighe::setModelData(QWidget* Editor, QAbstractItemModel*, const QModelIndex& Indice) const {

@@ -55,6 +55,7 @@ public:
     bool ConfermaCella();
 
     QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Opzioni, const QModelIndex& Indice) const override;
+    void setEditorData(QWidget* Editor, const QModelIndex& Indice) const override;
     void setModelData(QWidget* Editor, QAbstractItemModel* Modello, const QModelIndex& Indice) const override;
     void destroyEditor(QWidget* Editor, const QModelIndex& Indice) const override;
 

@@ -378,6 +378,30 @@ TEST_P(TestRegTelForm, MaiuscTabTornaAllaCellaPrecedente) {
     });
 }
 
+// A state its pick list does not offer (exported to the sending product, no longer installed here)
+// stays when its cell is passed over with Tab and Shift+Tab: the row is not changed, nor saved so.
+TEST_P(TestRegTelForm, UnoStatoCheLElencoNonOffreRestaQuandoSiPassaLaCella) {
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + TabellaRegistro + QStringLiteral(" set stcontroll = \"") +
+                          StatoEsportatoInSendora + QStringLiteral("\" where key2 = 2")));
+    Finestra([&](TRegTelForm& f) {
+        QTreeView& v = *f.TreeListReg;
+        TModelloRegistroTelematico& m = *f.Modello();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        Clicca(f, 2, crDataCreazione);
+        PremiNelFocus(Qt::Key_Tab);
+        ASSERT_EQ(v.currentIndex(), m.index(2, crStatoControllo));
+        PremiNelFocus(Qt::Key_Tab);
+        PremiConMaiuscolo(Qt::Key_Backtab);
+        PremiConMaiuscolo(Qt::Key_Backtab);
+        EXPECT_EQ(v.currentIndex(), m.index(2, crDataCreazione));
+        EXPECT_EQ(m.data(m.index(2, crStatoControllo)).toString(), StatoEsportatoInSendora);
+        EXPECT_FALSE(m.Modificato());
+        f.Salva();
+    });
+    EXPECT_EQ(Registro(QStringLiteral("key2, stcontroll")).filter(QStringLiteral("2|")),
+              QStringList{QStringLiteral("2|") + StatoEsportatoInSendora});
+}
+
 // A date far down a long register, out of sight when the list is read, is shown whole once in
 // sight: the columns are as wide as every row's texts, not only those near the screen.
 TEST_P(TestRegTelForm, ColonneLargheQuantoIlContenuto) {
