@@ -80,9 +80,12 @@ struct TCampo {
 
 // One section of a case: its table, the number that opens it from the section tree, its one
 // element's fields, and the inputs its window offers filled on a new element and the user leaves
-// as offered (a parcel's and a building's IMU flag, share and months). The other ways have no
-// value for those unless their source gives one: they carry them as the window stored them, so
-// that what the computation derives from them is compared.
+// as offered (a parcel's and a building's IMU box and share; with the box ticked off, also the
+// months and the building's kind). Those are the user's answers, not figures of the computation:
+// an imported row has only what its source gives, and an empty box there is as much an answer
+// as one ticked. The other ways carry them as the window stored them, so that everything the
+// computation derives from them (months, rate codes and rates, group, kind, plan, base, tax and
+// instalments) is compared.
 struct TSezione {
     int IdRes;
     int Numero;
@@ -139,6 +142,20 @@ const QList<TCaso>& Casi() {
          {}},
         {"lavoro autonomo", {{IdResRE, 114, {{reCompensi, "40000"}, {reLocazione, "6000"}, {reConsumi, "2000"}}}}, {}},
         {"ristrutturazione", {Dipendente, {IdResRPIIIA, 1109, {{103, "2020"}, {110, "5"}, {112, "20000"}}}}, {}},
+        // Not subject to IMU, said first: ticked off after the category, the window would keep the
+        // group and plan its computation offered while the box was ticked. The building's kind for
+        // IMU it offers at once, as a new element opens with the box ticked.
+        {"terreni e fabbricati senza IMU",
+         {Dipendente,
+          {IdResTerreni, NumeroTerreni,
+           {{110, ""}, {105, "F205"}, {106, "12"}, {112, "34"}, {109, "X"}, {119, "1"}, {117, "250,60"}, {120, "180,30"},
+            {122, "365"}, {123, "100"}},
+           {139, 140, 141}},
+          {IdResFabbricati, NumeroFabbricati,
+           {{206, ""}, {104, "F205"}, {111, "12"}, {112, "35"}, {113, "3"}, {116, "A3"}, {132, "800"}, {207, "800"},
+            {204, "X"}, {209, "9"}, {210, "365"}, {212, "100"}},
+           {133, 145, 146, 502}}},
+         {}},
     };
     return casi;
 }
