@@ -78,12 +78,19 @@ struct TCampo {
     bool Impostato = false;
 };
 
-// One section of a case: its table, the number that opens it from the section tree and its one
-// element's fields.
+// One section of a case: its table, the number that opens it from the section tree, its one
+// element's fields, and the inputs its window offers filled on a new element and the user leaves
+// as offered (a parcel's and a building's IMU box and share; with the box ticked off, also the
+// months and the building's kind). Those are the user's answers, not figures of the computation:
+// an imported row has only what its source gives, and an empty box there is as much an answer
+// as one ticked. The other ways carry them as the window stored them, so that everything the
+// computation derives from them (months, rate codes and rates, group, kind, plan, base, tax and
+// instalments) is compared.
 struct TSezione {
     int IdRes;
     int Numero;
     QList<TCampo> Campi;
+    QList<int> Offerti = {};
 };
 
 // A return of the table: its sections and, for RP7, the mortgage list's rows as typed (description,
@@ -118,10 +125,14 @@ const QList<TCaso>& Casi() {
          {{QStringLiteral("Mutuo abitazione principale"), QStringLiteral("800,50"), QStringLiteral("100")}}},
         {"terreni e fabbricati",
          {Dipendente,
-          {50, NumeroTerreni, {{105, "F205"}, {106, "12"}, {112, "34"}, {109, "X"}, {110, ""}, {119, "1"}, {117, "250,60"},
-                               {120, "180,30"}, {122, "365"}, {123, "100"}}},
-          {51, NumeroFabbricati, {{104, "F205"}, {111, "12"}, {112, "35"}, {113, "3"}, {116, "A3"}, {132, "800"}, {207, "800"}, {206, ""},
-                                  {204, "X"}, {209, "9"}, {210, "365"}, {212, "100"}}}},
+          {IdResTerreni, NumeroTerreni,
+           {{105, "F205"}, {106, "12"}, {112, "34"}, {109, "X"}, {142, "0"}, {138, "250,60"}, {119, "1"}, {117, "250,60"},
+            {120, "180,30"}, {122, "365"}, {123, "100"}},
+           {110, 139}},
+          {IdResFabbricati, NumeroFabbricati,
+           {{104, "F205"}, {111, "12"}, {112, "35"}, {113, "3"}, {116, "A3"}, {132, "800"}, {207, "800"}, {204, "X"},
+            {209, "9"}, {210, "365"}, {212, "100"}},
+           {206, 133}}},
          {}},
         {"familiari a carico",
          {Dipendente,
@@ -131,6 +142,20 @@ const QList<TCaso>& Casi() {
          {}},
         {"lavoro autonomo", {{IdResRE, 114, {{reCompensi, "40000"}, {reLocazione, "6000"}, {reConsumi, "2000"}}}}, {}},
         {"ristrutturazione", {Dipendente, {IdResRPIIIA, 1109, {{103, "2020"}, {110, "5"}, {112, "20000"}}}}, {}},
+        // Not subject to IMU, said first: ticked off after the category, the window would keep the
+        // group and plan its computation offered while the box was ticked. The building's kind for
+        // IMU it offers at once, as a new element opens with the box ticked.
+        {"terreni e fabbricati senza IMU",
+         {Dipendente,
+          {IdResTerreni, NumeroTerreni,
+           {{110, ""}, {105, "F205"}, {106, "12"}, {112, "34"}, {109, "X"}, {119, "1"}, {117, "250,60"}, {120, "180,30"},
+            {122, "365"}, {123, "100"}},
+           {139, 140, 141}},
+          {IdResFabbricati, NumeroFabbricati,
+           {{206, ""}, {104, "F205"}, {111, "12"}, {112, "35"}, {113, "3"}, {116, "A3"}, {132, "800"}, {207, "800"},
+            {204, "X"}, {209, "9"}, {210, "365"}, {212, "100"}},
+           {133, 145, 146, 502}}},
+         {}},
     };
     return casi;
 }
@@ -278,6 +303,9 @@ protected:
             TRiga r{s.IdRes, IsQuadroAdElementi(s.IdRes) ? QStringLiteral("1") : QString(), {}};
             for (const TCampo& c : s.Campi)
                 r.Valori.append({Colonna(s.IdRes, c.IdMask), c.Testo, Memorizzato(s.IdRes, Riferimento, Colonna(s.IdRes, c.IdMask))});
+            for (const int id : s.Offerti)
+                if (const QVariant v = Memorizzato(s.IdRes, Riferimento, Colonna(s.IdRes, id)); v.isValid())
+                    r.Valori.append({Colonna(s.IdRes, id), TestoPerFile(v), v});
             if (s.IdRes == IdResRP && !Caso.Mutui.isEmpty())
                 for (const int id : {CampiRP::InteressiDistinta, CampiRP::ChiaveDistinte}) {
                     const QVariant v = Memorizzato(IdResRP, Riferimento, Colonna(IdResRP, id));
@@ -357,14 +385,15 @@ protected:
     // ---- The comparison ----
 
     // The figures of the return: every data column of its rows of the sections the computation
-    // makes (RN, RV, RX and Debiti), of its frontispiece and of every income-tax section the cases
-    // fill, amounts to the cent, texts and boxes as they stand; the person's code and names, the
-    // return's number, its status texts and the key that ties a row to its itemized lists (made from
-    // the clock when a window first shows the row) stand for themselves. The land and buildings and
-    // the mortgage list reach these figures through RN and RP.
+    // makes (RN, RV, RX and Debiti), of its frontispiece and of every section and itemized list the
+    // cases fill (land and buildings with their IMU, the mortgage list), amounts to the cent, texts
+    // and boxes as they stand; the person's code and names, the return's number, its status texts,
+    // the key that ties a row to its itemized lists (made from the clock when a window first shows
+    // the row) and the identifiers of a return's parcels and buildings stand for themselves.
     static QStringList Figure(int n) {
         return FigureDi(n, {IdResRN, IdResRV, IdResRX, IdResDebiti, IdResFrontespizio, IdResRC, IdResRP, IdResRE,
-                            IdResRPIIIA, IdResFamiliari, IdResPerdite});
+                            IdResRPIIIA, IdResFamiliari, IdResPerdite, IdResTerreni, IdResFabbricati,
+                            IdResDistinteMutui});
     }
     // A value as the comparisons read it: a number to the cent, else the text trimmed.
     static QString Confrontabile(const QString& Testo) {
@@ -374,7 +403,7 @@ protected:
     }
     static QStringList FigureDi(int n, const QList<int>& Quadri) {
         static const QStringList personali = {"key3",  "cognome", "nome",  "statosq",   "relazsq",
-                                              "key20", "key21",   "key22", "iddistinta"};
+                                              "key20", "key21",   "key22", "iddistinta", "idterreno", "idfabbrica"};
         QStringList figure;
         for (const int idRes : Quadri) {
             const TQueryAperta q(EseguiQuery("select * from " + Tabella(idRes) + " where key1 = " + Letterale(Codice(n))));
@@ -406,11 +435,21 @@ protected:
         return righe.join(u'\n').toStdString();
     }
     // "Ricalcolo" on the return of the n-th person has the figures Attese; what differs is named.
-    ::testing::AssertionResult StesseFigure(int n, const QStringList& Attese) {
-        const QStringList ottenute = Ricalcolata(n);
-        if (ottenute == Attese)
+    // The exchange file's layout keeps every value upper case (its producers write it so, and its
+    // import stores what it reads upper case): a text typed in a window in small letters, as a
+    // mortgage's description, comes back from it in capitals. Texts from it are compared
+    // without regard to case (SenzaMaiuscole), everything else as it stands.
+    ::testing::AssertionResult StesseFigure(int n, const QStringList& Attese, bool SenzaMaiuscole = false) {
+        QStringList ottenute = Ricalcolata(n);
+        QStringList attese = Attese;
+        if (SenzaMaiuscole) {
+            for (QStringList* l : {&ottenute, &attese})
+                for (QString& f : *l)
+                    f = f.toUpper();
+        }
+        if (ottenute == attese)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << Differenze(ottenute, Attese);
+        return ::testing::AssertionFailure() << Differenze(ottenute, attese);
     }
     // "Ricalcolo" on the return of the n-th person, nothing left to recalculate: its figures.
     QStringList Ricalcolata(int n) {
@@ -521,12 +560,12 @@ TEST_P(TestStessiImporti, IlFileDiScambioDaGliStessiImportiDelleFinestre) {
         TRipresaAscii ripresa;
         EXPECT_TRUE(ripresa.Importa(FileAscii(caso, finestra, Codice(finestre), Cartelle.Percorso())))
             << MessaggiMostrati();
-        EXPECT_TRUE(StesseFigure(finestra, attese)) << "dalla finestra \"Importazione da file esterno\"";
+        EXPECT_TRUE(StesseFigure(finestra, attese, true)) << "dalla finestra \"Importazione da file esterno\"";
 
         RisponditoreTest().Azzera();
         FileAscii(caso, cartella, Codice(finestre), PrgConf.Dirs.Ombrisca);
         EXPECT_TRUE(ImportazioneFromContabilita()) << MessaggiMostrati();
-        EXPECT_TRUE(StesseFigure(cartella, attese)) << "dalla cartella della contabilità";
+        EXPECT_TRUE(StesseFigure(cartella, attese, true)) << "dalla cartella della contabilità";
     }
 }
 
