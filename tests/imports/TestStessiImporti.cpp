@@ -795,16 +795,21 @@ TEST_P(TestCalcoloImportazione, IlCalcoloDellImportazioneNonScriveILockPerOgniDi
 
 // Two returns computed in one run, each section's mask built once for both, the second with fewer
 // rows and values than the first (one employment element instead of two, no second income line,
-// fewer self-employment figures): each has exactly the figures it has when imported alone, so
-// nothing the first set on a mask reaches the second.
+// one expenses element instead of two, fewer self-employment figures): each has exactly the figures
+// it has when imported alone, so nothing the first left on a mask or in its section reaches the
+// second (the expenses section reads the return's other elements once per mask: the first's
+// premiums of code 36 would cut the limit of the second's code 38).
 TEST_P(TestCalcoloImportazione, DueDichiarazioniCalcolateInUnaSerieDannoLeFigureDiCiascunaDaSola) {
     const QList<TRigaScambio> prima = {
         {IdResRC, 1, {{101, "2"}, {103, "30000"}, {104, "2"}, {106, "4000"}, {115, "300"}, {1121, "6000"}, {122, "380"}}},
         {IdResRC, 2, {{101, "2"}, {103, "8000"}, {1121, "1500"}}},
+        {IdResRP, 1, {{CampiRP::SpeseFranchigia2, "500"}}},
+        {IdResRP, 2, {{CampiRP::CodiceRigo8, "36"}, {CampiRP::SpesaRigo8, "600"}}},
         {IdResRE, 1, {{reCompensi, "40000"}, {reLocazione, "6000"}, {reConsumi, "2000"}}}};
     const QList<TRigaScambio> seconda = {{IdResRC, 1, {{101, "2"}, {103, "20000"}, {115, "365"}, {1121, "3000"}}},
+                                         {IdResRP, 1, {{CampiRP::CodiceRigo8, "38"}, {CampiRP::SpesaRigo8, "700"}}},
                                          {IdResRE, 1, {{reCompensi, "9000"}}}};
-    const QList<int> quadri = {IdResRN, IdResRV, IdResRX, IdResDebiti, IdResFrontespizio, IdResRC, IdResRE};
+    const QList<int> quadri = {IdResRN, IdResRV, IdResRX, IdResDebiti, IdResFrontespizio, IdResRC, IdResRP, IdResRE};
     const auto importa = [&](const QList<std::pair<int, QList<TRigaScambio>>>& Dichiarazioni, const QString& Nome) {
         const QString file = FileDiRighe(Dichiarazioni, Nome);
         RisponditoreTest().Azzera();
@@ -820,8 +825,14 @@ TEST_P(TestCalcoloImportazione, DueDichiarazioniCalcolateInUnaSerieDannoLeFigure
     EXPECT_EQ(importa({{2, prima}, {3, seconda}}, QStringLiteral("entrambe")), sola);
     const QStringList primaSola = FigureDi(0, quadri), secondaSola = FigureDi(1, quadri);
     ASSERT_NE(primaSola, secondaSola);
+    for (int n = 0; n < 4; ++n) std::cerr << "DEBUG " << n << " " << sola << " " << FigureDi(n, {IdResRP}).join(u' ').toStdString() << "\n";
     EXPECT_EQ(FigureDi(2, quadri), primaSola) << Differenze(FigureDi(2, quadri), primaSola);
     EXPECT_EQ(FigureDi(3, quadri), secondaSola) << Differenze(FigureDi(3, quadri), secondaSola);
+    // The state of compilation too: each section filled and computed, none left to recalculate.
+    for (const auto& [serie, daSola] : {std::pair{2, 0}, {3, 1}}) {
+        EXPECT_EQ(ReadStatusSQ(Codice(serie)), ReadStatusSQ(Codice(daSola))) << serie;
+        EXPECT_EQ(ReadRelazioniQuadri(Codice(serie)), ReadRelazioniQuadri(Codice(daSola))) << serie;
+    }
 }
 
 // ---- A verified return ----
