@@ -322,6 +322,10 @@ QStringList CalcolaQuadriScrittiInSerie(const QMap<QString, QList<int>>& Quadri,
     // A return held by another workstation is refused by its own sections, each said as it is met.
     if (!scrittura->Concessa())
         scrittura.reset();
+    // The returns held for the run are verified by no one meanwhile: their marks are read once.
+    std::optional<TVerificheLette> verifiche;
+    if (scrittura)
+        verifiche.emplace(Quadri.keys());
     QStringList righe;
     int fatti = 0;
     for (auto i = Quadri.cbegin(); i != Quadri.cend(); ++i, ++fatti) {
