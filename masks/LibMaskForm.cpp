@@ -182,16 +182,17 @@ bool EseguiRicalcolo(const QString& Funzione, TTipoQuadro Tipo, TImpostazioniMas
     bool risultato = false;
     try {
         form = TSerieMaschereRicalcolo::Prendi(I.IdRes);
-        if (form) {
+        if (form)
             ImpostaMaskForm(*form, Tipo, I);
-        } else {
+        else
             propria = NuovaMaskForm(Tipo, I);
-            SetProgressFormDescr(propria->ProgressForm, QStringLiteral("Ricalcolo in corso per: ") + key, 0);
+        SetProgressFormDescr((form ? form : propria.get())->ProgressForm,
+                             QStringLiteral("Ricalcolo in corso per: ") + key, 0);
+        if (!form) {
             BuildMaskForm(propria.get(), I.IdRes);
             form = TSerieMaschereRicalcolo::Tiene(I.IdRes) ? TSerieMaschereRicalcolo::Tieni(std::move(propria))
                                                            : propria.get();
         }
-        SetProgressFormDescr(form->ProgressForm, QStringLiteral("Ricalcolo in corso per: ") + key, 0);
         form->CurrKey1 = key;
         if (form->BloccaTabellaRicalcolo()) {
             Esegui(*form, righe);
