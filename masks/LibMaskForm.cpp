@@ -97,20 +97,25 @@ struct TImpostazioniMaskForm {
     bool Ricalcolo;
 };
 
+// What an entry gives a mask, built now or kept by a series for another return.
+void ImpostaMaskForm(TMaskForm& F, TTipoQuadro Tipo, const TImpostazioniMaskForm& I) {
+    F.SetTipoQuadro(Tipo);
+    F.FRicalcolo = I.Ricalcolo;
+    if (PrgConf.ShowProgressMaskForm && !F.ProgressForm)
+        F.ProgressForm = CreateProgressForm();
+    F.VersioneQuadro = I.VersioneQuadro;
+    F.HandleEvent = I.HandleEvent;
+    F.CurrNomeTabella = I.NomeTabella;
+    F.NomeFileIstruzioni = GetFileIstruzioniPdf(I.IndiceIstruzioni);
+    F.NomeFileModello = GetFilePdfAggiuntivo(I.IndiceModello);
+    F.CurrIdRes = I.IdRes;
+    F.CreaRelazioniDipendenze(I.RelazioniDipendenze, I.IdRes);
+    F.FCompattaElementi = I.CompattaElementi;
+}
+
 std::unique_ptr<TMaskForm> NuovaMaskForm(TTipoQuadro Tipo, const TImpostazioniMaskForm& I) {
     auto f = std::make_unique<TMaskForm>();
-    f->SetTipoQuadro(Tipo);
-    f->FRicalcolo = I.Ricalcolo;
-    if (PrgConf.ShowProgressMaskForm)
-        f->ProgressForm = CreateProgressForm();
-    f->VersioneQuadro = I.VersioneQuadro;
-    f->HandleEvent = I.HandleEvent;
-    f->CurrNomeTabella = I.NomeTabella;
-    f->NomeFileIstruzioni = GetFileIstruzioniPdf(I.IndiceIstruzioni);
-    f->NomeFileModello = GetFilePdfAggiuntivo(I.IndiceModello);
-    f->CurrIdRes = I.IdRes;
-    f->CreaRelazioniDipendenze(I.RelazioniDipendenze, I.IdRes);
-    f->FCompattaElementi = I.CompattaElementi;
+    ImpostaMaskForm(*f, Tipo, I);
     return f;
 }
 
@@ -155,8 +160,9 @@ void LiberaMaskForm(std::unique_ptr<TMaskForm>& Form) {
 }
 
 // A recalculation: the taxpayer's rows counted first (none: nothing is created, no event is
-// sent; unreadable: no success), then the mask built without a window runs under its table's
-// lock, and the current mask is given back.
+// sent; unreadable: no success), then the mask without a window runs under its table's lock, and
+// the current mask is given back. The mask is built for the recalculation and freed after it, or,
+// in a series, built at the section's first recalculation and kept for the next return.
 bool EseguiRicalcolo(const QString& Funzione, TTipoQuadro Tipo, TImpostazioniMaskForm I,
                      const std::function<int(const QString& Tabella, const QString& Key1)>& Conta,
                      const std::function<void(TMaskForm& Form, int Righe)>& Esegui) {
@@ -171,12 +177,22 @@ bool EseguiRicalcolo(const QString& Funzione, TTipoQuadro Tipo, TImpostazioniMas
         return righe == 0;
 
     const TSessioneMaskForm sessione;
-    std::unique_ptr<TMaskForm> form;
+    std::unique_ptr<TMaskForm> propria;
+    TMaskForm* form = nullptr;
     bool risultato = false;
     try {
-        form = NuovaMaskForm(Tipo, I);
-        SetProgressFormDescr(form->ProgressForm, QStringLiteral("Ricalcolo in corso per: ") + key, 0);
-        BuildMaskForm(form.get(), I.IdRes);
+        form = TSerieMaschereRicalcolo::Prendi(I.IdRes);
+        if (form)
+            ImpostaMaskForm(*form, Tipo, I);
+        else
+            propria = NuovaMaskForm(Tipo, I);
+        SetProgressFormDescr((form ? form : propria.get())->ProgressForm,
+                             QStringLiteral("Ricalcolo in corso per: ") + key, 0);
+        if (!form) {
+            BuildMaskForm(propria.get(), I.IdRes);
+            form = TSerieMaschereRicalcolo::Tiene(I.IdRes) ? TSerieMaschereRicalcolo::Tieni(std::move(propria))
+                                                           : propria.get();
+        }
         form->CurrKey1 = key;
         if (form->BloccaTabellaRicalcolo()) {
             Esegui(*form, righe);
@@ -185,9 +201,17 @@ bool EseguiRicalcolo(const QString& Funzione, TTipoQuadro Tipo, TImpostazioniMas
     } catch (...) {
         SegnalaEccezione(Funzione);
     }
-    LiberaMaskForm(form);
+    if (form && !propria) {
+        // What freeing it does, the mask kept.
+        QCoreApplication::processEvents();
+        TSerieMaschereRicalcolo::Rendi(form);
+    } else {
+        LiberaMaskForm(propria);
+    }
     return risultato;
 }
+
+TSerieMaschereRicalcolo* SerieMaschereAttiva = nullptr;
 
 } // namespace
 
@@ -211,6 +235,29 @@ int NumeroMaskFormAperte() {
 // ---------------------------------------------------------------------------------------------
 // Creation and destruction
 // ---------------------------------------------------------------------------------------------
+
+// What a section may set up on a mask as built, as values: its fields, its sections' state and
+// labels, its commands and its links to the registry.
+struct TMaskForm::TStatoCostruito {
+    struct TSezione {
+        bool Espanso, Visibile, TitoloVisibile;
+        std::vector<TMaskLabel> Etichette;
+    };
+    std::vector<TMaskObj::TStatoCostruito> Campi;
+    std::vector<TSezione> Sezioni;
+    QString Caption;
+    std::array<TStatoComando, NumeroBottoniMaskForm> Bottoni;
+    std::array<bool, NumeroBarreMaskForm> BarreVisibili;
+    QList<TComandoMaskForm> ComandiAvanzate;
+    QStringList NomeCampiAUExt;
+    QList<int> IdMaskDestAUExt;
+    bool ShowButtonCreaCodFisc;
+    TCasellaTesto EditInfoKey1;
+    TSelettore EditSelezione;
+    TCasellaTesto LabelElementi;
+    TCasellaStato CheckBoxDaRivedere;
+    TCasellaStato CheckBoxDisabilitaControlli;
+};
 
 TMaskForm::TMaskForm() : FMisuraTesto(std::make_unique<TMisuraTestoFissa>()) {
     MaskFormCorrente = this;
@@ -251,6 +298,110 @@ TMaskForm::~TMaskForm() {
             MaskFormCorrente = nullptr;
         SegnalaEccezione(QStringLiteral("FormDestroy"));
     }
+}
+
+void TMaskForm::MemorizzaStatoCostruito() {
+    auto s = std::make_unique<TStatoCostruito>();
+    for (const auto& c : FMaskObjList)
+        s->Campi.push_back(c->StatoCostruito());
+    for (const auto& g : LayoutSezioni) {
+        TStatoCostruito::TSezione sezione{g->Espanso, g->Visibile, g->TitoloVisibile, {}};
+        if (g->Pannello)
+            for (const auto& e : g->Pannello->Etichette)
+                sezione.Etichette.push_back(*e);
+        s->Sezioni.push_back(std::move(sezione));
+    }
+    s->Caption = Caption;
+    s->Bottoni = Bottoni;
+    s->BarreVisibili = BarreVisibili;
+    s->ComandiAvanzate = ComandiAvanzate;
+    s->NomeCampiAUExt = NomeCampiAUExt;
+    s->IdMaskDestAUExt = IdMaskDestAUExt;
+    s->ShowButtonCreaCodFisc = ShowButtonCreaCodFisc;
+    s->EditInfoKey1 = EditInfoKey1;
+    s->EditSelezione = EditSelezione;
+    s->LabelElementi = LabelElementi;
+    s->CheckBoxDaRivedere = CheckBoxDaRivedere;
+    s->CheckBoxDisabilitaControlli = CheckBoxDisabilitaControlli;
+    FStatoCostruito = std::move(s);
+}
+
+void TMaskForm::RipristinaStatoCostruito() {
+    if (!FStatoCostruito)
+        return;
+    const TStatoCostruito& s = *FStatoCostruito;
+    for (size_t i = 0; i < FMaskObjList.size() && i < s.Campi.size(); ++i)
+        FMaskObjList[i]->RipristinaStatoCostruito(s.Campi[i]);
+    for (size_t i = 0; i < LayoutSezioni.size() && i < s.Sezioni.size(); ++i) {
+        TGruppoSezione& g = *LayoutSezioni[i];
+        const TStatoCostruito::TSezione& sezione = s.Sezioni[i];
+        g.Espanso = sezione.Espanso;
+        g.Visibile = sezione.Visibile;
+        g.TitoloVisibile = sezione.TitoloVisibile;
+        if (!g.Pannello)
+            continue;
+        // The labels a section added go (the lines' own stay where the layout put them).
+        std::vector<std::unique_ptr<TMaskLabel>>& etichette = g.Pannello->Etichette;
+        etichette.resize(std::min(etichette.size(), sezione.Etichette.size()));
+        for (size_t e = 0; e < etichette.size(); ++e)
+            *etichette[e] = sezione.Etichette[e];
+    }
+    Caption = s.Caption;
+    Bottoni = s.Bottoni;
+    BarreVisibili = s.BarreVisibili;
+    ComandiAvanzate = s.ComandiAvanzate;
+    NomeCampiAUExt = s.NomeCampiAUExt;
+    IdMaskDestAUExt = s.IdMaskDestAUExt;
+    ShowButtonCreaCodFisc = s.ShowButtonCreaCodFisc;
+    EditInfoKey1 = s.EditInfoKey1;
+    EditSelezione = s.EditSelezione;
+    LabelElementi = s.LabelElementi;
+    CheckBoxDaRivedere = s.CheckBoxDaRivedere;
+    CheckBoxDisabilitaControlli = s.CheckBoxDisabilitaControlli;
+    // Nothing of the return before: its rows, its marks, its check of the lock, its start.
+    StartInizializzata = false;
+    ExitInProgress = false;
+    ExitResult = 0;
+    CurrMaskObj = PrevMaskObj = nullptr;
+    CurrKey1.clear();
+    CurrKey2 = 0;
+    MaxInputElemento = 1;
+    FValoriAnagrafica.clear();
+    FQuadroDaRivedere = false;
+    FQuadroModificato = false;
+    FEditMode = emInserimento;
+    FCalcoloManuale = false;
+    FQuadroSolaConsultazione = false;
+    FMarcheScritte = false;
+    FDatiCambiati = true;
+    FVerificata = -1;
+    FErroreRicalcolo = false;
+    FElementoMancante = false;
+    FRigaRicalcolo.Chiudi();
+    FScrittureAllaLettura = 0;
+    FPresaAllaLettura = 0;
+    FRigaLetta.reset();
+    FChiaveLetta.clear();
+    FRifiuto.clear();
+    FSalvataggioNegato.clear();
+    FScritturaRicalcolo.reset();
+}
+
+void TMaskForm::ConcludiRicalcolo() {
+    FreeProgressForm(ProgressForm);
+    ProgressForm = nullptr;
+    if (HandleEvent && StartInizializzata)
+        DoHandleEvent(MSG_FREE_MASK_FORM);
+    if (FTabellaBloccata)
+        EndLockNomeTabella(CurrNomeTabella);
+    FTabellaBloccata = false;
+    FRigaRicalcolo.Chiudi();
+    FScritturaRicalcolo.reset();
+    if (HandleEvent && MainForm && FTipoQuadro != tqFuoriSQ)
+        MainForm->PostaMessaggio(WM_MAINFORM_MASKFORM_CHIUSA, CurrIdRes, 1);
+    // The section's routine is not called again until the mask serves another recompute.
+    HandleEvent = nullptr;
+    StartInizializzata = false;
 }
 
 TMaskObj* TMaskForm::AggiungiMaskObj(std::unique_ptr<TMaskObj> Campo) {
@@ -886,4 +1037,64 @@ bool RicalcoloQuadroAdElementi(TTipoQuadro Tipo, int IdRes, const QList<int>& Ch
                                RicalcolaElementi(Form, N, ChiaviRicalcolo, ValoreSelezione,
                                                  QuadroDiSolaConsultazione);
                            });
+}
+
+// ---------------------------------------------------------------------------------------------
+// A series of recomputes
+// ---------------------------------------------------------------------------------------------
+
+TSerieMaschereRicalcolo::TSerieMaschereRicalcolo() : FAttiva(!SerieMaschereAttiva) {
+    if (FAttiva)
+        SerieMaschereAttiva = this;
+}
+
+TSerieMaschereRicalcolo::~TSerieMaschereRicalcolo() {
+    if (!FAttiva)
+        return;
+    SerieMaschereAttiva = nullptr;
+    // Each mask was concluded when its last return's run ended: it is only freed.
+    const TSessioneMaskForm sessione;
+    FMaschere.clear();
+}
+
+TMaskForm* TSerieMaschereRicalcolo::Prendi(int IdRes) {
+    if (!SerieMaschereAttiva)
+        return nullptr;
+    for (TVoce& v : SerieMaschereAttiva->FMaschere)
+        if (v.Form->CurrIdRes == IdRes) {
+            if (v.Occupata)
+                return nullptr;
+            v.Occupata = true;
+            TMaskForm* f = v.Form.get();
+            f->RipristinaStatoCostruito();
+            Esistenti().append(f);
+            MaskFormCorrente = f;
+            return f;
+        }
+    return nullptr;
+}
+
+bool TSerieMaschereRicalcolo::Tiene(int IdRes) {
+    return SerieMaschereAttiva &&
+           std::none_of(SerieMaschereAttiva->FMaschere.cbegin(), SerieMaschereAttiva->FMaschere.cend(),
+                        [IdRes](const TVoce& v) { return v.Form->CurrIdRes == IdRes; });
+}
+
+TMaskForm* TSerieMaschereRicalcolo::Tieni(std::unique_ptr<TMaskForm> Form) {
+    TMaskForm* f = Form.get();
+    f->MemorizzaStatoCostruito();
+    SerieMaschereAttiva->FMaschere.push_back({std::move(Form), true});
+    ++SerieMaschereAttiva->FCostruite;
+    return f;
+}
+
+void TSerieMaschereRicalcolo::Rendi(TMaskForm* Form) {
+    Form->ConcludiRicalcolo();
+    Esistenti().removeOne(Form);
+    if (MaskFormCorrente == Form)
+        MaskFormCorrente = nullptr;
+    if (SerieMaschereAttiva)
+        for (TVoce& v : SerieMaschereAttiva->FMaschere)
+            if (v.Form.get() == Form)
+                v.Occupata = false;
 }

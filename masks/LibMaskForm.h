@@ -264,6 +264,15 @@ public:
     // A recalculation writes its rows under the table's lock, taken once for the run and given
     // back when the mask is freed. False when another workstation holds the table.
     bool BloccaTabellaRicalcolo();
+    // A recompute's mask that serves the returns of a series one after another: its state as built
+    // is taken once (MemorizzaStatoCostruito, before any event), and given back before each return
+    // (RipristinaStatoCostruito), with nothing of the return before (its rows, its marks, its
+    // check of the lock, what its section set up) and the start event to run again.
+    // ConcludiRicalcolo ends a return's run as freeing the mask would: the section told, the
+    // table's lock given back, the main window told of the recompute.
+    void MemorizzaStatoCostruito();
+    void RipristinaStatoCostruito();
+    void ConcludiRicalcolo();
 
     // ---- The window ----
     TVistaMaskForm* Vista() const { return FVista.get(); }
@@ -561,6 +570,8 @@ private:
     QStringList FSalvataggioNegato;
     // A recalculation checks the return's lock once for its run, and writes it from then on.
     std::optional<TScritturaDichiarazioni> FScritturaRicalcolo;
+    struct TStatoCostruito;
+    std::unique_ptr<TStatoCostruito> FStatoCostruito;
 };
 
 // The innermost mask: the one the field routines act on; nullptr when none is open.
@@ -594,6 +605,41 @@ bool RicalcoloQuadroAdElementi(TTipoQuadro Tipo, int IdRes, const QList<int>& Ch
                                const QList<int>& RelazioniDipendenze, quint8 IndiceIstruzioni, quint8 Riservato,
                                bool CompattaElementi, const QString& ValoreSelezione,
                                bool QuadroDiSolaConsultazione, quint8 IndiceModello);
+
+// A run of recomputes over many returns (the computation of an import): while it lives, the hidden
+// mask of each section is built once, at its first recompute, and serves every return after it,
+// given back its state as built before each (TMaskForm::RipristinaStatoCostruito). A recompute of a
+// section whose mask is busy (one nested in its own computation) builds one of its own. Series do
+// not nest: one made while another runs leaves the masks to that one.
+class TSerieMaschereRicalcolo {
+public:
+    TSerieMaschereRicalcolo();
+    ~TSerieMaschereRicalcolo();
+    TSerieMaschereRicalcolo(const TSerieMaschereRicalcolo&) = delete;
+    TSerieMaschereRicalcolo& operator=(const TSerieMaschereRicalcolo&) = delete;
+    // The masks built in the run so far.
+    int Costruite() const { return FCostruite; }
+
+    // The active series' mask of IdRes, free and given back its state as built; nullptr when
+    // there is none or it is busy.
+    static TMaskForm* Prendi(int IdRes);
+    // Whether the active series keeps a mask of IdRes built now: a series runs and has none yet.
+    static bool Tiene(int IdRes);
+    // A mask just built for the active series, before any event: its state as built taken, kept
+    // and busy.
+    static TMaskForm* Tieni(std::unique_ptr<TMaskForm> Form);
+    // The run of a return on the mask is over: concluded, and free for the next.
+    static void Rendi(TMaskForm* Form);
+
+private:
+    struct TVoce {
+        std::unique_ptr<TMaskForm> Form;
+        bool Occupata = false;
+    };
+    bool FAttiva;
+    int FCostruite = 0;
+    std::vector<TVoce> FMaschere;
+};
 
 // The central-registry masks (the registry and its other data, under both numbers).
 bool IsIdResAnagraficaUnica(int IdRes);

@@ -235,6 +235,78 @@ void TMaskObj::SetReadOnly(bool Valore) {
         b->Enabled = !Valore;
 }
 
+TMaskObj::TStatoCostruito TMaskObj::StatoCostruito() const {
+    TStatoCostruito s;
+    s.Geometria = Geometria;
+    if (FLabelInput)
+        s.GeometriaDescrizione = FLabelInput->Geometria;
+    s.MaxWidth = MaxWidth;
+    s.ReadOnly = FReadOnly;
+    s.Enabled = FEnabled;
+    s.Visible = FVisible;
+    s.Obbligatorio = FObbligatorio;
+    s.TabStop = FTabStop;
+    s.DropDownAbilitato = FDropDownAbilitato;
+    s.LinkAnagrUnica = LinkAnagrUnica;
+    s.DisabilitaDopoIlPrimo = DisabilitaDopoIlPrimo;
+    s.Hint = FHint;
+    s.Caption = FCaption;
+    s.ImageIndex = FImageIndex;
+    s.ImageSize = FImageSize;
+    s.ColoreSfondo = FColoreSfondo;
+    s.ColoreSfondoFocus = FColoreSfondoFocus;
+    s.ColoreBordo = FColoreBordo;
+    s.ColoreTesto = FColoreTesto;
+    s.AspettoCheckBox = FAspettoCheckBox;
+    for (const auto& b : EditButtons)
+        s.EditButtons.push_back(*b);
+    s.ComboBoxValore = ComboBoxValore;
+    s.ComboBoxDescrizione = ComboBoxDescrizione;
+    s.ComboBoxColonna[0] = ComboBoxColonna[0];
+    s.ComboBoxColonna[1] = ComboBoxColonna[1];
+    s.NomeCampiAU = NomeCampiAU;
+    s.IdMaskDestAU = IdMaskDestAU;
+    s.TabellaDiControllo = FTabellaDiControllo != nullptr;
+    return s;
+}
+
+void TMaskObj::RipristinaStatoCostruito(const TStatoCostruito& Stato) {
+    // The buttons a section added go, those of the definition come back as they were drawn.
+    EditButtons.resize(std::min(EditButtons.size(), Stato.EditButtons.size()));
+    for (size_t i = 0; i < EditButtons.size(); ++i)
+        *EditButtons[i] = Stato.EditButtons[i];
+    Geometria = Stato.Geometria;
+    if (FLabelInput)
+        FLabelInput->Geometria = Stato.GeometriaDescrizione;
+    MaxWidth = Stato.MaxWidth;
+    FReadOnly = Stato.ReadOnly;
+    FEnabled = Stato.Enabled;
+    FVisible = Stato.Visible;
+    FObbligatorio = Stato.Obbligatorio;
+    FTabStop = Stato.TabStop;
+    FDropDownAbilitato = Stato.DropDownAbilitato;
+    LinkAnagrUnica = Stato.LinkAnagrUnica;
+    DisabilitaDopoIlPrimo = Stato.DisabilitaDopoIlPrimo;
+    FHint = Stato.Hint;
+    FCaption = Stato.Caption;
+    FImageIndex = Stato.ImageIndex;
+    FImageSize = Stato.ImageSize;
+    FColoreSfondo = Stato.ColoreSfondo;
+    FColoreSfondoFocus = Stato.ColoreSfondoFocus;
+    FColoreBordo = Stato.ColoreBordo;
+    FColoreTesto = Stato.ColoreTesto;
+    FAspettoCheckBox = Stato.AspettoCheckBox;
+    ComboBoxValore = Stato.ComboBoxValore;
+    ComboBoxDescrizione = Stato.ComboBoxDescrizione;
+    ComboBoxColonna[0] = Stato.ComboBoxColonna[0];
+    ComboBoxColonna[1] = Stato.ComboBoxColonna[1];
+    NomeCampiAU = Stato.NomeCampiAU;
+    IdMaskDestAU = Stato.IdMaskDestAU;
+    // A check table a section assigned was that return's; one of the definition stays.
+    if (!Stato.TabellaDiControllo)
+        LiberaTabellaDiControllo();
+}
+
 bool TMaskObj::Enabled() const {
     return HaControllo() && FEnabled;
 }

@@ -73,6 +73,31 @@ public:
     // trattamento integrativo"), else its label's caption, else its column's name.
     QString DescrizioneCampo() const;
 
+    // ---- What a section sets up on the field ----
+    // The field as a section's set-up and computation may change it (state, look, place, buttons,
+    // pick list, links to the registry, check table), taken once the mask is built: a mask that
+    // serves one return after another is given it back before each, so that nothing one return set
+    // up reaches the next. Its value is the load's to set.
+    struct TStatoCostruito {
+        QRect Geometria, GeometriaDescrizione;
+        int MaxWidth = 0;
+        bool ReadOnly = false, Enabled = true, Visible = true, Obbligatorio = false, TabStop = true;
+        bool DropDownAbilitato = true, LinkAnagrUnica = false, DisabilitaDopoIlPrimo = false;
+        QString Hint, Caption;
+        int ImageIndex = -1, ImageSize = 0;
+        TColore ColoreSfondo = clBianco, ColoreSfondoFocus = clBianco, ColoreBordo = clPredefinito,
+                ColoreTesto = clTestoFinestra;
+        TAspettoCheckBox AspettoCheckBox = acSkin;
+        std::vector<TEditButton> EditButtons;
+        QStringList ComboBoxValore, ComboBoxDescrizione;
+        QString ComboBoxColonna[2];
+        QStringList NomeCampiAU;
+        QList<int> IdMaskDestAU;
+        bool TabellaDiControllo = false;
+    };
+    TStatoCostruito StatoCostruito() const;
+    void RipristinaStatoCostruito(const TStatoCostruito& Stato);
+
     // ---- Value (the rules of each input type) ----
     QString AsString() const;
     void SetAsString(const QString& Valore);

@@ -9,6 +9,7 @@
 #include "framework/LibGlobals.h"
 #include "framework/LibMsgMemoForm.h"
 #include "framework/LibUtilsMessaggi.h"
+#include "masks/LibMaskForm.h"
 #include "platform/Risponditore.h"
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
@@ -314,12 +315,17 @@ QStringList CalcolaQuadriScrittiInSerie(const QMap<QString, QList<int>>& Quadri,
                                         const std::function<bool(int Fatti, int Totale)>& Avanza) {
     const int totale = int(Quadri.size());
     // Each table locked once for the run, and the returns' holders looked up once: the lock store
-    // is the one place every workstation waits on.
+    // is the one place every workstation waits on. Each section's mask built once for the run.
     const TSerieLockTabelle serie;
+    const TSerieMaschereRicalcolo maschere;
     std::optional<TScritturaDichiarazioni> scrittura(std::in_place, Quadri.keys());
     // A return held by another workstation is refused by its own sections, each said as it is met.
     if (!scrittura->Concessa())
         scrittura.reset();
+    // The returns held for the run are verified by no one meanwhile: their marks are read once.
+    std::optional<TVerificheLette> verifiche;
+    if (scrittura)
+        verifiche.emplace(Quadri.keys());
     QStringList righe;
     int fatti = 0;
     for (auto i = Quadri.cbegin(); i != Quadri.cend(); ++i, ++fatti) {

@@ -11,6 +11,9 @@
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
 #include "platform/Ambiente.h"
+#include "shell/LibDichiarazioniVerificate.h"
+
+#include <QSet>
 
 #include <algorithm>
 #include <iterator>
@@ -585,7 +588,48 @@ void RimuoviFlagDaRivedereTutti(const QString& CodFisc) {
     FreeProgressForm(Progress);
 }
 
+namespace {
+
+// The marks a TVerificheLette read: the returns it answers for, and the verified ones among them.
+struct TMarcheLette {
+    QSet<QString> Chiavi, Verificate;
+};
+std::optional<TMarcheLette> MarcheLette;
+
+QString ChiaveMarca(const QString& CodFisc) {
+    return CodFisc.trimmed().toUpper();
+}
+
+} // namespace
+
+TVerificheLette::TVerificheLette(const QStringList& Chiavi) {
+    if (MarcheLette)
+        return;
+    TMarcheLette marche;
+    try {
+        const QString tabella = GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes);
+        if (tabella.isEmpty())
+            return;
+        for (const QString& c : DichiarazioniVerificateNellaTabella(tabella))
+            marche.Verificate.insert(ChiaveMarca(c));
+    } catch (...) {
+        // Each return's mark is read on its own, and its failure said there.
+        return;
+    }
+    for (const QString& c : Chiavi)
+        marche.Chiavi.insert(ChiaveMarca(c));
+    MarcheLette = std::move(marche);
+    FAttiva = true;
+}
+
+TVerificheLette::~TVerificheLette() {
+    if (FAttiva)
+        MarcheLette.reset();
+}
+
 bool IsDichiarazioneVerificata(const QString& CodFisc) {
+    if (MarcheLette && MarcheLette->Chiavi.contains(ChiaveMarca(CodFisc)))
+        return MarcheLette->Verificate.contains(ChiaveMarca(CodFisc));
     bool Verificata = false;
     QString Data, Utente;
     return LeggiDichiarazioneVerificata(CodFisc, Verificata, Data, Utente) && Verificata;
@@ -621,6 +665,8 @@ bool LeggiDichiarazioneVerificata(const QString& CodFisc, bool& Verificata, QStr
 }
 
 bool SetDichiarazioneVerificata(const QString& CodFisc, bool Verificata, bool Registra) {
+    if (MarcheLette)
+        MarcheLette->Chiavi.remove(ChiaveMarca(CodFisc));
     QString Tabella;
     try {
         Tabella = GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes);

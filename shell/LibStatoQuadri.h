@@ -93,6 +93,21 @@ void RimuoviFlagDaRivedereTutti(const QString& CodFisc);
 // The verified-return mark: key20 = "X" on the taxpayer's row of the taxpayer table
 // (PrgConf.SelDich.IdRes), key21 the time of the marking, key22 the user.
 bool IsDichiarazioneVerificata(const QString& CodFisc);
+// The verified marks of the returns Chiavi, read by one statement for a run that computes them one
+// after another (an import's computation), which holds them for its whole length, so that no other
+// workstation marks them meanwhile: while it lives, IsDichiarazioneVerificata answers for them
+// without a read of its own. A mark this program sets or clears meanwhile is read again; marks
+// that could not be read leave every answer to a read of its own. Runs do not nest.
+class TVerificheLette {
+public:
+    explicit TVerificheLette(const QStringList& Chiavi);
+    ~TVerificheLette();
+    TVerificheLette(const TVerificheLette&) = delete;
+    TVerificheLette& operator=(const TVerificheLette&) = delete;
+
+private:
+    bool FAttiva = false;
+};
 bool LeggiDichiarazioneVerificata(const QString& CodFisc, bool& Verificata, QString& Data, QString& Utente);
 // Sets or clears the mark; with Registra also the time and the user (cleared with the mark).
 // False when the taxpayer has no row or the row could not be written.

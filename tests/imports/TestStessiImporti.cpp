@@ -721,12 +721,42 @@ protected:
     // The exchange file of the case for each person of Persone, one file (and one of each
     // companion) named Nome in the test's folder, the values as typed.
     QString FileDiPiuDichiaranti(const TCaso& Caso, const QList<int>& Persone, const QString& Nome) {
+        QStringList file;
+        for (const int n : Persone)
+            file << FileAscii(Caso, n, {}, Cartelle.Percorso());
+        return Unisci(file, Nome);
+    }
+    // A row of an exchange file: its section, its element (for a section of repeated rows) and
+    // its fields as typed.
+    struct TRigaScambio {
+        int IdRes;
+        int Elemento;
+        QList<TCampo> Campi;
+    };
+    // The exchange file of the returns of Dichiarazioni (a person, the rows of its return), one
+    // file named Nome.
+    QString FileDiRighe(const QList<std::pair<int, QList<TRigaScambio>>>& Dichiarazioni, const QString& Nome) {
+        QStringList file;
+        for (const auto& [n, righe] : Dichiarazioni) {
+            file << FileAscii(TCaso{"", {}, {}}, n, {}, Cartelle.Percorso());
+            QStringList testo;
+            for (const TRigaScambio& r : righe) {
+                testo << QStringLiteral("[%1]").arg(r.IdRes) << QStringLiteral("key1=") + Codice(n);
+                if (IsQuadroAdElementi(r.IdRes))
+                    testo << QStringLiteral("key2=%1").arg(r.Elemento);
+                for (const TCampo& c : r.Campi)
+                    testo << Colonna(r.IdRes, c.IdMask) + u'=' + c.Testo;
+            }
+            ScriviFileTest(file.last(), LeggiFileTest(file.last()) + CodificaCp1252(testo.join(LineaAscii) + LineaAscii));
+        }
+        return Unisci(file, Nome);
+    }
+    // The exchange files given (and their companions) as one, named Nome in the test's folder.
+    QString Unisci(const QStringList& File, const QString& Nome) {
         QMap<QString, QByteArray> parti;
-        for (const int n : Persone) {
-            const QString file = FileAscii(Caso, n, {}, Cartelle.Percorso());
+        for (const QString& file : File)
             for (const QString& estensione : {QStringLiteral("ZOV"), QStringLiteral("aun"), QStringLiteral("au2")})
                 parti[estensione] += LeggiFileTest(file.chopped(3) + estensione);
-        }
         for (auto p = parti.cbegin(); p != parti.cend(); ++p)
             ScriviFileTest(Cartelle.Percorso() + Nome + u'.' + p.key(), p.value());
         return Cartelle.Percorso() + Nome + QStringLiteral(".ZOV");
@@ -800,6 +830,48 @@ TEST_P(TestCalcoloImportazione, IlCalcoloDellImportazioneNonScriveILockPerOgniDi
     const quint64 sei = scritture({2, 3, 4, 5, 6, 7}, QStringLiteral("sei"));
     EXPECT_GT(due, 0u);
     EXPECT_LE(sei, due);
+}
+
+// Two returns computed in one run, each section's mask built once for both, the second with fewer
+// rows and values than the first (one employment element instead of two, no second income line,
+// one expenses element instead of two, fewer self-employment figures): each has exactly the figures
+// it has when imported alone, so nothing the first left on a mask or in its section reaches the
+// second (the expenses section reads the return's other elements once per mask: the first's
+// premiums of code 36 would cut the limit of the second's code 38).
+TEST_P(TestCalcoloImportazione, DueDichiarazioniCalcolateInUnaSerieDannoLeFigureDiCiascunaDaSola) {
+    const QList<TRigaScambio> prima = {
+        {IdResRC, 1, {{101, "2"}, {103, "30000"}, {104, "2"}, {106, "4000"}, {115, "300"}, {1121, "6000"}, {122, "380"}}},
+        {IdResRC, 2, {{101, "2"}, {103, "8000"}, {1121, "1500"}}},
+        {IdResRP, 1, {{CampiRP::SpeseFranchigia2, "500"}}},
+        {IdResRP, 2, {{CampiRP::CodiceRigo8, "36"}, {CampiRP::SpesaRigo8, "600"}}},
+        {IdResRE, 1, {{reCompensi, "40000"}, {reLocazione, "6000"}, {reConsumi, "2000"}}}};
+    const QList<TRigaScambio> seconda = {{IdResRC, 1, {{101, "2"}, {103, "20000"}, {115, "365"}, {1121, "3000"}}},
+                                         {IdResRP, 1, {{CampiRP::CodiceRigo8, "38"}, {CampiRP::SpesaRigo8, "700"}}},
+                                         {IdResRE, 1, {{reCompensi, "9000"}}}};
+    const QList<int> quadri = {IdResRN, IdResRV, IdResRX, IdResDebiti, IdResFrontespizio, IdResRC, IdResRP, IdResRE};
+    const auto importa = [&](const QList<std::pair<int, QList<TRigaScambio>>>& Dichiarazioni, const QString& Nome) {
+        const QString file = FileDiRighe(Dichiarazioni, Nome);
+        RisponditoreTest().Azzera();
+        // A series made here keeps the masks the import's computation builds, to count them.
+        const TSerieMaschereRicalcolo serie;
+        TRipresaAscii ripresa;
+        EXPECT_TRUE(ripresa.Importa(file)) << MessaggiMostrati();
+        return serie.Costruite();
+    };
+    const int sola = importa({{0, prima}}, QStringLiteral("prima"));
+    importa({{1, seconda}}, QStringLiteral("seconda"));
+    EXPECT_GT(sola, 0);
+    EXPECT_EQ(importa({{2, prima}, {3, seconda}}, QStringLiteral("entrambe")), sola);
+    const QStringList primaSola = FigureDi(0, quadri), secondaSola = FigureDi(1, quadri);
+    ASSERT_NE(primaSola, secondaSola);
+    for (int n = 0; n < 4; ++n) std::cerr << "DEBUG " << n << " " << sola << " " << FigureDi(n, {IdResRP}).join(u' ').toStdString() << "\n";
+    EXPECT_EQ(FigureDi(2, quadri), primaSola) << Differenze(FigureDi(2, quadri), primaSola);
+    EXPECT_EQ(FigureDi(3, quadri), secondaSola) << Differenze(FigureDi(3, quadri), secondaSola);
+    // The state of compilation too: each section filled and computed, none left to recalculate.
+    for (const auto& [serie, daSola] : {std::pair{2, 0}, {3, 1}}) {
+        EXPECT_EQ(ReadStatusSQ(Codice(serie)), ReadStatusSQ(Codice(daSola))) << serie;
+        EXPECT_EQ(ReadRelazioniQuadri(Codice(serie)), ReadRelazioniQuadri(Codice(daSola))) << serie;
+    }
 }
 
 // ---- A verified return ----
