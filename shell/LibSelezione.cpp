@@ -980,7 +980,10 @@ void TSelezioneSQ::CambiaStatoVerificata(bool Spuntata) {
         LeggiDichiarazioneVerificata(codice, stato.Verificata, stato.Data, stato.Utente)) {
         MostraStatoVerificata(stato);
         Evento(MSG_DICHIARAZIONE_VERIFICATA, stato.Verificata ? 1 : 0);
+        return;
     }
+    // The mark was not written (said by the write): the box shows again what is stored.
+    MostraStatoVerificata(FVerificata);
 }
 
 bool TSelezioneSQ::CheckQuadriDaRivedere() {

@@ -385,6 +385,14 @@ bool ScriviStatoERelazioni(const QString& CodFisc, const QString& Stato, const Q
     return true;
 }
 
+// Texts that stay as Letti holds them (most updates, and every close of a window that saved
+// nothing) cost no write, nor the row's lock: a database refusing the frontispiece is not asked,
+// and its refusal not said, once more for nothing.
+bool ScriviStatoERelazioniCambiati(const QString& CodFisc, const QStringList& Letti, const QString& Stato,
+                                   const QString& Relazioni, bool LockTenuto = false) {
+    return Letti == QStringList{Stato, Relazioni} || ScriviStatoERelazioni(CodFisc, Stato, Relazioni, LockTenuto);
+}
+
 } // namespace
 
 QString ReadRelazioniQuadri(const QString& CodFisc) {
@@ -431,7 +439,8 @@ bool UpdateStatusSQ(int IdRes, const QString& CodFisc) {
     TProgressForm* Progress = nullptr;
     try {
         QString Stato, Relazioni;
-        LeggiStatoERelazioni(CodFisc, Stato, Relazioni);
+        QStringList Letti;
+        LeggiStatoERelazioni(CodFisc, Stato, Relazioni, &Letti);
         if (Stato.isEmpty() || Relazioni.isEmpty())
             return false;
         QList<int> Quadri;
@@ -449,7 +458,7 @@ bool UpdateStatusSQ(int IdRes, const QString& CodFisc) {
             ApplicaStatoQuadro(Stato, Relazioni, Id, Stati->value(Id), false);
         }
         FreeProgressForm(Progress);
-        return ScriviStatoERelazioni(CodFisc, Stato, Relazioni);
+        return ScriviStatoERelazioniCambiati(CodFisc, Letti, Stato, Relazioni);
     } catch (...) {
         FreeProgressForm(Progress);
         SegnalaEccezione(QStringLiteral("UpdateStatusSQ"));
@@ -463,7 +472,8 @@ bool UpdateStatusSQ(const QList<int>& Quadri, const QString& CodFisc, bool LockT
     const TSalvataggio salvataggio(SalvataggioStato(CodFisc));
     try {
         QString Stato, Relazioni;
-        LeggiStatoERelazioni(CodFisc, Stato, Relazioni);
+        QStringList Letti;
+        LeggiStatoERelazioni(CodFisc, Stato, Relazioni, &Letti);
         if (Stato.isEmpty() || Relazioni.isEmpty())
             return false;
         QList<int> Sezioni;
@@ -478,7 +488,7 @@ bool UpdateStatusSQ(const QList<int>& Quadri, const QString& CodFisc, bool LockT
             return false;
         for (const int Id : std::as_const(Sezioni))
             ApplicaStatoQuadro(Stato, Relazioni, Id, Stati->value(Id), true);
-        return ScriviStatoERelazioni(CodFisc, Stato, Relazioni, LockTenuto);
+        return ScriviStatoERelazioniCambiati(CodFisc, Letti, Stato, Relazioni, LockTenuto);
     } catch (...) {
         SegnalaEccezione(QStringLiteral("UpdateStatusSQ"));
         return false;
@@ -523,10 +533,7 @@ bool AggiornaStatoSalvataggio(const QString& CodFisc, int IdRes, const QList<int
             }
             ApplicaStatoQuadro(Stati, Relazioni, IdRes, *Stato, true);
         }
-        // A save that leaves both as stored (most do) writes nothing, nor takes the row's lock.
-        if (letti == QStringList{Stati, Relazioni})
-            return true;
-        return ScriviStatoERelazioni(CodFisc, Stati, Relazioni);
+        return ScriviStatoERelazioniCambiati(CodFisc, letti, Stati, Relazioni);
     } catch (...) {
         SegnalaEccezione(QStringLiteral("AggiornaStatoSalvataggio"));
         return false;
