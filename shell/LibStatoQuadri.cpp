@@ -385,12 +385,16 @@ bool ScriviStatoERelazioni(const QString& CodFisc, const QString& Stato, const Q
     return true;
 }
 
-// Texts that stay as Letti holds them (most updates, and every close of a window that saved
-// nothing) cost no write, nor the row's lock: a database refusing the frontispiece is not asked,
-// and its refusal not said, once more for nothing.
-bool ScriviStatoERelazioniCambiati(const QString& CodFisc, const QStringList& Letti, const QString& Stato,
-                                   const QString& Relazioni, bool LockTenuto = false) {
-    return Letti == QStringList{Stato, Relazioni} || ScriviStatoERelazioni(CodFisc, Stato, Relazioni, LockTenuto);
+// An update of the state: texts that stay as Letti holds them (every close of a window that saved
+// nothing) cost no write, nor the row's lock, so a database refusing the frontispiece is not asked,
+// and its refusal not said, once more for nothing; the main window is told all the same.
+bool AggiornaStatoERelazioni(const QString& CodFisc, const QStringList& Letti, const QString& Stato,
+                             const QString& Relazioni, bool LockTenuto = false) {
+    if (Letti != QStringList{Stato, Relazioni})
+        return ScriviStatoERelazioni(CodFisc, Stato, Relazioni, LockTenuto);
+    if (NotificaMainForm)
+        NotificaMainForm(MSG_AGGIORNA_STATO_QUADRI, WPARAM_AGGIORNA_STATO_QUADRI, 0);
+    return true;
 }
 
 } // namespace
@@ -458,7 +462,7 @@ bool UpdateStatusSQ(int IdRes, const QString& CodFisc) {
             ApplicaStatoQuadro(Stato, Relazioni, Id, Stati->value(Id), false);
         }
         FreeProgressForm(Progress);
-        return ScriviStatoERelazioniCambiati(CodFisc, Letti, Stato, Relazioni);
+        return AggiornaStatoERelazioni(CodFisc, Letti, Stato, Relazioni);
     } catch (...) {
         FreeProgressForm(Progress);
         SegnalaEccezione(QStringLiteral("UpdateStatusSQ"));
@@ -488,7 +492,7 @@ bool UpdateStatusSQ(const QList<int>& Quadri, const QString& CodFisc, bool LockT
             return false;
         for (const int Id : std::as_const(Sezioni))
             ApplicaStatoQuadro(Stato, Relazioni, Id, Stati->value(Id), true);
-        return ScriviStatoERelazioniCambiati(CodFisc, Letti, Stato, Relazioni, LockTenuto);
+        return AggiornaStatoERelazioni(CodFisc, Letti, Stato, Relazioni, LockTenuto);
     } catch (...) {
         SegnalaEccezione(QStringLiteral("UpdateStatusSQ"));
         return false;
@@ -533,7 +537,10 @@ bool AggiornaStatoSalvataggio(const QString& CodFisc, int IdRes, const QList<int
             }
             ApplicaStatoQuadro(Stati, Relazioni, IdRes, *Stato, true);
         }
-        return ScriviStatoERelazioniCambiati(CodFisc, letti, Stati, Relazioni);
+        // A save that leaves both as stored (most do) writes nothing, nor takes the row's lock.
+        if (letti == QStringList{Stati, Relazioni})
+            return true;
+        return ScriviStatoERelazioni(CodFisc, Stati, Relazioni);
     } catch (...) {
         SegnalaEccezione(QStringLiteral("AggiornaStatoSalvataggio"));
         return false;
