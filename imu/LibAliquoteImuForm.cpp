@@ -9,6 +9,7 @@
 #include "framework/LibUtilsMessaggi.h"
 #include "imu/ServiziImu.h"
 #include "masks/LibDBGridForm.h"
+#include "masks/LibMaskObjs.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -513,9 +514,10 @@ bool TAliquoteImu::ImportoNeiLimiti(TCampoAliquoteImu Campo, double Minimo, doub
 }
 
 bool TAliquoteImu::RifiutaImporto(TCampoAliquoteImu Campo, const QString& Motivo, const QStringList& Righe) {
-    ViewMessaggio(QStringList{Motivo + QStringLiteral(" nel campo \"") +
-                              QString::fromUtf8(DefCampo(Campo).Etichetta).chopped(1) + QStringLiteral("\": \"") +
-                              FValori[Campo] + QStringLiteral("\".")} +
+    // Named as every refusal of a field is, the editor's label in quotes as its window shows it.
+    ViewMessaggio(QStringList{MotivoNelCampo(Motivo,
+                                             u'"' + QString::fromUtf8(DefCampo(Campo).Etichetta).chopped(1) + u'"',
+                                             FValori[Campo])} +
                       Righe + QStringList{QStringLiteral("Nulla è stato salvato.")},
                   PrgConf.AppInfo.Titolo, mtWarning);
     FVista->FocusCampo(Campo);

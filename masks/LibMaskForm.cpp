@@ -596,7 +596,8 @@ void TMaskForm::FormClose() {
     if (!FChiusura)
         FChiusura = std::make_shared<TChiusuraFinestra>(Caption);
     SbloccaCodice();
-    AggiornaStatoQuadro();
+    if (!FScritturaNonRiuscita)
+        AggiornaStatoQuadro();
 }
 
 bool TMaskForm::TieneStatoQuadro() const {

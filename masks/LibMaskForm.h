@@ -568,6 +568,10 @@ private:
     // save's transaction is over; and, once said, why this window saves no more.
     QStringList FRifiuto;
     QStringList FSalvataggioNegato;
+    // The window's last save could not be written (the database refused it, or could not be
+    // reached), and was said: its closing writes nothing more of the return, so that the same
+    // refusal is not met and said again.
+    bool FScritturaNonRiuscita = false;
     // A recalculation checks the return's lock once for its run, and writes it from then on.
     std::optional<TScritturaDichiarazioni> FScritturaRicalcolo;
     struct TStatoCostruito;

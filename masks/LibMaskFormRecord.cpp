@@ -558,6 +558,8 @@ TMaskForm::TEsitoSalva TMaskForm::SalvaQuadroEsito() {
         if (FRicalcolo)
             esito = esErrore;
     }
+    if (!FRicalcolo)
+        FScritturaNonRiuscita = esito == esErrore;
     if (esito != esSalvato) {
         SetQuadroModificato(modificato);
         return esito;

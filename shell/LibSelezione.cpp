@@ -512,10 +512,7 @@ void TSelezioneSQ::AggiornaLookupAnagraficaDichiarante() {
         FLookup.clear();
         FIntestazioniLookup = {QStringLiteral("Codice"), QStringLiteral("Cognome / Denominazione")};
         for (const QString& c : altri)
-            FIntestazioniLookup << ReadStringRes(PrgConf.SelDich.IdRes, c, QStringLiteral("Descrizione"), c);
-        // Headers read "First letter upper case, the rest lower", with blanks for "_".
-        for (QString& t : FIntestazioniLookup)
-            t = t.left(1).toUpper() + t.mid(1).toLower().replace(QLatin1Char('_'), QLatin1Char(' '));
+            FIntestazioniLookup << TitoloDefinitoColonna(PrgConf.SelDich.IdRes, c);
         if (q) {
             for (q->First(); !q->Eof(); q->Next()) {
                 TRigaLookup riga;
@@ -980,7 +977,10 @@ void TSelezioneSQ::CambiaStatoVerificata(bool Spuntata) {
         LeggiDichiarazioneVerificata(codice, stato.Verificata, stato.Data, stato.Utente)) {
         MostraStatoVerificata(stato);
         Evento(MSG_DICHIARAZIONE_VERIFICATA, stato.Verificata ? 1 : 0);
+        return;
     }
+    // The mark was not written (said by the write): the box shows again what is stored.
+    MostraStatoVerificata(FVerificata);
 }
 
 bool TSelezioneSQ::CheckQuadriDaRivedere() {
@@ -1170,10 +1170,11 @@ void TPannelloSQ::LookupCambiato() {
             W.EditDich->setMaxVisibleItems(20);
         }
         if (auto* griglia = qobject_cast<QTableView*>(W.EditDich->view())) {
-            griglia->setColumnWidth(0, 200);
-            griglia->setColumnWidth(1, 300);
-            for (int c = 2; c < FModelloLookup->columnCount(); ++c)
-                griglia->setColumnWidth(c, 100);
+            // No column narrower than its title: the grid scrolls sideways instead.
+            const int larghezze[] = {200, 300};
+            for (int c = 0; c < FModelloLookup->columnCount(); ++c)
+                griglia->setColumnWidth(c, qMax(c < 2 ? larghezze[c] : 100,
+                                                griglia->horizontalHeader()->sectionSizeHint(c)));
         }
         W.EditDich->setCurrentIndex(-1);
     });

@@ -388,6 +388,18 @@ bool ScriviStatoERelazioni(const QString& CodFisc, const QString& Stato, const Q
     return true;
 }
 
+// An update of the state: texts that stay as Letti holds them (every close of a window that saved
+// nothing) cost no write, nor the row's lock, so a database refusing the frontispiece is not asked,
+// and its refusal not said, once more for nothing; the main window is told all the same.
+bool AggiornaStatoERelazioni(const QString& CodFisc, const QStringList& Letti, const QString& Stato,
+                             const QString& Relazioni, bool LockTenuto = false) {
+    if (Letti != QStringList{Stato, Relazioni})
+        return ScriviStatoERelazioni(CodFisc, Stato, Relazioni, LockTenuto);
+    if (NotificaMainForm)
+        NotificaMainForm(MSG_AGGIORNA_STATO_QUADRI, WPARAM_AGGIORNA_STATO_QUADRI, 0);
+    return true;
+}
+
 } // namespace
 
 QString ReadRelazioniQuadri(const QString& CodFisc) {
@@ -434,7 +446,8 @@ bool UpdateStatusSQ(int IdRes, const QString& CodFisc) {
     TProgressForm* Progress = nullptr;
     try {
         QString Stato, Relazioni;
-        LeggiStatoERelazioni(CodFisc, Stato, Relazioni);
+        QStringList Letti;
+        LeggiStatoERelazioni(CodFisc, Stato, Relazioni, &Letti);
         if (Stato.isEmpty() || Relazioni.isEmpty())
             return false;
         QList<int> Quadri;
@@ -452,7 +465,7 @@ bool UpdateStatusSQ(int IdRes, const QString& CodFisc) {
             ApplicaStatoQuadro(Stato, Relazioni, Id, Stati->value(Id), false);
         }
         FreeProgressForm(Progress);
-        return ScriviStatoERelazioni(CodFisc, Stato, Relazioni);
+        return AggiornaStatoERelazioni(CodFisc, Letti, Stato, Relazioni);
     } catch (...) {
         FreeProgressForm(Progress);
         SegnalaEccezione(QStringLiteral("UpdateStatusSQ"));
@@ -466,7 +479,8 @@ bool UpdateStatusSQ(const QList<int>& Quadri, const QString& CodFisc, bool LockT
     const TSalvataggio salvataggio(SalvataggioStato(CodFisc));
     try {
         QString Stato, Relazioni;
-        LeggiStatoERelazioni(CodFisc, Stato, Relazioni);
+        QStringList Letti;
+        LeggiStatoERelazioni(CodFisc, Stato, Relazioni, &Letti);
         if (Stato.isEmpty() || Relazioni.isEmpty())
             return false;
         QList<int> Sezioni;
@@ -481,7 +495,7 @@ bool UpdateStatusSQ(const QList<int>& Quadri, const QString& CodFisc, bool LockT
             return false;
         for (const int Id : std::as_const(Sezioni))
             ApplicaStatoQuadro(Stato, Relazioni, Id, Stati->value(Id), true);
-        return ScriviStatoERelazioni(CodFisc, Stato, Relazioni, LockTenuto);
+        return AggiornaStatoERelazioni(CodFisc, Letti, Stato, Relazioni, LockTenuto);
     } catch (...) {
         SegnalaEccezione(QStringLiteral("UpdateStatusSQ"));
         return false;

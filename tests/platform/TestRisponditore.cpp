@@ -41,7 +41,7 @@ TEST(Risponditore, ModalWindowsNeverBlock) {
 
 // The file and folder choosers of the running program read in Italian where Qt's own catalogue and
 // file model do not: a folder is a "Cartella", a date is day/month/year whatever the system's
-// language, the columns' titles are Italian and none is cut.
+// language, the columns' titles are Italian and none is cut, however narrow the chooser.
 TEST(Risponditore, SceltaFileInItaliano) {
     TCartellaTest Dir;
     QDir().mkpath(Dir.Percorso("archivio"));
@@ -70,6 +70,9 @@ TEST(Risponditore, SceltaFileInItaliano) {
             }
             const auto* vista = d->findChild<QTreeView*>();
             ASSERT_NE(vista, nullptr);
+            // Narrowed as a user may leave it: the list scrolls, no title is cut.
+            d->resize(d->minimumSizeHint().width(), d->height());
+            QCoreApplication::processEvents();
             QStringList titoli;
             for (int c = 0; c < 4; ++c) {
                 titoli << lista->headerData(c, Qt::Horizontal).toString();

@@ -7,12 +7,15 @@
 #include "masks/LibMaskFormCampi.h"
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
+#include "sections/QuadroRC.h"
 #include "shell/LibMainForm.h"
 #include "shell/LibServiziEsterni.h"
 #include "shell/LibStatoQuadri.h"
+#include "tests/support/DatabaseTest.h"
 #include "tests/support/MaschereTest.h"
 #include "tests/support/PercorsiBuild.h"
 #include "tests/support/ProgrammaCompletoTest.h"
+#include "tests/support/Tastiera.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -153,6 +156,95 @@ TEST_P(TestVerificata, UnControlloCheNonLeggeRifiuta) {
             ServiziEsterni().*Controllo = Prima;
         }
     });
+}
+
+// A save of RC refused, by the section's own check (days beyond the year) or by the database (the
+// frontispiece's state refused), is said once for each try, in the real window with keys: the
+// closing question's "Sì" tries once more and says it once more, "No" closes the window without
+// a further word, and nothing of the section is stored. "Verificata" ticked on the frontispiece
+// the database refuses says it once, and the box shows the mark as stored.
+TEST_P(TestVerificata, UnSalvataggioRifiutatoEDettoUnaVoltaPerTentativo) {
+    NelProgramma(
+        [this] {
+            MainForm->EditDich->setEditText(Reale);
+            ASSERT_TRUE(MainForm->ConvalidaDichiarante(false, true));
+            PrgConf.Impostazioni.ApplicazioneUtente.ChiediConfermaExitMaskForm = true;
+            InstallaFinestraMaskForm();
+            const QString domanda = QStringLiteral("Salvare il quadro prima di uscire?");
+            const QString giorni = QStringLiteral("La somma dei giorni di lavoro e pensione è superiore a 365");
+            const QString frontespizio =
+                QStringLiteral("Impossibile scrivere in \"Frontespizio\": i controlli della tabella non accettano i "
+                               "valori.");
+            const auto digita = [](int IdMask, const QString& Testo) {
+                SetFocusMaskObj(IdMask);
+                QCoreApplication::processEvents();
+                DigitaDaTastiera(Testo);
+                PremiNelFocus(Qt::Key_Tab);
+            };
+            // The days typed (Giorni2 empty: only the first), then "Salva", the closing answered
+            // "Sì", then "No": what each step said.
+            struct TPassi {
+                QStringList Salva, Si, No;
+                bool Aperta = false, ChiusaDalNo = false;
+            };
+            const auto prova = [&](const QString& Giorni1, const QString& Giorni2) {
+                TPassi p;
+                AccodaFinestraMaskForm([&](TFinestraMaskForm& F) {
+                    p.Aperta = true;
+                    digita(rcGiorniLavoro, Giorni1);
+                    if (!Giorni2.isEmpty())
+                        digita(rcGiorniPensione, Giorni2);
+                    RisponditoreTest().Azzera();
+                    PremiNelFocus(Qt::Key_F10);
+                    p.Salva = TestiDialoghi();
+                    RisponditoreTest().Azzera();
+                    RisponditoreTest().AccodaRisultato(RispostaSi);
+                    PremiNelFocus(Qt::Key_Escape);
+                    p.Si = TestiDialoghi();
+                    if (!F.Finestra()->isVisible())
+                        return;
+                    RisponditoreTest().Azzera();
+                    RisponditoreTest().AccodaRisultato(RispostaNo);
+                    PremiNelFocus(Qt::Key_Escape);
+                    p.No = TestiDialoghi();
+                    p.ChiusaDalNo = !F.Finestra()->isVisible();
+                });
+                OpenMaskByNumber(406);
+                QCoreApplication::processEvents();
+                return p;
+            };
+            const QString righeRC = QStringLiteral("select key2 from ") + GetNomeTabellaDaIdRes(IdResRC);
+
+            {
+                SCOPED_TRACE("the section's check");
+                const TPassi p = prova(QStringLiteral("200"), QStringLiteral("200"));
+                ASSERT_TRUE(p.Aperta);
+                EXPECT_EQ(p.Salva, QStringList{giorni});
+                EXPECT_EQ(p.Si, (QStringList{domanda, giorni}));
+                EXPECT_EQ(p.No, QStringList{domanda});
+                EXPECT_TRUE(p.ChiusaDalNo);
+                EXPECT_EQ(RigheQuery(righeRC), QStringList());
+            }
+
+            ASSERT_NO_FATAL_FAILURE(
+                RifiutaScritture(GetParam(), GetNomeTabellaDaIdRes(IdResFrontespizio), "key1", true, Reale));
+            {
+                SCOPED_TRACE("the database's refusal");
+                const TPassi p = prova(QStringLiteral("300"), {});
+                ASSERT_TRUE(p.Aperta);
+                ASSERT_EQ(p.Salva, QStringList{frontespizio});
+                EXPECT_EQ(p.Si, (QStringList{domanda, frontespizio}));
+                EXPECT_EQ(p.No, QStringList{domanda});
+                EXPECT_TRUE(p.ChiusaDalNo);
+                EXPECT_EQ(RigheQuery(righeRC), QStringList());
+            }
+
+            QStringList detto;
+            EXPECT_FALSE(Verifica(Reale, detto));
+            EXPECT_EQ(detto, QStringList{frontespizio});
+            EXPECT_FALSE(MainForm->CheckVerificata->isChecked());
+        },
+        true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Motori, TestVerificata, testing::Values(mdSQLite, mdPostgreSQL), NomeMotoreTest);

@@ -38,7 +38,9 @@
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QSortFilterProxyModel>
+#include <QTableView>
 #include <QTest>
+#include <QHeaderView>
 #include <QTextDocumentFragment>
 #include <QThread>
 #include <QTreeWidget>
@@ -639,6 +641,24 @@ TEST_P(TestSelezione, NameTypedIsTurnedIntoTheCodeThroughTheLookup) {
     Pannello->FiltraLookup(QStringLiteral("ossi"));
     ASSERT_EQ(Pannello->ModelloLookupFiltrato()->rowCount(), 1);
     EXPECT_EQ(Pannello->ModelloLookupFiltrato()->index(0, 0).data().toString(), Rossi);
+}
+
+// The drop-down's columns are titled as their definitions describe them, the registry's words
+// for a column the return's table leaves undescribed, never a column's name; none is narrower than
+// its title.
+TEST_P(TestSelezione, LeColonneDellElencoHannoITitoliDelleDefinizioniInteri) {
+    PrgConf.SelDich.View.ListaNomeCampi = QStringLiteral("key1,cognome,ultmoddate");
+    Pannello->Selezione().AggiornaLookupAnagraficaDichiarante();
+    const auto* griglia = qobject_cast<QTableView*>(W.EditDich->view());
+    ASSERT_NE(griglia, nullptr);
+    const QAbstractItemModel* m = griglia->model();
+    QStringList titoli;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        titoli << m->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(griglia->columnWidth(c), griglia->horizontalHeader()->sectionSizeHint(c)) << c;
+    }
+    EXPECT_EQ(titoli, (QStringList{QStringLiteral("Codice"), QStringLiteral("Cognome / Denominazione"),
+                                   QStringLiteral("Cognome"), QStringLiteral("Ultima modifica")}));
 }
 
 // The lookup is read again while the user types in the box (a registry card saved, the start's

@@ -643,10 +643,15 @@ QStringList RigheQuery(const QString& SQL, bool ConNomi) {
 
 void DatabaseTest::RifiutaInserimenti(const QString& Tabella, const QString& Campo, bool AncheAggiornamenti,
                                       const QString& Valore) const {
+    RifiutaScritture(Motore(), Tabella, Campo, AncheAggiornamenti, Valore);
+}
+
+void RifiutaScritture(TMotoreDB Motore, const QString& Tabella, const QString& Campo, bool AncheAggiornamenti,
+                      const QString& Valore) {
     QSqlQuery q(UniDB->Connessione()->Db());
     const QString nome = QStringLiteral("rifiuta_") + Tabella;
     const QString rifiutato = u'\'' + Valore + u'\'';
-    if (IsPostgreSQL()) {
+    if (Motore == mdPostgreSQL) {
         ASSERT_TRUE(q.exec(QStringLiteral("create function ") + nome +
                            QStringLiteral("() returns trigger language plpgsql as $$ begin if new.") + Campo +
                            QStringLiteral(" = ") + rifiutato +

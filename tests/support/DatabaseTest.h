@@ -30,6 +30,12 @@
 #include <map>
 #include <memory>
 
+// On the session UniDB of the engine Motore: inserts into the table (and, with AncheAggiornamenti,
+// updates) fail when the column Campo holds Valore, refused by the table's own trigger as the
+// engine refuses a value its checks do not accept.
+void RifiutaScritture(TMotoreDB Motore, const QString& Tabella, const QString& Campo, bool AncheAggiornamenti,
+                      const QString& Valore);
+
 class DatabaseTest : public testing::TestWithParam<TMotoreDB> {
 public:
     // The login of a server without the fixture's database (SQLite: the folder Cartella).
@@ -71,7 +77,7 @@ protected:
     // Runs session text on that connection and fails the test when it does not run.
     static void Esegui(TUniConnection& Connessione, const QString& SQL);
     // Inserts into the table (and, with AncheAggiornamenti, updates) fail when the column Campo
-    // holds Valore, as a broken write would.
+    // holds Valore, as a broken write would (RifiutaScritture on this test's engine).
     void RifiutaInserimenti(const QString& Tabella, const QString& Campo, bool AncheAggiornamenti = false,
                             const QString& Valore = QStringLiteral("FALLISCE")) const;
     // The environment of a test process started as another workstation: it names the test
