@@ -647,13 +647,16 @@ bool TLocks::EliminaSemaforo(int TimeOut) {
         return true;
     const int tentativi = std::max(TimeOut, PausaSemaforoMs) / PausaSemaforoMs;
     for (int i = 0; i < tentativi && FConnessione->CausaRifiuto().isEmpty(); ++i) {
-        if (FConnessione->Conferma())
+        if (FConnessione->Conferma()) {
+            RicordaListaTenuta();
             return true;
+        }
         if (i + 1 < tentativi)
             QThread::msleep(PausaSemaforoMs);
     }
     // Never keep the others waiting: let go without the changes.
     FConnessione->Annulla();
+    ListaDaRileggere();
     return false;
 }
 
@@ -699,7 +702,12 @@ bool TLocks::LeggiTabellaLocks() {
         FConnessione->Esegui(LetturaLista(), {}, &testo);
     if (errore.isEmpty()) {
         FFileLocks.CaricaDaTesto(testo);
-        ScartaVociNonRiprese();
+        FTestoTenuto.reset();
+        if (ScartaVociNonRiprese())
+            FTestoTenuto = testo;
+        // Under the semaphore nobody else writes the store: the mark read now still stands once
+        // the hold's own write is committed.
+        FVersioneTenuta = FConnessione->VersioneStore();
         return true;
     }
     // A table that cannot be read is of no use to anybody: it starts again empty.
@@ -738,6 +746,7 @@ bool TLocks::ScriviTabellaLocks() {
     }
     if (errore.isEmpty()) {
         ++FScrittureLista;
+        FTestoTenuto = testo;
         return true;
     }
     // A store that refuses to write keeps the list as it was: nothing to make again.
@@ -1073,6 +1082,20 @@ bool TLocks::ScartaVociNonRiprese() {
 void TLocks::ListaDaRileggere() {
     FTestoLetto.reset();
     FVersioneLetta.reset();
+    FTestoTenuto.reset();
+    FVersioneTenuta.reset();
+}
+
+void TLocks::RicordaListaTenuta() {
+    // Only a list the hold read or wrote whole and left as it is stands for the store's.
+    const std::optional<QString> testo = std::exchange(FTestoTenuto, std::nullopt);
+    const std::optional<qint64> versione = std::exchange(FVersioneTenuta, std::nullopt);
+    if (testo && FFileLocks.Testo() == *testo) {
+        FTestoLetto = testo;
+        FVersioneLetta = versione;
+    } else {
+        ListaDaRileggere();
+    }
 }
 
 bool TLocks::Riallinea(int TimeOut) {

@@ -162,6 +162,9 @@ private:
     // The list is to be read again at the next look (LeggiListaCorrente): a hold may have changed
     // it, or the connection was opened again.
     void ListaDaRileggere();
+    // A hold committed: the list it read or wrote, when FFileLocks is still that list, is the
+    // store's until another connection writes it.
+    void RicordaListaTenuta();
     // The list read outside a hold, after the store's connection was opened again and the list
     // brought in line where needed.
     bool LeggiListaCorrente();
@@ -235,6 +238,10 @@ private:
     // unchanged store neither reads nor parses the list again.
     std::optional<QString> FTestoLetto;
     std::optional<qint64> FVersioneLetta;
+    // Within a hold: the list's text as its read found it or its write stored it, and the store's
+    // mark at the read.
+    std::optional<QString> FTestoTenuto;
+    std::optional<qint64> FVersioneTenuta;
     bool FActive = true;
 };
 
