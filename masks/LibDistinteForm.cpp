@@ -164,13 +164,31 @@ QString ChiaveAperturaDistinta(int IdRes, int IdMask, const QString& IdRigo, int
 
 namespace {
 
+// A value as the list's rows compare it: a number the window holds and the one an engine gives
+// back of the same column (of another kind, or as text) read alike.
+QString ValoreImpronta(const QVariant& Valore) {
+    if (Valore.isNull())
+        return QStringLiteral("\x01");
+    switch (Valore.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return QString::number(Valore.toDouble(), 'g', 15);
+    default:
+        return Valore.toString();
+    }
+}
+
 // The rows of a list whatever their order: the server gives them in none.
 QStringList Impronta(const QList<QVariantList>& Righe) {
     QStringList impronta;
     for (const QVariantList& riga : Righe) {
         QStringList valori;
         for (const QVariant& v : riga)
-            valori << (v.isNull() ? QStringLiteral("\x01") : v.toString());
+            valori << ValoreImpronta(v);
         impronta << valori.join(u'\x1f');
     }
     impronta.sort();
@@ -187,7 +205,7 @@ QString IdentitaDistinta(const QString& Tabella, const QString& IdRigo, const QS
 // writes the return, so a save over rows unchanged since needs no second look at them.
 struct TDistintaVista {
     quint64 Presa = 0;
-    QStringList Impronta;
+    QList<QVariantList> Righe;
 };
 
 QHash<QString, TDistintaVista>& DistinteViste() {
@@ -201,17 +219,16 @@ quint64 PresaDichiarazione() {
 
 void RicordaDistinta(const QString& Identita, const QList<QVariantList>& Righe) {
     if (const quint64 presa = PresaDichiarazione())
-        DistinteViste().insert(Identita, {presa, Impronta(Righe)});
+        DistinteViste().insert(Identita, {presa, Righe});
     else
         DistinteViste().remove(Identita);
 }
 
 // Whether the rows Lette are the list as this process last saw it, with the return's key held
-// since without a break.
+// since without a break. The window's rows are those it was given, so that they compare as they are.
 bool InvariataDaAllora(const QString& Identita, const QList<QVariantList>& Lette) {
     const auto v = DistinteViste().constFind(Identita);
-    return v != DistinteViste().cend() && v->Presa != 0 && v->Presa == PresaDichiarazione() &&
-           v->Impronta == Impronta(Lette);
+    return v != DistinteViste().cend() && v->Presa != 0 && v->Presa == PresaDichiarazione() && v->Righe == Lette;
 }
 
 } // namespace
@@ -257,7 +274,6 @@ bool ScriviDistinta(int IdRes, const QString& IdRigo, const QString& Key42, cons
     }
     const QString segnaposti = QStringLiteral("('', '', ''") + QStringLiteral(", ''").repeated(Colonne.size()) + u')';
     bool cambiata = false;
-    std::optional<QList<QVariantList>> scritte;
     const bool ok = UniDB->InTransazione([&] {
         // Saves of one list follow each other: one that ran meanwhile would otherwise leave its
         // rows beside these.
@@ -287,22 +303,29 @@ bool ScriviDistinta(int IdRes, const QString& IdRigo, const QString& Key42, cons
                 righe << segnaposti;
                 valori << ChiaveDichiarazione() << IdRigo << Key42 << Righe[i];
             }
-            if (UniDB->EseguiSQLValori(QStringLiteral("insert into ") + tabella + QStringLiteral(" (key1, key2, key42, ") +
-                                           Colonne.join(QStringLiteral(", ")) + QStringLiteral(") values ") +
-                                           righe.join(QStringLiteral(", ")),
-                                       valori, Routine, true) < 0)
+            const int scritte = UniDB->EseguiSQLValori(QStringLiteral("insert into ") + tabella +
+                                                           QStringLiteral(" (key1, key2, key42, ") +
+                                                           Colonne.join(QStringLiteral(", ")) +
+                                                           QStringLiteral(") values ") + righe.join(QStringLiteral(", ")),
+                                                       valori, Routine, true);
+            if (scritte < 0)
                 return false;
+            // The engine's own count of the rows the insert wrote: no read after it is needed to
+            // know that the list is stored whole.
+            if (scritte != fine - inizio)
+                throw EUniError(QStringLiteral("Righe della distinta scritte: ") + QString::number(inizio + scritte) +
+                                QStringLiteral(" su ") + QString::number(Righe.size()));
         }
-        // What the next save compares with: the rows as the columns keep them.
-        scritte = LeggiDistinta(IdRes, IdRigo, Key42, Colonne, Routine);
-        return scritte.has_value();
+        return true;
     });
     if (cambiata)
         DistintaNonSalvata({QStringLiteral("Dopo la lettura di questa distinta, un'altra postazione l'ha modificata."),
                             QStringLiteral("Salvarla ora cancellerebbe quello che ha scritto.")});
     if (!ok)
         return false;
-    Lette = std::move(*scritte);
+    // What the next save compares with: the rows as written.
+    Lette = Righe;
+    RicordaDistinta(IdentitaDistinta(tabella, IdRigo, Key42), Lette);
     return true;
 }
 

@@ -67,7 +67,7 @@ std::optional<QList<QVariantList>> LeggiDistinta(int IdRes, const QString& IdRig
 // key1, key2 and key42, one list of values a row, in order. Lette holds the rows as the window read
 // them (LeggiDistinta): a list changed since by another workstation is not written over, nor one of
 // a return another workstation holds. False, with the cause shown, when nothing changed; else Lette
-// holds the rows as now stored.
+// holds the rows written.
 bool RiscriviDistinta(int IdRes, const QString& IdRigo, const QString& Key42, const QStringList& Colonne,
                       QList<QVariantList>& Lette, const QList<QVariantList>& Righe, const QString& Routine);
 

@@ -59,8 +59,19 @@ QStringList DatiRiga(const TDataSet* Riga) {
     QStringList dati;
     for (int i = 0; i < Riga->FieldCount(); ++i) {
         const TCampo* f = Riga->Fields(i);
-        if (ColonnaDiDati(f->FieldName()))
-            dati << (ValoreConDati(f->AsString()) ? f->AsString() : QString());
+        if (!ColonnaDiDati(f->FieldName()))
+            continue;
+        // Nothing, or a numeric zero, is no data: most columns of a section, read without making
+        // a text of them.
+        const QVariant& v = f->Valore();
+        const bool numero = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong ||
+                            v.typeId() == QMetaType::Int;
+        if (v.isNull() || (numero && v.toDouble() == 0)) {
+            dati << QString();
+            continue;
+        }
+        const QString testo = f->AsString();
+        dati << (ValoreConDati(testo) ? testo : QString());
     }
     return dati;
 }

@@ -410,6 +410,13 @@ public:
         Q_UNUSED(Db);
         return nullptr;
     }
+    // A mark of the store's contents that changes whenever another connection commits to it, read
+    // without reading the list; nullopt where the engine keeps none that costs less than the
+    // list's own read (a server's every exchange is a round trip). Throws EUniError.
+    virtual std::optional<qint64> VersioneStoreLocks(QSqlDatabase& Db) const {
+        Q_UNUSED(Db);
+        return std::nullopt;
+    }
     // Where every exchange with the store is a round trip: takes the semaphore as
     // ProvaSemaforoLocks, then sets the savepoint and runs the read, all in one exchange. Nullopt
     // where the engine does not, or when this way did not answer (nothing then left open): the

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -1463,6 +1464,20 @@ bool TDialettoSQLite::EsisteTabella(QSqlDatabase& Db, const QString& Nome) const
     if (!q.exec())
         throw EUniError(q.lastError().text(), teGenerico, q.lastError().nativeErrorCode());
     return q.next();
+}
+
+// The file's data version: it changes with every commit of another connection, and a look at it
+// reads only the write-ahead log's index, not the list.
+std::optional<qint64> TDialettoSQLite::VersioneStoreLocks(QSqlDatabase& Db) const {
+    sqlite3* h = Handle(Db);
+    if (!h)
+        return std::nullopt;
+    sqlite3_stmt* s = nullptr;
+    const int preparata = sqlite3_prepare_v2(h, "pragma data_version", -1, &s, nullptr);
+    const auto finalizza = qScopeGuard([&] { sqlite3_finalize(s); });
+    if (preparata != SQLITE_OK || sqlite3_step(s) != SQLITE_ROW)
+        throw EUniError(QString::fromUtf8(sqlite3_errmsg(h)));
+    return sqlite3_column_int64(s, 0);
 }
 
 void TDialettoSQLite::PreparaConnessioneLocks(QSqlDatabase& Db) const {

@@ -283,6 +283,17 @@ public:
     // A look, with a connection of its own, at whether the server takes connections again.
     std::unique_ptr<TSondaServer> Sonda() const { return FDialetto->SondaServerLocks(Db()); }
 
+    // The store's mark of its contents (VersioneStoreLocks); nullopt where the engine keeps none or
+    // it could not be read, and then only a read of the list tells.
+    std::optional<qint64> VersioneStore() {
+        QSqlDatabase db = Db();
+        try {
+            return FDialetto->VersioneStoreLocks(db);
+        } catch (const EUniError&) {
+            return std::nullopt;
+        }
+    }
+
     // Makes the changes made under the semaphore durable and lets it go.
     bool Conferma() {
         FAnticipata.reset();
@@ -594,6 +605,7 @@ bool TLocks::CreaSemaforo(int TimeOut) {
 }
 
 bool TLocks::Riapri() {
+    ListaDaRileggere();
     if (!FConnessione->Riapri())
         return false;
     FDaRiallineare = true;
@@ -606,6 +618,7 @@ bool TLocks::PrendiSemaforo(int TimeOut) {
     for (int i = 0; i < tentativi; ++i) {
         if (FConnessione->ProvaSemaforo(LetturaLista())) {
             ++FPreseSemaforo;
+            ListaDaRileggere();
             return true;
         }
         if (!FConnessione->Errore().isEmpty())
@@ -634,13 +647,16 @@ bool TLocks::EliminaSemaforo(int TimeOut) {
         return true;
     const int tentativi = std::max(TimeOut, PausaSemaforoMs) / PausaSemaforoMs;
     for (int i = 0; i < tentativi && FConnessione->CausaRifiuto().isEmpty(); ++i) {
-        if (FConnessione->Conferma())
+        if (FConnessione->Conferma()) {
+            RicordaListaTenuta();
             return true;
+        }
         if (i + 1 < tentativi)
             QThread::msleep(PausaSemaforoMs);
     }
     // Never keep the others waiting: let go without the changes.
     FConnessione->Annulla();
+    ListaDaRileggere();
     return false;
 }
 
@@ -672,6 +688,7 @@ bool TLocks::ChiudiTabellaLocks() {
 }
 
 bool TLocks::RicreaTabellaLocks() {
+    ListaDaRileggere();
     FFileLocks.Clear();
     FConnessione->Esegui(QStringLiteral("drop table if exists ") + FNomeTabellaLocks);
     return FConnessione->Esegui(StatementCreaTabellaLocks()).isEmpty();
@@ -685,7 +702,12 @@ bool TLocks::LeggiTabellaLocks() {
         FConnessione->Esegui(LetturaLista(), {}, &testo);
     if (errore.isEmpty()) {
         FFileLocks.CaricaDaTesto(testo);
-        ScartaVociNonRiprese();
+        FTestoTenuto.reset();
+        if (ScartaVociNonRiprese())
+            FTestoTenuto = testo;
+        // Under the semaphore nobody else writes the store: the mark read now still stands once
+        // the hold's own write is committed.
+        FVersioneTenuta = FConnessione->VersioneStore();
         return true;
     }
     // A table that cannot be read is of no use to anybody: it starts again empty.
@@ -724,6 +746,7 @@ bool TLocks::ScriviTabellaLocks() {
     }
     if (errore.isEmpty()) {
         ++FScrittureLista;
+        FTestoTenuto = testo;
         return true;
     }
     // A store that refuses to write keeps the list as it was: nothing to make again.
@@ -1039,20 +1062,40 @@ std::optional<bool> TLocks::AllineaAvvio() {
     return precedente;
 }
 
-void TLocks::ScartaVociNonRiprese() {
+bool TLocks::ScartaVociNonRiprese() {
     QStringList scadute;
     for (const QString& sez : FFileLocks.ReadSections())
         if (FFileLocks.ValueExists(sez, ChiaveRiavvio) && !Propria(FFileLocks, sez))
             scadute << sez;
     if (scadute.isEmpty())
-        return;
+        return true;
     // Within the time a running holder has to take its entries back, and whenever that time
     // cannot be read, they stay its own.
     double secondi = 0;
     if (!FConnessione->SecondiDallAvvio(secondi).isEmpty() || secondi * 1000 < AttesaRiconfermaMs)
-        return;
+        return false;
     for (const QString& sez : std::as_const(scadute))
         FFileLocks.EraseSection(sez);
+    return true;
+}
+
+void TLocks::ListaDaRileggere() {
+    FTestoLetto.reset();
+    FVersioneLetta.reset();
+    FTestoTenuto.reset();
+    FVersioneTenuta.reset();
+}
+
+void TLocks::RicordaListaTenuta() {
+    // Only a list the hold read or wrote whole and left as it is stands for the store's.
+    const std::optional<QString> testo = std::exchange(FTestoTenuto, std::nullopt);
+    const std::optional<qint64> versione = std::exchange(FVersioneTenuta, std::nullopt);
+    if (testo && FFileLocks.Testo() == *testo) {
+        FTestoLetto = testo;
+        FVersioneLetta = versione;
+    } else {
+        ListaDaRileggere();
+    }
 }
 
 bool TLocks::Riallinea(int TimeOut) {
@@ -1126,11 +1169,26 @@ void TLocks::DiLockPersi() {
 bool TLocks::LeggiListaCorrente() {
     if (!FConnessione || !FTabellaAperta)
         return false;
-    QString testo;
-    if (FConnessione->Aperta() && !FDaRiallineare && FConnessione->Esegui(LetturaLista(), {}, &testo).isEmpty()) {
-        FFileLocks.CaricaDaTesto(testo);
-        ScartaVociNonRiprese();
-        return true;
+    if (FConnessione->Aperta() && !FDaRiallineare) {
+        // Nobody else has written the store since the list was read: it stands as read. The mark
+        // is read before the list, so that a write between the two is met by the next look.
+        const std::optional<qint64> versione = FConnessione->VersioneStore();
+        if (versione && FTestoLetto && versione == FVersioneLetta)
+            return true;
+        QString testo;
+        if (FConnessione->Esegui(LetturaLista(), {}, &testo).isEmpty()) {
+            // The same text gives the same list, unless entries of an earlier life of the server
+            // were still waiting for their holders when it was read.
+            if (testo != FTestoLetto) {
+                FFileLocks.CaricaDaTesto(testo);
+                FTestoLetto.reset();
+                if (ScartaVociNonRiprese())
+                    FTestoLetto = testo;
+            }
+            FVersioneLetta = versione;
+            return true;
+        }
+        ListaDaRileggere();
     }
     // Otherwise as for a lock taken: the connection opened again where the server ended it, the
     // list brought in line, and read under the semaphore.

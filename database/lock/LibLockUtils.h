@@ -157,8 +157,14 @@ private:
     // life is recorded as the present one; nullopt on a failure, reported.
     std::optional<bool> AllineaAvvio();
     // The list as read drops the entries of an earlier life that their holders did not take back
-    // in time (the hold's write stores it so).
-    void ScartaVociNonRiprese();
+    // in time (the hold's write stores it so): false while some are still waited for.
+    bool ScartaVociNonRiprese();
+    // The list is to be read again at the next look (LeggiListaCorrente): a hold may have changed
+    // it, or the connection was opened again.
+    void ListaDaRileggere();
+    // A hold committed: the list it read or wrote, when FFileLocks is still that list, is the
+    // store's until another connection writes it.
+    void RicordaListaTenuta();
     // The list read outside a hold, after the store's connection was opened again and the list
     // brought in line where needed.
     bool LeggiListaCorrente();
@@ -227,6 +233,15 @@ private:
     quint64 FScrittureLista = 0;
     bool FTabellaAperta = false;
     TIniFile FFileLocks;
+    // The text of the list as last read outside a hold, while FFileLocks is that list as read with
+    // nothing left waiting in it, and the store's mark then (VersioneStore): a look at an
+    // unchanged store neither reads nor parses the list again.
+    std::optional<QString> FTestoLetto;
+    std::optional<qint64> FVersioneLetta;
+    // Within a hold: the list's text as its read found it or its write stored it, and the store's
+    // mark at the read.
+    std::optional<QString> FTestoTenuto;
+    std::optional<qint64> FVersioneTenuta;
     bool FActive = true;
 };
 

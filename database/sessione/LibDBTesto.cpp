@@ -4,6 +4,7 @@
 #include "database/sessione/LibDB.h"
 #include "database/definizioni/LibResUtils.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QtMath>
 #include <algorithm>
@@ -413,16 +414,36 @@ std::vector<TTestoSQL> TAnalisiTesto::Esegui() {
 
 } // namespace
 
+namespace {
+
+// What each text says, read once: the program sends the same texts over and over (every save of
+// a list or a section), and reading one costs about as much as the engine's own run of a short
+// statement. Only texts read without fault are kept, a few hundred at most for each way of
+// reading, all dropped when full; each thread keeps its own.
+const std::vector<TTestoSQL>& TestoLetto(const QString& SQL, bool Script, bool Programma) {
+    constexpr qsizetype TestiTenuti = 512;
+    thread_local QHash<QString, std::vector<TTestoSQL>> Letti[3];
+    QHash<QString, std::vector<TTestoSQL>>& letti = Letti[Programma ? 2 : Script ? 1 : 0];
+    if (const auto l = letti.constFind(SQL); l != letti.cend())
+        return *l;
+    std::vector<TTestoSQL> parti = TAnalisiTesto(SQL, Script, Programma).Esegui();
+    if (letti.size() >= TestiTenuti)
+        letti.clear();
+    return *letti.insert(SQL, std::move(parti));
+}
+
+} // namespace
+
 std::vector<TTestoSQL> AnalizzaTestoSQL(const QString& SQL, bool Script) {
-    return TAnalisiTesto(SQL, Script, false).Esegui();
+    return TestoLetto(SQL, Script, false);
 }
 
 bool AnalizzaTestoProgramma(const QString& SQL, TTestoSQL& Testo) {
     try {
-        std::vector<TTestoSQL> Parti = TAnalisiTesto(SQL, false, true).Esegui();
+        const std::vector<TTestoSQL>& Parti = TestoLetto(SQL, false, true);
         if (Parti.empty())
             return false;
-        Testo = std::move(Parti.front());
+        Testo = Parti.front();
         return true;
     } catch (const EUniError&) {
         return false;
