@@ -22,8 +22,8 @@ constexpr double LogMassimoMB = 120;
 // A database is also looked into for a moment by sessions that do no work on it: another
 // workstation's list of the program's databases opens each database of the server in turn, and a
 // server sees a connection end a little after its client has closed it (a copier's, one this
-// program has just closed). Such sessions are gone well within this time, under any load; a
-// workstation working on the database is still there after it.
+// program has just closed). Such sessions are gone well within this time; a workstation working
+// on the database is still there after it.
 constexpr int AttesaSessioniDiPassaggioMs = 2000;
 constexpr int IntervalloSessioniDiPassaggioMs = 50;
 
