@@ -539,7 +539,7 @@ void TConfigForm::ButtonRestoreBackupClick() {
 
 bool TConfigForm::AltreConnessioniEsistenti() {
     try {
-        const auto Connessioni = GetListaUtentiConnessi();
+        const auto Connessioni = GetListaUtentiRimasti();
         QString Elenco;
         for (const auto& c : Connessioni) {
             const bool Questa = c.HostName.compare(PrgConf.AppInfo.NomeComputer, Qt::CaseInsensitive) == 0 &&

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <algorithm>
@@ -311,14 +312,20 @@ bool TUniDB::Ripristina(const QString& NomeDatabase, const QString& BackupFile, 
                             QStringLiteral("Il backup è stato eseguito su un server di altro tipo")});
 
         // Nobody else may be working on the database while it is replaced (nobody can on one that
-        // cannot be opened).
+        // cannot be opened). A list that cannot be read stops the restore.
         const bool Esiste = EsisteDatabase(NomeDatabase);
         if (Esiste && !Illeggibile) {
             if (!EraCorrente && !ConnettiDatabase(NomeDatabase))
                 return false;
-            const int Connessi = GetNumeroUtentiConnessi(QString());
-            if (!EraCorrente)
-                DisconnettiDatabase();
+            int Connessi = 0;
+            {
+                // Off again a database connected to only to look, also when its list cannot be read.
+                const auto Scollega = qScopeGuard([&] {
+                    if (!EraCorrente)
+                        DisconnettiDatabase();
+                });
+                Connessi = int(GetListaUtentiRimasti().size());
+            }
             if (Connessi > 1)
                 return Rifiuta({QStringLiteral("Altre postazioni sono collegate al database"),
                                 QStringLiteral("Utenti collegati: ") + QString::number(Connessi - 1)});

@@ -884,6 +884,9 @@ public:
     QString GetSQLVersion();
     int GetNumeroUtentiConnessi(const QString& ExeName);
     TListaUtentiConnessi GetListaUtentiConnessi();
+    // The sessions on the current database that stay there, once those only passing through have
+    // been given a moment to leave: what a database to be replaced must be free of. Throws EUniError.
+    TListaUtentiConnessi GetListaUtentiRimasti();
     // The engine's own information on one subject, as a table; empty after a report under
     // "GetInfoServer" when the server refuses it.
     std::optional<TUniConnection::TRisultato> GetInfoServer(TInfoServer Info);

@@ -146,6 +146,7 @@ bool EsisteCampo(const QString& NomeTabella, const QStringList& NomeCampo);
 std::unique_ptr<QStringList> GetListaNomeCampi(const QString& NomeTabella);
 int GetNumeroUtentiConnessi(const QString& ExeName);
 TListaUtentiConnessi GetListaUtentiConnessi();
+TListaUtentiConnessi GetListaUtentiRimasti(); // throws EUniError
 bool GetNumeroVincoliTabella(const QString& NomeTabella, int& NumeroVincoli);
 bool CreaVincoliTabella(const QString& NomeTabella);
 

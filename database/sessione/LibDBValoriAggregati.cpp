@@ -270,6 +270,9 @@ int GetNumeroUtentiConnessi(const QString& ExeName) {
 TListaUtentiConnessi GetListaUtentiConnessi() {
     return UniDB ? UniDB->GetListaUtentiConnessi() : TListaUtentiConnessi();
 }
+TListaUtentiConnessi GetListaUtentiRimasti() {
+    return UniDB ? UniDB->GetListaUtentiRimasti() : TListaUtentiConnessi();
+}
 bool GetNumeroVincoliTabella(const QString& NomeTabella, int& NumeroVincoli) {
     return SessioneConnessa() && UniDB->GetNumeroVincoliTabella(NomeTabella, NumeroVincoli);
 }

@@ -10,12 +10,22 @@
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibEccezioni.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <QThread>
 
 namespace {
 
 constexpr double LogMassimoMB = 120;
+
+// A database is also looked into for a moment by sessions that do no work on it: another
+// workstation's list of the program's databases opens each database of the server in turn, and a
+// server sees a connection end a little after its client has closed it (a copier's, one this
+// program has just closed). Such sessions are gone well within this time; a workstation working
+// on the database is still there after it.
+constexpr int AttesaSessioniDiPassaggioMs = 2000;
+constexpr int IntervalloSessioniDiPassaggioMs = 50;
 
 // The server's product, version and platform, as name and value pairs.
 QStringList ProprietaServer(TUniDB& Sessione) {
@@ -182,6 +192,18 @@ TUniDB::TListaUtentiConnessi TUniDB::GetListaUtentiConnessi() {
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("GetListaUtentiConnessi"), {QStringLiteral("SQL: ")});
         return {};
+    }
+}
+
+TUniDB::TListaUtentiConnessi TUniDB::GetListaUtentiRimasti() {
+    if (!FConnesso)
+        return {};
+    const QDeadlineTimer Limite(AttesaSessioniDiPassaggioMs);
+    for (;;) {
+        TListaUtentiConnessi Lista = DialettoSessione().UtentiConnessi(*FConnessione, ChiavePresenza());
+        if (Lista.size() <= 1 || Limite.hasExpired())
+            return Lista;
+        QThread::msleep(IntervalloSessioniDiPassaggioMs);
     }
 }
 

@@ -20,8 +20,10 @@
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -232,6 +234,38 @@ TEST_P(TestLibBackup, RestoreRifiutatoConAltraPostazioneCollegata) {
     EXPECT_FALSE(RestoreDatabase(NomeDatabase(), File));
     EXPECT_TRUE(TestiMostratiBackup().contains(QStringLiteral("Altre postazioni sono collegate al database")));
     EXPECT_EQ(RigheBackup(QStringLiteral("dichiaranti")).size(), 1);
+    EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
+}
+
+// A session that only looks into the database as the restore is asked for (another workstation's
+// list of the program's databases opens each one in turn; a copier's or a closed connection's
+// session ends on the server a moment after its client) is given the moment to leave: the restore
+// waits for it and goes on, where one that stays is refused (above).
+TEST_P(TestLibBackup, UnaSessioneDiPassaggioNonFermaIlRestore) {
+    ASSERT_TRUE(Backup(File));
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from dichiaranti where key1 = \"BBB\"")));
+    std::promise<QString> Collegata; // empty once the look is on the database, else why it is not
+    std::thread Sguardo([&] {
+        try {
+            // A connection of another thread, as another workstation's: where the engine keeps no
+            // list of its sessions, it registers itself as a count of the sessions does.
+            const std::unique_ptr<TUniConnection> c = NuovaConnessione();
+            const QString Chiave = QStringLiteral("sguardo");
+            c->Dialetto().UtentiConnessi(*c, Chiave);
+            Collegata.set_value({});
+            QThread::msleep(300);
+            c->Dialetto().RimuoviPresenza(*c, Chiave);
+        } catch (const EUniError& e) {
+            Collegata.set_value(e.Messaggio());
+        }
+    });
+    const QString Errore = Collegata.get_future().get();
+    RisponditoreTest().Azzera();
+    const bool Ripristinato = Errore.isEmpty() && RestoreDatabase(NomeDatabase(), File);
+    Sguardo.join();
+    ASSERT_TRUE(Errore.isEmpty()) << Errore.toStdString();
+    EXPECT_TRUE(Ripristinato) << TestiMostratiBackup().toStdString();
+    EXPECT_EQ(RigheBackup(QStringLiteral("dichiaranti")), RigheDichiaranti);
     EXPECT_EQ(GetNomeDatabase(), NomeDatabase());
 }
 
