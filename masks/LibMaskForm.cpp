@@ -384,6 +384,7 @@ void TMaskForm::RipristinaStatoCostruito() {
     FChiaveLetta.clear();
     FRifiuto.clear();
     FSalvataggioNegato.clear();
+    FScritturaNonRiuscita = false;
     FScritturaRicalcolo.reset();
 }
 
