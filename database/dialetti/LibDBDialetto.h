@@ -53,6 +53,10 @@ struct TFattiMotore {
     // savepoint, so that a failing one does not end the whole transaction.
     QString InizioTransazione;
     bool UsaSavepoint = false;
+    // The start and end of a transaction also go the engine's own library's way (EseguiDiretto),
+    // kept prepared. Not where that way sets savepoints and runs a statement again after a
+    // failure within a transaction.
+    bool TransazioneDiretta = false;
     // The statement, with one bound text, that holds that text as a key until the transaction
     // ends: another session asking for the same key waits. Empty where a transaction keeps every
     // other writer out from its start.
@@ -164,6 +168,16 @@ struct TConfermaLocks {
     int Righe = 0;
     QString ErroreConferma;
     QString CodiceErrore; // the engine's code of the failure, of either
+};
+
+// A mark of the lock store's contents that changes whenever another connection commits to it,
+// read again and again on the connection it was made for, and released before that connection
+// closes.
+class TVersioneStore {
+public:
+    virtual ~TVersioneStore() = default;
+    // Nullopt when it could not be read: only a read of the list then tells.
+    virtual std::optional<qint64> Leggi() = 0;
 };
 
 // A look at whether a server takes connections, made without ever waiting: each question goes on
@@ -410,12 +424,13 @@ public:
         Q_UNUSED(Db);
         return nullptr;
     }
-    // A mark of the store's contents that changes whenever another connection commits to it, read
-    // without reading the list; nullopt where the engine keeps none that costs less than the
-    // list's own read (a server's every exchange is a round trip). Throws EUniError.
-    virtual std::optional<qint64> VersioneStoreLocks(QSqlDatabase& Db) const {
+    // The reader, for the lock manager's connection Db, of a mark of the store's contents that
+    // tells without reading the list whether anybody else wrote it; nullptr where the engine keeps
+    // none that costs less than the list's own read (a server's every exchange is a round trip),
+    // or the connection cannot make one now.
+    virtual std::unique_ptr<TVersioneStore> VersioneStoreLocks(QSqlDatabase& Db) const {
         Q_UNUSED(Db);
-        return std::nullopt;
+        return nullptr;
     }
     // Where every exchange with the store is a round trip: takes the semaphore as
     // ProvaSemaforoLocks, then sets the savepoint and runs the read, all in one exchange. Nullopt

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -91,6 +90,7 @@ TFattiMotore FattiSQLite() {
     f.FunzioneLunghezza = QStringLiteral("length");
     // The write lock is taken at the start, so a transaction never waits half-way through.
     f.InizioTransazione = QStringLiteral("begin immediate");
+    f.TransazioneDiretta = true;
     f.LetturaSoloAvanti = true;
     // Qt's driver cannot take a statement that SQLite prepared again for a table of a new shape.
     f.RiusaLetture = false;
@@ -1466,18 +1466,41 @@ bool TDialettoSQLite::EsisteTabella(QSqlDatabase& Db, const QString& Nome) const
     return q.next();
 }
 
+namespace {
+
 // The file's data version: it changes with every commit of another connection, and a look at it
-// reads only the write-ahead log's index, not the list.
-std::optional<qint64> TDialettoSQLite::VersioneStoreLocks(QSqlDatabase& Db) const {
+// reads only the write-ahead log's index, not the list. Each save looks at it, so the statement is
+// prepared once; it is reset at once after each look, as a statement left open would hold the
+// store's snapshot of the moment and keep its log from being emptied.
+class TVersioneFile final : public TVersioneStore {
+public:
+    explicit TVersioneFile(sqlite3_stmt* Istruzione) : FIstruzione(Istruzione) {}
+    ~TVersioneFile() override { sqlite3_finalize(FIstruzione); }
+    TVersioneFile(const TVersioneFile&) = delete;
+    TVersioneFile& operator=(const TVersioneFile&) = delete;
+
+    std::optional<qint64> Leggi() override {
+        std::optional<qint64> versione;
+        if (sqlite3_step(FIstruzione) == SQLITE_ROW)
+            versione = sqlite3_column_int64(FIstruzione, 0);
+        sqlite3_reset(FIstruzione);
+        return versione;
+    }
+
+private:
+    sqlite3_stmt* FIstruzione;
+};
+
+} // namespace
+
+std::unique_ptr<TVersioneStore> TDialettoSQLite::VersioneStoreLocks(QSqlDatabase& Db) const {
     sqlite3* h = Handle(Db);
-    if (!h)
-        return std::nullopt;
     sqlite3_stmt* s = nullptr;
-    const int preparata = sqlite3_prepare_v2(h, "pragma data_version", -1, &s, nullptr);
-    const auto finalizza = qScopeGuard([&] { sqlite3_finalize(s); });
-    if (preparata != SQLITE_OK || sqlite3_step(s) != SQLITE_ROW)
-        throw EUniError(QString::fromUtf8(sqlite3_errmsg(h)));
-    return sqlite3_column_int64(s, 0);
+    if (!h || sqlite3_prepare_v3(h, "pragma data_version", -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return nullptr;
+    }
+    return std::make_unique<TVersioneFile>(s);
 }
 
 void TDialettoSQLite::PreparaConnessioneLocks(QSqlDatabase& Db) const {

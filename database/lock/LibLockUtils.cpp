@@ -188,12 +188,7 @@ public:
         : FDialetto(std::move(Dialetto)), FNome(std::move(NomeConnessione)),
           FNomeSemaforo(std::move(NomeSemaforo)) {}
     ~TConnessioneLocks() {
-        FPreparate.clear();
-        {
-            QSqlDatabase db = Db();
-            if (db.isOpen())
-                db.close();
-        }
+        Chiudi();
         QSqlDatabase::removeDatabase(FNome);
     }
 
@@ -235,7 +230,7 @@ public:
         }
         // A refused attempt may have opened the connection again, which ends its statements.
         if (!FTenuto)
-            FPreparate.clear();
+            DimenticaPreparate();
         return FTenuto;
     }
     const QString& Errore() const { return FErrore; }
@@ -246,12 +241,11 @@ public:
     // Opens the connection again as it was set up, after the server ended it or the store refused:
     // false, with the refusal in Errore(), while the server or the store cannot be reached.
     bool Riapri() {
-        FPreparate.clear();
         FAnticipata.reset();
         FRigaLetta.reset();
         FTenuto = FSavepoint = false;
+        Chiudi();
         QSqlDatabase db = Db();
-        db.close();
         try {
             if (!db.open())
                 throw EUniError(db.lastError().text(), teGenerico, db.lastError().nativeErrorCode());
@@ -259,7 +253,7 @@ public:
             AzzeraRifiuto();
             return true;
         } catch (const EUniError& e) {
-            db.close();
+            Chiudi();
             Rifiuta(e);
             return false;
         }
@@ -286,12 +280,13 @@ public:
     // The store's mark of its contents (VersioneStoreLocks); nullopt where the engine keeps none or
     // it could not be read, and then only a read of the list tells.
     std::optional<qint64> VersioneStore() {
-        QSqlDatabase db = Db();
-        try {
-            return FDialetto->VersioneStoreLocks(db);
-        } catch (const EUniError&) {
-            return std::nullopt;
+        if (!FVersione) {
+            QSqlDatabase db = Db();
+            FVersione = FDialetto->VersioneStoreLocks(db);
+            if (!FVersione)
+                return std::nullopt;
         }
+        return FVersione->Leggi();
     }
 
     // Makes the changes made under the semaphore durable and lets it go.
@@ -424,6 +419,19 @@ private:
         return {};
     }
 
+    void DimenticaPreparate() {
+        FPreparate.clear();
+        FVersione.reset();
+    }
+    // The only way the connection is closed: what was prepared for it goes first, as the engine
+    // does not close a connection that has statements of its own still open.
+    void Chiudi() {
+        DimenticaPreparate();
+        QSqlDatabase db = Db();
+        if (db.isOpen())
+            db.close();
+    }
+
     void TornaAlSavepoint() {
         QSqlQuery q(Db());
         q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + SavepointPasso);
@@ -485,6 +493,7 @@ private:
     QString FNome;
     QString FNomeSemaforo;
     std::map<QString, std::unique_ptr<QSqlQuery>> FPreparate;
+    std::unique_ptr<TVersioneStore> FVersione;
     bool FTenuto = false;
     // The savepoint of the current hold is set.
     bool FSavepoint = false;

@@ -123,6 +123,8 @@ struct TTestoSQL {
 bool IstruzioneDiDefinizione(QStringView Testo);
 // Statements an engine can prepare once and run again (select, insert, update, delete, with).
 bool IstruzionePreparabile(QStringView Testo);
+// Whether it begins, commits or rolls back a transaction.
+bool IstruzioneDiTransazione(QStringView Testo);
 // The table an insert, update or delete writes (as the statement names it); empty for any other
 // statement.
 QString TabellaScritta(QStringView Testo);
@@ -588,8 +590,9 @@ private:
     void DimenticaIstruzione(const QString& Testo, bool Lettura);
     void SvuotaCache();
     bool EseguiDiretto(const TTestoSQL& Testo, bool Lettura, bool ConId, TEsitoDiretto& Esito);
+    // Mostrata: the statement was shown to the monitor already, on its way to the engine's library.
     std::shared_ptr<QSqlQuery> EseguiIstruzione(const TTestoSQL& Testo, bool Lettura, bool Preparata,
-                                                bool& Savepoint);
+                                                bool Mostrata, bool& Savepoint);
     void ChiudiIstruzione(QSqlQuery& q, bool Savepoint);
     void PreparaSavepoint(QSqlDatabase& Db);
     void AnnullaIstruzione(QSqlDatabase& Db);

@@ -356,15 +356,13 @@ bool TUniConnection::EseguiDiretto(const TTestoSQL& Testo, bool Lettura, bool Co
 }
 
 std::shared_ptr<QSqlQuery> TUniConnection::EseguiIstruzione(const TTestoSQL& Originale, bool Lettura,
-                                                            bool Preparata, bool& Savepoint) {
+                                                            bool Preparata, bool Mostrata, bool& Savepoint) {
     QSqlDatabase& Db = FDb;
     const TTestoSQL Adattato = Originale.Definizione ? PerMotore(Originale) : TTestoSQL();
     const TTestoSQL& Testo = Originale.Definizione ? Adattato : Originale;
     if (Originale.Definizione)
         SvuotaCache(); // prepared statements may read the old shape of a table
-    // A statement that can be prepared was shown to the monitor before the engine's own library
-    // was offered it.
-    if (!Preparata)
+    if (!Mostrata)
         Monitor(Testo);
     Savepoint = FInTransazione && FDialetto->UsaSavepoint();
     if (Savepoint)
@@ -414,17 +412,21 @@ int TUniConnection::EseguiSingolo(const TTestoSQL& Originale, QVariant* IdInseri
         Letture->CompletaLetture();
     // Only statements on rows report rows: SQLite gives a definition the count of the last insert.
     const bool Preparata = !Originale.Definizione && IstruzionePreparabile(Originale.Testo);
-    if (Preparata) {
+    // Every save begins and ends a transaction: where the engine's library keeps those statements
+    // prepared too, that is where they go.
+    const bool Diretta = Preparata || (!Originale.Definizione && FDialetto->Fatti().TransazioneDiretta &&
+                                       IstruzioneDiTransazione(Originale.Testo));
+    if (Diretta) {
         Monitor(Originale);
         TEsitoDiretto Esito;
         if (EseguiDiretto(Originale, false, IdInserito, Esito)) {
             if (IdInserito)
                 *IdInserito = std::move(Esito.IdInserito);
-            return Esito.Righe;
+            return Preparata ? Esito.Righe : 0;
         }
     }
     bool Savepoint = false;
-    std::shared_ptr<QSqlQuery> q = EseguiIstruzione(Originale, false, Preparata, Savepoint);
+    std::shared_ptr<QSqlQuery> q = EseguiIstruzione(Originale, false, Preparata, Diretta, Savepoint);
     const int Righe = Preparata ? q->numRowsAffected() : 0;
     if (IdInserito) {
         if (FDialetto->IdDaLastInsert())
@@ -472,7 +474,7 @@ TUniConnection::TRisultato TUniConnection::ApriSingolo(const TTestoSQL& Original
         }
     }
     bool Savepoint = false;
-    std::shared_ptr<QSqlQuery> q = EseguiIstruzione(Originale, true, Preparata, Savepoint);
+    std::shared_ptr<QSqlQuery> q = EseguiIstruzione(Originale, true, Preparata, Preparata, Savepoint);
     QSqlDatabase& Db = FDb;
     TRisultato r;
     r.Colonne = FDialetto->DescriviColonne(Db, *q);

@@ -474,6 +474,10 @@ bool IstruzionePreparabile(QStringView Testo) {
     return Tra(PrimaParola(Testo), {"select", "insert", "update", "delete", "with"});
 }
 
+bool IstruzioneDiTransazione(QStringView Testo) {
+    return Tra(PrimaParola(Testo), {"begin", "commit", "rollback"});
+}
+
 QString TabellaScritta(QStringView Testo) {
     static const QRegularExpression Scrittura(
         QStringLiteral(R"(^\s*(?:insert\s+(?:or\s+\w+\s+)?into|update|delete\s+from)\s+"?([\w#.]+))"),
