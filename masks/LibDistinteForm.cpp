@@ -274,12 +274,10 @@ bool ScriviDistinta(int IdRes, const QString& IdRigo, const QString& Key42, cons
     }
     const QString segnaposti = QStringLiteral("('', '', ''") + QStringLiteral(", ''").repeated(Colonne.size()) + u')';
     bool cambiata = false;
-    const bool ok = UniDB->InTransazione([&] {
-        // Saves of one list follow each other: one that ran meanwhile would otherwise leave its
-        // rows beside these.
-        const QString chiave = IdentitaDistinta(tabella, IdRigo, Key42);
-        if (!UniDB->BloccaChiaveTransazione(chiave, Routine))
-            return false;
+    // Saves of one list follow each other: one that ran meanwhile would otherwise leave its rows
+    // beside these.
+    const QString chiave = IdentitaDistinta(tabella, IdRigo, Key42);
+    const bool ok = UniDB->InTransazioneSuChiave(chiave, Routine, [&] {
         // Never over what another workstation saved after this window read the list.
         if (!InvariataDaAllora(chiave, Lette)) {
             const std::optional<QList<QVariantList>> ora = LeggiDistinta(IdRes, IdRigo, Key42, Colonne, Routine);

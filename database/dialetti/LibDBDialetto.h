@@ -342,6 +342,15 @@ public:
         Q_UNUSED(Esito);
         return false;
     }
+    // Begins a transaction (InizioTransazione) already holding the key Chiave
+    // (BloccoChiaveTransazione), both in one exchange with the server. False, with nothing left
+    // open, where the engine has no such way or this way did not answer: the caller then begins
+    // and takes the key one after the other, and is told by those of any failure.
+    virtual bool IniziaTenendoChiave(QSqlDatabase& Db, const QString& Chiave) const {
+        Q_UNUSED(Db);
+        Q_UNUSED(Chiave);
+        return false;
+    }
     // Forgets the statements kept on the connection, before it closes. They outlive a change of a
     // table's shape: each engine prepares them again by itself when it finds one.
     virtual void DimenticaIstruzioni() {}

@@ -892,10 +892,10 @@ namespace {
 
 using TRisultatoPG = std::unique_ptr<PGresult, void (*)(PGresult*)>;
 
-// The statement that takes the advisory lock of the transaction without waiting. The name is the
-// lock manager's own (identifier characters only, checked when it starts), sent as a literal: a
-// bound value would cost a preparation and its release, two more round trips at every lock taken
-// or given back.
+// The statement that takes the advisory lock of the transaction on Nome without waiting. The name
+// (the lock manager's semaphore, a session's key) is sent as a literal, escaped by libpq: a bound
+// value would cost a preparation and its release, two more round trips at every lock taken or
+// given back.
 std::optional<QByteArray> TestoSemaforo(PGconn* c, const QString& Nome) {
     const QByteArray n = Nome.toUtf8();
     const std::unique_ptr<char, void (*)(void*)> Letterale(PQescapeLiteral(c, n.constData(), size_t(n.size())),
@@ -949,6 +949,12 @@ QString ErroreDi(PGconn* c, const PGresult* r) {
 }
 
 } // namespace
+
+// The key's advisory lock as BloccoChiaveTransazione takes it, but without waiting: a key that
+// another session holds is waited for the long way, with its retries and the user's say.
+bool TDialettoPostgreSQL::IniziaTenendoChiave(QSqlDatabase& Db, const QString& Chiave) const {
+    return ProvaSemaforoInUnoScambio(HandlePostgreSQL(Db), Chiave).value_or(false);
+}
 
 bool TDialettoPostgreSQL::ProvaSemaforoLocks(QSqlDatabase& Db, const QString& Nome) const {
     if (const std::optional<bool> Preso = ProvaSemaforoInUnoScambio(HandlePostgreSQL(Db), Nome))

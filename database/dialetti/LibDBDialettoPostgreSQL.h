@@ -46,6 +46,7 @@ public:
                        TEsitoDiretto& Esito) override;
     void DimenticaIstruzioni() override;
     bool EsisteTabella(QSqlDatabase& Db, const QString& Nome) const override;
+    bool IniziaTenendoChiave(QSqlDatabase& Db, const QString& Chiave) const override;
     void PreparaConnessioneLocks(QSqlDatabase&) const override {}
     bool ProvaSemaforoLocks(QSqlDatabase& Db, const QString& Nome) const override;
     QString AvvioServerLocks(QSqlDatabase& Db) const override;

@@ -536,8 +536,9 @@ public:
     // statement.
     void Catalogo(const std::function<void(QSqlDatabase& Db)>& Lettura);
 
-    // Transactions
-    void StartTransaction();
+    // Transactions. A Chiave given is taken with the start where the engine can
+    // (TDialettoDB::IniziaTenendoChiave): true when it was, and the caller then holds it.
+    bool StartTransaction(const QString& Chiave = {});
     void Commit();
     void Rollback();
     bool InTransaction() const { return FInTransazione; }
@@ -934,6 +935,10 @@ public:
     // Runs Azione inside a transaction of its own when none is open (committed when it returns
     // true, rolled back otherwise); inside an open transaction it just runs it.
     bool InTransazione(const std::function<bool()>& Azione);
+    // As InTransazione, holding Chiave (BloccaChiaveTransazione) before Azione runs; taken with
+    // the start of the transaction where the engine can, which spares the server one exchange.
+    bool InTransazioneSuChiave(const QString& Chiave, const QString& NomeFunzione,
+                               const std::function<bool()>& Azione);
     // Inside the open transaction: holds Chiave until the transaction ends, so that the writers of
     // one key (another session asking for it waits) follow each other. False outside a
     // transaction or when the wait failed (reported under NomeFunzione).

@@ -594,11 +594,18 @@ private:
 
 } // namespace
 
-void TUniConnection::StartTransaction() {
+bool TUniConnection::StartTransaction(const QString& Chiave) {
     if (FInTransazione)
         throw EUniError(QStringLiteral("Transazione già aperta"));
-    TInizioTransazione Inizio([this] {
+    bool Tenuta = false;
+    TInizioTransazione Inizio([&] {
         ConRiconnessione(QStringLiteral("TUniConnection"), 6, [&] {
+            if (!Chiave.isEmpty() && FDialetto->IniziaTenendoChiave(FDb, Chiave)) {
+                Monitor({FDialetto->InizioTransazione(), {}});
+                Monitor({FDialetto->BloccoChiaveTransazione(), {Chiave}});
+                Tenuta = true;
+                return 0;
+            }
             return EseguiSingolo({FDialetto->InizioTransazione(), {}}, nullptr);
         });
     });
@@ -606,6 +613,7 @@ void TUniConnection::StartTransaction() {
     FInTransazione = true;
     ++FTransazioni;
     FSavepoint = svNessuno;
+    return Tenuta;
 }
 
 void TUniConnection::Commit() {

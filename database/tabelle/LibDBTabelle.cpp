@@ -117,14 +117,21 @@ int TUniDB::EseguiSQLValori(const QString& SQL, const QVariantList& Valori, cons
 }
 
 bool TUniDB::InTransazione(const std::function<bool()>& Azione) {
+    return InTransazioneSuChiave({}, {}, Azione);
+}
+
+bool TUniDB::InTransazioneSuChiave(const QString& Chiave, const QString& NomeFunzione,
+                                   const std::function<bool()>& Azione) {
     TUniConnection* c = FConnessione.get();
+    const auto Tenendola = [&] { return Chiave.isEmpty() || BloccaChiaveTransazione(Chiave, NomeFunzione); };
     if (c->InTransaction())
-        return Azione();
-    TAzioneConnessione Inizio([c] { c->StartTransaction(); });
+        return Tenendola() && Azione();
+    bool Tenuta = false;
+    TAzioneConnessione Inizio([&] { Tenuta = c->StartTransaction(Chiave); });
     ReExecuteDataSetOnError(&Inizio);
     bool Ok = false;
     try {
-        Ok = Azione();
+        Ok = (Tenuta || Tenendola()) && Azione();
     } catch (...) {
         if (c->InTransaction())
             c->Rollback();

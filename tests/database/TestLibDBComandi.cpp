@@ -163,6 +163,34 @@ TEST_P(TestLibDBComandi, AttesaDelBloccoDiUnAltraConnessione) {
     }
 }
 
+// Where the engine takes a transaction's key together with its start, the key is held from the
+// first statement: another session cannot take it meanwhile. A key another session holds is then
+// waited for, and the work runs once it is let go. (An SQLite transaction keeps every other writer
+// out from its start: it has no key to take.)
+TEST_P(TestLibDBComandi, UnaTransazioneSullaChiaveLaTieneDallInizioEAttendeChiLaTiene) {
+    if (!IsPostgreSQL())
+        GTEST_SKIP() << "una transazione SQLite esclude ogni altra scrittura dal suo inizio";
+    CreaAnagrafica();
+    // A quote in it: the key goes to the server as a literal.
+    const QString Chiave = QStringLiteral("distinta anagrafica 'RP' 1");
+    auto Altra = NuovaConnessione();
+    ASSERT_TRUE(UniDB->InTransazioneSuChiave(Chiave, QStringLiteral("Prova"), [&] {
+        EXPECT_FALSE(Altra->StartTransaction(Chiave));
+        Altra->Rollback();
+        return EseguiSQL(QStringLiteral("insert into anagrafica (key1) values (\"A1\")"));
+    }));
+    // Let go with the commit, the key is the other session's to take; and this one waits for it.
+    ASSERT_TRUE(Altra->StartTransaction(Chiave));
+    UniDB->Connessione()->ImpostaTimeoutLock(50);
+    QTimer::singleShot(300, [&] { Altra->Commit(); });
+    EXPECT_TRUE(UniDB->InTransazioneSuChiave(Chiave, QStringLiteral("Prova"), [&] {
+        EXPECT_FALSE(Altra->InTransaction());
+        return EseguiSQL(QStringLiteral("insert into anagrafica (key1) values (\"A2\")"));
+    }));
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty());
+    EXPECT_EQ(ContaRighe(QStringLiteral("select * from anagrafica where key1 in (\"A1\", \"A2\")")), 2);
+}
+
 TEST_P(TestLibDBComandi, InTransazioneUnErroreNonAnnullaIlLavoroFatto) {
     CreaAnagrafica();
     UniDB->Connessione()->StartTransaction();
