@@ -259,6 +259,27 @@ struct TMaskForm::TStatoCostruito {
     TCasellaStato CheckBoxDisabilitaControlli;
 };
 
+namespace {
+
+// The window's settings that a section's start may change, copied between the mask and what it
+// kept of them as built: one list for both ways, so that neither forgets one.
+template <typename Da, typename A> void CopiaImpostazioni(const Da& d, A& a) {
+    a.Caption = d.Caption;
+    a.Bottoni = d.Bottoni;
+    a.BarreVisibili = d.BarreVisibili;
+    a.ComandiAvanzate = d.ComandiAvanzate;
+    a.NomeCampiAUExt = d.NomeCampiAUExt;
+    a.IdMaskDestAUExt = d.IdMaskDestAUExt;
+    a.ShowButtonCreaCodFisc = d.ShowButtonCreaCodFisc;
+    a.EditInfoKey1 = d.EditInfoKey1;
+    a.EditSelezione = d.EditSelezione;
+    a.LabelElementi = d.LabelElementi;
+    a.CheckBoxDaRivedere = d.CheckBoxDaRivedere;
+    a.CheckBoxDisabilitaControlli = d.CheckBoxDisabilitaControlli;
+}
+
+} // namespace
+
 TMaskForm::TMaskForm() : FMisuraTesto(std::make_unique<TMisuraTestoFissa>()) {
     MaskFormCorrente = this;
     Esistenti().append(this);
@@ -311,18 +332,7 @@ void TMaskForm::MemorizzaStatoCostruito() {
                 sezione.Etichette.push_back(*e);
         s->Sezioni.push_back(std::move(sezione));
     }
-    s->Caption = Caption;
-    s->Bottoni = Bottoni;
-    s->BarreVisibili = BarreVisibili;
-    s->ComandiAvanzate = ComandiAvanzate;
-    s->NomeCampiAUExt = NomeCampiAUExt;
-    s->IdMaskDestAUExt = IdMaskDestAUExt;
-    s->ShowButtonCreaCodFisc = ShowButtonCreaCodFisc;
-    s->EditInfoKey1 = EditInfoKey1;
-    s->EditSelezione = EditSelezione;
-    s->LabelElementi = LabelElementi;
-    s->CheckBoxDaRivedere = CheckBoxDaRivedere;
-    s->CheckBoxDisabilitaControlli = CheckBoxDisabilitaControlli;
+    CopiaImpostazioni(*this, *s);
     FStatoCostruito = std::move(s);
 }
 
@@ -346,18 +356,7 @@ void TMaskForm::RipristinaStatoCostruito() {
         for (size_t e = 0; e < etichette.size(); ++e)
             *etichette[e] = sezione.Etichette[e];
     }
-    Caption = s.Caption;
-    Bottoni = s.Bottoni;
-    BarreVisibili = s.BarreVisibili;
-    ComandiAvanzate = s.ComandiAvanzate;
-    NomeCampiAUExt = s.NomeCampiAUExt;
-    IdMaskDestAUExt = s.IdMaskDestAUExt;
-    ShowButtonCreaCodFisc = s.ShowButtonCreaCodFisc;
-    EditInfoKey1 = s.EditInfoKey1;
-    EditSelezione = s.EditSelezione;
-    LabelElementi = s.LabelElementi;
-    CheckBoxDaRivedere = s.CheckBoxDaRivedere;
-    CheckBoxDisabilitaControlli = s.CheckBoxDisabilitaControlli;
+    CopiaImpostazioni(s, *this);
     // Nothing of the return before: its rows, its marks, its check of the lock, its start.
     StartInizializzata = false;
     ExitInProgress = false;

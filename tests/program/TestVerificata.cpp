@@ -214,29 +214,27 @@ TEST_P(TestVerificata, UnSalvataggioRifiutatoEDettoUnaVoltaPerTentativo) {
                 return p;
             };
             const QString righeRC = QStringLiteral("select key2 from ") + GetNomeTabellaDaIdRes(IdResRC);
-
-            {
-                SCOPED_TRACE("the section's check");
-                const TPassi p = prova(QStringLiteral("200"), QStringLiteral("200"));
+            // The refusal is said at "Salva" and after the closing question's "Sì", never at its
+            // "No", which closes the window; nothing reaches the section's rows.
+            const auto dettoUnaVolta = [&](const TPassi& p, const QString& rifiuto) {
                 ASSERT_TRUE(p.Aperta);
-                EXPECT_EQ(p.Salva, QStringList{giorni});
-                EXPECT_EQ(p.Si, (QStringList{domanda, giorni}));
+                ASSERT_EQ(p.Salva, QStringList{rifiuto});
+                EXPECT_EQ(p.Si, (QStringList{domanda, rifiuto}));
                 EXPECT_EQ(p.No, QStringList{domanda});
                 EXPECT_TRUE(p.ChiusaDalNo);
                 EXPECT_EQ(RigheQuery(righeRC), QStringList());
+            };
+
+            {
+                SCOPED_TRACE("the section's check");
+                dettoUnaVolta(prova(QStringLiteral("200"), QStringLiteral("200")), giorni);
             }
 
             ASSERT_NO_FATAL_FAILURE(
                 RifiutaScritture(GetParam(), GetNomeTabellaDaIdRes(IdResFrontespizio), "key1", true, Reale));
             {
                 SCOPED_TRACE("the database's refusal");
-                const TPassi p = prova(QStringLiteral("300"), {});
-                ASSERT_TRUE(p.Aperta);
-                ASSERT_EQ(p.Salva, QStringList{frontespizio});
-                EXPECT_EQ(p.Si, (QStringList{domanda, frontespizio}));
-                EXPECT_EQ(p.No, QStringList{domanda});
-                EXPECT_TRUE(p.ChiusaDalNo);
-                EXPECT_EQ(RigheQuery(righeRC), QStringList());
+                dettoUnaVolta(prova(QStringLiteral("300"), {}), frontespizio);
             }
 
             QStringList detto;
