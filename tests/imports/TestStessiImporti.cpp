@@ -987,7 +987,7 @@ TEST_P(TestStessiImporti, UnaDichiarazioneVerificataNonEScrittaDaNessunaViaDiIng
          {"    " + detto}},
         {"la cartella XML", {}, [&] { Xml(1, 0, false); },
          {"Operazione completata, con dichiarazioni verificate escluse", "Dichiaranti importati: 0",
-          "Dichiaranti esclusi: 1", "Dichiarante " + verificata + ": verificata: togliere la spunta per aggiornarla"}},
+          "Dichiaranti esclusi: 1", detto}},
         {"il riporto dell'anno precedente", {},
          [&] {
              AnnoPrecedente(Casi()[5], IdResRE, 0);
