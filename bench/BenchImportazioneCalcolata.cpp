@@ -2,7 +2,7 @@
 // shipped model and each engine: each return an employee's frontispiece and RC (income, days,
 // withholdings), so that the import writes two sections per return and then computes RC as its
 // window's save would. Each pass imports a new set of returns. Counters, per return: the time, the
-// statements the session sent, the transactions it committed, and the lock store's transactions
+// statements the session sent, the commits they made, and the lock store's transactions
 // (holds of its semaphore, on a connection of its own) and writes of its shared list.
 // Beside it (percorso 1), the same import with its computation sent return by return, each on its
 // own, as before the returns were computed as one series. Built on an earlier version of the
@@ -85,19 +85,30 @@ QString ScriviFile(const TAmbiente& a, int Passo, int Dichiarazioni) {
     return nome;
 }
 
-// What a run sends: the session's statements and transactions, and the lock store's transactions
+// What a run sends: the session's statements and commits, and the lock store's transactions
 // (holds of its semaphore) and writes of its list.
 struct TConteggio {
     qint64 Istruzioni = 0;
-    quint64 Transazioni = 0, PreseLock = 0, ScrittureLock = 0;
+    quint64 Commit = 0, PreseLock = 0, ScrittureLock = 0;
 };
 
 TConteggio Conta(const std::function<void()>& Esegui) {
     const quint64 prese = Locks->PreseSemaforo(), scritture = Locks->ScrittureLista();
-    const quint64 transazioni = UniDB->Connessione()->NumeroTransazioni();
     TConteggio c;
-    c.Istruzioni = IstruzioniInviate(Esegui);
-    c.Transazioni = UniDB->Connessione()->NumeroTransazioni() - transazioni;
+    c.Istruzioni = IstruzioniInviate([&] {
+        // Each transaction's commit, and each write sent outside a transaction, which the engine
+        // commits on its own (on SQLite, a sync of the disk each).
+        const auto contata = DBMonitor->Osservatore;
+        DBMonitor->Osservatore = [&c, contata](const QString& Testo) {
+            contata(Testo);
+            const QString t = Testo.trimmed().left(6).toLower();
+            if (t == QLatin1String("commit") ||
+                (!UniDB->Connessione()->InTransaction() &&
+                 (t == QLatin1String("insert") || t == QLatin1String("update") || t == QLatin1String("delete"))))
+                ++c.Commit;
+        };
+        Esegui();
+    });
     c.PreseLock = Locks->PreseSemaforo() - prese;
     c.ScrittureLock = Locks->ScrittureLista() - scritture;
     return c;
@@ -140,7 +151,7 @@ void BM_ImportazioneCalcolata(benchmark::State& State) {
     State.counters["s_per_dich"] =
         benchmark::Counter(double(State.iterations()) * dichiarazioni, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     State.counters["istruzioni_per_dich"] = double(conteggio.Istruzioni) / dichiarazioni;
-    State.counters["transazioni_per_dich"] = double(conteggio.Transazioni) / dichiarazioni;
+    State.counters["commit_per_dich"] = double(conteggio.Commit) / dichiarazioni;
     State.counters["transazioni_lock_per_dich"] = double(conteggio.PreseLock) / dichiarazioni;
     State.counters["scritture_lock_per_dich"] = double(conteggio.ScrittureLock) / dichiarazioni;
 }
