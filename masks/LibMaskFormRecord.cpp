@@ -967,7 +967,7 @@ void TMaskForm::Duplica() {
         return;
     }
     // A verified return is read-only: a copy must not change it either.
-    if (!stesso && !DichiarazioneScrivibile(destinazione, QStringLiteral("Duplica non effettuata")))
+    if (!stesso && !DichiarazioneScrivibile(destinazione, QStringLiteral("Duplica non effettuata"), TViaVerificata::Copia))
         return;
     int nuovo = 0;
     if (FTipoQuadro == tqElementi) {
