@@ -864,7 +864,6 @@ TEST_P(TestCalcoloImportazione, DueDichiarazioniCalcolateInUnaSerieDannoLeFigure
     EXPECT_EQ(importa({{2, prima}, {3, seconda}}, QStringLiteral("entrambe")), sola);
     const QStringList primaSola = FigureDi(0, quadri), secondaSola = FigureDi(1, quadri);
     ASSERT_NE(primaSola, secondaSola);
-    for (int n = 0; n < 4; ++n) std::cerr << "DEBUG " << n << " " << sola << " " << FigureDi(n, {IdResRP}).join(u' ').toStdString() << "\n";
     EXPECT_EQ(FigureDi(2, quadri), primaSola) << Differenze(FigureDi(2, quadri), primaSola);
     EXPECT_EQ(FigureDi(3, quadri), secondaSola) << Differenze(FigureDi(3, quadri), secondaSola);
     // The state of compilation too: each section filled and computed, none left to recalculate.
