@@ -1235,8 +1235,25 @@ std::optional<QString> TLocks::TitolareChiave(const QString& Item) {
         return p->second.Titolare;
     // One read of the list, outside the semaphore: while this process's entry is in it, no other
     // workstation can take the key, and the list is only ever written whole.
+    const quint64 letture = FLettureLista;
     if (!LeggiListaCorrente())
         return std::nullopt;
+    // A list taken as last read, with no word of another's write since, is read again before it
+    // refuses the write or takes the key again: where that word comes by itself a moment after the
+    // write (a server's notification), a workstation that has just let the key go would otherwise
+    // still be named its holder.
+    const auto nonNostra = [&] {
+        if (FFileLocks.SectionExists(SezioneFull))
+            return !Propria(FFileLocks, SezioneFull);
+        if (FFileLocks.SectionExists(sez))
+            return !Propria(FFileLocks, sez);
+        return FTenuti.count(sez) > 0;
+    };
+    if (FLettureLista == letture && nonNostra()) {
+        ListaDaRileggere();
+        if (!LeggiListaCorrente())
+            return std::nullopt;
+    }
     const auto tenuto = FTenuti.find(sez);
     QString titolare;
     if (FFileLocks.SectionExists(SezioneFull)) {
