@@ -437,7 +437,8 @@ public:
     // tells without reading the list of table Tabella whether anybody else wrote it; nullptr where
     // the engine keeps none that costs less than the list's own read (a server's every exchange is
     // a round trip), or the connection cannot make one now.
-    virtual std::unique_ptr<TVersioneStore> VersioneStoreLocks(QSqlDatabase& Db, const QString& Tabella) const {
+    virtual std::unique_ptr<TVersioneStore> VersioneStoreLocks(QSqlDatabase& Db,
+                                                               const QString& Tabella) const {
         Q_UNUSED(Db);
         Q_UNUSED(Tabella);
         return nullptr;

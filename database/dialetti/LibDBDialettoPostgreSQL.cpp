@@ -1009,8 +1009,8 @@ const QString TriggerAvviso = QStringLiteral("zov_avviso_lista");
 class TVersioneAvvisi final : public TVersioneStore {
 public:
     TVersioneAvvisi(PGconn* Connessione, QByteArray Canale, bool Avvisa)
-        : FConnessione(Connessione), FPid(PQbackendPID(Connessione)), FCanale(std::move(Canale)), FAvvisa(Avvisa),
-          FVersione(++Versioni) {}
+        : FConnessione(Connessione), FPid(PQbackendPID(Connessione)), FCanale(std::move(Canale)),
+          FAvvisa(Avvisa), FVersione(++Versioni) {}
 
     std::optional<qint64> Leggi() override {
         if (PQstatus(FConnessione) != CONNECTION_OK || !PQconsumeInput(FConnessione))
@@ -1040,15 +1040,16 @@ private:
 
 // Listens on the table's channel and asks whether its trigger is there, in one exchange; only
 // outside a transaction, as a listen that a rollback undid would never hear anything.
-std::unique_ptr<TVersioneStore> TDialettoPostgreSQL::VersioneStoreLocks(QSqlDatabase& Db, const QString& Tabella) const {
+std::unique_ptr<TVersioneStore> TDialettoPostgreSQL::VersioneStoreLocks(QSqlDatabase& Db,
+                                                                        const QString& Tabella) const {
     PGconn* c = HandlePostgreSQL(Db);
     if (!c || PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_IDLE)
         return nullptr;
     const QByteArray canale = Tabella.toUtf8();
-    const std::unique_ptr<char, void (*)(void*)> Nome(PQescapeIdentifier(c, canale.constData(), size_t(canale.size())),
-                                                      PQfreemem);
-    const std::unique_ptr<char, void (*)(void*)> Letterale(PQescapeLiteral(c, canale.constData(), size_t(canale.size())),
-                                                           PQfreemem);
+    const std::unique_ptr<char, void (*)(void*)> Nome(
+        PQescapeIdentifier(c, canale.constData(), size_t(canale.size())), PQfreemem);
+    const std::unique_ptr<char, void (*)(void*)> Letterale(
+        PQescapeLiteral(c, canale.constData(), size_t(canale.size())), PQfreemem);
     if (!Nome || !Letterale)
         return nullptr;
     const QByteArray Sql = "listen " + QByteArray(Nome.get()) +
@@ -1074,19 +1075,20 @@ QString TDialettoPostgreSQL::IstruzioneAvvisoLocks(const QString& Tabella) const
     QString tabella = Tabella;
     tabella.replace(u'\'', QLatin1String("''"));
     const QString t = u'\'' + tabella + u'\'';
-    return QStringLiteral("do $zov$ begin "
-                          "if not exists (select 1 from pg_trigger where tgrelid = to_regclass(%1) and tgname = '%2') "
-                          "then begin "
-                          "if to_regproc('%2') is null then "
-                          "create function %2() returns trigger language plpgsql as "
-                          "$f$ begin perform pg_notify(tg_table_name, ''); return null; end $f$; "
-                          "end if; "
-                          "execute format('create trigger %2 after insert or update or delete or truncate on %I "
-                          "for each statement execute function %2()', %1); "
-                          "exception when others then null; "
-                          "end; end if; "
-                          "perform pg_notify(%1, ''); "
-                          "end $zov$")
+    return QStringLiteral(
+               "do $zov$ begin "
+               "if not exists (select 1 from pg_trigger where tgrelid = to_regclass(%1) and tgname = '%2') "
+               "then begin "
+               "if to_regproc('%2') is null then "
+               "create function %2() returns trigger language plpgsql as "
+               "$f$ begin perform pg_notify(tg_table_name, ''); return null; end $f$; "
+               "end if; "
+               "execute format('create trigger %2 after insert or update or delete or truncate on %I "
+               "for each statement execute function %2()', %1); "
+               "exception when others then null; "
+               "end; end if; "
+               "perform pg_notify(%1, ''); "
+               "end $zov$")
         .arg(t, TriggerAvviso);
 }
 

@@ -296,7 +296,9 @@ public:
     }
     // The statement that has the store tell the mark's readers of the writes of the list's table
     // (IstruzioneAvvisoLocks); empty where the engine needs none.
-    QString IstruzioneAvviso(const QString& Tabella) const { return FDialetto->IstruzioneAvvisoLocks(Tabella); }
+    QString IstruzioneAvviso(const QString& Tabella) const {
+        return FDialetto->IstruzioneAvvisoLocks(Tabella);
+    }
 
     // Makes the changes made under the semaphore durable and lets it go.
     bool Conferma() {
@@ -686,7 +688,8 @@ bool TLocks::CreaTabellaLocks(int TimeOut) {
         errore = FConnessione->Esegui(StatementCreaTabellaLocks());
     // The table, made now or by an earlier version of the program, tells its writes to the looks
     // at the list of every workstation; sent with the commit.
-    if (const QString avviso = FConnessione->IstruzioneAvviso(FNomeTabellaLocks); errore.isEmpty() && !avviso.isEmpty())
+    if (const QString avviso = FConnessione->IstruzioneAvviso(FNomeTabellaLocks);
+        errore.isEmpty() && !avviso.isEmpty())
         FConnessione->EseguiEConferma(avviso, {}, nullptr);
     const bool creata = EliminaSemaforo(TimeOutRilascio) && errore.isEmpty();
     if (!errore.isEmpty())
