@@ -845,7 +845,8 @@ TEST_P(TestAliquoteImuForm, TheWindowFitsUnderTheRibbonAndItsFieldsScrollInside)
         EXPECT_TRUE(barra && barra->widget()->isAncestorOf(f.Pulsante(QStringLiteral("Salva"))))
             << "the buttons do not scroll inside their bar";
         if (barra) {
-            EXPECT_LE(barra->widget()->height(), barra->viewport()->height()) << "the buttons are cut in height";
+            EXPECT_LE(barra->widget()->height(), barra->viewport()->height())
+                << "the buttons are cut in height";
         }
         const auto* campi = f.findChild<QScrollArea*>(QStringLiteral("ScrollCampi"));
         EXPECT_TRUE(campi && campi->widget()->isAncestorOf(f.Controllo(caDocDataDoc)))
