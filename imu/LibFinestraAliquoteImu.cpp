@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -98,7 +99,9 @@ TAliquoteImuForm::~TAliquoteImuForm() {
 }
 
 void TAliquoteImuForm::CreaBarra(QVBoxLayout* Layout) {
-    auto* barra = new QHBoxLayout;
+    auto* pulsantiera = new QWidget;
+    auto* barra = new QHBoxLayout(pulsantiera);
+    barra->setContentsMargins(QMargins());
     const auto gruppo = [&](const QString& Didascalia, const QList<std::pair<const char*, void (TAliquoteImu::*)()>>& Pulsanti) {
         auto* riquadro = new QVBoxLayout;
         auto* pulsanti = new QHBoxLayout;
@@ -127,7 +130,25 @@ void TAliquoteImuForm::CreaBarra(QVBoxLayout* Layout) {
     gruppo(QStringLiteral("delibere immobili"), {{"Sito Web MEF", &TAliquoteImu::SitoWebMef}});
     gruppo(QStringLiteral("report"), {{"Apri cartella", &TAliquoteImu::ApriCartella}});
     barra->addStretch();
-    Layout->addLayout(barra);
+    // The buttons scroll sideways inside the bar, so that the window fits a screen narrower than
+    // the row of its buttons.
+    FBarra = new QScrollArea;
+    FBarra->setObjectName(QStringLiteral("ScrollBarra"));
+    FBarra->setWidgetResizable(true);
+    FBarra->setFrameShape(QFrame::NoFrame);
+    FBarra->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FBarra->setWidget(pulsantiera);
+    FBarra->installEventFilter(this);
+    AdattaAltezzaBarra();
+    Layout->addWidget(FBarra);
+}
+
+void TAliquoteImuForm::AdattaAltezzaBarra() {
+    // As tall as its buttons and their captions, plus the scroll bar when the row is cut.
+    const QWidget* pulsantiera = FBarra->widget();
+    const bool tagliata = pulsantiera->minimumSizeHint().width() > FBarra->width();
+    FBarra->setFixedHeight(pulsantiera->sizeHint().height() +
+                           (tagliata ? FBarra->horizontalScrollBar()->sizeHint().height() : 0));
 }
 
 QWidget* TAliquoteImuForm::CreaPagina(TPaginaAliquoteImu Pagina) {
@@ -203,7 +224,9 @@ void TAliquoteImuForm::showEvent(QShowEvent* Evento) {
 }
 
 bool TAliquoteImuForm::eventFilter(QObject* Oggetto, QEvent* Evento) {
-    if (Evento->type() == QEvent::FocusIn) {
+    if (Oggetto == FBarra && Evento->type() == QEvent::Resize) {
+        AdattaAltezzaBarra();
+    } else if (Evento->type() == QEvent::FocusIn) {
         for (const TListaAliquoteImu l : {laComuni, laAliquote, laDetrazioni, laDocumenti})
             if (Oggetto == FAlberi[l])
                 FOggetto.ImpostaListaConFocus(l);

@@ -14,6 +14,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QStackedWidget;
 class QStatusBar;
 class QToolButton;
@@ -37,6 +38,7 @@ protected:
 
 private:
     void CreaBarra(class QVBoxLayout* Layout);
+    void AdattaAltezzaBarra();
     QWidget* CreaPagina(TPaginaAliquoteImu Pagina);
     void MostraValore(TCampoAliquoteImu Campo);
 
@@ -56,6 +58,7 @@ private:
     QStackedWidget* FPagine = nullptr;
     QStatusBar* FBarraStato = nullptr;
     QList<QToolButton*> FPulsanti;
+    QScrollArea* FBarra = nullptr;
     // While the view copies the object's state into its widgets, their signals are not reported back.
     bool FAggiornando = false;
     bool FCaricato = false;

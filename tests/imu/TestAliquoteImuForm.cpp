@@ -816,15 +816,21 @@ std::string Descrivi(const QRect& r) {
 }
 
 // The editor opens under the main window's ribbon at the height the main window leaves it, its
-// frame inside the screen: the panel's fields scroll inside the panel instead of stretching the
-// window past the screen's bottom.
+// frame inside the screen and inside a main window as narrow as an 800-pixel screen: the panel's
+// fields scroll inside the panel instead of stretching the window past the screen's bottom, and
+// the buttons scroll sideways inside their bar, shown whole in height, instead of stretching it
+// past the screen's right edge.
 TEST_P(TestAliquoteImuForm, TheWindowFitsUnderTheRibbonAndItsFieldsScrollInside) {
     Riga({{"key1", "H501"}, {"tiporec", "C"}, {"comune", "ROMA"}});
     CreateMainForm();
     const auto libera = qScopeGuard([] { FreeMainForm(); });
-    MainForm->show();
-    QCoreApplication::processEvents();
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    MainForm->showNormal();
+    QCoreApplication::processEvents();
+    const QSize bordi = MainForm->frameGeometry().size() - MainForm->size();
+    MainForm->resize(QSize(qMin(area.width(), 800), area.height()) - bordi);
+    MainForm->move(area.topLeft());
+    QCoreApplication::processEvents();
     bool aperta = false;
     RisponditoreTest().AccodaFinestra([&](QDialog& d) {
         auto& f = dynamic_cast<TAliquoteImuForm&>(d);
@@ -833,7 +839,15 @@ TEST_P(TestAliquoteImuForm, TheWindowFitsUnderTheRibbonAndItsFieldsScrollInside)
         QCoreApplication::processEvents();
         const QRect cornice = f.frameGeometry();
         EXPECT_TRUE(area.contains(cornice)) << Descrivi(cornice) << " in " << Descrivi(area);
-        EXPECT_LE(cornice.bottom(), MainForm->frameGeometry().bottom()) << "below the main window";
+        EXPECT_TRUE(MainForm->frameGeometry().contains(cornice))
+            << Descrivi(cornice) << " in the main window's " << Descrivi(MainForm->frameGeometry());
+        const auto* barra = f.findChild<QScrollArea*>(QStringLiteral("ScrollBarra"));
+        EXPECT_TRUE(barra && barra->widget()->isAncestorOf(f.Pulsante(QStringLiteral("Salva"))))
+            << "the buttons do not scroll inside their bar";
+        if (barra) {
+            EXPECT_LE(barra->widget()->height(), barra->viewport()->height())
+                << "the buttons are cut in height";
+        }
         const auto* campi = f.findChild<QScrollArea*>(QStringLiteral("ScrollCampi"));
         EXPECT_TRUE(campi && campi->widget()->isAncestorOf(f.Controllo(caDocDataDoc)))
             << "the panel's fields do not scroll inside it";
