@@ -687,9 +687,8 @@ namespace {
 // The last step of the restore the child process reached.
 const char* UltimoPasso = "";
 
-// Tells the parent, at the stop, the step reached and the server's sessions of each of the child's
-// connections, which end only once it is gone.
-void DiciFermata(const char* Passo) {
+// The server's sessions of each of the child's connections, which end only once it is gone.
+QString SessioniAperte() {
     QStringList Sessioni;
     for (const QString& Nome : QSqlDatabase::connectionNames()) {
         QSqlDatabase Db = QSqlDatabase::database(Nome, false);
@@ -698,9 +697,18 @@ void DiciFermata(const char* Passo) {
             q.exec(QStringLiteral("select pg_backend_pid()")) && q.next())
             Sessioni << q.value(0).toString();
     }
-    std::printf("PASSO=%s\nSESSIONI=%s\n", Passo, qPrintable(Sessioni.join(u',')));
+    return Sessioni.join(u',');
+}
+
+// Tells the parent, at the stop, the step reached and the sessions to wait for.
+void DiciFermata(const char* Passo, const QString& Sessioni) {
+    std::printf("PASSO=%s\nSESSIONI=%s\n", Passo, qPrintable(Sessioni));
     std::fflush(stdout);
 }
+
+// Those of the connections open as a stop by operation is armed: at the stop, a connection may be
+// in the middle of its statement, where asking it would wait.
+QString SessioniAllArmo;
 
 } // namespace
 
@@ -731,12 +739,13 @@ TEST(TestLibBackupFiglio, RestoreFermatoAlPasso) {
         const auto Arma = reinterpret_cast<void (*)(long, void (*)(const char*))>(dlsym(RTLD_DEFAULT, "ZovFermataArma"));
         ASSERT_NE(Arma, nullptr) << "libreria di fermata non caricata";
         PassoSostituzioneDatabase = [](const char* Passo) { UltimoPasso = Passo; };
-        Arma(Operazione, [](const char*) { DiciFermata(UltimoPasso); });
+        SessioniAllArmo = SessioniAperte();
+        Arma(Operazione, [](const char*) { DiciFermata(UltimoPasso, SessioniAllArmo); });
     } else {
         PassoSostituzioneDatabase = [&](const char* Passo) {
             if (Attesa != QLatin1String(Passo))
                 return;
-            DiciFermata(Passo);
+            DiciFermata(Passo, SessioniAperte());
             for (;;)
                 QThread::sleep(1);
         };
