@@ -114,15 +114,23 @@ QString SistemaRegistrazione(const QString& File) {
                                  "dei file telematici.");
 }
 
-// Whether the two files hold the same bytes (false when either cannot be read).
-bool StessoContenuto(const QString& a, const QString& b) {
-    QFile Fa(a), Fb(b);
-    if (!Fa.open(QIODevice::ReadOnly) || !Fb.open(QIODevice::ReadOnly) || Fa.size() != Fb.size())
-        return false;
-    while (!Fa.atEnd())
-        if (Fa.read(1 << 16) != Fb.read(1 << 16))
-            return false;
-    return true;
+// What a copy holds against its original.
+enum class TConfronto {
+    Uguale,   // the same bytes
+    Troncata, // the original's first bytes only: a copy cut short
+    Diversa,  // another file, or one that cannot be read
+};
+
+TConfronto Confronta(const QString& Originale, const QString& Copia) {
+    QFile Fo(Originale), Fc(Copia);
+    if (!Fo.open(QIODevice::ReadOnly) || !Fc.open(QIODevice::ReadOnly) || Fc.size() > Fo.size())
+        return TConfronto::Diversa;
+    while (!Fc.atEnd()) {
+        const QByteArray c = Fc.read(1 << 16);
+        if (c.isEmpty() || Fo.read(c.size()) != c)
+            return TConfronto::Diversa;
+    }
+    return Fc.size() == Fo.size() ? TConfronto::Uguale : TConfronto::Troncata;
 }
 
 // The checked copy in place, the original goes; the cause when it could not.
@@ -143,8 +151,9 @@ QString SistemaSpostamento(const TNota& n) {
     const QString Nome = QFileInfo(n.File).fileName();
     const bool Originale = QFileInfo::exists(n.File);
     const bool Copia = QFileInfo::exists(n.Controllato);
+    const TConfronto Confronto = Copia && Originale ? Confronta(n.File, n.Controllato) : TConfronto::Diversa;
     // The copy takes its name only whole: a copy equal to the original is the checked file.
-    if (Copia && (!Originale || StessoContenuto(n.File, n.Controllato))) {
+    if (Copia && (!Originale || Confronto == TConfronto::Uguale)) {
         if (const QString Causa = RimuoviOriginale(n); !Causa.isEmpty()) {
             ViewMessaggio({Nome + QStringLiteral(": spostamento tra i file controllati non concluso."), Causa},
                           QStringLiteral("Errore"), mtError);
@@ -156,10 +165,24 @@ QString SistemaSpostamento(const TNota& n) {
                (Originale ? QStringLiteral("; la copia rimasta tra i file non controllati è stata eliminata.")
                           : QStringLiteral("."));
     }
+    // A copy cut short is never sent: it goes, and the original stays to be checked again. Another
+    // file under the copy's name (an older checked file the move was to replace) is not ours to remove.
+    QString Troncata;
+    if (Confronto == TConfronto::Troncata) {
+        if (!QFile::remove(n.Controllato)) {
+            ViewMessaggio({Nome + QStringLiteral(": spostamento tra i file controllati non concluso."),
+                           QStringLiteral("Impossibile eliminare la copia incompleta ") +
+                               QDir::toNativeSeparators(n.Controllato)},
+                          QStringLiteral("Errore"), mtError);
+            return {};
+        }
+        Troncata = QStringLiteral("; la copia incompleta nella cartella ") + CartellaDi(n.Controllato) +
+                   QStringLiteral(" è stata eliminata");
+    }
     if (Originale)
         return Nome + QStringLiteral(": lo spostamento tra i file controllati non era stato eseguito; il file "
                                      "resta nella cartella ") +
-               CartellaDi(n.File) + u'.';
+               CartellaDi(n.File) + Troncata + u'.';
     return Nome + QStringLiteral(": il file non si trova né nella cartella ") + CartellaDi(n.File) +
            QStringLiteral(" né nella cartella ") + CartellaDi(n.Controllato) + u'.';
 }

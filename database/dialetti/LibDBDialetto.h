@@ -148,6 +148,9 @@ struct TRipristinoInterrotto {
     // The old database, set aside, took its name back from the restored copy; else the restore
     // stopped before its copy took the name, and nothing was replaced.
     bool Rimesso = false;
+    // The restore had done its work, and kept the damaged database it replaced: in Conservato.
+    bool Concluso = false;
+    QString Conservato;
 };
 
 // The lock manager's first exchange of a hold where the engine answers it at once: whether the

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSysInfo>
+#include <QUrl>
 #include <filesystem>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -85,11 +86,13 @@ sqlite3* ApriFile(const QString& NomeFile, int Modo) {
 }
 
 // "ok" from the engine's own check of the whole file, else the first problem it names. The file is
-// opened for writing, though only read: the last connection to close a database in write-ahead
-// mode removes the log it opened, where a read-only one would leave it beside the file, as a
-// workstation at work there does.
+// only read, as a file nobody changes meanwhile: the engine then makes no log or index beside it,
+// which a restore stopped during the check would leave beside the database's name, where the next
+// start would take them for a workstation's work.
 void VerificaIntegrita(const QString& NomeFile) {
-    sqlite3* db = ApriFile(NomeFile, SQLITE_OPEN_READWRITE);
+    sqlite3* db = ApriFile(QString::fromUtf8(QUrl::fromLocalFile(NomeFile).toEncoded()) +
+                               QStringLiteral("?immutable=1"),
+                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     QString Esito;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "pragma integrity_check", -1, &st, nullptr) == SQLITE_OK &&
@@ -188,10 +191,20 @@ void CopiaFile(const QString& Origine, const QString& Destinazione) {
 // connection tells what a restore that was stopped left from the files of one at work.
 const QString UsoCopia = QStringLiteral("ripristino");
 const QString UsoPrecedente = QStringLiteral("precedente");
+// A damaged database, kept whole beside the restored one: under the restore's name while it works,
+// then under "<database file>.danneggiato-<stamp>", the name the restore's message gives.
+const QString UsoDanneggiato = QStringLiteral("danneggiato");
+
+QString FileConservato(const QString& File, const QString& Stampo) {
+    return File + u'.' + UsoDanneggiato + u'-' + Stampo;
+}
 
 QString FileDiRipristino(const QString& File, const QString& Uso, const QString& Stampo) {
     return File + u'.' + Uso + u'-' + Stampo + u'-' + MarcaProcessoFile();
 }
+
+// The engine's shared index of a write-ahead log: made by any connection, reading or writing.
+const QString FileIndiceLog = QStringLiteral("-shm");
 
 // How far a stopped restore went, as the old database it set aside tells.
 enum class TPrecedente {
@@ -200,13 +213,14 @@ enum class TPrecedente {
     Rimesso,    // it took the name back from the restored copy
 };
 
-// Whether the restored database under the name has been worked on since it took the name: its log
-// or journal lies beside it (a workstation has it open, or stopped with it open), or its file
-// changed after the old one last changed names (a workstation's log folded into it when it closed;
-// the copy was last written before the old database was given its second name).
+// Whether the restored database under the name has been worked on since it took the name: a log
+// or journal beside it holds something written (a workstation has it open, or stopped with it
+// open), or its file changed after the old one last changed names (a workstation's log folded into
+// it when it closed; the copy was last written before the old database was given its second name).
+// An empty log, or the engine's index of one, is only a connection that read: nobody's work.
 bool LavoratoDopo(const QString& File, const QString& Precedente, const QStringList& FileAccessori) {
     for (const QString& Resto : FileAccessori)
-        if (QFileInfo::exists(File + Resto))
+        if (Resto != FileIndiceLog && QFileInfo(File + Resto).size() > 0)
             return true;
     struct stat f {}, p {};
     return ::stat(QFile::encodeName(File).constData(), &f) == 0 &&
@@ -223,11 +237,46 @@ TPrecedente RimettiPrecedente(const QString& File, const QString& Precedente, co
         return TPrecedente::AlSuoPosto;
     if (LavoratoDopo(File, Precedente, FileAccessori))
         return TPrecedente::Concluso;
+    // What a connection that only read left beside the restored file is not the old database's.
+    for (const QString& Resto : FileAccessori)
+        if (QFileInfo::exists(File + Resto) && !QFile::remove(File + Resto))
+            throw EUniError(QStringLiteral("Impossibile rimettere al suo posto il database ") + File +
+                            QStringLiteral(": file ") + File + Resto + QStringLiteral(" non eliminato"));
     std::filesystem::rename(Percorso(Precedente), Percorso(File), e);
     if (e)
         throw EUniError(QStringLiteral("Impossibile rimettere al suo posto il database ") + File +
                         QStringLiteral(": ") + QString::fromStdString(e.message()));
     return TPrecedente::Rimesso;
+}
+
+// The damaged database a restore that did not replace it had kept is whole under its name again:
+// the logs the restore had moved from beside it come back, and its second name goes.
+void RimettiLogDanneggiato(const QString& File, const QString& Conservato, const QStringList& FileAccessori) {
+    for (const QString& Resto : FileAccessori) {
+        if (!QFileInfo::exists(Conservato + Resto) || QFileInfo::exists(File + Resto))
+            continue;
+        std::error_code e;
+        std::filesystem::rename(Percorso(Conservato + Resto), Percorso(File + Resto), e);
+        if (e)
+            throw EUniError(QStringLiteral("Impossibile rimettere accanto al database ") + File +
+                            QStringLiteral(" il suo file ") + Conservato + Resto + QStringLiteral(": ") +
+                            QString::fromStdString(e.message()));
+    }
+    TDialettoSQLite::RimuoviFileDatabase(Conservato);
+}
+
+// The damaged database a restore replaced takes the name it keeps: its logs first, its file last,
+// so that what is still under the restore's name is found by the next start. Its name, or the
+// restore's one where it could not be renamed.
+QString TieniDanneggiato(const QString& Conservato, const QString& Tenuto, const QStringList& FileAccessori) {
+    for (const QString& Resto : FileAccessori + QStringList{QString()}) {
+        std::error_code e;
+        if (QFileInfo::exists(Conservato + Resto))
+            std::filesystem::rename(Percorso(Conservato + Resto), Percorso(Tenuto + Resto), e);
+        if (e)
+            return Conservato;
+    }
+    return Tenuto;
 }
 
 } // namespace
@@ -414,56 +463,69 @@ QString TDialettoSQLite::SostituisciDatabase(TUniDB& Sessione, const QString& No
                                              bool Danneggiato) const {
     const QString File = FileDatabase(Sessione.Server(), NomeDatabase);
     const QString Vecchio = FileDiRipristino(File, UsoPrecedente, Stampo);
+    const QStringList& FileAccessori = Fatti().FileAccessori;
     const auto Errore = [&File](const QString& Causa) {
         return EUniError(QStringLiteral("Impossibile sostituire il file del database: ") + File +
                          (Causa.isEmpty() ? QString() : QStringLiteral(" (") + Causa + u')'));
     };
     // A log or journal left beside the name would be read into the restored file: the old
     // database's is folded into it first (and one without a database is nobody's). A damaged one
-    // is not written: it is kept whole, file and journals, under a name of its own.
-    const QString Conservato =
-        Esiste && Danneggiato ? File + QStringLiteral(".danneggiato-") + Stampo : QString();
-    if (!Conservato.isEmpty())
-        ConservaFile(File, Conservato, Fatti().FileAccessori);
-    else if (Esiste)
-        SvuotaLogFile(File);
-    for (const QString& Resto : Fatti().FileAccessori)
-        if (QFile::exists(File + Resto) && !QFile::remove(File + Resto))
-            throw Errore(QStringLiteral("file di log in uso"));
-    PassoSostituzione("log del database svuotato");
-    // The old database stays under a second name until the new one is in place and checked.
-    std::error_code e;
-    if (Esiste) {
-        // One left by a restore stopped earlier is an older copy: the database is under its name.
-        QFile::remove(Vecchio);
-        std::filesystem::create_hard_link(Percorso(File), Percorso(Vecchio), e);
-        if (e && !QFile::copy(File, Vecchio))
-            throw Errore(QStringLiteral("copia del database precedente non riuscita"));
-    }
-    PassoSostituzione("database precedente conservato");
-    // One rename over the name: it is the old database or the new one at every moment.
+    // is not written: it is kept whole, file and journals, under a name of its own, and whole
+    // under its name again where the restore does not replace it.
+    const QString Conservato = Esiste && Danneggiato ? FileDiRipristino(File, UsoDanneggiato, Stampo) : QString();
+    const auto RimettiDanneggiato = [&] {
+        if (!Conservato.isEmpty())
+            RimettiLogDanneggiato(File, Conservato, FileAccessori);
+    };
     try {
-        PassoSostituzione("spostamento della copia");
-        std::filesystem::rename(Percorso(Copia), Percorso(File), e);
-        if (e)
-            throw Errore(QString::fromStdString(e.message()));
+        if (!Conservato.isEmpty())
+            ConservaFile(File, Conservato, FileAccessori);
+        else if (Esiste)
+            SvuotaLogFile(File);
+        for (const QString& Resto : FileAccessori)
+            if (QFile::exists(File + Resto) && !QFile::remove(File + Resto))
+                throw Errore(QStringLiteral("file di log in uso"));
+        PassoSostituzione("log del database svuotato");
+        // The old database stays under a second name until the new one is in place and checked.
+        std::error_code e;
+        if (Esiste) {
+            // One left by a restore stopped earlier is an older copy: the database is under its name.
+            QFile::remove(Vecchio);
+            std::filesystem::create_hard_link(Percorso(File), Percorso(Vecchio), e);
+            if (e && !QFile::copy(File, Vecchio))
+                throw Errore(QStringLiteral("copia del database precedente non riuscita"));
+        }
+        PassoSostituzione("database precedente conservato");
+        // One rename over the name: it is the old database or the new one at every moment.
+        try {
+            PassoSostituzione("spostamento della copia");
+            std::filesystem::rename(Percorso(Copia), Percorso(File), e);
+            if (e)
+                throw Errore(QString::fromStdString(e.message()));
+        } catch (...) {
+            QFile::remove(Vecchio);
+            throw;
+        }
     } catch (...) {
-        QFile::remove(Vecchio);
+        RimettiDanneggiato();
         throw;
     }
     PassoSostituzione("copia al posto del database");
     try {
         VerificaIntegrita(File);
     } catch (...) {
+        std::error_code e;
         if (Esiste)
             std::filesystem::rename(Percorso(Vecchio), Percorso(File), e);
         else
             QFile::remove(File);
+        RimettiDanneggiato();
         throw;
     }
     PassoSostituzione("copia verificata");
     QFile::remove(Vecchio);
-    return Conservato;
+    return Conservato.isEmpty() ? QString()
+                                : TieniDanneggiato(Conservato, FileConservato(File, Stampo), FileAccessori);
 }
 
 void TDialettoSQLite::ScartaRipristino(TUniDB&, const QString& Copia) const {
@@ -471,41 +533,61 @@ void TDialettoSQLite::ScartaRipristino(TUniDB&, const QString& Copia) const {
 }
 
 QList<TRipristinoInterrotto> TDialettoSQLite::CompletaSostituzioni(TUniDB& Sessione) const {
-    // Versions that named no process in these files are not at work on a folder this one uses.
+    // Versions that named no process in these files are not at work on a folder this one uses; a
+    // damaged database kept without a process is one a restore kept on purpose, and stays.
     static const QRegularExpression Lasciato(QStringLiteral("^(.+)\\.db\\.(") + UsoCopia + u'|' +
-                                             UsoPrecedente + QStringLiteral(")-(\\d+(?:-(\\d+@.+))?)$"));
+                                             UsoPrecedente + u'|' + UsoDanneggiato +
+                                             QStringLiteral(")-((\\d+)(?:-(\\d+@.+))?)$"));
     const QString Server = Sessione.Server();
     const QDir Cartella(CartellaFileDatabase(Server));
-    // One restore's copy and old database carry the same stamp and process: it is told once.
-    QMap<QString, TRipristinoInterrotto> Interrotti;
-    QSet<QString> Conclusi;
-    const QFileInfoList Trovati =
-        Cartella.entryInfoList({QLatin1Char('*') + UsoCopia + QStringLiteral("-*"),
-                                QLatin1Char('*') + UsoPrecedente + QStringLiteral("-*")},
-                               QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList& FileAccessori = Fatti().FileAccessori;
+    // What one stopped restore left: its files carry the same stamp and process.
+    struct TLasciati {
+        QString Database, Stampo;
+        QMap<QString, QString> File; // by use, the main file's path
+    };
+    QMap<QString, TLasciati> Ripristini;
+    const QFileInfoList Trovati = Cartella.entryInfoList(
+        {QLatin1Char('*') + UsoCopia + QStringLiteral("-*"), QLatin1Char('*') + UsoPrecedente + QStringLiteral("-*"),
+         QLatin1Char('*') + UsoDanneggiato + QStringLiteral("-*")},
+        QDir::Files | QDir::Hidden, QDir::Name);
     for (const QFileInfo& f : Trovati) {
         // An engine's file beside one of them goes with it (and without it, when it went first).
-        const QString Nome = FileDellAccessorio(f.fileName(), Fatti().FileAccessori);
+        const QString Nome = FileDellAccessorio(f.fileName(), FileAccessori);
         const QRegularExpressionMatch m = Lasciato.match(Nome);
-        if (!m.hasMatch() || !QFileInfo::exists(f.filePath()) ||
-            (m.hasCaptured(4) && !ProcessoDellaMarcaTerminato(m.captured(4))))
+        if (!m.hasMatch() || (m.captured(2) == UsoDanneggiato && !m.hasCaptured(5)) ||
+            (m.hasCaptured(5) && !ProcessoDellaMarcaTerminato(m.captured(5))))
             continue;
-        const QString File = Cartella.filePath(Nome);
-        const QString Ripristino = m.captured(1) + u'-' + m.captured(3);
-        TRipristinoInterrotto& Interrotto = Interrotti[Ripristino];
-        Interrotto.Database = m.captured(1);
-        if (m.captured(2) == UsoPrecedente && Nome == f.fileName()) {
-            const TPrecedente Esito =
-                RimettiPrecedente(FileDatabase(Server, m.captured(1)), File, Fatti().FileAccessori);
-            Interrotto.Rimesso = Esito == TPrecedente::Rimesso;
-            if (Esito == TPrecedente::Concluso)
-                Conclusi.insert(Ripristino);
-        }
-        RimuoviFileDatabase(File);
+        TLasciati& r = Ripristini[m.captured(1) + u'-' + m.captured(3)];
+        r.Database = m.captured(1);
+        r.Stampo = m.captured(4);
+        r.File.insert(m.captured(2), Cartella.filePath(Nome));
     }
-    QList<TRipristinoInterrotto> r;
-    for (auto i = Interrotti.cbegin(); i != Interrotti.cend(); ++i)
-        if (!Conclusi.contains(i.key()))
-            r << i.value();
-    return r;
+    QList<TRipristinoInterrotto> Esiti;
+    for (const TLasciati& r : std::as_const(Ripristini)) {
+        const QString File = FileDatabase(Server, r.Database);
+        const QString Precedente = r.File.value(UsoPrecedente);
+        const QString Danneggiato = r.File.value(UsoDanneggiato);
+        // How far it went: with the old database set aside, as that tells; without, before it was
+        // (its copy still there) or after the restore was done (only the damaged database kept).
+        const TPrecedente Esito = !Precedente.isEmpty() ? RimettiPrecedente(File, Precedente, FileAccessori)
+                                  : r.File.contains(UsoCopia) ? TPrecedente::AlSuoPosto
+                                                              : TPrecedente::Concluso;
+        TRipristinoInterrotto Interrotto{r.Database, Esito == TPrecedente::Rimesso};
+        if (!Danneggiato.isEmpty()) {
+            if (Esito != TPrecedente::Concluso) {
+                RimettiLogDanneggiato(File, Danneggiato, FileAccessori);
+            } else {
+                Interrotto.Concluso = true;
+                Interrotto.Conservato = TieniDanneggiato(Danneggiato, FileConservato(File, r.Stampo), FileAccessori);
+            }
+        }
+        for (const QString& Uso : {UsoCopia, UsoPrecedente})
+            if (r.File.contains(Uso))
+                RimuoviFileDatabase(r.File.value(Uso));
+        // A restore that had done its work is said only for the damaged database it kept.
+        if (Esito != TPrecedente::Concluso || Interrotto.Concluso)
+            Esiti << Interrotto;
+    }
+    return Esiti;
 }

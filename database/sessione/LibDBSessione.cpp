@@ -149,6 +149,11 @@ bool DannoAllApertura(const TUniConnection* Connessione, QString& Errore) {
     }
 }
 
+// Where a restore kept the damaged database it replaced.
+QString RigaDanneggiatoConservato(const QString& Conservato) {
+    return QStringLiteral("Il database danneggiato è conservato in: ") + Conservato;
+}
+
 const QString StatoNonScrive = QStringLiteral(" è danneggiato: il programma non vi scrive più.");
 const QString StatoNonApribile = QStringLiteral(" è danneggiato e non può essere aperto.");
 
@@ -210,7 +215,7 @@ bool TUniDB::RipristinaDanneggiato(const QString& NomeDatabase, const QString& B
     QStringList Righe{QStringLiteral("Restore del database ") + FConnessione->Database() +
                       QStringLiteral(" eseguito dal backup: ") + BackupFile};
     if (!Conservato.isEmpty())
-        Righe << QStringLiteral("Il database danneggiato è conservato in: ") + Conservato;
+        Righe << RigaDanneggiatoConservato(Conservato);
     ViewMessaggio(Righe, {}, mtInformation);
     return true;
 }
@@ -261,7 +266,18 @@ void TUniDB::CompletaSostituzioni() {
     try {
         const TDialettoDB& Dialetto = FConnessione->Dialetto();
         for (const TRipristinoInterrotto& r : Dialetto.CompletaSostituzioni(*this))
-            ViewMessaggio(
+            if (r.Concluso)
+                ViewMessaggio(
+                    {QStringLiteral("Il ripristino del database ") + r.Database +
+                         QStringLiteral(" è stato interrotto dopo aver sostituito il database danneggiato: il "
+                                        "database in uso è quello ripristinato."),
+                     Dialetto.PosizioneDatabase(FServer, r.Database), QString(),
+                     RigaDanneggiatoConservato(r.Conservato),
+                     QStringLiteral("È il database com'era prima del ripristino, tenuto perché se ne possano "
+                                    "recuperare i dati: può essere eliminato quando non serve più.")},
+                    QString(), mtWarning);
+            else
+                ViewMessaggio(
                 {QStringLiteral("Il ripristino del database ") + r.Database +
                      QStringLiteral(" è stato interrotto prima della fine: ") +
                      (r.Rimesso ? QStringLiteral("il database in uso prima del ripristino è stato rimesso al suo posto.")

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 class TestDatabaseDanneggiato : public DatabaseTest {
 protected:
@@ -241,6 +242,35 @@ TEST_P(TestDatabaseDanneggiato, IlRestoreConservaIlDanneggiatoAccanto) {
     QFile f(Conservato);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << Conservato.toStdString();
     EXPECT_EQ(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256), Prima);
+}
+
+// A restore of a damaged database whose copy cannot take the name (its log already moved from beside
+// the database, the old file set aside) gives the damaged database back whole under its name, its
+// log beside it, and leaves nothing of the restore in the folder: no copy kept that no message
+// would name.
+TEST_P(TestDatabaseDanneggiato, UnRestoreNonRiuscitoRidaIlDanneggiatoIntero) {
+    ASSERT_TRUE(BackupDatabase(Nome, Backup, QStringLiteral("n"), QStringLiteral("d"), true));
+    ASSERT_TRUE(ConnettiDatabase(Nome));
+    ASSERT_NO_FATAL_FAILURE(Danneggia());
+    ASSERT_NO_FATAL_FAILURE(ScriveUnAltroProcesso());
+    EXPECT_EQ(EseguiQuery(QStringLiteral("select key1, testo from dati"), false, {}, false), nullptr);
+    ASSERT_TRUE(UniDB->Connessione()->DatabaseDanneggiato());
+    const QByteArray Prima = Impronta();
+    const QByteArray Log = LeggiFileTest(File + QStringLiteral("-wal"));
+    ASSERT_FALSE(Log.isEmpty());
+    const auto Libera = qScopeGuard([] { PassoSostituzioneDatabase = nullptr; });
+    PassoSostituzioneDatabase = [](const char* Passo) {
+        if (std::string_view(Passo) == "spostamento della copia")
+            throw EUniError(QStringLiteral("spostamento non riuscito"));
+    };
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(RestoreDatabase(Nome, Backup));
+    EXPECT_EQ(Impronta(), Prima);
+    EXPECT_EQ(LeggiFileTest(File + QStringLiteral("-wal")), Log);
+    const QStringList Resti = QDir(Parametri().Server)
+                                  .entryList({Nome.toLower() + QStringLiteral(".db.*")}, QDir::Files | QDir::Hidden)
+                                  .filter(QRegularExpression(QStringLiteral("\\.db\\.[a-z]+-")));
+    EXPECT_TRUE(Resti.isEmpty()) << Resti.join(u',').toStdString();
 }
 
 // A database found damaged while it is worked on is never recorded as closed sound, whichever of

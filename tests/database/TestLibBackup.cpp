@@ -7,6 +7,7 @@
 #include "database/sessione/LibDBValori.h"
 #include "platform/Ambiente.h"
 #include "tests/support/DatabaseTest.h"
+#include "tests/support/PercorsiBuild.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -15,9 +16,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlDatabase>
 #include <QThread>
+#include <algorithm>
+#include <dlfcn.h>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -93,8 +97,9 @@ protected:
     }
 
     // Starts another process that restores the database from the backup, as a workstation would,
-    // and stops dead at a step, as a crash would: at the step reached Passo-th (ZOV_FIGLIO_PASSO),
-    // or at the step of that name (ZOV_FIGLIO_ATTESA), where it waits to be killed. The restore
+    // and stops dead, as a crash would: right after its Passo-th rename, link, unlink or statement
+    // (ZOV_FIGLIO_OPERAZIONE), or at the step of that name (ZOV_FIGLIO_ATTESA), where it waits to be
+    // killed. The restore
     // refuses while another session is on the database: this one leaves it first. Where leaving
     // the database ends this test's session (a server's), the server ends it a moment after the
     // client lets it go: the child starts once it has.
@@ -108,6 +113,8 @@ protected:
         QProcessEnvironment Ambiente = AmbienteFiglio();
         Ambiente.insert(QStringLiteral("ZOV_FIGLIO_BACKUP"), File);
         Ambiente.insert(Variabile, Passo);
+        if (Variabile == QLatin1String("ZOV_FIGLIO_OPERAZIONE"))
+            Ambiente.insert(QStringLiteral("LD_PRELOAD"), LibreriaFermata());
         Figlio.setProcessEnvironment(Ambiente);
         Figlio.start(QCoreApplication::applicationFilePath(),
                      {QStringLiteral("--gtest_filter=TestLibBackupFiglio.RestoreFermatoAlPasso")});
@@ -320,27 +327,54 @@ TEST_P(TestLibBackup, CopiaDanneggiataAlPostoDelDatabaseRidaIlVecchio) {
 }
 
 void TestLibBackup::FermaAOgniPasso() {
-    // The steps after which the old database, set aside, is put back: on a server from its rename
-    // on; a file keeps its name until the copy takes it, and gets it back from a restored one that
-    // nobody has worked on yet, checked or not.
-    const QStringList Rimettono =
-        IsPostgreSQL() ? QStringList{QStringLiteral("database precedente rinominato"),
-                                     QStringLiteral("spostamento della copia"),
-                                     QStringLiteral("copia al posto del database")}
-                       : QStringList{QStringLiteral("copia al posto del database"), QStringLiteral("copia verificata")};
+    // What the next start found of a restore stopped at one operation, in the order a restore goes
+    // through them: nothing begun, the restore not done, the old database put back, the restore done.
+    enum TEsito { Nulla, NonEseguito, Rimesso, Fatto };
+    static const char* const NomiEsiti[] = {"nulla", "non eseguito", "rimesso", "fatto"};
+    // Which of them each stretch of the restore may end in, by the last step reached before the
+    // stop: the old database comes back from the moment it was set aside until the restore is
+    // done, the in-place check of the restored file included.
+    using TAmmessi = std::initializer_list<TEsito>;
+    const QList<std::pair<QString, TAmmessi>> Tratti =
+        IsPostgreSQL() ? QList<std::pair<QString, TAmmessi>>{{QString(), {Nulla, NonEseguito}},
+                                                             {QStringLiteral("copia estratta"), {NonEseguito}},
+                                                             {QStringLiteral("copia pronta"), {NonEseguito}},
+                                                             {QStringLiteral("giornale scritto"), {NonEseguito, Rimesso}},
+                                                             {QStringLiteral("database precedente rinominato"), {Rimesso}},
+                                                             {QStringLiteral("spostamento della copia"), {Rimesso}},
+                                                             {QStringLiteral("copia al posto del database"), {Rimesso, Fatto}},
+                                                             {QStringLiteral("restore concluso"), {Fatto}},
+                                                             {QStringLiteral("database precedente eliminato"), {Fatto}}}
+                       : QList<std::pair<QString, TAmmessi>>{{QString(), {Nulla, NonEseguito}},
+                                                             {QStringLiteral("copia estratta"), {NonEseguito}},
+                                                             {QStringLiteral("copia pronta"), {NonEseguito}},
+                                                             {QStringLiteral("log del database svuotato"), {NonEseguito}},
+                                                             {QStringLiteral("database precedente conservato"), {NonEseguito}},
+                                                             {QStringLiteral("spostamento della copia"), {NonEseguito, Rimesso}},
+                                                             {QStringLiteral("copia al posto del database"), {Rimesso}},
+                                                             {QStringLiteral("copia verificata"), {Rimesso, Fatto}}};
     ASSERT_TRUE(Backup(File));
     QStringList Passi;
-    for (int Fermata = 1; Fermata <= 20; ++Fermata) {
+    TEsito Precedente = Nulla;
+    QSet<int> Visti;
+    bool Completo = false;
+    for (int Fermata = 1; Fermata <= 1000 && !Completo; ++Fermata) {
         const QStringList Vecchie = Danneggia();
         QProcess Figlio;
-        ASSERT_NO_FATAL_FAILURE(AvviaRestore(Figlio, QStringLiteral("ZOV_FIGLIO_PASSO"), QString::number(Fermata)));
+        ASSERT_NO_FATAL_FAILURE(
+            AvviaRestore(Figlio, QStringLiteral("ZOV_FIGLIO_OPERAZIONE"), QString::number(Fermata)));
         ASSERT_TRUE(Figlio.waitForFinished(120000));
         const QString Uscita = QString::fromUtf8(Figlio.readAllStandardOutput());
+        const QString Operazione = DettoDalFiglio(Uscita, QStringLiteral("OPERAZIONE"));
         const QString Passo = DettoDalFiglio(Uscita, QStringLiteral("PASSO"));
         const bool Fermato =
             Figlio.exitStatus() == QProcess::NormalExit && Figlio.exitCode() == UscitaFermato;
         ASSERT_TRUE(Fermato || Figlio.exitCode() == 0) << Uscita.toStdString();
-        SCOPED_TRACE(Fermato ? Passo.toStdString() : std::string("restore completo"));
+        Completo = !Fermato;
+        SCOPED_TRACE(Fermato ? QString(QString::number(Fermata) + QStringLiteral(": ") + Passo +
+                                       QStringLiteral(" / ") + Operazione)
+                                   .toStdString()
+                             : std::string("restore completo"));
         if (Fermato)
             Passi << Passo;
 
@@ -352,35 +386,51 @@ void TestLibBackup::FermaAOgniPasso() {
         ASSERT_NE(UniDB, nullptr) << TestiMostratiBackup().toStdString();
         ASSERT_TRUE(ConnettiDatabase(NomeDatabase())) << TestiMostratiBackup().toStdString();
         const QStringList Dopo = RigheBackup(QStringLiteral("dichiaranti"));
-        // Stopped once its swap was done, the restore had done its work.
-        const bool Fatto = !Fermato || Passo == QLatin1String("restore concluso") ||
-                           Passo == QLatin1String("database precedente eliminato");
-        EXPECT_EQ(Dopo, Fatto ? RigheDichiaranti : Vecchie);
         EXPECT_EQ(UniDB->GetListaDatabase().filter(NomeDatabase(), Qt::CaseInsensitive).size(), 1);
         EXPECT_TRUE(Residui().isEmpty()) << Residui().join(u',').toStdString();
-        // Said once, by the workstation that settles it: on a server other programs share, another
-        // one connecting at the same moment may be that one.
-        const bool Rimesso = Rimettono.contains(Passo);
-        if (Fatto) {
-            EXPECT_EQ(Detti(true) + Detti(false), 0) << TestiMostratiBackup().toStdString();
+        // The database in use keeps its rows (the restored ones once the restore was done), and
+        // what became of the restore is said once, by the workstation that settles it: on a server
+        // other programs share, another one connecting at the same moment may be that one.
+        const int Uno = IsPostgreSQL() && !ServerProprio() ? 0 : 1;
+        const int DettiRimesso = Detti(true), DettiNonEseguito = Detti(false);
+        TEsito Esito = Nulla;
+        if (Dopo == Vecchie && DettiRimesso + DettiNonEseguito == 0) {
+            // Said by the other program, where one may be there: how far the restore went is not known.
+            if (Uno == 0)
+                continue;
+        } else if (Dopo == RigheDichiaranti && DettiRimesso + DettiNonEseguito == 0)
+            Esito = Fatto;
+        else if (Dopo == Vecchie && DettiRimesso >= Uno && DettiRimesso <= 1 && DettiNonEseguito == 0)
+            Esito = Rimesso;
+        else if (Dopo == Vecchie && DettiNonEseguito >= Uno && DettiNonEseguito <= 1 && DettiRimesso == 0)
+            Esito = NonEseguito;
+        else
+            ADD_FAILURE() << "righe: " << Dopo.join(u';').toStdString() << "\n"
+                          << TestiMostratiBackup().toStdString();
+        if (Completo) {
+            EXPECT_EQ(Esito, Fatto) << NomiEsiti[Esito];
         } else {
-            EXPECT_EQ(Detti(!Rimesso), 0) << TestiMostratiBackup().toStdString();
-            if (IsPostgreSQL() && !ServerProprio())
-                EXPECT_LE(Detti(Rimesso), 1) << TestiMostratiBackup().toStdString();
-            else
-                EXPECT_EQ(Detti(Rimesso), 1) << TestiMostratiBackup().toStdString();
+            const auto Tratto = std::find_if(Tratti.cbegin(), Tratti.cend(),
+                                             [&](const auto& t) { return t.first == Passo; });
+            ASSERT_NE(Tratto, Tratti.cend()) << Passo.toStdString();
+            EXPECT_NE(std::find(Tratto->second.begin(), Tratto->second.end(), Esito), Tratto->second.end())
+                << NomiEsiti[Esito];
         }
+        // A later stop never finds the restore less far along than an earlier one did.
+        EXPECT_GE(Esito, Precedente) << NomiEsiti[Esito] << " dopo " << NomiEsiti[Precedente];
+        Precedente = std::max(Esito, Precedente);
+        if (Esito != Nulla)
+            Visti.insert(Esito);
         EXPECT_TRUE(InsertValoreCampo(QStringLiteral("dichiaranti"), {"key1"}, {QString::number(Fermata)}));
         ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from dichiaranti where key1 = \"") +
                               QString::number(Fermata) + u'"'));
-        if (!Fermato)
-            break;
     }
-    // Every step of the restore was reached by a stop, the making of its copy included.
-    EXPECT_GE(Passi.size(), 7) << Passi.join(u',').toStdString();
-    EXPECT_TRUE(Passi.contains(QStringLiteral("copia estratta"))) << Passi.join(u',').toStdString();
-    for (const QString& Passo : Rimettono)
-        EXPECT_TRUE(Passi.contains(Passo)) << Passo.toStdString();
+    EXPECT_TRUE(Completo);
+    // The stops went through the whole restore: the making of its copy, and the stretch where the
+    // restored copy has the name and is not yet the restore's result (on a file, its check there).
+    for (const QString& Passo : {QStringLiteral("copia estratta"), QStringLiteral("copia al posto del database")})
+        EXPECT_TRUE(Passi.contains(Passo)) << Passo.toStdString() << " " << Passi.join(u',').toStdString();
+    EXPECT_EQ(Visti, (QSet<int>{NonEseguito, Rimesso, Fatto}));
 }
 
 // A restore stopped dead at any step (another process, killed there as a crash would) leaves, at
@@ -632,14 +682,46 @@ TEST_P(TestLibBackupGiornale, IlGiornaleDellaVersionePrecedenteSiAggiorna) {
     EXPECT_TRUE(Residui().isEmpty()) << Residui().join(u',').toStdString();
 }
 
+namespace {
+
+// The last step of the restore the child process reached.
+const char* UltimoPasso = "";
+
+// The server's sessions of each of the child's connections, which end only once it is gone.
+QString SessioniAperte() {
+    QStringList Sessioni;
+    for (const QString& Nome : QSqlDatabase::connectionNames()) {
+        QSqlDatabase Db = QSqlDatabase::database(Nome, false);
+        QSqlQuery q(Db);
+        if (Db.isOpen() && Db.driverName() == QLatin1String("QPSQL") &&
+            q.exec(QStringLiteral("select pg_backend_pid()")) && q.next())
+            Sessioni << q.value(0).toString();
+    }
+    return Sessioni.join(u',');
+}
+
+// Tells the parent, at the stop, the step reached and the sessions to wait for.
+void DiciFermata(const char* Passo, const QString& Sessioni) {
+    std::printf("PASSO=%s\nSESSIONI=%s\n", Passo, qPrintable(Sessioni));
+    std::fflush(stdout);
+}
+
+// Those of the connections open as a stop by operation is armed: at the stop, a connection may be
+// in the middle of its statement, where asking it would wait.
+QString SessioniAllArmo;
+
+} // namespace
+
 // The other process of the tests of a stopped restore: restores the database it is told and
-// stops dead at the step it is told (ZOV_FIGLIO_PASSO: the one reached so many-th; ZOV_FIGLIO_ATTESA:
-// the one of that name, where it waits to be killed), with no cleaning up, as a crash would. There
-// it names the server's sessions of each of its connections, which end only once it is gone.
+// stops dead where it is told (ZOV_FIGLIO_OPERAZIONE: right after its operation of that number, as
+// the library of LibreriaFermata counts them from the restore's start; ZOV_FIGLIO_ATTESA: at the
+// step of that name, where it waits to be killed), with no cleaning up, as a crash would. There it
+// names the last step reached and the server's sessions of each of its connections, which end
+// only once it is gone.
 TEST(TestLibBackupFiglio, RestoreFermatoAlPasso) {
-    const int Fermata = qEnvironmentVariableIntValue("ZOV_FIGLIO_PASSO");
     const QString Attesa = qEnvironmentVariable("ZOV_FIGLIO_ATTESA");
-    if (Fermata <= 0 && Attesa.isEmpty())
+    const long Operazione = qEnvironmentVariableIntValue("ZOV_FIGLIO_OPERAZIONE");
+    if (Attesa.isEmpty() && Operazione <= 0)
         GTEST_SKIP() << "solo come processo figlio dei test di un restore fermato";
     const QString Database = ConnettiDatabaseDelPadre();
     ASSERT_FALSE(Database.isEmpty());
@@ -652,26 +734,25 @@ TEST(TestLibBackupFiglio, RestoreFermatoAlPasso) {
     const QDeadlineTimer Limite(10000);
     while (GetNumeroUtentiConnessi(QString()) > 1 && !Limite.hasExpired())
         QThread::msleep(20);
-    int Contati = 0;
-    PassoSostituzioneDatabase = [&](const char* Passo) {
-        if (Attesa.isEmpty() ? ++Contati < Fermata : Attesa != QLatin1String(Passo))
-            return;
-        QStringList Sessioni;
-        for (const QString& Nome : QSqlDatabase::connectionNames()) {
-            QSqlDatabase Db = QSqlDatabase::database(Nome, false);
-            QSqlQuery q(Db);
-            if (Db.isOpen() && Db.driverName() == QLatin1String("QPSQL") &&
-                q.exec(QStringLiteral("select pg_backend_pid()")) && q.next())
-                Sessioni << q.value(0).toString();
-        }
-        std::printf("PASSO=%s\nSESSIONI=%s\n", Passo, qPrintable(Sessioni.join(u',')));
-        std::fflush(stdout);
-        if (Attesa.isEmpty())
-            std::_Exit(UscitaFermato);
-        for (;;)
-            QThread::sleep(1);
-    };
+    if (Operazione > 0) {
+        // The library that stops this process right after its Operazione-th operation, from here on.
+        const auto Arma = reinterpret_cast<void (*)(long, void (*)(const char*))>(dlsym(RTLD_DEFAULT, "ZovFermataArma"));
+        ASSERT_NE(Arma, nullptr) << "libreria di fermata non caricata";
+        PassoSostituzioneDatabase = [](const char* Passo) { UltimoPasso = Passo; };
+        SessioniAllArmo = SessioniAperte();
+        Arma(Operazione, [](const char*) { DiciFermata(UltimoPasso, SessioniAllArmo); });
+    } else {
+        PassoSostituzioneDatabase = [&](const char* Passo) {
+            if (Attesa != QLatin1String(Passo))
+                return;
+            DiciFermata(Passo, SessioniAperte());
+            for (;;)
+                QThread::sleep(1);
+        };
+    }
     const bool Ok = RestoreDatabase(Database, qEnvironmentVariable("ZOV_FIGLIO_BACKUP"));
+    if (Operazione > 0)
+        reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "ZovFermataDisarma"))();
     PassoSostituzioneDatabase = nullptr;
     FreeConnessioneSQLServer(UniDB);
     EXPECT_TRUE(Ok) << TestiMostratiBackup().toStdString();

@@ -19,3 +19,5 @@ QString EseguibileProgramma();
 QString EseguibileFakeZuzodaZE();
 // The build's program that turns a layout into a base page (zov_pagine_base).
 QString EseguibilePagineBase();
+// The library that stops a process it is loaded into right after a chosen operation (Fermata.cpp).
+QString LibreriaFermata();

@@ -683,6 +683,51 @@ TEST_P(TestComandiTelematico, FornituraUccisaAOgniPasso) {
         EXPECT_TRUE(Passi.contains(QLatin1String(p))) << p << " " << Passi.join(u',').toStdString();
 }
 
+// A move into the checked folder killed in the middle of its copy, with a copier that writes the
+// name as it goes: the next start keeps the original, which was never checked, removes the copy cut
+// short, which could otherwise be sent, and says so; the register still calls the file unchecked.
+TEST_P(TestComandiTelematico, CopiaControllataTroncataNonPrendeIlPosto) {
+    PrgConf.Impostazioni.Globale.ControlloTelematico = false;
+    Selezione();
+    ASSERT_TRUE(createlematicoupf()) << MessaggiMostrati();
+    const QString Completo = Cartella.Percorso(QStringLiteral("completo.tel"));
+    ASSERT_TRUE(QFile::copy(PrgConf.Dirs.Telematici + Primo, Completo));
+    const QString Nome = QStringLiteral("troncata.tel");
+    const QString Finale = FileNonControllato(Nome);
+    const QString Controllato = PrgConf.Dirs.Telematici + Nome;
+    QProcess Figlio;
+    QProcessEnvironment Ambiente = AmbienteFiglio();
+    Ambiente.insert(QStringLiteral("ZOV_FIGLIO_COMPLETO"), Completo);
+    Ambiente.insert(QStringLiteral("ZOV_FIGLIO_FINALE"), Finale);
+    Ambiente.insert(QStringLiteral("ZOV_FIGLIO_NOTE"), PrgConf.Dirs.Telematici);
+    Figlio.setProcessEnvironment(Ambiente);
+    Figlio.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=TestFornituraUccisaFiglio.SpostaConCopiaTroncata")});
+    ASSERT_TRUE(Figlio.waitForFinished(120000));
+    ASSERT_EQ(Figlio.exitStatus(), QProcess::CrashExit) << Figlio.readAllStandardOutput().toStdString();
+    const QByteArray Intero = LeggiFileTest(Completo);
+    ASSERT_EQ(LeggiFileTest(Finale), Intero);
+    ASSERT_EQ(LeggiFileTest(Controllato), Intero.left(Intero.size() / 2));
+
+    RisponditoreTest().Azzera();
+    SistemaFornitureInterrotte();
+    EXPECT_FALSE(QFileInfo::exists(Controllato));
+    EXPECT_EQ(LeggiFileTest(Finale), Intero);
+    EXPECT_EQ(Stato(Nome), StatoDaControllare);
+    ASSERT_EQ(TestiDialoghi().size(), 1) << MessaggiMostrati();
+    EXPECT_TRUE(DialogoMostrato(Nome + QStringLiteral(": lo spostamento tra i file controllati non era stato "
+                                                      "eseguito; il file resta nella cartella ") +
+                                QDir::toNativeSeparators(QFileInfo(Finale).absolutePath()) +
+                                QStringLiteral("; la copia incompleta nella cartella ") +
+                                QDir::toNativeSeparators(QFileInfo(Controllato).absolutePath()) +
+                                QStringLiteral(" è stata eliminata.")))
+        << MessaggiMostrati();
+    // Settled once: the note went with it.
+    RisponditoreTest().Azzera();
+    SistemaFornitureInterrotte();
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << MessaggiMostrati();
+}
+
 // "Telematico SOLO RW": record B without the five section boxes though they are ticked, and of
 // the sections only RW and RX.
 TEST_P(TestComandiTelematico, SoloRW) {
@@ -848,6 +893,29 @@ TEST(TestFornituraUccisaFiglio, RegistraFinoAlPasso) {
                     FileControllatoProntoInvio(Finale, true);
     std::printf("ESITO=%d\n", Ok ? 1 : 0);
     std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// The process CopiaControllataTroncataNonPrendeIlPosto kills: it registers and names the complete
+// supply, then moves it into the checked folder with a copier that writes half of it under the
+// checked name and dies there.
+TEST(TestFornituraUccisaFiglio, SpostaConCopiaTroncata) {
+    const QString Finale = qEnvironmentVariable("ZOV_FIGLIO_FINALE");
+    if (Finale.isEmpty() || qEnvironmentVariableIsSet("ZOV_FIGLIO_PASSO"))
+        GTEST_SKIP() << "solo come processo figlio di CopiaControllataTroncataNonPrendeIlPosto";
+    ASSERT_FALSE(ConnettiDatabaseDelPadre().isEmpty());
+    ASSERT_TRUE(CreaResInfoList(QStringLiteral("ZOV-2025.INF")));
+    PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
+    PrgConf.Dirs.Telematici = qEnvironmentVariable("ZOV_FIGLIO_NOTE");
+    ASSERT_TRUE(RegistraENomina(qEnvironmentVariable("ZOV_FIGLIO_COMPLETO"), Finale, TFileIntero::SoloSeLibero,
+                                {A, B}));
+    const QString Controllato = PrgConf.Dirs.Telematici + QFileInfo(Finale).fileName();
+    SpostaFornituraControllata(Finale, Controllato, true, [&] {
+        const QByteArray Intero = LeggiFileTest(Finale);
+        ScriviFileTest(Controllato, Intero.left(Intero.size() / 2));
+        ::kill(::getpid(), SIGKILL);
+        return QString();
+    });
     std::_Exit(0);
 }
 
