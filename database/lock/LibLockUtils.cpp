@@ -155,9 +155,13 @@ QString Titolare(const TIniFile& Lista, const QString& Sez) {
 
 // What keeps a lock of the kind from being taken over the list: lrFullOccupato, lrAltriLock,
 // lrOccupato, or lrPreso when nothing does.
-int Blocco(const TIniFile& Lista, TLockType Tipo, const QString& Sez) {
+int Blocco(const TIniFile& Lista, TLockType Tipo, const QString& Sez, bool FullTraLeChiavi = false) {
     if (Tipo == ltFull) {
-        if (Lista.Sezioni().empty())
+        const auto& sezioni = Lista.Sezioni();
+        const bool libera = std::all_of(sezioni.cbegin(), sezioni.cend(), [&](const TIniFile::TSezione& s) {
+            return FullTraLeChiavi && s.Nome.startsWith(QLatin1String("KEY_"), Qt::CaseInsensitive);
+        });
+        if (libera)
             return lrPreso;
         return Lista.SectionExists(SezioneFull) ? lrFullOccupato : lrAltriLock;
     }
@@ -874,11 +878,11 @@ int TLocks::StartLockSezione(TLockType Tipo, const QString& Item, const QString&
         // it wait for itself: the exclusive use gives them back while it lasts.
         if (Tipo == ltFull)
             accantonate = AccantonaProprie();
-        int blocco = Blocco(FFileLocks, Tipo, sez);
+        int blocco = Blocco(FFileLocks, Tipo, sez, FFullTraLeChiavi);
         // A holder that was a process of this machine and has ended holds nothing any more.
         const bool liberati = blocco != lrPreso && LiberaLockDiProcessiTerminati();
         if (liberati)
-            blocco = Blocco(FFileLocks, Tipo, sez);
+            blocco = Blocco(FFileLocks, Tipo, sez, FFullTraLeChiavi);
         if (blocco == lrPreso) {
             ScriviSezione(sez, Info, Tipo == ltShareKey);
             Result = ScriviTabellaLocks() ? lrPreso : lrSemaforo;
@@ -1220,13 +1224,14 @@ std::optional<QString> TLocks::TitolareChiave(const QString& Item) {
         return std::nullopt;
     const auto tenuto = FTenuti.find(sez);
     QString titolare;
-    if (FFileLocks.SectionExists(SezioneFull)) {
-        if (!Propria(FFileLocks, SezioneFull))
-            titolare = Titolare(FFileLocks, SezioneFull);
+    const bool full = FFileLocks.SectionExists(SezioneFull);
+    if (full && !Propria(FFileLocks, SezioneFull)) {
+        titolare = Titolare(FFileLocks, SezioneFull);
     } else if (FFileLocks.SectionExists(sez)) {
+        // Under this process's own full lock too: one taken over other workstations' keys.
         if (!Propria(FFileLocks, sez))
             titolare = Titolare(FFileLocks, sez);
-    } else if (tenuto != FTenuti.end()) {
+    } else if (!full && tenuto != FTenuti.end()) {
         // The list lost it and nobody took it: this process takes it again, as it had it.
         const TLockTenuto comeEra = tenuto->second;
         switch (StartLockSezione(comeEra.Tipo, item, comeEra.Info, TimeOutRilascio, "TitolareChiave")) {
@@ -1796,6 +1801,17 @@ bool EndLock(const QString& Item, TLockType Tipo) {
                                                          [&] { return EndSecondoTipo(Tipo, item, 1000); }))
         return *esito;
     return AttendiRilascio(item, DescrizioneItem(Tipo, item), Tipo, [&] { return EndSecondoTipo(Tipo, item, 0); });
+}
+
+bool StartLockFullTraLeChiavi(const QString& Info, bool ShowAbort) {
+    if (!Disponibile())
+        return false;
+    Locks->FullTraLeChiavi(true);
+    const auto fine = qScopeGuard([] {
+        if (Locks)
+            Locks->FullTraLeChiavi(false);
+    });
+    return StartLock({}, ltFull, Info, ShowAbort);
 }
 
 std::optional<QString> TitolareLockChiave(const QString& Item) {

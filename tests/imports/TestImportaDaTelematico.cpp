@@ -141,6 +141,7 @@ TEST_P(TestImportaDaTelematico, PortingDeiSoliRitornatiImportati) {
     Libro("altro.xls", {{"key1"}, {A}});
     const QStringList PrimaA2B = RigheQuery("select key1, n1 from " + RN() + " where key1 <> \"" + A + "\" order by key1");
 
+    RisponditoreTest().AccodaRisultato(RispostaSi);
     ASSERT_TRUE(ImportazioneDaTelematico(Workbook)) << MessaggiMostrati();
     EXPECT_TRUE(DialogoMostrato("Operazione di porting completata")) << MessaggiMostrati();
     EXPECT_TRUE(DialogoMostrato("File senza tabella corrispondente: altro.xls"));
@@ -168,29 +169,97 @@ TEST_P(TestImportaDaTelematico, PortingDeiSoliRitornatiImportati) {
     EndLock({}, ltFull);
 }
 
-// A verified return the workbooks bring is left out: every row it has stays as it was, the others
-// are ported, and the closing message names it with what to do and counts both.
-TEST_P(TestImportaDaTelematico, UnaDichiarazioneVerificataNonEPortata) {
+// Before anything is replaced the returns that already have rows are listed and the user chooses:
+// replace them, port only the others, or cancel. A return another workstation holds and a verified
+// one are left out whole in the same run and named, the holder too; the return selected in this
+// program is ported as any other and said; the closing message counts ported, kept and left out.
+TEST_P(TestImportaDaTelematico, DichiarazioniPresentiInUsoEVerificate) {
+    const QString D = QStringLiteral("DDDDDD70A01H501D");
+    Righe(RN(), {"key1", "n1"}, {{D, "4"}});
     ASSERT_TRUE(SetDichiarazioneVerificata(B, true, true));
-    Libro("zov_2024_rn.xls", {{"key1", "n1"}, {A, "7"}, {B, "8"}});
-    // Every row of B's return in the tables the porting empties and fills again.
-    const auto RigheDiB = [&] {
+    // A, selected in this program's panel; D open at another workstation.
+    PrgConf.CurrDich.CodFiscReale = PrgConf.CurrDich.CodFiscEsteso = A;
+    ASSERT_TRUE(StartLock(A, ltShareKey, QStringLiteral("Identificativo già in uso dallo stato quadri"), false));
+    TLockPeer Altra({Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
+                    QStringLiteral("bianchi"), QStringLiteral("pc-altro"), PrgConf.FileSemaforo.NomeFile);
+    ASSERT_EQ(Altra.Comando(QStringLiteral("init")), 1);
+    ASSERT_EQ(Altra.Comando("start key " + D + " Modifica"), lrPreso);
+    // A key spelt in small letters is the same return.
+    Libro("zov_2024_rn.xls", {{"key1", "n1"}, {A.toLower(), "7"}, {B, "8"}, {C, "9"}, {D, "6"}});
+    const auto RigheDi = [&](const QString& Chiave) {
         QStringList r;
-        for (const QString& t : {Tabella(Corrente, 3), RN(), Tabella(Corrente, 10), Tabella(Corrente, 74)})
-            r << RigheQuery("select * from " + t + " where key1 = \"" + B + "\"").join(u';');
+        for (int IdRes : TImportaDaTelematico::IdResTabelleCorrenti())
+            r << RigheQuery("select * from " + Tabella(Corrente, IdRes) + " where key1 = \"" + Chiave + "\" order by 1, 2")
+                     .join(u';');
         return r;
     };
-    const QStringList PrimaB = RigheDiB();
+    const QStringList PrimaA = RigheDi(A), PrimaB = RigheDi(B), PrimaD = RigheDi(D);
+    const QString Domanda = "Dichiarazioni già presenti nell'anno corrente, che il porting sostituirebbe per intero:\r\n" +
+                            A.toLower() + " (selezionato in questa postazione)\r\n";
 
-    ASSERT_TRUE(ImportazioneDaTelematico(Workbook)) << MessaggiMostrati();
-    EXPECT_TRUE(DialogoMostrato("Operazione di porting completata\r\n\r\nDichiaranti importati: 1\r\n"
-                                "Dichiaranti esclusi: 1\r\nDichiarante " + B +
-                                ": verificata: togliere la spunta per importare"))
-        << MessaggiMostrati();
-    EXPECT_EQ(RigheQuery("select key1, n1 from " + RN() + " where key1 = \"" + A + "\""), QStringList{A + "|7"});
-    EXPECT_EQ(RigheDiB(), PrimaB);
+    const struct {
+        const char* Caso;
+        int Risposta;
+        bool Riuscito;
+        QStringList Chiusura; // its lines, in order
+        QStringList RNA;      // A's row of RN afterwards
+    } casi[] = {
+        {"Annulla", RispostaNo + 1, false, {}, {A + "|4"}},
+        {"Esc", RispostaEsc, false, {}, {A + "|4"}},
+        {"solo gli altri",
+         RispostaNo,
+         true,
+         {"Operazione di porting completata", "", "Dichiaranti importati: 1", "Dichiaranti mantenuti: 1",
+          "Dichiaranti esclusi: 2",
+          "Dichiarante " + A.toLower() + " (selezionato in questa postazione): dichiarazione mantenuta, non importato",
+          "Dichiarante " + B + ": verificata: togliere la spunta per importare", "Dichiarante " + D + " non importato."},
+         {A + "|4"}},
+        {"sostituisci",
+         RispostaSi,
+         true,
+         {"Operazione di porting completata", "", "Dichiaranti importati: 2", "Dichiaranti mantenuti: 0",
+          "Dichiaranti esclusi: 2",
+          "Dichiarante " + A.toLower() + " (selezionato in questa postazione): dichiarazione sostituita",
+          "Dichiarante " + C + ": dichiarazione sostituita",
+          "Dichiarante " + B + ": verificata: togliere la spunta per importare", "Dichiarante " + D + " non importato."},
+         {A.toLower() + "|7"}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Caso);
+        RisponditoreTest().Azzera();
+        RisponditoreTest().AccodaRisultato(c.Risposta);
+        const QStringList Prima = Fotografia();
+        EXPECT_EQ(ImportazioneDaTelematico(Workbook), c.Riuscito) << MessaggiMostrati();
+        ASSERT_FALSE(TestiDialoghi().isEmpty());
+        EXPECT_TRUE(TestiDialoghi().first().startsWith(Domanda)) << MessaggiMostrati();
+        EXPECT_FALSE(TestiDialoghi().first().contains(B) || TestiDialoghi().first().contains(D)) << MessaggiMostrati();
+        if (!c.Riuscito) {
+            EXPECT_EQ(TestiDialoghi().size(), 1) << MessaggiMostrati();
+            EXPECT_EQ(Fotografia(), Prima);
+        } else {
+            EXPECT_EQ(TestiDialoghi().last().split(QStringLiteral("\r\n")).mid(0, c.Chiusura.size()), c.Chiusura)
+                << MessaggiMostrati();
+            EXPECT_TRUE(DialogoMostrato("Dichiarante " + D + " non importato.\r\nLa dichiarazione " + D +
+                                        " è ora in uso da bianchi sul computer pc-altro"))
+                << MessaggiMostrati();
+        }
+        EXPECT_EQ(RigheQuery("select key1, n1 from " + RN() + " where key1 = \"" + A + "\""), c.RNA);
+        if (QString(c.Caso) == QLatin1String("solo gli altri")) {
+            EXPECT_EQ(RigheDi(A), PrimaA);
+            EXPECT_EQ(RigheQuery("select key1, n1 from " + RN() + " where key1 = \"" + C + "\""), QStringList{C + "|9"});
+        }
+        EXPECT_EQ(RigheDi(B), PrimaB);
+        EXPECT_EQ(RigheDi(D), PrimaD);
+        EXPECT_EQ(Copie(), QStringList());
+    }
+    // Its own selection is this program's again, and the other workstation's key is still its own.
+    EXPECT_EQ(TitolareLockChiave(A), QString());
+    EXPECT_TRUE(TitolareLockChiave(D)->contains("bianchi"));
     EXPECT_TRUE(IsDichiarazioneVerificata(B));
-    EXPECT_EQ(Copie(), QStringList());
+    ASSERT_EQ(Altra.Comando("end key " + D), 1);
+    EndLock(A, ltShareKey);
+    PrgConf.CurrDich.CodFiscReale.clear();
+    PrgConf.CurrDich.CodFiscEsteso.clear();
 }
 
 // Without the once-only marks (the start-up take-over never completed) the porting takes the
@@ -304,7 +373,7 @@ TEST_P(TestImportaDaTelematico, PortingFallitoNonCambiaNulla) {
     TLockPeer Altra({Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
                     QStringLiteral("bianchi"), QStringLiteral("pc-altro"), PrgConf.FileSemaforo.NomeFile);
     ASSERT_EQ(Altra.Comando(QStringLiteral("init")), 1);
-    ASSERT_EQ(Altra.Comando("start key " + B + " Modifica"), lrPreso);
+    ASSERT_EQ(Altra.Comando("start tbl " + RN() + " Ricalcolo"), lrPreso);
     RisponditoreTest().Azzera();
     bool Atteso = false;
     RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
@@ -315,7 +384,7 @@ TEST_P(TestImportaDaTelematico, PortingFallitoNonCambiaNulla) {
     EXPECT_FALSE(ImportazioneDaTelematico(Workbook));
     EXPECT_TRUE(Atteso);
     EXPECT_EQ(Fotografia(), Prima);
-    ASSERT_EQ(Altra.Comando("end key " + B), 1);
+    ASSERT_EQ(Altra.Comando("end tbl " + RN()), 1);
 }
 
 // The server's connection cut while the product takes the tables over: the porting stops saying
