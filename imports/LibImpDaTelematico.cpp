@@ -3,6 +3,7 @@
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibStruttura.h"
+#include "database/lock/LibLockEsclusivo.h"
 #include "database/lock/LibLockUtils.h"
 #include "database/lock/LibPossesso.h"
 #include "database/sessione/LibDB.h"

@@ -1,4 +1,5 @@
 #include "database/lock/LibLockUtils.h"
+#include "database/lock/LibLockEsclusivo.h"
 
 #include "database/dialetti/LibDBDialetto.h"
 #include "database/lock/LibLockForm.h"
@@ -155,7 +156,10 @@ QString Titolare(const TIniFile& Lista, const QString& Sez) {
 
 // What keeps a lock of the kind from being taken over the list: lrFullOccupato, lrAltriLock,
 // lrOccupato, or lrPreso when nothing does.
-int Blocco(const TIniFile& Lista, TLockType Tipo, const QString& Sez, bool FullTraLeChiavi = false) {
+// While set, the full lock is taken also over other workstations' key locks (StartLockFullTraLeChiavi).
+bool FullTraLeChiavi = false;
+
+int Blocco(const TIniFile& Lista, TLockType Tipo, const QString& Sez) {
     if (Tipo == ltFull) {
         const auto& sezioni = Lista.Sezioni();
         const bool libera = std::all_of(sezioni.cbegin(), sezioni.cend(), [&](const TIniFile::TSezione& s) {
@@ -878,11 +882,11 @@ int TLocks::StartLockSezione(TLockType Tipo, const QString& Item, const QString&
         // it wait for itself: the exclusive use gives them back while it lasts.
         if (Tipo == ltFull)
             accantonate = AccantonaProprie();
-        int blocco = Blocco(FFileLocks, Tipo, sez, FFullTraLeChiavi);
+        int blocco = Blocco(FFileLocks, Tipo, sez);
         // A holder that was a process of this machine and has ended holds nothing any more.
         const bool liberati = blocco != lrPreso && LiberaLockDiProcessiTerminati();
         if (liberati)
-            blocco = Blocco(FFileLocks, Tipo, sez, FFullTraLeChiavi);
+            blocco = Blocco(FFileLocks, Tipo, sez);
         if (blocco == lrPreso) {
             ScriviSezione(sez, Info, Tipo == ltShareKey);
             Result = ScriviTabellaLocks() ? lrPreso : lrSemaforo;
@@ -1806,11 +1810,8 @@ bool EndLock(const QString& Item, TLockType Tipo) {
 bool StartLockFullTraLeChiavi(const QString& Info, bool ShowAbort) {
     if (!Disponibile())
         return false;
-    Locks->FullTraLeChiavi(true);
-    const auto fine = qScopeGuard([] {
-        if (Locks)
-            Locks->FullTraLeChiavi(false);
-    });
+    FullTraLeChiavi = true;
+    const auto fine = qScopeGuard([] { FullTraLeChiavi = false; });
     return StartLock({}, ltFull, Info, ShowAbort);
 }
 

@@ -55,9 +55,6 @@ public:
     int StartLockShareKey(const QString& Item, const QString& Info, int TimeOut);
     int StartLockTabella(const QString& Item, const QString& Info, int TimeOut);
     int StartLockFull(const QString& Info, int TimeOut);
-    // While set, the full lock is taken also over other workstations' key locks (their returns, which
-    // the work under it leaves alone); their tables and another full lock still keep it.
-    void FullTraLeChiavi(bool Ammesse) { FFullTraLeChiavi = Ammesse; }
     bool EndLockKey(const QString& Item, int TimeOut);
     bool EndLockShareKey(const QString& Item, int TimeOut);
     bool EndLockTabella(const QString& Item, int TimeOut);
@@ -186,7 +183,6 @@ private:
     bool RimettiAccantonate(const TVociAccantonate& Accantonate);
     // What this process's full lock took out of the list, put back when it ends.
     TVociAccantonate FAccantonate;
-    bool FFullTraLeChiavi = false;
     // Runs Passo while this workstation holds the semaphore, then gives it back: true when Passo
     // succeeded and the semaphore was given back with what Passo wrote. A failure raised by Passo
     // lets the semaphore go without the changes and is reported under NomeMetodo and Dettaglio;
@@ -264,10 +260,6 @@ bool StartLock(const QString& Item, TLockType Tipo, const QString& Info, bool Sh
 // True when the lock is released on return. Only this workstation's own entry is removed: a
 // release after a refused StartLock leaves the other holder's lock alone.
 bool EndLock(const QString& Item, TLockType Tipo);
-// The full lock taken as StartLock takes it, but also while other workstations hold key locks: for a
-// work that leaves their returns out (TitolareLockChiave still names their holders) and keeps them
-// from writing anything while it lasts.
-bool StartLockFullTraLeChiavi(const QString& Info, bool ShowAbort);
 // Who keeps this workstation from writing what the key lock of Item guards (TLocks::TitolareChiave):
 // empty when nobody does, and without a lock manager. While the list cannot be read the user is
 // asked whether to try again; nullopt when the check was given up.
