@@ -204,8 +204,8 @@ TEST_P(TestImportaDaTelematico, DichiarazioniPresentiInUsoEVerificate) {
         QStringList Chiusura; // its lines, in order
         QStringList RNA;      // A's row of RN afterwards
     } casi[] = {
-        {"Annulla", RispostaNo + 1, false, {}, {A + "|4"}},
-        {"Esc", RispostaEsc, false, {}, {A + "|4"}},
+        {"Annulla", RispostaNo + 1, false, {}, {A + "|1"}},
+        {"Esc", RispostaEsc, false, {}, {A + "|1"}},
         {"solo gli altri",
          RispostaNo,
          true,
@@ -213,7 +213,7 @@ TEST_P(TestImportaDaTelematico, DichiarazioniPresentiInUsoEVerificate) {
           "Dichiaranti esclusi: 2",
           "Dichiarante " + A.toLower() + " (selezionato in questa postazione): dichiarazione mantenuta, non importato",
           "Dichiarante " + B + ": verificata: togliere la spunta per importare", "Dichiarante " + D + " non importato."},
-         {A + "|4"}},
+         {A + "|1"}},
         {"sostituisci",
          RispostaSi,
          true,
@@ -272,6 +272,7 @@ TEST_P(TestImportaDaTelematico, SenzaMarcheRateEFamiliariUnaVolta) {
     Libro(Tabella(Precedente, 72) + ".xls", {{"key1", "key2", "gd001004", "nfigli"}, {A, 1.0, B, "1"}});
     Libro(Tabella(Precedente, 74) + ".xls", {{"key1", "key2", "anno", "numerorata", "imp_rata"}, {A, 1.0, "2024", "1", "50"}});
 
+    RisponditoreTest().AccodaRisultato(RispostaSi);
     ASSERT_TRUE(ImportazioneDaTelematico(Workbook)) << MessaggiMostrati();
     EXPECT_EQ(RigheQuery("select key2, rata10 from " + Tabella(Corrente, 71) + " where key1 = \"" + A + "\""),
               QStringList{"1|4"});
