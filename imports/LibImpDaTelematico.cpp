@@ -380,8 +380,9 @@ QStringList TImportaDaTelematico::ChiaviImportate() const {
 bool TImportaDaTelematico::Togli(const QStringList& Chiavi) {
     for (const QString& t : std::as_const(FTabelleImportate))
         for (const QString& c : Chiavi)
-            if (UniDB->EseguiSQLValori(QStringLiteral("delete from ") + t + QStringLiteral(" where key1 = ''"), {c},
-                                       QStringLiteral("Porting"), true) < 0)
+            if (UniDB->EseguiSQLValori(QStringLiteral("delete from ") + t +
+                                           QStringLiteral(" where key1 = ''"),
+                                       {c}, QStringLiteral("Porting"), true) < 0)
                 return false;
     return true;
 }
@@ -403,9 +404,10 @@ bool TImportaDaTelematico::EscludiInUso() {
             continue;
         // The lock list could not be read: nobody can say the return is free.
         if (Scrittura.Titolare().isEmpty()) {
-            ViewMessaggio(QStringList{QStringLiteral("Dichiarante ") + Chiave + QStringLiteral(" non importato.")} +
-                              Scrittura.Rifiuto(),
-                          {}, mtError);
+            ViewMessaggio(
+                QStringList{QStringLiteral("Dichiarante ") + Chiave + QStringLiteral(" non importato.")} +
+                    Scrittura.Rifiuto(),
+                {}, mtError);
             return false;
         }
         Tenute << Chiave;
@@ -426,8 +428,9 @@ std::optional<QStringList> TImportaDaTelematico::DichiarazioniPresenti() {
                         QStringLiteral(" c where c.key1 = i.key1)");
     if (Presenti.isEmpty())
         return QStringList{};
-    const TQueryAperta q(EseguiQuery(QStringLiteral("select key1 from (") + Chiavi.join(QStringLiteral(" union ")) +
-                                     QStringLiteral(") i where ") + Presenti.join(QStringLiteral(" or "))));
+    const TQueryAperta q(EseguiQuery(QStringLiteral("select key1 from (") +
+                                     Chiavi.join(QStringLiteral(" union ")) + QStringLiteral(") i where ") +
+                                     Presenti.join(QStringLiteral(" or "))));
     if (!q)
         return std::nullopt;
     QStringList r;
@@ -515,12 +518,14 @@ bool TImportaDaTelematico::RestoreTabelleAnnoCorrente() {
     bool Ok = true;
     try {
         // The imported returns: every key1 of the workbooks, whatever tables they came with. A
-        // return's old rows go also from the tables its workbooks lack. The key is compared by last year's table's column, on the left: the copy made by a
-        // select keeps the column's type but, on SQLite, not its comparison without regard to case,
-        // and a key spelt otherwise in the workbook would keep the old rows there and not here.
+        // return's old rows go also from the tables its workbooks lack. The key is compared by last year's
+        // table's column, on the left: the copy made by a select keeps the column's type but, on SQLite, not
+        // its comparison without regard to case, and a key spelt otherwise in the workbook would keep the old
+        // rows there and not here.
         QStringList Condizioni;
         for (const QString& t : std::as_const(FTabelleImportate))
-            Condizioni << QStringLiteral("exists (select 1 from ") + t + QStringLiteral(" i where i.key1 = %1.key1)");
+            Condizioni << QStringLiteral("exists (select 1 from ") + t +
+                              QStringLiteral(" i where i.key1 = %1.key1)");
         const QString Importate = Condizioni.join(QStringLiteral(" or "));
         // The copies the backup made, and only those.
         for (const QString& Tabella : std::as_const(FCopieCorrenti)) {
@@ -607,14 +612,14 @@ QString RigaPresente(const QString& Chiave) {
 }
 
 TSceltaPresenti ChiediPresenti(const QStringList& Presenti) {
-    QStringList Righe{QStringLiteral("Dichiarazioni già presenti nell'anno corrente, che il porting sostituirebbe per intero:")};
+    QStringList Righe{QStringLiteral(
+        "Dichiarazioni già presenti nell'anno corrente, che il porting sostituirebbe per intero:")};
     for (const QString& c : Presenti)
         Righe << RigaPresente(c);
     Righe << QString() << QStringLiteral("Sostituirle, oppure importare solo gli altri dichiaranti?");
-    switch (ViewQueryMessaggioRigheEtichette(Righe, QStringLiteral("Porting da XLS"), mtConfirmation,
-                                             {mbYes, mbNo, mbCancel}, mbNo,
-                                             {QStringLiteral("&Sostituisci"), QStringLiteral("Solo gli &altri"),
-                                              QStringLiteral("&Annulla")})) {
+    switch (ViewQueryMessaggioRigheEtichette(
+        Righe, QStringLiteral("Porting da XLS"), mtConfirmation, {mbYes, mbNo, mbCancel}, mbNo,
+        {QStringLiteral("&Sostituisci"), QStringLiteral("Solo gli &altri"), QStringLiteral("&Annulla")})) {
     case mrYes:
         return TSceltaPresenti::Sostituisci;
     case mrNo:
@@ -652,11 +657,12 @@ bool ImportazioneDaTelematico(const QString& Cartella) {
         const TSessionePorting Sessione;
         TImportaDaTelematico Importazione(Percorso + QStringLiteral("*.xls"));
         std::optional<QStringList> Presenti;
-        if (InizioTransazione() && Importazione.BackupTabelleAnnoPrecedente() && Importazione.LeggiFileXls() &&
-            Importazione.EscludiVerificate() && Importazione.EscludiInUso() &&
+        if (InizioTransazione() && Importazione.BackupTabelleAnnoPrecedente() &&
+            Importazione.LeggiFileXls() && Importazione.EscludiVerificate() && Importazione.EscludiInUso() &&
             (Presenti = Importazione.DichiarazioniPresenti())) {
             // Nothing is replaced before the user says so.
-            const TSceltaPresenti Scelta = Presenti->isEmpty() ? TSceltaPresenti::Sostituisci : ChiediPresenti(*Presenti);
+            const TSceltaPresenti Scelta =
+                Presenti->isEmpty() ? TSceltaPresenti::Sostituisci : ChiediPresenti(*Presenti);
             if (Scelta == TSceltaPresenti::SoloAltri)
                 Mantenute = *Presenti;
             else
@@ -665,8 +671,8 @@ bool ImportazioneDaTelematico(const QString& Cartella) {
                 Importazione.RicompattaElementiTabelleAnnoPrecedente();
                 Importate = Importazione.DichiarazioniImportate();
                 Ok = Importate && Importazione.BackupTabelleAnnoCorrente() && Importazione.Importa() &&
-                     Importazione.RestoreTabelleAnnoCorrente() && Importazione.RestoreTabelleAnnoPrecedente() &&
-                     ConsolidaTransazione();
+                     Importazione.RestoreTabelleAnnoCorrente() &&
+                     Importazione.RestoreTabelleAnnoPrecedente() && ConsolidaTransazione();
             }
         }
         NonImportati = Importazione.FileNonImportati();
@@ -686,9 +692,11 @@ bool ImportazioneDaTelematico(const QString& Cartella) {
           << QStringLiteral("Dichiaranti mantenuti: ") + QString::number(Mantenute.size())
           << ConteggioDichiarazioniEscluse(Esclusi);
     for (const QString& c : std::as_const(Sostituite))
-        Righe << QStringLiteral("Dichiarante ") + RigaPresente(c) + QStringLiteral(": dichiarazione sostituita");
+        Righe << QStringLiteral("Dichiarante ") + RigaPresente(c) +
+                     QStringLiteral(": dichiarazione sostituita");
     for (const QString& c : std::as_const(Mantenute))
-        Righe << QStringLiteral("Dichiarante ") + RigaPresente(c) + QStringLiteral(": dichiarazione mantenuta, non importato");
+        Righe << QStringLiteral("Dichiarante ") + RigaPresente(c) +
+                     QStringLiteral(": dichiarazione mantenuta, non importato");
     Righe << Escluse.Righe();
     for (const QStringList& r : std::as_const(InUso))
         Righe << r;

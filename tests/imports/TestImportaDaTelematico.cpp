@@ -179,7 +179,8 @@ TEST_P(TestImportaDaTelematico, DichiarazioniPresentiInUsoEVerificate) {
     ASSERT_TRUE(SetDichiarazioneVerificata(B, true, true));
     // A, selected in this program's panel; D open at another workstation.
     PrgConf.CurrDich.CodFiscReale = PrgConf.CurrDich.CodFiscEsteso = A;
-    ASSERT_TRUE(StartLock(A, ltShareKey, QStringLiteral("Identificativo già in uso dallo stato quadri"), false));
+    ASSERT_TRUE(
+        StartLock(A, ltShareKey, QStringLiteral("Identificativo già in uso dallo stato quadri"), false));
     TLockPeer Altra({Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
                     QStringLiteral("bianchi"), QStringLiteral("pc-altro"), PrgConf.FileSemaforo.NomeFile);
     ASSERT_EQ(Altra.Comando(QStringLiteral("init")), 1);
@@ -189,13 +190,15 @@ TEST_P(TestImportaDaTelematico, DichiarazioniPresentiInUsoEVerificate) {
     const auto RigheDi = [&](const QString& Chiave) {
         QStringList r;
         for (int IdRes : TImportaDaTelematico::IdResTabelleCorrenti())
-            r << RigheQuery("select * from " + Tabella(Corrente, IdRes) + " where key1 = \"" + Chiave + "\" order by 1, 2")
+            r << RigheQuery("select * from " + Tabella(Corrente, IdRes) + " where key1 = \"" + Chiave +
+                            "\" order by 1, 2")
                      .join(u';');
         return r;
     };
     const QStringList PrimaA = RigheDi(A), PrimaB = RigheDi(B), PrimaD = RigheDi(D);
-    const QString Domanda = "Dichiarazioni già presenti nell'anno corrente, che il porting sostituirebbe per intero:\r\n" +
-                            A.toLower() + " (selezionato in questa postazione)\r\n";
+    const QString Domanda =
+        "Dichiarazioni già presenti nell'anno corrente, che il porting sostituirebbe per intero:\r\n" +
+        A.toLower() + " (selezionato in questa postazione)\r\n";
 
     const struct {
         const char* Caso;
@@ -211,8 +214,10 @@ TEST_P(TestImportaDaTelematico, DichiarazioniPresentiInUsoEVerificate) {
          true,
          {"Operazione di porting completata", "", "Dichiaranti importati: 1", "Dichiaranti mantenuti: 1",
           "Dichiaranti esclusi: 2",
-          "Dichiarante " + A.toLower() + " (selezionato in questa postazione): dichiarazione mantenuta, non importato",
-          "Dichiarante " + B + ": verificata: togliere la spunta per importare", "Dichiarante " + D + " non importato."},
+          "Dichiarante " + A.toLower() +
+              " (selezionato in questa postazione): dichiarazione mantenuta, non importato",
+          "Dichiarante " + B + ": verificata: togliere la spunta per importare",
+          "Dichiarante " + D + " non importato."},
          {A + "|1"}},
         {"sostituisci",
          RispostaSi,
@@ -221,7 +226,8 @@ TEST_P(TestImportaDaTelematico, DichiarazioniPresentiInUsoEVerificate) {
           "Dichiaranti esclusi: 2",
           "Dichiarante " + A.toLower() + " (selezionato in questa postazione): dichiarazione sostituita",
           "Dichiarante " + C + ": dichiarazione sostituita",
-          "Dichiarante " + B + ": verificata: togliere la spunta per importare", "Dichiarante " + D + " non importato."},
+          "Dichiarante " + B + ": verificata: togliere la spunta per importare",
+          "Dichiarante " + D + " non importato."},
          {A.toLower() + "|7"}},
     };
     for (const auto& c : casi) {
@@ -232,12 +238,14 @@ TEST_P(TestImportaDaTelematico, DichiarazioniPresentiInUsoEVerificate) {
         EXPECT_EQ(ImportazioneDaTelematico(Workbook), c.Riuscito) << MessaggiMostrati();
         ASSERT_FALSE(TestiDialoghi().isEmpty());
         EXPECT_TRUE(TestiDialoghi().first().startsWith(Domanda)) << MessaggiMostrati();
-        EXPECT_FALSE(TestiDialoghi().first().contains(B) || TestiDialoghi().first().contains(D)) << MessaggiMostrati();
+        EXPECT_FALSE(TestiDialoghi().first().contains(B) || TestiDialoghi().first().contains(D))
+            << MessaggiMostrati();
         if (!c.Riuscito) {
             EXPECT_EQ(TestiDialoghi().size(), 1) << MessaggiMostrati();
             EXPECT_EQ(Fotografia(), Prima);
         } else {
-            EXPECT_EQ(TestiDialoghi().last().split(QStringLiteral("\r\n")).mid(0, c.Chiusura.size()), c.Chiusura)
+            EXPECT_EQ(TestiDialoghi().last().split(QStringLiteral("\r\n")).mid(0, c.Chiusura.size()),
+                      c.Chiusura)
                 << MessaggiMostrati();
             EXPECT_TRUE(DialogoMostrato("Dichiarante " + D + " non importato.\r\nLa dichiarazione " + D +
                                         " è ora in uso da bianchi sul computer pc-altro"))
@@ -246,7 +254,8 @@ TEST_P(TestImportaDaTelematico, DichiarazioniPresentiInUsoEVerificate) {
         EXPECT_EQ(RigheQuery("select key1, n1 from " + RN() + " where key1 = \"" + A + "\""), c.RNA);
         if (QString(c.Caso) == QLatin1String("solo gli altri")) {
             EXPECT_EQ(RigheDi(A), PrimaA);
-            EXPECT_EQ(RigheQuery("select key1, n1 from " + RN() + " where key1 = \"" + C + "\""), QStringList{C + "|9"});
+            EXPECT_EQ(RigheQuery("select key1, n1 from " + RN() + " where key1 = \"" + C + "\""),
+                      QStringList{C + "|9"});
         }
         EXPECT_EQ(RigheDi(B), PrimaB);
         EXPECT_EQ(RigheDi(D), PrimaD);
