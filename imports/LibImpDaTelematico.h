@@ -6,10 +6,10 @@
 // this year by the product exactly as it takes over its own last year (events 179, 180 per table
 // and 181). A ported return is replaced whole. A verified return the workbooks bring, and one another
 // workstation holds, is left out: it keeps its rows, and the closing message names it. Returns that
-// already have rows are replaced only when the user says so. So as not to disturb the data already there,
-// both years' tables are first saved aside
-// ("_2024_" and "_2025_" copies) and emptied; after the take-over the current tables get back the
-// rows of every return that was not imported, and last year's tables are put back as they were.
+// already have rows are replaced only when the user says so. So as not to disturb the data already
+// there, both years' tables are first saved aside ("_2024_" and "_2025_" copies) and emptied; after
+// the take-over the current tables get back the rows of every return that was not imported, and
+// last year's tables are put back as they were.
 //
 // The caller runs the steps in their order inside one transaction and rolls it back when one of
 // them answers false: a failed porting changes nothing. Each step reports its own failure.
