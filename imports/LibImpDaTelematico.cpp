@@ -3,9 +3,7 @@
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibStruttura.h"
-#include "database/lock/LibLockEsclusivo.h"
 #include "database/lock/LibLockUtils.h"
-#include "database/lock/LibPossesso.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibDesktop.h"
@@ -387,36 +385,6 @@ bool TImportaDaTelematico::Togli(const QStringList& Chiavi) {
     return true;
 }
 
-bool TImportaDaTelematico::EscludiInUso() {
-    const QStringList Chiavi = ChiaviImportate();
-    if (Chiavi.isEmpty())
-        return true;
-    const TQueryAperta q(EseguiQuery(Chiavi.join(QStringLiteral(" union "))));
-    if (!q)
-        return false;
-    QStringList Tutte, Tenute;
-    for (q->First(); !q->Eof(); q->Next())
-        Tutte << q->Fields(0)->AsString();
-    OrdinaChiavi(Tutte);
-    for (const QString& Chiave : std::as_const(Tutte)) {
-        const TScritturaDichiarazioni Scrittura({Chiave});
-        if (Scrittura.Concessa())
-            continue;
-        // The lock list could not be read: nobody can say the return is free.
-        if (Scrittura.Titolare().isEmpty()) {
-            ViewMessaggio(
-                QStringList{QStringLiteral("Dichiarante ") + Chiave + QStringLiteral(" non importato.")} +
-                    Scrittura.Rifiuto(),
-                {}, mtError);
-            return false;
-        }
-        Tenute << Chiave;
-        FInUso << (QStringList{QStringLiteral("Dichiarante ") + Chiave + QStringLiteral(" non importato.")} +
-                   Scrittura.Rifiuto());
-    }
-    return Togli(Tenute);
-}
-
 std::optional<QStringList> TImportaDaTelematico::DichiarazioniPresenti() {
     const QStringList Chiavi = ChiaviImportate();
     if (Chiavi.isEmpty())
@@ -593,10 +561,6 @@ private:
     QString FTabellaAU;
 };
 
-} // namespace
-
-namespace {
-
 // The answers to the question about the returns the porting would replace.
 enum class TSceltaPresenti { Sostituisci, SoloAltri, Annulla };
 
@@ -646,19 +610,16 @@ bool ImportazioneDaTelematico(const QString& Cartella) {
     bool Ok = false;
     QStringList NonImportati;
     TDichiarazioniEscluse Escluse;
-    QList<QStringList> InUso;
     QStringList Mantenute, Sostituite;
     std::optional<int> Importate;
     try {
-        // Other workstations may hold returns meanwhile: theirs are left out, and the exclusive
-        // use keeps them from writing while the porting runs.
-        if (!StartLockFullTraLeChiavi(QStringLiteral("Porting in corso..."), true))
+        if (!StartLock({}, ltFull, QStringLiteral("Porting in corso..."), true))
             return false;
         const TSessionePorting Sessione;
         TImportaDaTelematico Importazione(Percorso + QStringLiteral("*.xls"));
         std::optional<QStringList> Presenti;
         if (InizioTransazione() && Importazione.BackupTabelleAnnoPrecedente() &&
-            Importazione.LeggiFileXls() && Importazione.EscludiVerificate() && Importazione.EscludiInUso() &&
+            Importazione.LeggiFileXls() && Importazione.EscludiVerificate() &&
             (Presenti = Importazione.DichiarazioniPresenti())) {
             // Nothing is replaced before the user says so.
             const TSceltaPresenti Scelta =
@@ -677,20 +638,18 @@ bool ImportazioneDaTelematico(const QString& Cartella) {
         }
         NonImportati = Importazione.FileNonImportati();
         Escluse = Importazione.Escluse();
-        InUso = Importazione.InUso();
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("ImportazioneDaTelematico"), {QStringLiteral("Path XLS: ") + Percorso});
         Ok = false;
     }
     if (!Ok)
         return false;
-    const qsizetype Esclusi = Escluse.Numero() + InUso.size();
     QStringList Righe{QStringLiteral("Operazione di porting completata")};
     if (!NonImportati.isEmpty())
         Righe << QStringLiteral("File senza tabella corrispondente: ") + NonImportati.join(QStringLiteral(", "));
     Righe << QString() << QStringLiteral("Dichiaranti importati: ") + QString::number(*Importate)
           << QStringLiteral("Dichiaranti mantenuti: ") + QString::number(Mantenute.size())
-          << ConteggioDichiarazioniEscluse(Esclusi);
+          << ConteggioDichiarazioniEscluse(Escluse.Numero());
     for (const QString& c : std::as_const(Sostituite))
         Righe << QStringLiteral("Dichiarante ") + RigaPresente(c) +
                      QStringLiteral(": dichiarazione sostituita");
@@ -698,9 +657,7 @@ bool ImportazioneDaTelematico(const QString& Cartella) {
         Righe << QStringLiteral("Dichiarante ") + RigaPresente(c) +
                      QStringLiteral(": dichiarazione mantenuta, non importato");
     Righe << Escluse.Righe();
-    for (const QStringList& r : std::as_const(InUso))
-        Righe << r;
-    ViewMessaggio(Righe, {}, Esclusi == 0 ? mtInformation : mtWarning);
+    ViewMessaggio(Righe, {}, Escluse.Vuota() ? mtInformation : mtWarning);
     AggiornaTabellaLookupAnagraficaUnica();
     return true;
 }

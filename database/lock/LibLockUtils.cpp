@@ -1,5 +1,4 @@
 #include "database/lock/LibLockUtils.h"
-#include "database/lock/LibLockEsclusivo.h"
 
 #include "database/dialetti/LibDBDialetto.h"
 #include "database/lock/LibLockForm.h"
@@ -156,16 +155,9 @@ QString Titolare(const TIniFile& Lista, const QString& Sez) {
 
 // What keeps a lock of the kind from being taken over the list: lrFullOccupato, lrAltriLock,
 // lrOccupato, or lrPreso when nothing does.
-// While set, the full lock is taken also over other workstations' key locks (StartLockFullTraLeChiavi).
-bool FullTraLeChiavi = false;
-
 int Blocco(const TIniFile& Lista, TLockType Tipo, const QString& Sez) {
     if (Tipo == ltFull) {
-        const auto& sezioni = Lista.Sezioni();
-        const bool libera = std::all_of(sezioni.cbegin(), sezioni.cend(), [&](const TIniFile::TSezione& s) {
-            return FullTraLeChiavi && s.Nome.startsWith(QLatin1String("KEY_"), Qt::CaseInsensitive);
-        });
-        if (libera)
+        if (Lista.Sezioni().empty())
             return lrPreso;
         return Lista.SectionExists(SezioneFull) ? lrFullOccupato : lrAltriLock;
     }
@@ -1228,14 +1220,13 @@ std::optional<QString> TLocks::TitolareChiave(const QString& Item) {
         return std::nullopt;
     const auto tenuto = FTenuti.find(sez);
     QString titolare;
-    const bool full = FFileLocks.SectionExists(SezioneFull);
-    if (full && !Propria(FFileLocks, SezioneFull)) {
-        titolare = Titolare(FFileLocks, SezioneFull);
+    if (FFileLocks.SectionExists(SezioneFull)) {
+        if (!Propria(FFileLocks, SezioneFull))
+            titolare = Titolare(FFileLocks, SezioneFull);
     } else if (FFileLocks.SectionExists(sez)) {
-        // Under this process's own full lock too: one taken over other workstations' keys.
         if (!Propria(FFileLocks, sez))
             titolare = Titolare(FFileLocks, sez);
-    } else if (!full && tenuto != FTenuti.end()) {
+    } else if (tenuto != FTenuti.end()) {
         // The list lost it and nobody took it: this process takes it again, as it had it.
         const TLockTenuto comeEra = tenuto->second;
         switch (StartLockSezione(comeEra.Tipo, item, comeEra.Info, TimeOutRilascio, "TitolareChiave")) {
@@ -1805,14 +1796,6 @@ bool EndLock(const QString& Item, TLockType Tipo) {
                                                          [&] { return EndSecondoTipo(Tipo, item, 1000); }))
         return *esito;
     return AttendiRilascio(item, DescrizioneItem(Tipo, item), Tipo, [&] { return EndSecondoTipo(Tipo, item, 0); });
-}
-
-bool StartLockFullTraLeChiavi(const QString& Info, bool ShowAbort) {
-    if (!Disponibile())
-        return false;
-    FullTraLeChiavi = true;
-    const auto fine = qScopeGuard([] { FullTraLeChiavi = false; });
-    return StartLock({}, ltFull, Info, ShowAbort);
 }
 
 std::optional<QString> TitolareLockChiave(const QString& Item) {

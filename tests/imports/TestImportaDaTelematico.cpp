@@ -170,23 +170,17 @@ TEST_P(TestImportaDaTelematico, PortingDeiSoliRitornatiImportati) {
 }
 
 // Before anything is replaced the returns that already have rows are listed and the user chooses:
-// replace them, port only the others, or cancel. A return another workstation holds and a verified
-// one are left out whole in the same run and named, the holder too; the return selected in this
-// program is ported as any other and said; the closing message counts ported, kept and left out.
-TEST_P(TestImportaDaTelematico, DichiarazioniPresentiInUsoEVerificate) {
-    const QString D = QStringLiteral("DDDDDD70A01H501D");
-    Righe(RN(), {"key1", "n1"}, {{D, "4"}});
+// replace them, port only the others, or cancel. A verified return is left out whole in the same
+// run and named; the return selected in this program is asked about and ported as any other, and
+// said; the closing message counts ported, kept and left out.
+TEST_P(TestImportaDaTelematico, DichiarazioniPresentiEVerificate) {
     ASSERT_TRUE(SetDichiarazioneVerificata(B, true, true));
-    // A, selected in this program's panel; D open at another workstation.
+    // A, selected in this program's panel.
     PrgConf.CurrDich.CodFiscReale = PrgConf.CurrDich.CodFiscEsteso = A;
     ASSERT_TRUE(
         StartLock(A, ltShareKey, QStringLiteral("Identificativo già in uso dallo stato quadri"), false));
-    TLockPeer Altra({Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
-                    QStringLiteral("bianchi"), QStringLiteral("pc-altro"), PrgConf.FileSemaforo.NomeFile);
-    ASSERT_EQ(Altra.Comando(QStringLiteral("init")), 1);
-    ASSERT_EQ(Altra.Comando("start key " + D + " Modifica"), lrPreso);
     // A key spelt in small letters is the same return.
-    Libro("zov_2024_rn.xls", {{"key1", "n1"}, {A.toLower(), "7"}, {B, "8"}, {C, "9"}, {D, "6"}});
+    Libro("zov_2024_rn.xls", {{"key1", "n1"}, {A.toLower(), "7"}, {B, "8"}, {C, "9"}});
     const auto RigheDi = [&](const QString& Chiave) {
         QStringList r;
         for (int IdRes : TImportaDaTelematico::IdResTabelleCorrenti())
@@ -195,7 +189,7 @@ TEST_P(TestImportaDaTelematico, DichiarazioniPresentiInUsoEVerificate) {
                      .join(u';');
         return r;
     };
-    const QStringList PrimaA = RigheDi(A), PrimaB = RigheDi(B), PrimaD = RigheDi(D);
+    const QStringList PrimaA = RigheDi(A), PrimaB = RigheDi(B);
     const QString Domanda =
         "Dichiarazioni già presenti nell'anno corrente, che il porting sostituirebbe per intero:\r\n" +
         A.toLower() + " (selezionato in questa postazione)\r\n";
@@ -213,21 +207,19 @@ TEST_P(TestImportaDaTelematico, DichiarazioniPresentiInUsoEVerificate) {
          RispostaNo,
          true,
          {"Operazione di porting completata", "", "Dichiaranti importati: 1", "Dichiaranti mantenuti: 1",
-          "Dichiaranti esclusi: 2",
+          "Dichiaranti esclusi: 1",
           "Dichiarante " + A.toLower() +
               " (selezionato in questa postazione): dichiarazione mantenuta, non importato",
-          "Dichiarante " + B + ": verificata: togliere la spunta per importare",
-          "Dichiarante " + D + " non importato."},
+          "Dichiarante " + B + ": verificata: togliere la spunta per importare"},
          {A + "|1"}},
         {"sostituisci",
          RispostaSi,
          true,
          {"Operazione di porting completata", "", "Dichiaranti importati: 2", "Dichiaranti mantenuti: 0",
-          "Dichiaranti esclusi: 2",
+          "Dichiaranti esclusi: 1",
           "Dichiarante " + A.toLower() + " (selezionato in questa postazione): dichiarazione sostituita",
           "Dichiarante " + C + ": dichiarazione sostituita",
-          "Dichiarante " + B + ": verificata: togliere la spunta per importare",
-          "Dichiarante " + D + " non importato."},
+          "Dichiarante " + B + ": verificata: togliere la spunta per importare"},
          {A.toLower() + "|7"}},
     };
     for (const auto& c : casi) {
@@ -238,18 +230,12 @@ TEST_P(TestImportaDaTelematico, DichiarazioniPresentiInUsoEVerificate) {
         EXPECT_EQ(ImportazioneDaTelematico(Workbook), c.Riuscito) << MessaggiMostrati();
         ASSERT_FALSE(TestiDialoghi().isEmpty());
         EXPECT_TRUE(TestiDialoghi().first().startsWith(Domanda)) << MessaggiMostrati();
-        EXPECT_FALSE(TestiDialoghi().first().contains(B) || TestiDialoghi().first().contains(D))
-            << MessaggiMostrati();
+        EXPECT_FALSE(TestiDialoghi().first().contains(B)) << MessaggiMostrati();
         if (!c.Riuscito) {
             EXPECT_EQ(TestiDialoghi().size(), 1) << MessaggiMostrati();
             EXPECT_EQ(Fotografia(), Prima);
         } else {
-            EXPECT_EQ(TestiDialoghi().last().split(QStringLiteral("\r\n")).mid(0, c.Chiusura.size()),
-                      c.Chiusura)
-                << MessaggiMostrati();
-            EXPECT_TRUE(DialogoMostrato("Dichiarante " + D + " non importato.\r\nLa dichiarazione " + D +
-                                        " è ora in uso da bianchi sul computer pc-altro"))
-                << MessaggiMostrati();
+            EXPECT_EQ(TestiDialoghi().last().split(QStringLiteral("\r\n")), c.Chiusura) << MessaggiMostrati();
         }
         EXPECT_EQ(RigheQuery("select key1, n1 from " + RN() + " where key1 = \"" + A + "\""), c.RNA);
         if (QString(c.Caso) == QLatin1String("solo gli altri")) {
@@ -258,14 +244,11 @@ TEST_P(TestImportaDaTelematico, DichiarazioniPresentiInUsoEVerificate) {
                       QStringList{C + "|9"});
         }
         EXPECT_EQ(RigheDi(B), PrimaB);
-        EXPECT_EQ(RigheDi(D), PrimaD);
         EXPECT_EQ(Copie(), QStringList());
     }
-    // Its own selection is this program's again, and the other workstation's key is still its own.
+    // Its own selection is this program's again.
     EXPECT_EQ(TitolareLockChiave(A), QString());
-    EXPECT_TRUE(TitolareLockChiave(D)->contains("bianchi"));
     EXPECT_TRUE(IsDichiarazioneVerificata(B));
-    ASSERT_EQ(Altra.Comando("end key " + D), 1);
     EndLock(A, ltShareKey);
     PrgConf.CurrDich.CodFiscReale.clear();
     PrgConf.CurrDich.CodFiscEsteso.clear();
@@ -354,8 +337,9 @@ TEST_P(TestImportaDaTelematico, ControlliDeiWorkbook) {
     EXPECT_EQ(Fotografia(), Prima);
 }
 
-// The product's take-over failing half way, and another workstation's lock that the user gives
-// up waiting for: nothing changes, no copy is left, the workbooks stay and the lock is free.
+// The product's take-over failing half way, and a return the workbooks bring that another
+// workstation holds, whose lock the user gives up waiting for: nothing changes, no copy is left, the
+// workbooks stay and the lock is free.
 TEST_P(TestImportaDaTelematico, PortingFallitoNonCambiaNulla) {
     Libro("zov_2024_rn.xls", {{"key1", "n1"}, {A, "4"}, {C, "5"}});
     const QStringList Prima = Fotografia();
@@ -378,23 +362,30 @@ TEST_P(TestImportaDaTelematico, PortingFallitoNonCambiaNulla) {
     ASSERT_TRUE(StartLock({}, ltFull, QStringLiteral("prova"), false));
     EndLock({}, ltFull);
 
-    // Another workstation at work: the wait for the full lock, given up.
+    // Another workstation has open a return the workbooks bring: the wait for the full lock names
+    // the return and its holder, and given up it writes nothing.
     HandleEventApp = OnProgramEvent;
+    Libro("zov_2024_rn.xls", {{"key1", "n1"}, {A, "4"}, {B, "8"}, {C, "5"}});
     TLockPeer Altra({Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
                     QStringLiteral("bianchi"), QStringLiteral("pc-altro"), PrgConf.FileSemaforo.NomeFile);
     ASSERT_EQ(Altra.Comando(QStringLiteral("init")), 1);
-    ASSERT_EQ(Altra.Comando("start tbl " + RN() + " Ricalcolo"), lrPreso);
+    ASSERT_EQ(Altra.Comando("start key " + B + " Modifica"), lrPreso);
     RisponditoreTest().Azzera();
     bool Atteso = false;
+    QStringList Occupanti;
     RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
         Atteso = t.LockType == ltFull;
+        Occupanti = t.Righe();
         RisponditoreTest().AccodaRisultato(RispostaSi);
         EXPECT_TRUE(t.Interrompi(TTentativi::RisultatoAbort));
     });
     EXPECT_FALSE(ImportazioneDaTelematico(Workbook));
     EXPECT_TRUE(Atteso);
+    EXPECT_EQ(Occupanti.mid(0, 4), (QStringList{"Identificativo=" + B, "Dettaglio=Modifica", "Nome utente=bianchi",
+                                                "Computer=pc-altro"}));
     EXPECT_EQ(Fotografia(), Prima);
-    ASSERT_EQ(Altra.Comando("end tbl " + RN()), 1);
+    EXPECT_EQ(Copie(), QStringList());
+    ASSERT_EQ(Altra.Comando("end key " + B), 1);
 }
 
 // The server's connection cut while the product takes the tables over: the porting stops saying
