@@ -73,6 +73,12 @@ bool SalvaESvuota(const QString& Tabella, const QString& Copia) {
            Svuota(Tabella);
 }
 
+// Keys in the order the user reads them, alike on both engines.
+void OrdinaChiavi(QStringList& Chiavi) {
+    std::sort(Chiavi.begin(), Chiavi.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+}
+
 } // namespace
 
 TImportaDaTelematico::TImportaDaTelematico(const QString& APathXLS)
@@ -362,10 +368,48 @@ bool TImportaDaTelematico::EscludiVerificate() {
     }
 }
 
-std::optional<int> TImportaDaTelematico::DichiarazioniImportate() {
+QStringList TImportaDaTelematico::ChiaviImportate() const {
     QStringList Chiavi;
     for (const QString& t : std::as_const(FTabelleImportate))
         Chiavi << QStringLiteral("select key1 from ") + t;
+    return Chiavi;
+}
+
+bool TImportaDaTelematico::Togli(const QStringList& Chiavi) {
+    for (const QString& t : std::as_const(FTabelleImportate))
+        for (const QString& c : Chiavi)
+            if (UniDB->EseguiSQLValori(QStringLiteral("delete from ") + t +
+                                           QStringLiteral(" where key1 = ''"),
+                                       {c}, QStringLiteral("Porting"), true) < 0)
+                return false;
+    return true;
+}
+
+std::optional<QStringList> TImportaDaTelematico::DichiarazioniPresenti() {
+    const QStringList Chiavi = ChiaviImportate();
+    if (Chiavi.isEmpty())
+        return QStringList{};
+    // Compared by the current tables' column, on the left: as the rest of the program compares keys.
+    QStringList Presenti;
+    for (int IdRes : IdResTabelleCorrenti())
+        Presenti << QStringLiteral("exists (select 1 from ") + GetNomeTabellaDaIdRes(IdRes) +
+                        QStringLiteral(" c where c.key1 = i.key1)");
+    if (Presenti.isEmpty())
+        return QStringList{};
+    const TQueryAperta q(EseguiQuery(QStringLiteral("select key1 from (") +
+                                     Chiavi.join(QStringLiteral(" union ")) + QStringLiteral(") i where ") +
+                                     Presenti.join(QStringLiteral(" or "))));
+    if (!q)
+        return std::nullopt;
+    QStringList r;
+    for (q->First(); !q->Eof(); q->Next())
+        r << q->Fields(0)->AsString();
+    OrdinaChiavi(r);
+    return r;
+}
+
+std::optional<int> TImportaDaTelematico::DichiarazioniImportate() {
+    const QStringList Chiavi = ChiaviImportate();
     if (Chiavi.isEmpty())
         return 0;
     const TQueryAperta q(EseguiQuery(QStringLiteral("select count(*) from (") + Chiavi.join(QStringLiteral(" union ")) +
@@ -442,17 +486,22 @@ bool TImportaDaTelematico::RestoreTabelleAnnoCorrente() {
     bool Ok = true;
     try {
         // The imported returns: every key1 of the workbooks, whatever tables they came with. A
-        // return's old rows go also from the tables its workbooks lack.
-        QStringList Chiavi;
+        // return's old rows go also from the tables its workbooks lack. The key is compared by last year's
+        // table's column, on the left: the copy made by a select keeps the column's type but, on SQLite, not
+        // its comparison without regard to case, and a key spelt otherwise in the workbook would keep the old
+        // rows there and not here.
+        QStringList Condizioni;
         for (const QString& t : std::as_const(FTabelleImportate))
-            Chiavi << QStringLiteral("select key1 from ") + t;
-        const QString Importate = Chiavi.join(QStringLiteral(" union "));
+            Condizioni << QStringLiteral("exists (select 1 from ") + t +
+                              QStringLiteral(" i where i.key1 = %1.key1)");
+        const QString Importate = Condizioni.join(QStringLiteral(" or "));
         // The copies the backup made, and only those.
         for (const QString& Tabella : std::as_const(FCopieCorrenti)) {
             Riga(RigaRestoreCorrente, QStringLiteral("Restore tabelle anno corrente: ") + Tabella);
             const QString Copia = PrefissoAnnoCorrente + Tabella;
             if ((!Importate.isEmpty() &&
-                 !EseguiSQL(QStringLiteral("delete from ") + Copia + QStringLiteral(" where key1 in (") + Importate + u')')) ||
+                 !EseguiSQL(QStringLiteral("delete from ") + Copia + QStringLiteral(" where ") +
+                            QString(Importate).replace(QStringLiteral("%1"), Copia))) ||
                 !Accoda(Copia, Tabella) || !Elimina(Copia)) {
                 Ok = false;
                 break;
@@ -512,6 +561,38 @@ private:
     QString FTabellaAU;
 };
 
+// The answers to the question about the returns the porting would replace.
+enum class TSceltaPresenti { Sostituisci, SoloAltri, Annulla };
+
+// Whether the return Chiave is the one selected in this program's panel.
+bool Selezionata(const QString& Chiave) {
+    return !PrgConf.CurrDich.CodFiscEsteso.isEmpty() &&
+           Chiave.compare(PrgConf.CurrDich.CodFiscEsteso, Qt::CaseInsensitive) == 0;
+}
+
+// A return of a list the porting says, marked when it is the one selected in this program.
+QString RigaPresente(const QString& Chiave) {
+    return Selezionata(Chiave) ? Chiave + QStringLiteral(" (selezionato in questa postazione)") : Chiave;
+}
+
+TSceltaPresenti ChiediPresenti(const QStringList& Presenti) {
+    QStringList Righe{QStringLiteral(
+        "Dichiarazioni già presenti nell'anno corrente, che il porting sostituirebbe per intero:")};
+    for (const QString& c : Presenti)
+        Righe << RigaPresente(c);
+    Righe << QString() << QStringLiteral("Sostituirle, oppure importare solo gli altri dichiaranti?");
+    switch (ViewQueryMessaggioRigheEtichette(
+        Righe, QStringLiteral("Porting da XLS"), mtConfirmation, {mbYes, mbNo, mbCancel}, mbNo,
+        {QStringLiteral("&Sostituisci"), QStringLiteral("Solo gli &altri"), QStringLiteral("&Annulla")})) {
+    case mrYes:
+        return TSceltaPresenti::Sostituisci;
+    case mrNo:
+        return TSceltaPresenti::SoloAltri;
+    default:
+        return TSceltaPresenti::Annulla;
+    }
+}
+
 } // namespace
 
 bool ImportazioneDaTelematico(const QString& Cartella) {
@@ -529,19 +610,31 @@ bool ImportazioneDaTelematico(const QString& Cartella) {
     bool Ok = false;
     QStringList NonImportati;
     TDichiarazioniEscluse Escluse;
+    QStringList Mantenute, Sostituite;
     std::optional<int> Importate;
     try {
         if (!StartLock({}, ltFull, QStringLiteral("Porting in corso..."), true))
             return false;
         const TSessionePorting Sessione;
         TImportaDaTelematico Importazione(Percorso + QStringLiteral("*.xls"));
-        if (InizioTransazione() && Importazione.BackupTabelleAnnoPrecedente() && Importazione.LeggiFileXls() &&
-            Importazione.EscludiVerificate()) {
-            Importazione.RicompattaElementiTabelleAnnoPrecedente();
-            Importate = Importazione.DichiarazioniImportate();
-            Ok = Importate && Importazione.BackupTabelleAnnoCorrente() && Importazione.Importa() &&
-                 Importazione.RestoreTabelleAnnoCorrente() && Importazione.RestoreTabelleAnnoPrecedente() &&
-                 ConsolidaTransazione();
+        std::optional<QStringList> Presenti;
+        if (InizioTransazione() && Importazione.BackupTabelleAnnoPrecedente() &&
+            Importazione.LeggiFileXls() && Importazione.EscludiVerificate() &&
+            (Presenti = Importazione.DichiarazioniPresenti())) {
+            // Nothing is replaced before the user says so.
+            const TSceltaPresenti Scelta =
+                Presenti->isEmpty() ? TSceltaPresenti::Sostituisci : ChiediPresenti(*Presenti);
+            if (Scelta == TSceltaPresenti::SoloAltri)
+                Mantenute = *Presenti;
+            else
+                Sostituite = *Presenti;
+            if (Scelta != TSceltaPresenti::Annulla && Importazione.Togli(Mantenute)) {
+                Importazione.RicompattaElementiTabelleAnnoPrecedente();
+                Importate = Importazione.DichiarazioniImportate();
+                Ok = Importate && Importazione.BackupTabelleAnnoCorrente() && Importazione.Importa() &&
+                     Importazione.RestoreTabelleAnnoCorrente() &&
+                     Importazione.RestoreTabelleAnnoPrecedente() && ConsolidaTransazione();
+            }
         }
         NonImportati = Importazione.FileNonImportati();
         Escluse = Importazione.Escluse();
@@ -554,9 +647,16 @@ bool ImportazioneDaTelematico(const QString& Cartella) {
     QStringList Righe{QStringLiteral("Operazione di porting completata")};
     if (!NonImportati.isEmpty())
         Righe << QStringLiteral("File senza tabella corrispondente: ") + NonImportati.join(QStringLiteral(", "));
-    if (!Escluse.Vuota())
-        Righe << QString() << QStringLiteral("Dichiaranti importati: ") + QString::number(*Importate)
-              << ConteggioDichiarazioniEscluse(Escluse.Numero()) << Escluse.Righe();
+    Righe << QString() << QStringLiteral("Dichiaranti importati: ") + QString::number(*Importate)
+          << QStringLiteral("Dichiaranti mantenuti: ") + QString::number(Mantenute.size())
+          << ConteggioDichiarazioniEscluse(Escluse.Numero());
+    for (const QString& c : std::as_const(Sostituite))
+        Righe << QStringLiteral("Dichiarante ") + RigaPresente(c) +
+                     QStringLiteral(": dichiarazione sostituita");
+    for (const QString& c : std::as_const(Mantenute))
+        Righe << QStringLiteral("Dichiarante ") + RigaPresente(c) +
+                     QStringLiteral(": dichiarazione mantenuta, non importato");
+    Righe << Escluse.Righe();
     ViewMessaggio(Righe, {}, Escluse.Vuota() ? mtInformation : mtWarning);
     AggiornaTabellaLookupAnagraficaUnica();
     return true;

@@ -4,10 +4,12 @@
 // each named after its table: row 1 holds the table's column names, every further row one row of
 // the table. The workbooks are loaded into last year's tables, which are then taken over into
 // this year by the product exactly as it takes over its own last year (events 179, 180 per table
-// and 181). A verified return the workbooks bring is left out: it keeps its rows, and the closing
-// message names it. So as not to disturb the data already there, both years' tables are first saved aside
-// ("_2024_" and "_2025_" copies) and emptied; after the take-over the current tables get back the
-// rows of every return that was not imported, and last year's tables are put back as they were.
+// and 181). A ported return is replaced whole. A verified return the workbooks bring is left out: it
+// keeps its rows, and the closing message names it. Returns that already have rows are replaced only
+// when the user says so. So as not to disturb the data already there, both years' tables are first
+// saved aside ("_2024_" and "_2025_" copies) and emptied; after the take-over the current tables get
+// back the rows of every return that was not imported, and last year's tables are put back as they
+// were.
 //
 // The caller runs the steps in their order inside one transaction and rolls it back when one of
 // them answers false: a failed porting changes nothing. Each step reports its own failure.
@@ -41,6 +43,11 @@ public:
     // The rows of verified returns taken out of the loaded workbooks' tables: those returns are not
     // ported and keep every row they have (Escluse). False after a reported failure.
     bool EscludiVerificate();
+    // The returns the workbooks bring whose current return already holds rows, in the workbooks'
+    // spelling; nothing when they could not be read (reported).
+    std::optional<QStringList> DichiarazioniPresenti();
+    // The returns taken out of the loaded workbooks' tables: they are not ported and keep what they have.
+    bool Togli(const QStringList& Chiavi);
     // The element numbers of the imported returns' repeated rows made 1..n again.
     void RicompattaElementiTabelleAnnoPrecedente();
     // This year's return tables saved aside and emptied.
@@ -72,6 +79,8 @@ private:
     TWaitForm* WaitForm = nullptr;
     QStringList ListaTabelleAnnoPrecedente;
     QString PathXLS;
+    // The selects of the imported returns' keys, one per table of FTabelleImportate.
+    QStringList ChiaviImportate() const;
     // Last year's tables that received rows from a workbook: their key1 values are the imported
     // returns.
     QStringList FTabelleImportate;
@@ -84,5 +93,8 @@ private:
 };
 
 // The entry of "Porting da XLS": the folder's workbooks ported under the full lock, in one
-// transaction; without a folder one is asked. True when the porting was committed.
+// transaction; without a folder one is asked. The full lock waits until no other workstation holds
+// a return, and keeps them all from writing while the porting runs. Before anything is replaced the
+// returns that already have rows are listed and the user chooses: replace them, port only the
+// others, or cancel. True when the porting was committed.
 bool ImportazioneDaTelematico(const QString& Cartella);

@@ -141,6 +141,7 @@ TEST_P(TestImportaDaTelematico, PortingDeiSoliRitornatiImportati) {
     Libro("altro.xls", {{"key1"}, {A}});
     const QStringList PrimaA2B = RigheQuery("select key1, n1 from " + RN() + " where key1 <> \"" + A + "\" order by key1");
 
+    RisponditoreTest().AccodaRisultato(RispostaSi);
     ASSERT_TRUE(ImportazioneDaTelematico(Workbook)) << MessaggiMostrati();
     EXPECT_TRUE(DialogoMostrato("Operazione di porting completata")) << MessaggiMostrati();
     EXPECT_TRUE(DialogoMostrato("File senza tabella corrispondente: altro.xls"));
@@ -168,29 +169,89 @@ TEST_P(TestImportaDaTelematico, PortingDeiSoliRitornatiImportati) {
     EndLock({}, ltFull);
 }
 
-// A verified return the workbooks bring is left out: every row it has stays as it was, the others
-// are ported, and the closing message names it with what to do and counts both.
-TEST_P(TestImportaDaTelematico, UnaDichiarazioneVerificataNonEPortata) {
+// Before anything is replaced the returns that already have rows are listed and the user chooses:
+// replace them, port only the others, or cancel. A verified return is left out whole in the same
+// run and named; the return selected in this program is asked about and ported as any other, and
+// said; the closing message counts ported, kept and left out.
+TEST_P(TestImportaDaTelematico, DichiarazioniPresentiEVerificate) {
     ASSERT_TRUE(SetDichiarazioneVerificata(B, true, true));
-    Libro("zov_2024_rn.xls", {{"key1", "n1"}, {A, "7"}, {B, "8"}});
-    // Every row of B's return in the tables the porting empties and fills again.
-    const auto RigheDiB = [&] {
+    // A, selected in this program's panel.
+    PrgConf.CurrDich.CodFiscReale = PrgConf.CurrDich.CodFiscEsteso = A;
+    ASSERT_TRUE(
+        StartLock(A, ltShareKey, QStringLiteral("Identificativo già in uso dallo stato quadri"), false));
+    // A key spelt in small letters is the same return.
+    Libro("zov_2024_rn.xls", {{"key1", "n1"}, {A.toLower(), "7"}, {B, "8"}, {C, "9"}});
+    const auto RigheDi = [&](const QString& Chiave) {
         QStringList r;
-        for (const QString& t : {Tabella(Corrente, 3), RN(), Tabella(Corrente, 10), Tabella(Corrente, 74)})
-            r << RigheQuery("select * from " + t + " where key1 = \"" + B + "\"").join(u';');
+        for (int IdRes : TImportaDaTelematico::IdResTabelleCorrenti())
+            r << RigheQuery("select * from " + Tabella(Corrente, IdRes) + " where key1 = \"" + Chiave +
+                            "\" order by 1, 2")
+                     .join(u';');
         return r;
     };
-    const QStringList PrimaB = RigheDiB();
+    const QStringList PrimaA = RigheDi(A), PrimaB = RigheDi(B);
+    const QString Domanda =
+        "Dichiarazioni già presenti nell'anno corrente, che il porting sostituirebbe per intero:\r\n" +
+        A.toLower() + " (selezionato in questa postazione)\r\n";
 
-    ASSERT_TRUE(ImportazioneDaTelematico(Workbook)) << MessaggiMostrati();
-    EXPECT_TRUE(DialogoMostrato("Operazione di porting completata\r\n\r\nDichiaranti importati: 1\r\n"
-                                "Dichiaranti esclusi: 1\r\nDichiarante " + B +
-                                ": verificata: togliere la spunta per importare"))
-        << MessaggiMostrati();
-    EXPECT_EQ(RigheQuery("select key1, n1 from " + RN() + " where key1 = \"" + A + "\""), QStringList{A + "|7"});
-    EXPECT_EQ(RigheDiB(), PrimaB);
+    const struct {
+        const char* Caso;
+        int Risposta;
+        bool Riuscito;
+        QStringList Chiusura; // its lines, in order
+        QStringList RNA;      // A's row of RN afterwards
+    } casi[] = {
+        {"Annulla", RispostaNo + 1, false, {}, {A + "|1"}},
+        {"Esc", RispostaEsc, false, {}, {A + "|1"}},
+        {"solo gli altri",
+         RispostaNo,
+         true,
+         {"Operazione di porting completata", "", "Dichiaranti importati: 1", "Dichiaranti mantenuti: 1",
+          "Dichiaranti esclusi: 1",
+          "Dichiarante " + A.toLower() +
+              " (selezionato in questa postazione): dichiarazione mantenuta, non importato",
+          "Dichiarante " + B + ": verificata: togliere la spunta per importare"},
+         {A + "|1"}},
+        {"sostituisci",
+         RispostaSi,
+         true,
+         {"Operazione di porting completata", "", "Dichiaranti importati: 2", "Dichiaranti mantenuti: 0",
+          "Dichiaranti esclusi: 1",
+          "Dichiarante " + A.toLower() + " (selezionato in questa postazione): dichiarazione sostituita",
+          "Dichiarante " + C + ": dichiarazione sostituita",
+          "Dichiarante " + B + ": verificata: togliere la spunta per importare"},
+         {A.toLower() + "|7"}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Caso);
+        RisponditoreTest().Azzera();
+        RisponditoreTest().AccodaRisultato(c.Risposta);
+        const QStringList Prima = Fotografia();
+        EXPECT_EQ(ImportazioneDaTelematico(Workbook), c.Riuscito) << MessaggiMostrati();
+        ASSERT_FALSE(TestiDialoghi().isEmpty());
+        EXPECT_TRUE(TestiDialoghi().first().startsWith(Domanda)) << MessaggiMostrati();
+        EXPECT_FALSE(TestiDialoghi().first().contains(B)) << MessaggiMostrati();
+        if (!c.Riuscito) {
+            EXPECT_EQ(TestiDialoghi().size(), 1) << MessaggiMostrati();
+            EXPECT_EQ(Fotografia(), Prima);
+        } else {
+            EXPECT_EQ(TestiDialoghi().last().split(QStringLiteral("\r\n")), c.Chiusura) << MessaggiMostrati();
+        }
+        EXPECT_EQ(RigheQuery("select key1, n1 from " + RN() + " where key1 = \"" + A + "\""), c.RNA);
+        if (QString(c.Caso) == QLatin1String("solo gli altri")) {
+            EXPECT_EQ(RigheDi(A), PrimaA);
+            EXPECT_EQ(RigheQuery("select key1, n1 from " + RN() + " where key1 = \"" + C + "\""),
+                      QStringList{C + "|9"});
+        }
+        EXPECT_EQ(RigheDi(B), PrimaB);
+        EXPECT_EQ(Copie(), QStringList());
+    }
+    // Its own selection is this program's again.
+    EXPECT_EQ(TitolareLockChiave(A), QString());
     EXPECT_TRUE(IsDichiarazioneVerificata(B));
-    EXPECT_EQ(Copie(), QStringList());
+    EndLock(A, ltShareKey);
+    PrgConf.CurrDich.CodFiscReale.clear();
+    PrgConf.CurrDich.CodFiscEsteso.clear();
 }
 
 // Without the once-only marks (the start-up take-over never completed) the porting takes the
@@ -203,6 +264,7 @@ TEST_P(TestImportaDaTelematico, SenzaMarcheRateEFamiliariUnaVolta) {
     Libro(Tabella(Precedente, 72) + ".xls", {{"key1", "key2", "gd001004", "nfigli"}, {A, 1.0, B, "1"}});
     Libro(Tabella(Precedente, 74) + ".xls", {{"key1", "key2", "anno", "numerorata", "imp_rata"}, {A, 1.0, "2024", "1", "50"}});
 
+    RisponditoreTest().AccodaRisultato(RispostaSi);
     ASSERT_TRUE(ImportazioneDaTelematico(Workbook)) << MessaggiMostrati();
     EXPECT_EQ(RigheQuery("select key2, rata10 from " + Tabella(Corrente, 71) + " where key1 = \"" + A + "\""),
               QStringList{"1|4"});
@@ -275,8 +337,9 @@ TEST_P(TestImportaDaTelematico, ControlliDeiWorkbook) {
     EXPECT_EQ(Fotografia(), Prima);
 }
 
-// The product's take-over failing half way, and another workstation's lock that the user gives
-// up waiting for: nothing changes, no copy is left, the workbooks stay and the lock is free.
+// The product's take-over failing half way, and a return the workbooks bring that another
+// workstation holds, whose lock the user gives up waiting for: nothing changes, no copy is left, the
+// workbooks stay and the lock is free.
 TEST_P(TestImportaDaTelematico, PortingFallitoNonCambiaNulla) {
     Libro("zov_2024_rn.xls", {{"key1", "n1"}, {A, "4"}, {C, "5"}});
     const QStringList Prima = Fotografia();
@@ -299,22 +362,29 @@ TEST_P(TestImportaDaTelematico, PortingFallitoNonCambiaNulla) {
     ASSERT_TRUE(StartLock({}, ltFull, QStringLiteral("prova"), false));
     EndLock({}, ltFull);
 
-    // Another workstation at work: the wait for the full lock, given up.
+    // Another workstation has open a return the workbooks bring: the wait for the full lock names
+    // the return and its holder, and given up it writes nothing.
     HandleEventApp = OnProgramEvent;
+    Libro("zov_2024_rn.xls", {{"key1", "n1"}, {A, "4"}, {B, "8"}, {C, "5"}});
     TLockPeer Altra({Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
                     QStringLiteral("bianchi"), QStringLiteral("pc-altro"), PrgConf.FileSemaforo.NomeFile);
     ASSERT_EQ(Altra.Comando(QStringLiteral("init")), 1);
     ASSERT_EQ(Altra.Comando("start key " + B + " Modifica"), lrPreso);
     RisponditoreTest().Azzera();
     bool Atteso = false;
+    QStringList Occupanti;
     RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
         Atteso = t.LockType == ltFull;
+        Occupanti = t.Righe();
         RisponditoreTest().AccodaRisultato(RispostaSi);
         EXPECT_TRUE(t.Interrompi(TTentativi::RisultatoAbort));
     });
     EXPECT_FALSE(ImportazioneDaTelematico(Workbook));
     EXPECT_TRUE(Atteso);
+    EXPECT_EQ(Occupanti.mid(0, 4), (QStringList{"Identificativo=" + B, "Dettaglio=Modifica", "Nome utente=bianchi",
+                                                "Computer=pc-altro"}));
     EXPECT_EQ(Fotografia(), Prima);
+    EXPECT_EQ(Copie(), QStringList());
     ASSERT_EQ(Altra.Comando("end key " + B), 1);
 }
 
