@@ -919,6 +919,19 @@ TEST_P(TestLocks, AWriteNeedsThisProcesssOwnEntryAndALostKeyStaysLostUntilTakenA
     EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
 }
 
+// A look at the list leaves nothing open on the store: another program writes it meanwhile, and
+// the next lock after that write is taken at the first attempt.
+TEST_P(TestLocks, ALookLeavesTheStoreFreeForTheFirstLockAfterAnotherProgramWrote) {
+    const QString Chiave = QStringLiteral("RSSMRA80A01H501U");
+    ASSERT_TRUE(StartLock(Chiave, ltShareKey, QStringLiteral("Stato quadri"), false));
+    ASSERT_EQ(TitolareLockChiave(Chiave), QString());
+    ASSERT_EQ(TitolareLockChiave(Chiave), QString());
+
+    auto a = AvviaPeer();
+    ASSERT_EQ(a->Comando(QStringLiteral("start key K2 Modifica")), lrPreso);
+    EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K3"), {}, 0), lrPreso);
+}
+
 // ---------------------------------------------------------------------------------------------
 // An outage and a restart of the server (DatabaseTest::InterrompiServer, RiavviaServer), on a
 // server of each test's own.
