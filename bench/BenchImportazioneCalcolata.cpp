@@ -125,7 +125,7 @@ bool Importa(int Percorso, int Passo, const QString& File, int Dichiarazioni) {
         return r.Importa(File);
     bool riuscita = r.RipresaDaAscii(File, 1);
     for (int i = 0; i < Dichiarazioni; ++i)
-        riuscita = CalcolaQuadriScritti(Codice(Passo, i), {IdResFrontespizio, IdResRC}).isEmpty() && riuscita;
+        riuscita = CalcolaQuadriScritti(Codice(Passo, i), {IdResFrontespizio, IdResRC}).Vuoto() && riuscita;
     return riuscita;
 }
 

@@ -595,7 +595,7 @@ bool AggiungiDaElencoImmobili(const TTipoImmobili& Tipo, const QString& CodFisc,
         return false;
     // The rows are the return's, computed as the mask's save computes them, and what reads them
     // follows as when the mask closes (a mask open on them reloads the current element itself).
-    const QStringList nonCalcolati = CalcolaQuadriScritti(CodFisc, {IdRes});
+    const TEsitoQuadriScritti calcolo = CalcolaQuadriScritti(CodFisc, {IdRes});
     AggiornaMaschera(IdRes, massimo);
     QStringList esito{QStringLiteral("Operazione di importazione completata"),
                       QStringLiteral("Totale elementi aggiunti: ") + QString::number(righe.size())};
@@ -603,10 +603,10 @@ bool AggiungiDaElencoImmobili(const TTipoImmobili& Tipo, const QString& CodFisc,
     // area): the parcels left without one are named, each to be completed before its IMU is
     // computed. A failed read was reported by the routine.
     const QStringList senzaTipo = Tipo.Fabbricati ? QStringList{} : TerreniSenzaTipoImu(CodFisc).value_or(QStringList{});
-    for (const QStringList& parte : {senzaTipo, nonCalcolati})
+    for (const QStringList& parte : {senzaTipo, calcolo.NonCalcolati, calcolo.Avvisi})
         if (!parte.isEmpty())
             esito << QString() << parte;
-    ViewMessaggio(esito, {}, senzaTipo.isEmpty() && nonCalcolati.isEmpty() ? mtInformation : mtWarning);
+    ViewMessaggio(esito, {}, senzaTipo.isEmpty() && calcolo.Vuoto() ? mtInformation : mtWarning);
     return true;
 }
 

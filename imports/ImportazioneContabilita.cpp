@@ -4,6 +4,7 @@
 #include "framework/LibMsgMemoForm.h"
 #include "framework/LibVer.h"
 #include "imports/KRipresaAscii.h"
+#include "shell/LibServiziEsterni.h"
 #include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibStatoCompilazione.h"
 
@@ -60,6 +61,12 @@ QStringList ParteNonCalcolati(const QStringList& NonCalcolati) {
     return QStringList{QStringLiteral("Dichiarazioni importate con quadri non calcolati, segnati \"Da ricalcolare\":"),
                        QString()} +
            NonCalcolati;
+}
+
+QStringList ParteAvvisi(const QStringList& Avvisi) {
+    if (Avvisi.isEmpty())
+        return {};
+    return QStringList{QStringLiteral("Avvisi del calcolo dei quadri importati:"), QString()} + Avvisi;
 }
 
 QString TitoloChiusura(const QString& Titolo, bool Escluse, bool DaRicalcolare) {
@@ -147,8 +154,8 @@ bool ImportazioneFromContabilita() {
     const qsizetype Intestazione = SenzaFrontespizio.size();
     TFileNonImportati Esito;
     QStringList DaCompletare;
-    // The returns whose sections could not all be computed after their import.
-    QStringList NonCalcolati;
+    // What the computation of the sections imported left: returns not computed whole, warnings.
+    TEsitoQuadriScritti Calcolo;
     TRipresaAscii Ripresa;
 
     const QStringList Dichiarazioni = FileDaImportare(Cartella, EstensioneDichiarazioni());
@@ -163,7 +170,7 @@ bool ImportazioneFromContabilita() {
                                      [&, IdRes = IdRes] { return Ripresa.RipresaDaAsciiPerAU(Compagno, IdRes); }, Ripresa);
             }
             // Once the cards are in too: the computations read them.
-            AggiungiParte(NonCalcolati, Ripresa.CalcolaQuadriImportati());
+            Calcolo.Aggiungi(Ripresa.CalcolaQuadriImportati());
         }
         ChiudiFormAttesa();
     }
@@ -175,7 +182,7 @@ bool ImportazioneFromContabilita() {
             for (const QString& f : Iva) {
                 if (EsisteFrontespizio(QFileInfo(f).completeBaseName())) {
                     ImportaEdElimina(Esito, DaCompletare, f, [&] { return Ripresa.RipresaDaAscii(f, 2); }, Ripresa);
-                    AggiungiParte(NonCalcolati, Ripresa.CalcolaQuadriImportati());
+                    Calcolo.Aggiungi(Ripresa.CalcolaQuadriImportati());
                 } else
                     SenzaFrontespizio << f;
             }
@@ -189,8 +196,9 @@ bool ImportazioneFromContabilita() {
     const QStringList Falliti = Esito.Righe();
     AggiungiParte(Messaggio, Falliti);
     AggiungiParte(Messaggio, DaCompletare);
-    AggiungiParte(Messaggio, ParteNonCalcolati(NonCalcolati));
+    AggiungiParte(Messaggio, ParteNonCalcolati(Calcolo.NonCalcolati));
+    AggiungiParte(Messaggio, ParteAvvisi(Calcolo.Avvisi));
     if (!Messaggio.isEmpty())
         ViewMsgMemoList(&Messaggio, QStringLiteral("Attenzione"));
-    return Falliti.isEmpty() && NonCalcolati.isEmpty();
+    return Falliti.isEmpty() && Calcolo.NonCalcolati.isEmpty();
 }

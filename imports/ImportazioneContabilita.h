@@ -16,6 +16,10 @@ void AggiungiParte(QStringList& Messaggio, const QStringList& Parte);
 // The part of a start-up import's closing message that names the returns imported whose sections
 // could not all be computed, from their lines; empty for none.
 QStringList ParteNonCalcolati(const QStringList& NonCalcolati);
+// The part of an import's closing message that names the returns imported whose sections were all
+// computed but whose computations warned of something, with the warnings; empty for none. Nothing
+// of them is left to recalculate.
+QStringList ParteAvvisi(const QStringList& Avvisi);
 
 // The heading of an import's closing message: Titolo, then what the run leaves to the user (the
 // verified returns it left out, the sections to recalculate) when it leaves something.

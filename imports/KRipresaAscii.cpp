@@ -410,7 +410,7 @@ QString TRipresaAscii::ScriviElemento(TScrittoreImportazione& S, const TElemento
     return Key1;
 }
 
-QStringList TRipresaAscii::CalcolaQuadriImportati() const {
+TEsitoQuadriScritti TRipresaAscii::CalcolaQuadriImportati() const {
     return CalcolaQuadriScrittiInSerie(FQuadriScritti, [this](int Fatti, int Totale) {
         Avanza(Totale, Fatti);
         return !Interrotta || !Interrotta();
@@ -536,12 +536,16 @@ bool TRipresaAscii::Importa(const QString& NomeFile) {
     }
     // The returns written are computed as their windows' saves would, whatever else went wrong.
     MostraFase(QStringLiteral(" Elaborazione in corso: calcolo dei quadri    "));
-    const QStringList NonCalcolati = CalcolaQuadriImportati();
+    const TEsitoQuadriScritti Calcolo = CalcolaQuadriImportati();
+    const QStringList& NonCalcolati = Calcolo.NonCalcolati;
     // The bar ends full, however many returns there were to compute.
     Avanza(1, 1);
     MostraFase({});
     if (!NonCalcolati.isEmpty())
         Resoconto << QString() << NonCalcolati;
+    // A warning leaves nothing to recalculate: said as one, apart.
+    if (!Calcolo.Avvisi.isEmpty())
+        Resoconto << QString() << ParteAvvisi(Calcolo.Avvisi);
     // The cards brought in are named under the taxpayer box as a typed card is.
     AggiornaTabellaLookupAnagraficaUnica();
     const bool Completa = FEscluse.Vuota() && NonCalcolati.isEmpty();

@@ -18,6 +18,7 @@
 // shows a message except Importa, the click of the import window.
 
 #include "shell/LibDichiarazioniVerificate.h"
+#include "shell/LibServiziEsterni.h"
 
 #include <QHash>
 #include <QSet>
@@ -80,11 +81,11 @@ public:
     // The returns the last RipresaDaAscii, and the cards after it, left out as verified.
     const TDichiarazioniEscluse& Escluse() const { return FEscluse; }
     // The sections the last RipresaDaAscii wrote, computed as their windows' saves compute them;
-    // run once the registry cards are in too, which the computations read. The lines of each
-    // return whose sections could not all be computed (left "Da ricalcolare"), for the closing
-    // message; empty when all were. The bar moves return by return; a stop ("Interrotta") leaves
-    // the returns not yet computed "Da ricalcolare", and the lines say which.
-    QStringList CalcolaQuadriImportati() const;
+    // run once the registry cards are in too, which the computations read. For the closing message,
+    // the returns whose sections could not all be computed (left "Da ricalcolare") and apart what
+    // the computations warned of; empty when all went well. The bar moves return by return; a stop
+    // ("Interrotta") leaves the returns not yet computed "Da ricalcolare", and the lines say which.
+    TEsitoQuadriScritti CalcolaQuadriImportati() const;
 
 private:
     struct TElementoPronto;

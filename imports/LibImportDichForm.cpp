@@ -526,7 +526,7 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
     FErroreFile.clear();
     FDettagliErroreFile.clear();
     FTerreniSenzaTipo.clear();
-    FNonCalcolati.clear();
+    FCalcolo = {};
     std::optional<QStringList> Tabelle = CaricaTabelleXml(FCartella);
     bool Fallita = !Tabelle;
     // Which tables exist and how each is made is read once for the whole run.
@@ -588,7 +588,7 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
         }
         ++Importati;
         VerificaTerreni(*Nuovo, *Tabelle);
-        AggiungiParte(FNonCalcolati, CalcolaQuadriScritti(*Nuovo, IdResDaNomiTabelle(*Tabelle)));
+        FCalcolo.Aggiungi(CalcolaQuadriScritti(*Nuovo, IdResDaNomiTabelle(*Tabelle)));
     }
     const bool Interrotto = FInterrompi || Elenco.InterrompiOperazione();
     Elenco.Termina();
@@ -600,7 +600,10 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
     AggiornaTabellaLookupAnagraficaUnica();
     // "Interrotta" only when the user stopped it; a failure is said as one, with the file it
     // stopped on when a file was refused.
-    const QStringList NonCalcolati = FNonCalcolati.isEmpty() ? QStringList{} : QStringList{QString()} + FNonCalcolati;
+    const QStringList NonCalcolati =
+        FCalcolo.NonCalcolati.isEmpty() ? QStringList{} : QStringList{QString()} + FCalcolo.NonCalcolati;
+    // A warning leaves nothing to recalculate: said as one, apart.
+    const QStringList Avvisi = FCalcolo.Avvisi.isEmpty() ? QStringList{} : QStringList{QString()} + ParteAvvisi(FCalcolo.Avvisi);
     // The returns left out as verified, named with the count of those imported.
     const QStringList Esclusi = Escluse.Vuota() ? QStringList{}
                                                 : QStringList{QString(), QStringLiteral("Dichiaranti importati: ") +
@@ -609,13 +612,13 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
                                                       Escluse.Righe();
     if (Fallita)
         ViewMessaggioDettagli(QStringList{QStringLiteral("Importazione non completata")} + FErroreFile + FScartate +
-                                  Esclusi + FTerreniSenzaTipo + NonCalcolati,
+                                  Esclusi + FTerreniSenzaTipo + NonCalcolati + Avvisi,
                               FDettagliErroreFile);
     else
         ViewMessaggio(QStringList{Interrotto ? QStringLiteral("Operazione interrotta")
                                              : TitoloChiusura(QStringLiteral("Operazione completata"), !Escluse.Vuota(),
                                                               !NonCalcolati.isEmpty())} +
-                          FScartate + Esclusi + FTerreniSenzaTipo + NonCalcolati,
+                          FScartate + Esclusi + FTerreniSenzaTipo + NonCalcolati + Avvisi,
                       {}, NonCalcolati.isEmpty() && Escluse.Vuota() ? mtInformation : mtWarning);
     FInterrompi = false;
     return !Interrotto && !Fallita && NonCalcolati.isEmpty() && Escluse.Vuota();

@@ -12,6 +12,7 @@
 // windows' saves compute them.
 
 #include "imports/LibElencoSelezione.h"
+#include "shell/LibServiziEsterni.h"
 
 #include <QDialog>
 #include <QSet>
@@ -97,8 +98,9 @@ private:
     QStringList FScartate;
     // The parcels of the run's returns left without their kind, a block each, blank lines between.
     QStringList FTerreniSenzaTipo;
-    // The run's returns whose sections could not all be computed, a block each, blank lines between.
-    QStringList FNonCalcolati;
+    // What the computation of the run's returns said: those whose sections could not all be
+    // computed, and apart the warnings, a block each, blank lines between.
+    TEsitoQuadriScritti FCalcolo;
     // The file the last load refused and why (the lines of the message, the reader's own words).
     QStringList FErroreFile;
     QString FDettagliErroreFile;

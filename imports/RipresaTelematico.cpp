@@ -186,7 +186,7 @@ void testconformitatelematico(qint64 Dimensione) {
 bool TRipresaTelematico::RipresaDaMorvelant(const QString& NomeFile, const QString& siglatel, const QString& cf) {
     Q_UNUSED(siglatel);
     FErrore.clear();
-    FNonCalcolati.clear();
+    FCalcolo = {};
     FQuadriNonImportati.clear();
     FEsclusa = false;
     if (NomeFile.isEmpty())
@@ -295,7 +295,7 @@ void TRipresaTelematico::Importa(const QString& NomeFile, const QString& cf) {
     if (!Salvato)
         throw ECausaNota({QStringLiteral("Salvataggio della dichiarazione non riuscito")});
     FQuadriNonImportati = QuadriSenzaMappa(ValoriDettagli, MappeFile);
-    FNonCalcolati = CalcolaQuadriScritti(cf, Quadri);
+    FCalcolo = CalcolaQuadriScritti(cf, Quadri);
 }
 
 void TRipresaTelematico::SalvaAnagraficaDaTelematico(TScrittoreImportazione& S, const QByteArray& Frontespizio,
@@ -391,7 +391,7 @@ bool KRipresaAscii::ImportazioneFromContabilita() {
     TFileNonImportati Esito;
     TRipresaTelematico Ripresa;
     // The returns whose sections could not all be computed after their import.
-    QStringList NonCalcolati;
+    TEsitoQuadriScritti Calcolo;
     // The files imported with sections no map brings in, each with those sections.
     QStringList Parziali;
     for (const QString& f : File) {
@@ -404,7 +404,7 @@ bool KRipresaAscii::ImportazioneFromContabilita() {
             Esito.Lascia(f, {RigaDichiarazioneVerificata(cf)});
         } else {
             Esito.Elimina(f);
-            AggiungiParte(NonCalcolati, Ripresa.NonCalcolati());
+            Calcolo.Aggiungi(Ripresa.Calcolo());
             if (!Ripresa.QuadriNonImportati().isEmpty())
                 Parziali << f << QStringLiteral("    quadri non importati: ") +
                                      Ripresa.QuadriNonImportati().join(QStringLiteral(", "));
@@ -412,7 +412,7 @@ bool KRipresaAscii::ImportazioneFromContabilita() {
     }
     ChiudiFormAttesa();
     QStringList Messaggio = Esito.Righe();
-    const bool Completa = Messaggio.isEmpty() && NonCalcolati.isEmpty();
+    const bool Completa = Messaggio.isEmpty() && Calcolo.NonCalcolati.isEmpty();
     if (!Parziali.isEmpty())
         AggiungiParte(Messaggio, QStringList{QStringLiteral("Dai file telematici indicati sono stati importati solo i "
                                                             "quadri ") +
@@ -421,7 +421,8 @@ bool KRipresaAscii::ImportazioneFromContabilita() {
                                                                 "file sono stati eliminati."),
                                              QString()} +
                                      Parziali);
-    AggiungiParte(Messaggio, ParteNonCalcolati(NonCalcolati));
+    AggiungiParte(Messaggio, ParteNonCalcolati(Calcolo.NonCalcolati));
+    AggiungiParte(Messaggio, ParteAvvisi(Calcolo.Avvisi));
     if (!Messaggio.isEmpty())
         ViewMsgMemoList(&Messaggio, QStringLiteral("Attenzione"));
     return Completa;

@@ -12,6 +12,8 @@
 // sections of a file that no map covers are not brought in, and the one message at start says
 // which.
 
+#include "shell/LibServiziEsterni.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -67,9 +69,9 @@ public:
     const QStringList& QuadriNonImportati() const { return FQuadriNonImportati; }
     const QStringList& Errore() const { return FErrore; }
     const QString& DettagliErrore() const { return FDettagli; }
-    // The lines of the return just imported whose sections could not all be computed as their
-    // windows' saves compute them (left "Da ricalcolare"); empty when all were.
-    const QStringList& NonCalcolati() const { return FNonCalcolati; }
+    // What the computation of the return just imported, as its windows' saves compute it, said:
+    // the sections it could not compute (left "Da ricalcolare") and apart its warnings.
+    const TEsitoQuadriScritti& Calcolo() const { return FCalcolo; }
 
 private:
     void Importa(const QString& NomeFile, const QString& cf);
@@ -80,7 +82,7 @@ private:
 
     QStringList FErrore;
     QString FDettagli;
-    QStringList FNonCalcolati;
+    TEsitoQuadriScritti FCalcolo;
     QStringList FQuadriNonImportati;
     bool FEsclusa = false;
 };

@@ -772,7 +772,7 @@ struct TEsitoRate {
     int Elaborati = 0;
     int Aggiornati = 0;
     TDichiarazioniEscluse Escluse;
-    QStringList NonCalcolati;
+    TEsitoQuadriScritti Calcolo;
 };
 
 // The step for one ticked return: its instalment numbers from the years, unless it is verified;
@@ -808,7 +808,7 @@ int RideterminaRataElemento(const QString& Key, TEsitoRate& Esito) {
             return 0;
         ++Esito.Aggiornati;
         // The instalments are the section's input: it is computed as its window's save computes it.
-        AggiungiParte(Esito.NonCalcolati, CalcolaQuadriScritti(Key, {IdResRPIIIA}));
+        Esito.Calcolo.Aggiungi(CalcolaQuadriScritti(Key, {IdResRPIIIA}));
     } catch (const EAbort&) {
         throw;
     } catch (...) {
@@ -825,8 +825,9 @@ void MostraEsitoRate(const TEsitoRate& Esito, bool Completata) {
                       QStringLiteral("Dichiaranti aggiornati: ") + QString::number(Esito.Aggiornati)};
     if (!Esito.Escluse.Vuota())
         righe << ConteggioDichiarazioniEscluse(Esito.Escluse.Numero()) << Esito.Escluse.Righe(TViaVerificata::Aggiornamento);
-    AggiungiParte(righe, ParteNonCalcolati(Esito.NonCalcolati));
-    ViewMessaggio(righe, {}, Esito.Escluse.Vuota() && Esito.NonCalcolati.isEmpty() ? mtInformation : mtWarning);
+    AggiungiParte(righe, ParteNonCalcolati(Esito.Calcolo.NonCalcolati));
+    AggiungiParte(righe, ParteAvvisi(Esito.Calcolo.Avvisi));
+    ViewMessaggio(righe, {}, Esito.Escluse.Vuota() && Esito.Calcolo.NonCalcolati.isEmpty() ? mtInformation : mtWarning);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // start-up, of the main window's life and of shutdown reaches the module as a product event.
 
 #include "framework/LibGlobals.h"
+#include "shell/LibServiziEsterni.h"
 
 #include <QList>
 #include <QMap>
@@ -87,17 +88,20 @@ qint32 DopoChiusuraMaschera(qint32 IdRes);
 // the sections Quadri of the return CodFisc, those that hold rows, computed as their windows' saves
 // compute them and followed up as when their windows close, so that each section marks the sections
 // that read it, as a save does. The sections the general recalculation computes whole (RN, RV, RX,
-// Debiti, the frontispiece) are left to it. What could not be computed is marked "Da ricalcolare",
-// never left looking computed. The lines for the path's closing message: the return, the sections
-// not computed and what the computations said; nothing when all went well without a word.
-QStringList CalcolaQuadriScritti(const QString& CodFisc, const QList<int>& Quadri);
+// Debiti) are left to it; the frontispiece of a return the path brought in is computed last, as its
+// save signs the return and ticks the sections filled. A section is computed after the sections its
+// computation reads. What could not be computed is marked "Da ricalcolare", never left looking
+// computed. For the path's closing message: the sections not computed with what was said of them,
+// and apart what the computations of the others warned of; nothing when all went well without a
+// word.
+TEsitoQuadriScritti CalcolaQuadriScritti(const QString& CodFisc, const QList<int>& Quadri);
 // The sections a path wrote into many returns (Quadri, by the return's key), each return computed
 // as CalcolaQuadriScritti computes it, within one series of table locks (TSerieLockTabelle) and one
 // check that this workstation may write them. Avanza is told before each return how many of Totale
 // are done; when it answers false the run stops there, and the returns not yet computed have their
-// sections marked "Da ricalcolare", which the lines say. The lines for the path's closing message,
-// as CalcolaQuadriScritti's.
-QStringList CalcolaQuadriScrittiInSerie(const QMap<QString, QList<int>>& Quadri,
+// sections marked "Da ricalcolare", which the returns not computed say. For the path's closing
+// message, as CalcolaQuadriScritti's.
+TEsitoQuadriScritti CalcolaQuadriScrittiInSerie(const QMap<QString, QList<int>>& Quadri,
                                         const std::function<bool(int Fatti, int Totale)>& Avanza);
 // After a take-over (last year's data, a porting) wrote the table of IdRes for many returns: the
 // section of every return that holds rows there computed as above. What could not be is said in

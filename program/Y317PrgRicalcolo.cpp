@@ -230,88 +230,148 @@ bool CalcolaQuadroRiportato(int IdRes) {
                                           false, {}, false));
     if (!chiavi)
         return false;
-    QStringList righe;
+    TEsitoQuadriScritti esito;
     for (chiavi->First(); !chiavi->Eof(); chiavi->Next())
-        if (const QStringList r = CalcolaQuadriScritti(chiavi->Fields(0)->AsString().trimmed(), {IdRes}); !r.isEmpty())
-            righe << QString() << r;
-    if (righe.isEmpty())
+        esito.Aggiungi(CalcolaQuadriScritti(chiavi->Fields(0)->AsString().trimmed(), {IdRes}));
+    if (esito.Vuoto())
         return true;
-    righe.prepend(QStringLiteral("Dati riportati con quadri non calcolati, segnati \"Da ricalcolare\":"));
+    QStringList righe;
+    for (const auto& [titolo, parte] :
+         {std::pair{QStringLiteral("Dati riportati con quadri non calcolati, segnati \"Da ricalcolare\":"),
+                    &esito.NonCalcolati},
+          std::pair{QStringLiteral("Avvisi del calcolo dei quadri riportati:"), &esito.Avvisi}})
+        if (!parte->isEmpty())
+            righe << (righe.isEmpty() ? QStringList{} : QStringList{QString()}) << titolo << QString() << *parte;
     ViewMsgMemoList(&righe, QStringLiteral("Attenzione"));
-    return false;
+    return esito.NonCalcolati.isEmpty();
 }
 
 namespace {
 
-// The sections of Quadri that a path's computation computes, once each and in order: not those the
-// general recalculation computes whole.
+bool DellaCatena(int IdRes) {
+    return std::find(std::begin(QuadriDellaCatena), std::end(QuadriDellaCatena), IdRes) != std::end(QuadriDellaCatena);
+}
+
+// The sections whose computed rows the computation of IdRes reads.
+QList<int> QuadriLetti(int IdRes) {
+    QList<int> letti;
+    if (ServizioDisponibile(ServiziProgramma().QuadriLettiDalCalcolo) &&
+        !EseguiServizio(&TServiziProgramma::QuadriLettiDalCalcolo, IdRes, letti))
+        letti.clear();
+    return letti;
+}
+
+// The sections of Quadri that a path's computation computes, once each: not those the general
+// recalculation computes whole, except the frontispiece of a return the path brought in, whose save
+// signs the return and ticks the boxes of the sections filled (it reads them all: it comes last).
+// A section comes after the sections its computation reads, as the user saves those first; the
+// others by their number.
 QList<int> QuadriDaCalcolare(const QList<int>& Quadri) {
-    QList<int> quadri;
+    QList<int> scritti;
     for (const int q : Quadri)
-        if (!quadri.contains(q) && std::find(std::begin(QuadriDellaCatena), std::end(QuadriDellaCatena), q) ==
-                                       std::end(QuadriDellaCatena))
-            quadri << q;
-    std::sort(quadri.begin(), quadri.end());
+        if (!scritti.contains(q) && !DellaCatena(q))
+            scritti << q;
+    std::sort(scritti.begin(), scritti.end());
+    QList<int> quadri, inCorso;
+    const std::function<void(int)> aggiungi = [&](int q) {
+        if (quadri.contains(q) || inCorso.contains(q))
+            return;
+        inCorso << q;
+        for (const int letto : QuadriLetti(q))
+            if (scritti.contains(letto))
+                aggiungi(letto);
+        quadri << q;
+    };
+    // One section has no order to keep.
+    if (scritti.size() == 1)
+        quadri = scritti;
+    for (const int q : std::as_const(scritti))
+        aggiungi(q);
+    if (Quadri.contains(IdResFrontespizio))
+        quadri << IdResFrontespizio;
     return quadri;
+}
+
+// The frontispiece computed as its save computes it, on a return it holds a row for.
+bool CalcolaFrontespizio(const QString& CodFisc) {
+    const std::optional<int> righe = RigheDichiarante(CodFisc, IdResFrontespizio);
+    return righe && (*righe == 0 || EseguiServizio(&TServiziProgramma::RicalcolaMascheraFrontespizio));
+}
+
+// A block of lines of the return, under its heading; nothing without lines.
+QStringList BloccoDichiarante(const QString& CodFisc, const QStringList& Righe) {
+    return Righe.isEmpty() ? QStringList{} : QStringList{QStringLiteral("Dichiarante: ") + CodFisc} + Righe;
 }
 
 } // namespace
 
-QStringList CalcolaQuadriScritti(const QString& CodFisc, const QList<int>& Quadri) {
+TEsitoQuadriScritti CalcolaQuadriScritti(const QString& CodFisc, const QList<int>& Quadri) {
     if (CodFisc.isEmpty())
         return {};
     const QList<int> quadri = QuadriDaCalcolare(Quadri);
     // Without the libraries of the sections there is nothing that computes them.
     if (quadri.isEmpty() || !ServizioDisponibile(ServiziProgramma().CalcolaQuadroScritto))
         return {};
-    const QString intestazione = QStringLiteral("Dichiarante: ") + CodFisc;
     // A verified return is read only: nothing of it is computed, and that is said, not passed over.
     if (IsDichiarazioneVerificata(CodFisc))
-        return {intestazione, QStringLiteral("La dichiarazione è verificata: i quadri importati non sono stati "
-                                             "calcolati. Togliere la spunta \"Verificata\" ed eseguire il ricalcolo.")};
+        return {BloccoDichiarante(CodFisc, {QStringLiteral("La dichiarazione è verificata: i quadri importati non sono "
+                                                           "stati calcolati. Togliere la spunta \"Verificata\" ed "
+                                                           "eseguire il ricalcolo.")}),
+                {}};
     QList<int> falliti;
     QList<TAvvisoRaccolto> avvisi;
+    // The section each message was said for, by its place among the messages.
+    QList<int> avvisiDi;
     {
         const TDichiarazioneCorrenteDurante corrente(CodFisc);
         QString quadro;
         // Nobody need stay at the keyboard: what the computations say goes into the caller's message.
         const TRaccoltaAvvisi raccolta([&quadro] { return quadro; });
-        QList<int> calcolati;
-        for (const int q : std::as_const(quadri)) {
+        const auto passo = [&](int q, const std::function<bool()>& Calcola) {
             quadro = Titolo(q);
+            const bool riuscito = Calcola();
+            while (avvisiDi.size() < raccolta.Avvisi().size())
+                avvisiDi << q;
+            if (!riuscito && !falliti.contains(q))
+                falliti << q;
+            return riuscito;
+        };
+        QList<int> calcolati;
+        for (const int q : quadri) {
+            if (q == IdResFrontespizio)
+                continue;
             const std::optional<int> righe = RigheDichiarante(CodFisc, q);
             if (righe && *righe == 0)
                 continue;
-            if (righe && EseguiServizio(&TServiziProgramma::CalcolaQuadroScritto, q))
+            if (passo(q, [&] { return righe && EseguiServizio(&TServiziProgramma::CalcolaQuadroScritto, q); }))
                 calcolati << q;
-            else
-                falliti << q;
         }
         // What the program does when those windows close, once every section is computed.
-        for (const int q : std::as_const(calcolati)) {
-            quadro = Titolo(q);
-            if (!SeguitoChiusuraMaschera(q))
-                falliti << q;
-        }
+        for (const int q : std::as_const(calcolati))
+            passo(q, [q] { return SeguitoChiusuraMaschera(q); });
+        if (quadri.contains(IdResFrontespizio))
+            passo(IdResFrontespizio, [&] { return CalcolaFrontespizio(CodFisc); });
         avvisi = raccolta.Avvisi();
     }
-    QStringList righe;
+    // What a section not computed said is why it was not; what one computed said is a warning.
+    QList<TAvvisoRaccolto> rifiuti, segnalazioni;
+    for (qsizetype i = 0; i < avvisi.size(); ++i)
+        (falliti.contains(avvisiDi.value(i)) ? rifiuti : segnalazioni) << avvisi[i];
+    QStringList nonCalcolati;
     if (!falliti.isEmpty()) {
         QStringList titoli;
         for (const int q : std::as_const(falliti))
             titoli << Titolo(q);
-        righe << QStringLiteral("Quadri non calcolati, restano da ricalcolare: ") + titoli.join(QStringLiteral(", "));
+        nonCalcolati << QStringLiteral("Quadri non calcolati, restano da ricalcolare: ") + titoli.join(QStringLiteral(", "));
         // Never a computed-looking return: the sections stay red until they are computed.
         if (!SegnaQuadriDaRivedere(CodFisc, falliti))
-            righe << QStringLiteral("Non è stato possibile segnarli \"Da ricalcolare\" nello stato di compilazione.");
+            nonCalcolati << QStringLiteral("Non è stato possibile segnarli \"Da ricalcolare\" nello stato di compilazione.");
+        nonCalcolati += RigheAvvisi(rifiuti);
     }
-    righe += RigheAvvisi(avvisi);
-    if (righe.isEmpty())
-        return {};
-    return QStringList{intestazione} + righe;
+    return {BloccoDichiarante(CodFisc, nonCalcolati), BloccoDichiarante(CodFisc, RigheAvvisi(segnalazioni))};
 }
 
-QStringList CalcolaQuadriScrittiInSerie(const QMap<QString, QList<int>>& Quadri,
+TEsitoQuadriScritti CalcolaQuadriScrittiInSerie(const QMap<QString, QList<int>>& Quadri,
                                         const std::function<bool(int Fatti, int Totale)>& Avanza) {
     const int totale = int(Quadri.size());
     // Each table locked once for the run, and the returns' holders looked up once: the lock store
@@ -326,7 +386,7 @@ QStringList CalcolaQuadriScrittiInSerie(const QMap<QString, QList<int>>& Quadri,
     std::optional<TVerificheLette> verifiche;
     if (scrittura)
         verifiche.emplace(Quadri.keys());
-    QStringList righe;
+    TEsitoQuadriScritti esito;
     int fatti = 0;
     for (auto i = Quadri.cbegin(); i != Quadri.cend(); ++i, ++fatti) {
         if (Avanza && !Avanza(fatti, totale)) {
@@ -337,19 +397,15 @@ QStringList CalcolaQuadriScrittiInSerie(const QMap<QString, QList<int>>& Quadri,
                     sospese << (SegnaQuadriDaRivedere(j.key(), quadri)
                                     ? j.key()
                                     : j.key() + QStringLiteral(" (non è stato possibile segnarla \"Da ricalcolare\")"));
-            if (!sospese.isEmpty()) {
-                if (!righe.isEmpty())
-                    righe << QString();
-                righe << QStringLiteral("Calcolo dei quadri interrotto: i quadri importati di queste dichiarazioni "
-                                        "non sono stati calcolati e restano da ricalcolare:")
-                      << sospese;
-            }
-            return righe;
+            if (!sospese.isEmpty())
+                esito.Aggiungi({QStringList{QStringLiteral("Calcolo dei quadri interrotto: i quadri importati di "
+                                                           "queste dichiarazioni non sono stati calcolati e restano "
+                                                           "da ricalcolare:")} +
+                                    sospese,
+                                {}});
+            return esito;
         }
-        const QStringList r = CalcolaQuadriScritti(i.key(), i.value());
-        if (!r.isEmpty() && !righe.isEmpty())
-            righe << QString();
-        righe += r;
+        esito.Aggiungi(CalcolaQuadriScritti(i.key(), i.value()));
     }
-    return righe;
+    return esito;
 }

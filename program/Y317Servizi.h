@@ -11,6 +11,7 @@
 // about); a recomputation, a take-over or an import has nothing to do without its subsystem and
 // answers true. Every entry answers true on success and false on a failure it has reported.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -83,6 +84,11 @@ struct TServiziProgramma {
     // libraries computes. Each library that owns sections puts its own in front of the entry it
     // finds, handing on the others.
     std::function<bool(int IdRes)> CalcolaQuadroScritto;
+    // The sections whose computed rows the computation of IdRes reads (the losses of previous years
+    // read the incomes of RE, RF, RG, RH, RD and LM), into Letti: a path that computes several
+    // sections computes those first, as the user saves them before the section that reads them.
+    // Nothing for a section that reads none. Each library that owns sections answers for its own.
+    std::function<bool(int IdRes, QList<int>& Letti)> QuadriLettiDalCalcolo;
     // The property-tax recomputation of the buildings of the return CodFisc, when their mark
     // says they changed.
     std::function<bool(const QString& CodFisc)> RicalcolaSeImmobiliVariati;
@@ -234,6 +240,7 @@ template <typename T, typename F> void PerOgniServizioProgramma(T& Servizi, F&& 
     calcola(Servizi.RicalcolaFabbricatiIrpef, "RicalcolaFabbricatiIrpef");
     calcola(Servizi.RicalcoloQuotaEsenteRC, "RicalcoloQuotaEsenteRC");
     calcola(Servizi.CalcolaQuadroScritto, "CalcolaQuadroScritto");
+    calcola(Servizi.QuadriLettiDalCalcolo, "QuadriLettiDalCalcolo");
     calcola(Servizi.RicalcolaSeImmobiliVariati, "RicalcolaSeImmobiliVariati");
     calcola(Servizi.CaselleQuadriDiscordanti, "CaselleQuadriDiscordanti");
     calcola(Servizi.TrascoOneriAnnoPrecedente, "TrascoOneriAnnoPrecedente");

@@ -326,6 +326,15 @@ void AggiornaBottoneDistintaMutui(int IdMask, const QString& IdRigo, int IdMaskK
                                    QStringLiteral("AggiornaBottoneDistintaMutui"));
 }
 
+bool CalcolaDistintaMutui(int IdMask, const QString& IdRigo, bool LimiteDaRapportare, double LimiteDeducibile,
+                          int IdMaskKey42) {
+    const QString key42 = GetMaskString(IdMaskKey42).trimmed();
+    if (key42.isEmpty())
+        return true;
+    TDistinteMutuiForm form(IdMask, IdRigo, IdMaskKey42, key42, LimiteDeducibile, LimiteDaRapportare);
+    return form.BuildDistinteForm() && form.ScriviDeducibiliCambiati();
+}
+
 void ApriDistintaMutui(int IdMask, const QString& IdRigo, bool LimiteDaRapportare, double LimiteDeducibile,
                        int IdMaskKey42) {
     using namespace LocaliAddistinta_mutui;
@@ -418,13 +427,8 @@ bool TDistinteMutuiForm::SalvaDistinteMutui() {
             return false;
         if (FRighe.removeIf(RigaVuota) > 0)
             FVista->RigheCambiate();
-        AggiornaInteressi();
-        QList<QVariantList> righe;
-        for (const TRigaMutuo& r : std::as_const(FRighe))
-            righe << QVariantList{r.Descrizione, r.CostoImmobile, r.Interessi, r.ImportoMutuo, r.Possesso, r.Deducibile};
         bool negata = false;
-        if (!RiscriviDistinta(IdResDistinteMutui, IdRigo, Key42, QStringList(std::begin(Colonne), std::end(Colonne)),
-                              FLette, righe, QStringLiteral("SalvaDistinteMutui"), &negata)) {
+        if (!ScriviRighe(&negata)) {
             if (negata) {
                 FSolaConsultazione = true;
                 FVista->SolaConsultazione();
@@ -434,6 +438,29 @@ bool TDistinteMutuiForm::SalvaDistinteMutui() {
         SetMaskFloat(IdMask, FTotale);
         Modificato = false;
         return true;
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("SalvaDistinteMutui"));
+        return false;
+    }
+}
+
+bool TDistinteMutuiForm::ScriviRighe(bool* Negata) {
+    using namespace LocaliAddistinta_mutui;
+    AggiornaInteressi();
+    QList<QVariantList> righe;
+    for (const TRigaMutuo& r : std::as_const(FRighe))
+        righe << QVariantList{r.Descrizione, r.CostoImmobile, r.Interessi, r.ImportoMutuo, r.Possesso, r.Deducibile};
+    return RiscriviDistinta(IdResDistinteMutui, IdRigo, Key42, QStringList(std::begin(Colonne), std::end(Colonne)),
+                            FLette, righe, QStringLiteral("SalvaDistinteMutui"), Negata);
+}
+
+bool TDistinteMutuiForm::ScriviDeducibiliCambiati() {
+    AggiornaInteressi();
+    bool cambiati = false;
+    for (qsizetype i = 0; i < FRighe.size() && i < FLette.size(); ++i)
+        cambiati = cambiati || ValoreImporto(FLette[i].value(cmDeducibile)) != FRighe[i].Deducibile;
+    try {
+        return !cambiati || ScriviRighe();
     } catch (...) {
         SegnalaEccezione(QStringLiteral("SalvaDistinteMutui"));
         return false;

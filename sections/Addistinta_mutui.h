@@ -34,6 +34,13 @@ void AggiornaBottoneDistintaMutui(int IdMask, const QString& IdRigo, int IdMaskK
 int GetCountDistinteMutui(const QString& IdRigo, int IdMaskKey42);
 // The sum of the rows' deductible amounts in whole euro (0 without a list key or a table).
 double GetTotaleDistinteMutui(const QString& IdRigo, int IdMaskKey42);
+// The deductible amount of every stored row of the list of line IdRigo behind field IdMask computed
+// as the list's window computes it, with the cap the line's button passes, and written back when it
+// differs from the one stored: a list that came without its window (an import, a copy) holds what
+// the window would have computed. The field keeps its amount. True with nothing to do (no list key,
+// no rows); false when the rows could not be read or written (said).
+bool CalcolaDistintaMutui(int IdMask, const QString& IdRigo, bool LimiteDaRapportare, double LimiteDeducibile,
+                          int IdMaskKey42);
 
 // One mortgage, as typed (amounts in euro and cents; the share in per cent) and its deductible
 // amount as computed.
@@ -97,6 +104,9 @@ public:
     void AggiornaInteressi();
     // Writes the rows back whole, without the rows left blank, and the total into the field.
     bool SalvaDistinteMutui();
+    // Writes the rows back whole when a deductible amount differs from the one read, leaving the
+    // field as it is.
+    bool ScriviDeducibiliCambiati();
 
     // A cell as typed: the description, or an amount (ImportoDigitato). False, with the message,
     // when the amount is refused and the row keeps its own; the deductible column is computed and
@@ -125,6 +135,9 @@ public:
     bool SolaConsultazione() const { return FSolaConsultazione; }
 
 private:
+    // The rows written back whole, the deductible amounts computed; Negata as RiscriviDistinta sets it.
+    bool ScriviRighe(bool* Negata = nullptr);
+
     TVistaDistinteMutuiForm FNessunaVista;
     TVistaDistinteMutuiForm* FVista = &FNessunaVista;
     QList<TRigaMutuo> FRighe;

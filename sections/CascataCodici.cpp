@@ -128,10 +128,23 @@ bool ElencoAnni(const TCatenaCascata& C) {
     return true;
 }
 
+// On a mask computed without its window the values are the ones stored or brought in, which
+// nobody is there to see change: one its list does not hold is left as it is, in a field open to
+// the check that refuses it in the window's own words ("Valore non presente nella lista"), as the
+// window refuses it when typed. True when the value was left so.
+bool LasciaNonElencato(int IdMask, const QString& Valore, const QStringList& Elenco) {
+    if (!GetMaskRicalcolo() || Valore.isEmpty() || Elenco.contains(Valore))
+        return false;
+    EnableMaskField(IdMask, true);
+    return true;
+}
+
 void Assesta(const TAnelloCascata& A, const QStringList& Elenco) {
     QString v = Testo(A.IdMask);
     if (A.ZeroVuoto && v == Zero)
         v.clear();
+    if (LasciaNonElencato(A.IdMask, v, Elenco))
+        return;
     if (Elenco.size() > 1) {
         EnableMaskField(A.IdMask, true);
         if (!Elenco.contains(v))
@@ -175,6 +188,8 @@ void AggiornaAnello(const TCatenaCascata& C, const TAnelloCascata& A) {
         Assesta(A, *elenco);
         return;
     }
+    if (LasciaNonElencato(A.IdMask, Testo(A.IdMask), *elenco))
+        return;
     EnableMaskField(A.IdMask, !elenco->isEmpty());
     if (elenco->isEmpty() || !elenco->contains(Testo(A.IdMask)))
         SetMaskString(A.IdMask, {});

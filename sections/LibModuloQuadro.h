@@ -65,6 +65,9 @@ struct TDescrittoreQuadro {
     // The business sections ("RF", "RG", "LM") open only for a taxpayer whose registry card names
     // that section; empty: no gate.
     QString CodiceQuadroImpresa;
+    // The sections whose computed rows this section's computation reads: a path that writes several
+    // sections computes those first (CalcolaQuadriScritti), as the user saves them before this one.
+    QList<int> QuadriLetti;
     // Steps before the mask opens (a recompute of RN, a re-pack); false opens nothing.
     std::function<bool()> PrePassi;
     // The recompute entry passes the version text and the instructions index as the open one does.

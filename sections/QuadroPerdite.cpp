@@ -392,6 +392,8 @@ TDescrittoreQuadro DescrittorePerdite() {
     q.IdRes = IdResPerdite;
     q.Varianti = {{QStringLiteral("ZOV"), QStringLiteral("14.3.10"), {}, 0}};
     q.NumeroDispatcher = 129;
+    // The incomes its ripresa reads: RH's third section, RE, LM, RF, RG and RD.
+    q.QuadriLetti = {26, 14, 9, 27, 32, 30};
     q.AzzeraStato = [] { Stato = {}; };
     q.Routine.Setup = Setup;
     q.Routine.Ripresa = Ripresa;

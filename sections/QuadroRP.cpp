@@ -929,6 +929,34 @@ const TRigoSpesa* RigoDelCampo(int IdMask) {
     return nullptr;
 }
 
+// The cap a line's mortgage list takes by the line's code, and whether in proportion to each row's
+// share; nothing for a code whose line has the itemized list.
+struct TLimiteMutui {
+    double Limite;
+    bool DaRapportare;
+};
+std::optional<TLimiteMutui> LimiteMutui(const QString& Codice) {
+    if (Codice == u"8")
+        return TLimiteMutui{LimiteInteressiAltriImmobili, false};
+    if (Codice == u"9" || Codice == u"10")
+        return TLimiteMutui{LimiteInteressiRecupero, false};
+    if (Codice == u"11")
+        return TLimiteMutui{Stato.RedditoTerreniA + Stato.RedditoTerreniB, true};
+    return std::nullopt;
+}
+
+// The element's mortgage lists (RP7's and those of the lines coded for one) computed as their
+// windows compute them, with the caps their buttons pass: lists brought in with the element hold
+// their deductible amounts too. False when one could not be written.
+bool CalcolaDistinteMutui() {
+    bool riuscito = CalcolaDistintaMutui(InteressiDistinta, ChiaveRigo7, true, LimiteInteressi, ChiaveDistinte);
+    for (const TRigoSpesa& r : RighiSpesa())
+        if (r.Numero <= UltimoRigoSpesa())
+            if (const std::optional<TLimiteMutui> l = LimiteMutui(S(r.Codice)))
+                riuscito = CalcolaDistintaMutui(r.Spesa, r.Chiave, l->DaRapportare, l->Limite, ChiaveDistinte) && riuscito;
+    return riuscito;
+}
+
 // The rows of a line's list by its code: the mortgage list for codes 8 to 11, else the itemized one.
 int RigheDistinta(const TRigoSpesa& R, const QString& Codice) {
     return CodiceMutuo(Codice) ? GetCountDistinteMutui(R.Chiave, ChiaveDistinte)
@@ -1008,12 +1036,8 @@ int GestioneRigoSpesa(const TRigoSpesa& R, int IdMask, TFaseCampo Fase) {
             W(R.Ammesso, 0);
         return 0;
     case fcBottone:
-        if (codice == u"8")
-            ApriDistintaMutui(R.Spesa, R.Chiave, false, LimiteInteressiAltriImmobili, ChiaveDistinte);
-        else if (codice == u"9" || codice == u"10")
-            ApriDistintaMutui(R.Spesa, R.Chiave, false, LimiteInteressiRecupero, ChiaveDistinte);
-        else if (codice == u"11")
-            ApriDistintaMutui(R.Spesa, R.Chiave, true, Stato.RedditoTerreniA + Stato.RedditoTerreniB, ChiaveDistinte);
+        if (const std::optional<TLimiteMutui> l = LimiteMutui(codice))
+            ApriDistintaMutui(R.Spesa, R.Chiave, l->DaRapportare, l->Limite, ChiaveDistinte);
         else
             ApriDistinta(R.Spesa, R.Chiave, ChiaveDistinte);
         return 0;
@@ -1471,6 +1495,7 @@ TDescrittoreQuadro CreaDescrittore(bool Ricalcolo) {
     d.Routine.Ripresa = Ripresa;
     d.Routine.Calcolo = Calcolo;
     d.Routine.ControlloSalvataggio = ControlloSalvataggio;
+    d.Routine.DopoScrittura = CalcolaDistinteMutui;
     d.AzzeraStato = [] { Stato = TStatoRP(); };
     return d;
 }

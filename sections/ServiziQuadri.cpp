@@ -67,6 +67,13 @@ void RegistraServiziQuadri() {
             return CalcolaQuadroScritto(*Quadro);
         return !Altri || Altri(IdRes);
     };
+    s.QuadriLettiDalCalcolo = [Altri = s.QuadriLettiDalCalcolo](int IdRes, QList<int>& Letti) {
+        if (const TDescrittoreQuadro* Quadro = DescrittoreScritto(IdRes)) {
+            Letti = Quadro->QuadriLetti;
+            return true;
+        }
+        return !Altri || Altri(IdRes, Letti);
+    };
     s.ApriMascheraFamiliari = ApriMascheraFamiliari;
     s.RicalcolaMascheraFamiliari = RicalcolaMascheraFamiliari;
     s.CalcolaMesiOltre21Anni = [](const QString& CodiceFiscale, QString& Mesi) {

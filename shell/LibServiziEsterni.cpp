@@ -77,7 +77,7 @@ TServiziEsterni ServiziNonDisponibili() {
     // Without the program module no section is made by a computation.
     s.QuadriNonCalcolati = [](const QString&) { return std::optional<QStringList>(QStringList{}); };
     // Nor computed by their windows' routines.
-    s.CalcolaQuadriScritti = [](const QString&, const QList<int>&) { return QStringList{}; };
+    s.CalcolaQuadriScritti = [](const QString&, const QList<int>&) { return TEsitoQuadriScritti{}; };
     // Without it the frontispiece's boxes are not compared with the sections.
     s.CaselleQuadriDiscordanti = [](const QString&) { return std::optional<QStringList>(QStringList{}); };
     return s;
@@ -92,4 +92,12 @@ TServiziEsterni& ServiziEsterni() {
 
 void RipristinaServiziEsterni() {
     ServiziEsterni() = ServiziNonDisponibili();
+}
+
+void TEsitoQuadriScritti::Aggiungi(const TEsitoQuadriScritti& Altro) {
+    for (auto [parte, altra] : {std::pair{&NonCalcolati, &Altro.NonCalcolati}, std::pair{&Avvisi, &Altro.Avvisi}}) {
+        if (!altra->isEmpty() && !parte->isEmpty())
+            *parte << QString();
+        *parte += *altra;
+    }
 }

@@ -28,6 +28,19 @@ struct TGrigliaSelezione {
     QString CampoRaggruppamento;
 };
 
+// What the computation of the sections a path wrote without their windows has to say, in blocks
+// of one return each (the first line "Dichiarante: " and its key): the returns with sections that
+// could not be computed, which stay "Da ricalcolare", with why; and the returns computed whole whose
+// computations warned of something, which leaves nothing to recalculate.
+struct TEsitoQuadriScritti {
+    QStringList NonCalcolati;
+    QStringList Avvisi;
+
+    bool Vuoto() const { return NonCalcolati.isEmpty() && Avvisi.isEmpty(); }
+    // Altro's blocks after these, a blank line between two blocks.
+    void Aggiungi(const TEsitoQuadriScritti& Altro);
+};
+
 struct TServiziEsterni {
     // Registry: the tax code or VAT number check. True for an empty text and for a text that
     // begins with "#"; with Silenzioso no message is shown.
@@ -84,9 +97,10 @@ struct TServiziEsterni {
     // counted (the database layer has said why).
     std::function<std::optional<QStringList>(const QString& CodFisc)> QuadriNonCalcolati;
     // Program module: the sections Quadri of the return CodFisc, just written without their
-    // windows, computed as their windows' saves compute them; the lines that say what could not
-    // be (CalcolaQuadriScritti). Nothing to compute, and nothing said, until the module sets it.
-    std::function<QStringList(const QString& CodFisc, const QList<int>& Quadri)> CalcolaQuadriScritti;
+    // windows, computed as their windows' saves compute them; what could not be, and what the
+    // computations warned of (CalcolaQuadriScritti). Nothing to compute, and nothing said, until
+    // the module sets it.
+    std::function<TEsitoQuadriScritti(const QString& CodFisc, const QList<int>& Quadri)> CalcolaQuadriScritti;
     // Program module: the sections whose box among the frontispiece's sections filled in differs
     // from what their data tick, which keep the return from being verified (a supply or a print
     // would deny or claim them); nothing when the return could not be read (already said why).

@@ -321,13 +321,24 @@ bool TManutenzioneCodFisc::LoopCloneCodFisc(const QList<TTabellaCodici>& Tabelle
     QStringList Nomi;
     for (const TTabellaCodici& t : Tabelle)
         Nomi << t.Nome;
-    const QStringList NonCalcolati = ServiziEsterni().CalcolaQuadriScritti(Destinazione, IdResDaNomiTabelle(Nomi));
-    if (NonCalcolati.isEmpty())
+    const TEsitoQuadriScritti Calcolo = ServiziEsterni().CalcolaQuadriScritti(Destinazione, IdResDaNomiTabelle(Nomi));
+    if (Calcolo.Vuoto())
         return true;
-    for (const QString& r : NonCalcolati)
-        Memo(r);
-    ViewMessaggio(QStringList{QStringLiteral("Dichiarante duplicato, ma con quadri da ricalcolare:")} + NonCalcolati, {},
-                  mtWarning);
+    for (const QStringList* r : {&Calcolo.NonCalcolati, &Calcolo.Avvisi})
+        for (const QString& l : *r)
+            Memo(l);
+    // A warning leaves nothing to recalculate: the copy is complete, and the warning said as one.
+    if (Calcolo.NonCalcolati.isEmpty()) {
+        ViewMessaggio(QStringList{QStringLiteral("Dichiarante duplicato, con avvisi del calcolo dei quadri:")} +
+                          Calcolo.Avvisi,
+                      {}, mtInformation);
+        return true;
+    }
+    QStringList righe = QStringList{QStringLiteral("Dichiarante duplicato, ma con quadri da ricalcolare:")} +
+                        Calcolo.NonCalcolati;
+    if (!Calcolo.Avvisi.isEmpty())
+        righe << QString() << QStringLiteral("Avvisi del calcolo dei quadri:") << Calcolo.Avvisi;
+    ViewMessaggio(righe, {}, mtWarning);
     return false;
 }
 

@@ -4,9 +4,9 @@
 // each section saved as the user saves it; the same input then comes in through every other way:
 // the exchange file from its window and from the accounting folder at start, the XML folder, the
 // telematic file, last year's take-over, the copy of a return, the property search and the batch
-// that writes the renovation's instalments. After "Ricalcolo" RN, RV, RX, Debiti and the
-// frontispiece hold the same figures to the cent; a way that carries only some sections is compared
-// on what it carries.
+// that writes the renovation's instalments. After "Ricalcolo" RN, RV, RX, Debiti, the frontispiece
+// and the rows of the itemized lists hold the same figures to the cent; a way that carries only some
+// sections is compared on what it carries.
 
 #include "computation/ServiziCalcolo.h"
 #include "database/definizioni/LibFileTabelle.h"
@@ -296,7 +296,7 @@ protected:
     };
     // The case's rows: each section's element with the columns of the fields typed, as typed; RP
     // with the list's total and key as the window left them on the reference return Riferimento,
-    // and the list's rows as it stored them.
+    // and the list's rows with what the user typed in them (the list computes the rest).
     static QList<TRiga> Righe(const TCaso& Caso, const QString& Riferimento) {
         QList<TRiga> righe;
         for (const TSezione& s : Caso.Sezioni) {
@@ -316,11 +316,14 @@ protected:
         if (!Caso.Mutui.isEmpty()) {
             const TQueryAperta q(EseguiQuery("select * from " + Tabella(IdResDistinteMutui) + " where key1 = " +
                                              Letterale(Riferimento) + " order by key42"));
+            // The deductible interest is the list's own computation: a way in brings what the user
+            // typed, and the list computes the rest as its window does.
+            const QStringList chiaviECalcolate = {"key1", "key2", "importo"};
             for (q->First(); !q->Eof(); q->Next()) {
                 TRiga r{IdResDistinteMutui, TestoValore(q->FieldByName(QStringLiteral("key2"))->Value()), {}};
                 for (int i = 0; i < q->FieldCount(); ++i)
                     if (const QString nome = q->Fields(i)->FieldName().toLower();
-                        nome != QLatin1String("key1") && nome != QLatin1String("key2") && !q->Fields(i)->IsNull())
+                        !chiaviECalcolate.contains(nome) && !q->Fields(i)->IsNull())
                         r.Valori.append({nome, TestoPerFile(q->Fields(i)->Value()), q->Fields(i)->Value()});
                 righe << r;
             }
@@ -714,6 +717,70 @@ TEST_P(TestStessiImporti, UnQuadroCheNonSiPuoCalcolareRestaDaRicalcolare) {
     EXPECT_TRUE(EsistonoQuadriDaRicalcolare(Codice(0)));
 }
 
+// Self-employment and the losses of previous years set against it, brought in together: RE is
+// computed before the losses, which read its income, as the user saves RE before them; the losses'
+// save then computes RE again with the quota it takes. Losses within the income: the figures of the
+// windows, nothing marked, nothing said beyond the counts. Losses over the income: the losses'
+// warning, said as a warning under the return and not as a section to recalculate, nothing marked.
+// From the file's window and from the accounting folder.
+TEST_P(TestStessiImporti, IQuadriSiCalcolanoDopoQuelliCheLeggono) {
+    const TSezione perdite{IdResPerdite, 129, {{1102, "5000"}, {107, "3000"}}};
+    const QString avviso = QStringLiteral("Quota delle perdite indicate da utilizzare, superiore al reddito del quadro RE");
+    const struct {
+        const char* Nome;
+        QString Compensi;
+        // RE's losses set against the income and its net income; nothing for the warning's case.
+        QStringList Reddito;
+        bool Avviso;
+    } casi[] = {
+        {"perdite entro il reddito", "40000", {"3000.00", "29000.00"}, false},
+        {"perdite oltre il reddito", "1000", {}, true},
+    };
+    const struct {
+        const char* Nome;
+        std::function<void(const TCaso&, int)> Importa;
+    } vie[] = {
+        {"dalla finestra",
+         [&](const TCaso& Caso, int n) {
+             TRipresaAscii ripresa;
+             EXPECT_TRUE(ripresa.Importa(FileAscii(Caso, n, {}, Cartelle.Percorso()))) << MessaggiMostrati();
+         }},
+        {"dalla cartella della contabilità",
+         [&](const TCaso& Caso, int n) {
+             FileAscii(Caso, n, {}, PrgConf.Dirs.Ombrisca);
+             EXPECT_TRUE(ImportazioneFromContabilita()) << MessaggiMostrati();
+         }},
+    };
+    int n = 0;
+    for (const auto& c : casi)
+        for (const auto& via : vie) {
+            SCOPED_TRACE(std::string(c.Nome) + ", " + via.Nome);
+            TSezione autonomo = Casi()[5].Sezioni[0];
+            autonomo.Campi[0].Testo = c.Compensi;
+            if (c.Avviso)
+                autonomo.Campi = {autonomo.Campi[0]};
+            RisponditoreTest().Azzera();
+            via.Importa({c.Nome, {autonomo, perdite}, {}}, n);
+            const QString detto = TestiDialoghi().join(u'\n');
+            EXPECT_FALSE(detto.contains(QStringLiteral("ricalcolare"))) << detto.toStdString();
+            EXPECT_FALSE(detto.contains(QStringLiteral("non calcolati"))) << detto.toStdString();
+            EXPECT_EQ(detto.contains(avviso), c.Avviso) << detto.toStdString();
+            // The warning under its heading, the return named first.
+            const qsizetype titolo = detto.indexOf(QStringLiteral("Avvisi del calcolo dei quadri importati:"));
+            EXPECT_EQ(titolo >= 0, c.Avviso) << detto.toStdString();
+            if (c.Avviso) {
+                const qsizetype dichiarante = detto.indexOf(QStringLiteral("Dichiarante: ") + Codice(n), titolo);
+                EXPECT_TRUE(dichiarante > titolo && dichiarante < detto.indexOf(avviso, titolo)) << detto.toStdString();
+            }
+            EXPECT_FALSE(ReadRelazioniQuadri(Codice(n)).contains(u'R')) << ReadRelazioniQuadri(Codice(n)).toStdString();
+            if (!c.Reddito.isEmpty())
+                EXPECT_EQ((QStringList{Confrontabile(TestoValore(Memorizzato(IdResRE, Codice(n), "re024001"))),
+                                       Confrontabile(TestoValore(Memorizzato(IdResRE, Codice(n), "e26_07")))}),
+                          c.Reddito);
+            ++n;
+        }
+}
+
 // ---- The computation of many returns ----
 
 class TestCalcoloImportazione : public TestStessiImporti {
@@ -812,6 +879,62 @@ TEST_P(TestCalcoloImportazione, UnCalcoloInterrottoLasciaDaRicalcolareLeDichiara
     }
     EXPECT_NE(ReadRelazioniQuadri(Codice(0)).mid(IdResRC - 1, 1), QStringLiteral("R"));
     EXPECT_EQ(barra, (QList<int>{0, 33, 100}));
+}
+
+// A return brought in unsigned, by every way in: it carries what the frontispiece's save sets, its
+// signature and the box of each section filled, with no "Ricalcolo" after it.
+TEST_P(TestCalcoloImportazione, UnaDichiarazioneImportataEFirmata) {
+    const TCaso& caso = Casi()[0];
+    const struct {
+        const char* Nome;
+        // The way in, bringing the return of the n-th person.
+        std::function<void(int n)> Importa;
+    } vie[] = {
+        {"il file di scambio dalla sua finestra",
+         [&](int n) {
+             TRipresaAscii ripresa;
+             EXPECT_TRUE(ripresa.Importa(FileAscii(caso, n, {}, Cartelle.Percorso()))) << MessaggiMostrati();
+         }},
+        {"il file di scambio della contabilità, all'avvio",
+         [&](int n) {
+             FileAscii(caso, n, {}, PrgConf.Dirs.Ombrisca);
+             EXPECT_TRUE(ImportazioneFromContabilita()) << MessaggiMostrati();
+         }},
+        {"un file di più dichiarazioni",
+         [&](int n) {
+             TRipresaAscii ripresa;
+             EXPECT_TRUE(ripresa.Importa(FileDiPiuDichiaranti(caso, {n + 100, n, n + 101}, QStringLiteral("piu"))))
+                 << MessaggiMostrati();
+         }},
+        {"il file telematico, all'avvio",
+         [&](int n) {
+             FileTelematico(Casi()[5], n);
+             EXPECT_TRUE(KRipresaAscii::ImportazioneFromContabilita()) << MessaggiMostrati();
+         }},
+        {"la cartella XML di una dichiarazione non firmata",
+         [&](int n) {
+             ASSERT_NO_FATAL_FAILURE(Grezza(caso, n + 200, {}));
+             ASSERT_NO_FATAL_FAILURE(Xml(n + 200, n));
+         }},
+        {"la duplica di una dichiarazione non firmata",
+         [&](int n) {
+             ASSERT_NO_FATAL_FAILURE(Grezza(caso, n + 300, {}));
+             ASSERT_NO_FATAL_FAILURE(Duplica(n + 300, n));
+         }},
+    };
+    int n = 0;
+    for (const auto& via : vie) {
+        SCOPED_TRACE(via.Nome);
+        RisponditoreTest().Azzera();
+        ASSERT_NO_FATAL_FAILURE(via.Importa(n));
+        const int quadro = via.Nome == std::string("il file telematico, all'avvio") ? IdResRE : IdResRC;
+        const QString casella = quadro == IdResRE ? QStringLiteral("qc_re") : QStringLiteral("qc_rc");
+        EXPECT_EQ((QStringList{Memorizzato(IdResFrontespizio, Codice(n), "firmadich").toString().trimmed(),
+                               Memorizzato(IdResFrontespizio, Codice(n), casella).toString().trimmed()}),
+                  (QStringList{"X", "X"}));
+        EXPECT_NE(ReadRelazioniQuadri(Codice(n)).mid(IdResFrontespizio - 1, 1), QStringLiteral("R"));
+        ++n;
+    }
 }
 
 // The computation of an import locks each table once for its whole run: the lock store, which
@@ -1114,10 +1237,10 @@ TEST_P(TestStessiImporti, UnaDichiarazioneCompletataDaUnFileDaGliStessiImportiDe
     }
 }
 
-// A value a section's window refuses to save (what leaving a field refuses, the section's own
-// checks), brought in by the exchange file: the section is stored as the file has it but not
-// computed, left "Da ricalcolare", and the closing message names the taxpayer, the section and the
-// refusal in its window's words.
+// A value a section's window refuses (what leaving a field refuses, the section's own checks),
+// typed in the window and brought in by the exchange file: the window says why; the import stores
+// the section as the file has it, changes none of its values, leaves it "Da ricalcolare", and its
+// closing message names the taxpayer, the section and the refusal in the window's own words.
 TEST_P(TestStessiImporti, UnValoreCheLaFinestraRifiutaLasciaIlQuadroDaRicalcolare) {
     const struct {
         const char* Nome;
@@ -1129,12 +1252,29 @@ TEST_P(TestStessiImporti, UnValoreCheLaFinestraRifiutaLasciaIlQuadroDaRicalcolar
          "La somma dei giorni di lavoro e pensione è superiore a 365"},
         {"giorni oltre i limiti del campo", {IdResRC, 406, {{101, "2"}, {102, "1"}, {103, "30000"}, {115, "999"}}},
          "Valore fuori dai limiti nel campo RC6 - Giorni lavoro dipendente: \"999\"."},
-        {"combinazione di RP III-A che la tabella non ha", {IdResRPIIIA, 1109, {{103, "2020"}, {110, "9"}, {112, "20000"}}},
-         "La combinazione dei dati inseriti non è corretta"},
+        // The year's list of instalment numbers holds 5 only.
+        {"numero rata che l'elenco dell'anno non ha", {IdResRPIIIA, 1109, {{103, "2020"}, {110, "7"}, {112, "20000"}}},
+         "Valore non presente nella lista nel campo Numero rata: \"7\"."},
     };
     int n = 0;
     for (const auto& r : rifiuti) {
         SCOPED_TRACE(r.Nome);
+        // Typed in the window, field by field, then saved: the window's words.
+        const int finestra = 100 + n;
+        ASSERT_NO_FATAL_FAILURE(Persona(finestra));
+        Dichiarazione(Codice(finestra));
+        RisponditoreTest().Azzera();
+        TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest& V) {
+            for (const TCampo& c : r.Sezione.Campi) {
+                V.Digita(c.IdMask, c.Testo);
+                V.Esci();
+            }
+            F.SalvaMaschera(false, true);
+        });
+        OpenMaskByNumber(r.Sezione.Numero);
+        Dichiarazione({});
+        EXPECT_TRUE(TestiDialoghi().join(u'\n').contains(r.Detto)) << MessaggiMostrati();
+
         RisponditoreTest().Azzera();
         TRipresaAscii ripresa;
         EXPECT_FALSE(ripresa.Importa(FileAscii({r.Nome, {r.Sezione}, {}}, n, {}, Cartelle.Percorso())));
@@ -1148,6 +1288,10 @@ TEST_P(TestStessiImporti, UnValoreCheLaFinestraRifiutaLasciaIlQuadroDaRicalcolar
             EXPECT_TRUE(chiusura.contains(parte)) << parte.toStdString() << "\n" << chiusura.toStdString();
         EXPECT_EQ(ReadRelazioniQuadri(Codice(n)).mid(r.Sezione.IdRes - 1, 1), QStringLiteral("R"));
         EXPECT_EQ(RigheDichiarante(Codice(n), r.Sezione.IdRes).value_or(-1), 1);
+        for (const TCampo& c : r.Sezione.Campi)
+            EXPECT_EQ(Confrontabile(TestoValore(Memorizzato(r.Sezione.IdRes, Codice(n), Colonna(r.Sezione.IdRes, c.IdMask)))),
+                      Confrontabile(TestoPerDatabase(c.Testo)))
+                << c.IdMask;
         // Nothing the refused computation worked out reaches the row: its figures are the file's.
         QStringList date, calcolate;
         for (const TCampo& c : r.Sezione.Campi)

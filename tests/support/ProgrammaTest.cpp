@@ -24,6 +24,12 @@ QString TestoArgomento(const QString& Valore) {
 QString TestoArgomento(const QStringList& Valore) {
     return Valore.join(u'|');
 }
+QString TestoArgomento(const QList<int>& Valore) {
+    QStringList testi;
+    for (const int v : Valore)
+        testi << QString::number(v);
+    return testi.join(u'|');
+}
 
 QString TestoFile(const QString& Relativo) {
     return QString::fromUtf8(LeggiFileTest(PercorsoDatiTest(Relativo)));
