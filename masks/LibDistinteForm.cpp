@@ -92,10 +92,23 @@ bool ImportoDigitato(const QString& Testo, int Riga, const QString& Colonna, dou
 // ---------------------------------------------------------------------------------------------
 // What every list of the same keys shares
 
-QString CaptionDistinta(const QString& Titolo, int IdMask, const QString& IdRigo) {
+namespace {
+
+// The field the list stands behind, as the mask describes it.
+QString CampoDistinta(int IdMask, const QString& IdRigo) {
     const TMaskObj* Campo = GetMaskObj(IdMask, false);
+    return Campo ? Campo->DescrizioneCampo() : IdRigo;
+}
+
+} // namespace
+
+QString NomeDistinta(const QString& Titolo, int IdMask, const QString& IdRigo) {
+    return Titolo + QStringLiteral(" \"") + CampoDistinta(IdMask, IdRigo) + u'"';
+}
+
+QString CaptionDistinta(const QString& Titolo, int IdMask, const QString& IdRigo) {
     return Titolo + QStringLiteral(" - ") + PrgConf.CurrDich.CodFiscReale + QStringLiteral(" - ") +
-           (Campo ? Campo->DescrizioneCampo() : IdRigo);
+           CampoDistinta(IdMask, IdRigo);
 }
 
 // The rows of one list: the three keys, each a literal of the program's text.
@@ -330,9 +343,9 @@ bool ScriviDistinta(int IdRes, const QString& IdRigo, const QString& Key42, cons
 } // namespace
 
 bool RiscriviDistinta(int IdRes, const QString& IdRigo, const QString& Key42, const QStringList& Colonne,
-                      QList<QVariantList>& Lette, const QList<QVariantList>& Righe, const QString& Routine) {
-    return EseguiSalvataggio(QStringLiteral("Distinta del rigo ") + IdRigo + QStringLiteral(" della dichiarazione ") +
-                                 ChiaveDichiarazione(),
+                      QList<QVariantList>& Lette, const QList<QVariantList>& Righe, const QString& Routine,
+                      const QString& Nome) {
+    return EseguiSalvataggio(Nome + QStringLiteral(" della dichiarazione ") + ChiaveDichiarazione(),
                              [&] { return ScriviDistinta(IdRes, IdRigo, Key42, Colonne, Lette, Righe, Routine); });
 }
 
@@ -422,7 +435,8 @@ bool TDistinteForm::SalvaDistinte() {
         QList<QVariantList> righe;
         for (const TVoceDistinta& v : std::as_const(FVoci))
             righe << QVariantList{v.Descrizione, v.Importo};
-        if (!RiscriviDistinta(IdResDistinte, IdRigo, Key42, ColonneDistinta(), FLette, righe, QStringLiteral("SalvaDistinte")))
+        if (!RiscriviDistinta(IdResDistinte, IdRigo, Key42, ColonneDistinta(), FLette, righe, QStringLiteral("SalvaDistinte"),
+                              NomeDistinta(QStringLiteral("Distinta"), IdMask, IdRigo)))
             return false;
         AggiornaTotale();
         SetMaskFloat(IdMask, FTotale);

@@ -413,7 +413,8 @@ bool TDistinteMutuiForm::SalvaDistinteMutui() {
         for (const TRigaMutuo& r : std::as_const(FRighe))
             righe << QVariantList{r.Descrizione, r.CostoImmobile, r.Interessi, r.ImportoMutuo, r.Possesso, r.Deducibile};
         if (!RiscriviDistinta(IdResDistinteMutui, IdRigo, Key42, QStringList(std::begin(Colonne), std::end(Colonne)),
-                              FLette, righe, QStringLiteral("SalvaDistinteMutui")))
+                              FLette, righe, QStringLiteral("SalvaDistinteMutui"),
+                              NomeDistinta(QStringLiteral("Distinta Mutui"), IdMask, IdRigo)))
             return false;
         SetMaskFloat(IdMask, FTotale);
         Modificato = false;
