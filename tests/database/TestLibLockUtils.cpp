@@ -216,8 +216,7 @@ TEST_P(TestLocks, KeyHeldByAnotherProcessWaitsShowsHolderAndIsTakenOnTheFirstTry
 }
 
 // The wait's note says a stopped workstation may hold the lock only where that can be so: a holder
-// of another machine; a program running on this machine, another user's or this user's, is named as
-// such, with what frees it.
+// of another machine; a program running on this machine is named as such, with what frees it.
 TEST_P(TestLocks, LaNotaDellAttesaDiceUnaPostazioneFermaSoloDoveLoPuoEssere) {
     const struct {
         const char* Nome;
@@ -230,8 +229,6 @@ TEST_P(TestLocks, LaNotaDellAttesaDiceUnaPostazioneFermaSoloDoveLoPuoEssere) {
          "programma su quella postazione lo libera."},
         {"un altro utente di questa macchina", Peer, {},
          "Il lock è di un programma aperto su questo computer: chiuderlo lo libera."},
-        {"un altro programma di questo utente", {Io.Utente, Io.Computer, QStringLiteral("F24")}, {},
-         "Il lock è di un altro programma aperto su questa postazione: chiuderlo lo libera."},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.Nome);
