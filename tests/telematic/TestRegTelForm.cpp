@@ -101,7 +101,8 @@ TEST_P(TestRegTelForm, CorrezioniSalvateNelleRigheDiOrigine) {
     for (int i = 0; i < 8; ++i)
         ASSERT_TRUE(m.setData(m.index(1, colonne[i]), valori[i]));
     ASSERT_TRUE(m.setData(m.index(0, crProtocollo), QStringLiteral("P0")));
-    EXPECT_EQ(m.Salva(), 3);
+    // The two rows changed are written, and counted; the third, left as it was, is not.
+    EXPECT_EQ(m.Salva(), 2);
     const QString tutte = QStringLiteral("key1, key2, nomefile, intermed, dtcreazion, stcontroll, dtinvio, dtricevuta, "
                                          "protocollo, stato");
     EXPECT_TRUE(Registro(tutte).contains(QStringLiteral("ZOV|1|") + valori.join(u'|')));
@@ -116,7 +117,7 @@ TEST_P(TestRegTelForm, CorrezioniSalvateNelleRigheDiOrigine) {
                           QStringLiteral(" set stato = \"FILE RESPINTO\" where key2 = 2")));
     ASSERT_TRUE(m.setData(m.index(1, crProtocollo), QStringLiteral("P456")));
     ASSERT_TRUE(m.setData(m.index(2, crProtocollo), QStringLiteral("PERSO")));
-    EXPECT_EQ(m.Salva(), 2);
+    EXPECT_EQ(m.Salva(), 1);
     EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Record non trovato:\r\nTabella: ") + TabellaRegistro +
                                            QStringLiteral("\r\nNome file telematico: 1012_0002_zov.tel")});
     EXPECT_EQ(RigheQuery(QStringLiteral("select key2, protocollo, stato from ") + TabellaRegistro +
