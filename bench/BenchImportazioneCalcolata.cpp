@@ -1,9 +1,9 @@
-// The exchange-file import of 500 returns as its window runs it ("&Importa"), on the shipped model
-// and each engine: each return an employee's frontispiece and RC (income, days, withholdings), so
-// that the import writes two sections per return and then computes RC as its window's save would.
-// Each pass imports a new set of returns. Counters, per return: the time, the statements the
-// session sent, and the lock store's transactions (holds of its semaphore, on a connection of its
-// own) and writes of its shared list.
+// The exchange-file import of 500 (and 50) returns as its window runs it ("&Importa"), on the
+// shipped model and each engine: each return an employee's frontispiece and RC (income, days,
+// withholdings), so that the import writes two sections per return and then computes RC as its
+// window's save would. Each pass imports a new set of returns. Counters, per return: the time, the
+// statements the session sent, the commits they made, and the lock store's transactions
+// (holds of its semaphore, on a connection of its own) and writes of its shared list.
 // Beside it (percorso 1), the same import with its computation sent return by return, each on its
 // own, as before the returns were computed as one series. Built on an earlier version of the
 // program, whose import computed nothing, percorso 0 of the same file gives the import alone: there
@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int Dichiarazioni = 500;
 constexpr int IdResFrontespizio = 3, IdResRC = 7;
 
 struct TAmbiente : TAmbienteMotore {
@@ -69,7 +68,7 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
 }
 
 // The file of the pass: each return its frontispiece and its RC.
-QString ScriviFile(const TAmbiente& a, int Passo) {
+QString ScriviFile(const TAmbiente& a, int Passo, int Dichiarazioni) {
     QStringList righe;
     for (int i = 0; i < Dichiarazioni; ++i) {
         const QString k = QStringLiteral("key1=") + Codice(Passo, i);
@@ -86,17 +85,30 @@ QString ScriviFile(const TAmbiente& a, int Passo) {
     return nome;
 }
 
-// What a run sends: the session's statements, and the lock store's transactions (holds of its
-// semaphore) and writes of its list.
+// What a run sends: the session's statements and commits, and the lock store's transactions
+// (holds of its semaphore) and writes of its list.
 struct TConteggio {
     qint64 Istruzioni = 0;
-    quint64 PreseLock = 0, ScrittureLock = 0;
+    quint64 Commit = 0, PreseLock = 0, ScrittureLock = 0;
 };
 
 TConteggio Conta(const std::function<void()>& Esegui) {
     const quint64 prese = Locks->PreseSemaforo(), scritture = Locks->ScrittureLista();
     TConteggio c;
-    c.Istruzioni = IstruzioniInviate(Esegui);
+    c.Istruzioni = IstruzioniInviate([&] {
+        // Each transaction's commit, and each write sent outside a transaction, which the engine
+        // commits on its own (on SQLite, a sync of the disk each).
+        const auto contata = DBMonitor->Osservatore;
+        DBMonitor->Osservatore = [&c, contata](const QString& Testo) {
+            contata(Testo);
+            const QString t = Testo.trimmed().left(6).toLower();
+            if (t == QLatin1String("commit") ||
+                (!UniDB->Connessione()->InTransaction() &&
+                 (t == QLatin1String("insert") || t == QLatin1String("update") || t == QLatin1String("delete"))))
+                ++c.Commit;
+        };
+        Esegui();
+    });
     c.PreseLock = Locks->PreseSemaforo() - prese;
     c.ScrittureLock = Locks->ScrittureLista() - scritture;
     return c;
@@ -107,7 +119,7 @@ TConteggio Conta(const std::function<void()>& Esegui) {
 // as one series.
 enum TPercorso { prImportazione, prDichiarazionePerDichiarazione };
 
-bool Importa(int Percorso, int Passo, const QString& File) {
+bool Importa(int Percorso, int Passo, const QString& File, int Dichiarazioni) {
     TRipresaAscii r;
     if (Percorso == prImportazione)
         return r.Importa(File);
@@ -122,28 +134,39 @@ void BM_ImportazioneCalcolata(benchmark::State& State) {
     if (!a)
         return;
     const int percorso = int(State.range(1));
+    const int dichiarazioni = int(State.range(2));
     bool riuscita = true;
     TConteggio conteggio;
     for (auto _ : State) {
         State.PauseTiming();
-        const QString file = ScriviFile(*a, ++a->Passo);
+        const QString file = ScriviFile(*a, ++a->Passo, dichiarazioni);
         State.ResumeTiming();
-        riuscita = !file.isEmpty() && Importa(percorso, a->Passo, file) && riuscita;
+        riuscita = !file.isEmpty() && Importa(percorso, a->Passo, file, dichiarazioni) && riuscita;
     }
     // Counted once more, outside the measurement.
-    const QString file = ScriviFile(*a, ++a->Passo);
-    conteggio = Conta([&] { Importa(percorso, a->Passo, file); });
+    const QString file = ScriviFile(*a, ++a->Passo, dichiarazioni);
+    conteggio = Conta([&] { Importa(percorso, a->Passo, file, dichiarazioni); });
     if (!riuscita)
         State.SkipWithError("importazione non riuscita");
     State.counters["s_per_dich"] =
-        benchmark::Counter(double(State.iterations()) * Dichiarazioni, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    State.counters["istruzioni_per_dich"] = double(conteggio.Istruzioni) / Dichiarazioni;
-    State.counters["transazioni_lock_per_dich"] = double(conteggio.PreseLock) / Dichiarazioni;
-    State.counters["scritture_lock_per_dich"] = double(conteggio.ScrittureLock) / Dichiarazioni;
+        benchmark::Counter(double(State.iterations()) * dichiarazioni, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    State.counters["istruzioni_per_dich"] = double(conteggio.Istruzioni) / dichiarazioni;
+    State.counters["commit_per_dich"] = double(conteggio.Commit) / dichiarazioni;
+    State.counters["transazioni_lock_per_dich"] = double(conteggio.PreseLock) / dichiarazioni;
+    State.counters["scritture_lock_per_dich"] = double(conteggio.ScrittureLock) / dichiarazioni;
+}
+
+// Each engine, each kind of run, with 500 and 50 returns.
+void Argomenti(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"motore", "percorso", "dichiarazioni"});
+    for (const TMotoreDB m : {mdSQLite, mdPostgreSQL})
+        for (const int p : {prImportazione, prDichiarazionePerDichiarazione})
+            for (const int n : {500, 50})
+                b->Args({m, p, n});
 }
 
 BENCHMARK(BM_ImportazioneCalcolata)
-    ->Apply([](benchmark::internal::Benchmark* b) { SuiMotori(b, {prImportazione, prDichiarazionePerDichiarazione}); })
+    ->Apply(Argomenti)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -143,21 +143,31 @@ bool TDigitazioneRighe::Chiudi(QWidget* Editor, EndEditHint Suggerimento) {
     return true;
 }
 
-void TDigitazioneRighe::VaiACella(const QModelIndex& Indice) {
+bool TDigitazioneRighe::VaiACella(const QModelIndex& Indice) {
+    if (!Indice.isValid())
+        return false;
+    const int riga = Indice.row();
     const QPersistentModelIndex Cella(Indice);
     FVista->setCurrentIndex(Cella);
-    // Moving may have made the list read its rows again (a grid writes the record it leaves): it
-    // has put the cursor where it stands.
-    if (!Cella.isValid())
-        return;
-    FVista->scrollTo(Cella);
+    // Moving may have made the list read its rows again (a grid writes the record it leaves and
+    // goes on editing the one it reaches): the cell is found again on the row where the list put
+    // the cursor, unless the list kept another row (a record it could not write).
+    if (FVista->currentIndex().row() != riga)
+        return false;
+    QModelIndex cella = Cella;
+    if (!cella.isValid()) {
+        cella = FVista->model()->index(riga, Indice.column());
+        FVista->setCurrentIndex(cella);
+    }
+    FVista->scrollTo(cella);
     // A view that edits the cell it moves to has opened it already (a new row may have, too).
-    if (!(FEditor && FCellaInModifica == Cella))
-        FVista->edit(Cella);
+    if (!(FEditor && FCellaInModifica == cella))
+        FVista->edit(cella);
     if (FEditor)
         FEditor->setFocus();
     else
         FVista->setFocus();
+    return true;
 }
 
 bool TDigitazioneRighe::ConfermaCella() {
@@ -199,9 +209,13 @@ QModelIndex TDigitazioneRighe::CellaPrecedente(const QModelIndex& Cella) const {
 }
 
 void TDigitazioneRighe::Sposta(const QModelIndex& Cella, bool Avanti) {
+    const int riga = Cella.row();
+    const int colonna = Cella.column();
     const QModelIndex dopo = Avanti ? CellaSeguente(Cella) : CellaPrecedente(Cella);
-    if (dopo.isValid())
-        VaiACella(dopo);
+    // A key with nowhere to go, or a row the list could not leave, keeps the typing in the cell it
+    // was in: what is typed next goes there, never into a cell without an editor.
+    if (!VaiACella(dopo))
+        VaiACella(FVista->model()->index(riga, colonna));
 }
 
 bool TDigitazioneRighe::LasciareLaCellaRifiutato(QObject* Oggetto, QEvent* Evento) {

@@ -48,8 +48,9 @@ public:
 
     // The editor of a column's cells (the default one when not set).
     void ImpostaEditore(int Colonna, TEditore Editore);
-    // Typing goes into Cella: it becomes current, in sight, with its editor open.
-    void VaiACella(const QModelIndex& Cella);
+    // Typing goes into Cella: it becomes current, in sight, with its editor open. False when the
+    // list did not go there (an invalid cell, a row the list could not leave).
+    bool VaiACella(const QModelIndex& Cella);
     // The cell being typed goes into the list now (before a save, a deletion, a close): false when
     // the list refused it, and the editor keeps the text and takes the focus back.
     bool ConfermaCella();
@@ -73,7 +74,8 @@ private:
     QModelIndex Modificabile(int Riga, int DaColonna, int Passo) const;
     // The cell of another row where the move goes: its editable one, else the row itself.
     QModelIndex CellaDellaRiga(int Riga, bool Ultima) const;
-    // Moves from Cella as Tab (Avanti) or Shift+Tab does, once the cell being typed is taken.
+    // Moves from Cella as Tab (Avanti) or Shift+Tab does, once the cell being typed is taken; where
+    // it cannot, typing goes on in Cella.
     void Sposta(const QModelIndex& Cella, bool Avanti);
     // Why Testo does not fit Cella, as the user is told; empty when it fits.
     QString TroppoLungo(const QModelIndex& Cella, const QString& Testo) const;

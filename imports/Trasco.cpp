@@ -180,7 +180,7 @@ void SegnalaNonRiportate(const QString& Tabella, const QStringList& Chiavi) {
         return;
     QStringList Righe{QStringLiteral("Dati dell'anno precedente non riportati nella tabella ") + Tabella + u':'};
     for (const QString& c : Chiavi)
-        Righe << RigaDichiarazioneVerificata(c, true);
+        Righe << RigaDichiarazioneVerificata(c, TViaVerificata::UnaVolta);
     ViewMessaggio(Righe, {}, mtWarning);
 }
 

@@ -824,7 +824,7 @@ void MostraEsitoRate(const TEsitoRate& Esito, bool Completata) {
                           (Completata ? QStringLiteral("terminata") : QStringLiteral("interrotta")),
                       QStringLiteral("Dichiaranti aggiornati: ") + QString::number(Esito.Aggiornati)};
     if (!Esito.Escluse.Vuota())
-        righe << ConteggioDichiarazioniEscluse(Esito.Escluse.Numero()) << Esito.Escluse.Righe();
+        righe << ConteggioDichiarazioniEscluse(Esito.Escluse.Numero()) << Esito.Escluse.Righe(TViaVerificata::Aggiornamento);
     AggiungiParte(righe, ParteNonCalcolati(Esito.NonCalcolati));
     ViewMessaggio(righe, {}, Esito.Escluse.Vuota() && Esito.NonCalcolati.isEmpty() ? mtInformation : mtWarning);
 }

@@ -268,21 +268,33 @@ std::optional<QList<QVariantList>> LeggiDistinta(int IdRes, const QString& IdRig
 
 namespace {
 
-void DistintaNonSalvata(const QStringList& Motivo) {
-    ViewMessaggio(QStringList{QStringLiteral("La distinta non è stata salvata.")} + Motivo +
-                      QStringList{QString(), QStringLiteral("Le righe digitate restano nella finestra.")},
+void DistintaNonSalvata(const QStringList& Motivo, const QString& Righe = QStringLiteral("Le righe digitate restano nella finestra.")) {
+    ViewMessaggio(QStringList{QStringLiteral("La distinta non è stata salvata.")} + Motivo + QStringList{QString(), Righe},
                   {}, mtWarning);
+}
+
+// Another workstation holds the return: no save of it can succeed from here, neither of the list
+// nor of its section, and both turn read-only with one message.
+void DistintaNegata(const QStringList& Motivo) {
+    DistintaNonSalvata(Motivo, QStringLiteral("Le righe digitate restano nella finestra, ora di sola consultazione come "
+                                              "il quadro: si possono copiare, per digitarle di nuovo dopo aver "
+                                              "selezionato di nuovo il contribuente."));
+    NegaSalvataggioMaschera(Motivo);
 }
 
 // RiscriviDistinta's writes, whose save the user asked for.
 bool ScriviDistinta(int IdRes, const QString& IdRigo, const QString& Key42, const QStringList& Colonne,
-                    QList<QVariantList>& Lette, const QList<QVariantList>& Righe, const QString& Routine) {
+                    QList<QVariantList>& Lette, const QList<QVariantList>& Righe, const QString& Routine,
+                    bool* Negata) {
     const QString tabella = TabellaDefinita(IdRes);
     const TScritturaDichiarazioni scrittura({ChiaveDichiarazione()});
     if (!scrittura.Concessa()) {
         // A lock list that could not be read is told by the save's end, with the server's reason.
-        if (!scrittura.Titolare().isEmpty())
-            DistintaNonSalvata(scrittura.Rifiuto());
+        if (!scrittura.Titolare().isEmpty()) {
+            DistintaNegata(scrittura.Rifiuto());
+            if (Negata)
+                *Negata = true;
+        }
         return false;
     }
     const QString segnaposti = QStringLiteral("('', '', ''") + QStringLiteral(", ''").repeated(Colonne.size()) + u')';
@@ -344,9 +356,9 @@ bool ScriviDistinta(int IdRes, const QString& IdRigo, const QString& Key42, cons
 
 bool RiscriviDistinta(int IdRes, const QString& IdRigo, const QString& Key42, const QStringList& Colonne,
                       QList<QVariantList>& Lette, const QList<QVariantList>& Righe, const QString& Routine,
-                      const QString& Nome) {
+                      const QString& Nome, bool* Negata) {
     return EseguiSalvataggio(Nome + QStringLiteral(" della dichiarazione ") + ChiaveDichiarazione(),
-                             [&] { return ScriviDistinta(IdRes, IdRigo, Key42, Colonne, Lette, Righe, Routine); });
+                             [&] { return ScriviDistinta(IdRes, IdRigo, Key42, Colonne, Lette, Righe, Routine, Negata); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -427,7 +439,7 @@ void TDistinteForm::AggiornaTotale() {
 
 bool TDistinteForm::SalvaDistinte() {
     try {
-        if (!FVista->PostaCella())
+        if (FSolaConsultazione || !FVista->PostaCella())
             return false;
         // An item added and left blank (as the one Enter opens after the last) holds nothing.
         if (FVoci.removeIf([](const TVoceDistinta& v) { return v.Descrizione.trimmed().isEmpty() && v.Importo == 0; }) > 0)
@@ -435,9 +447,15 @@ bool TDistinteForm::SalvaDistinte() {
         QList<QVariantList> righe;
         for (const TVoceDistinta& v : std::as_const(FVoci))
             righe << QVariantList{v.Descrizione, v.Importo};
+        bool negata = false;
         if (!RiscriviDistinta(IdResDistinte, IdRigo, Key42, ColonneDistinta(), FLette, righe, QStringLiteral("SalvaDistinte"),
-                              NomeDistinta(QStringLiteral("Distinta"), IdMask, IdRigo)))
+                              NomeDistinta(QStringLiteral("Distinta"), IdMask, IdRigo), &negata)) {
+            if (negata) {
+                FSolaConsultazione = true;
+                FVista->SolaConsultazione();
+            }
             return false;
+        }
         AggiornaTotale();
         SetMaskFloat(IdMask, FTotale);
         Modificato = false;
@@ -449,7 +467,7 @@ bool TDistinteForm::SalvaDistinte() {
 }
 
 void TDistinteForm::ImpostaDescrizione(int Voce, const QString& Testo) {
-    if (Voce < 0 || Voce >= FVoci.size())
+    if (FSolaConsultazione || Voce < 0 || Voce >= FVoci.size())
         return;
     FVoci[Voce].Descrizione = Testo.left(FLunghezzaDescrizione);
     Modificato = true;
@@ -457,7 +475,7 @@ void TDistinteForm::ImpostaDescrizione(int Voce, const QString& Testo) {
 }
 
 bool TDistinteForm::ImpostaImporto(int Voce, const QString& Testo) {
-    if (Voce < 0 || Voce >= FVoci.size())
+    if (FSolaConsultazione || Voce < 0 || Voce >= FVoci.size())
         return false;
     if (!ImportoDigitato(Testo, Voce, QStringLiteral("Importo"), FVoci[Voce].Importo))
         return false;
@@ -467,7 +485,7 @@ bool TDistinteForm::ImpostaImporto(int Voce, const QString& Testo) {
 }
 
 void TDistinteForm::Nuova() {
-    if (!FVista->PostaCella())
+    if (FSolaConsultazione || !FVista->PostaCella())
         return;
     FVoci << TVoceDistinta{};
     FVista->VociCambiate();
@@ -476,7 +494,7 @@ void TDistinteForm::Nuova() {
 
 void TDistinteForm::Elimina(int Voce) {
     try {
-        if (Voce < 0 || Voce >= FVoci.size() || !FVista->PostaCella())
+        if (FSolaConsultazione || Voce < 0 || Voce >= FVoci.size() || !FVista->PostaCella())
             return;
         // Only a yes deletes: a question closed without an answer keeps the item.
         if (ViewQueryMessaggioStr(QStringLiteral("Elimina elemento: ") + FVoci[Voce].Descrizione, {}, mtConfirmation,
@@ -492,6 +510,8 @@ void TDistinteForm::Elimina(int Voce) {
 }
 
 void TDistinteForm::EliminaTutte() {
+    if (FSolaConsultazione)
+        return;
     if (ViewQueryMessaggioStr(QStringLiteral("Eliminare tutte le distinte?"), {}, mtConfirmation, {mbYes, mbNo},
                               mbNo) != mrYes)
         return;
@@ -507,6 +527,8 @@ void TDistinteForm::SalvaEdEsci() {
 }
 
 bool TDistinteForm::PuoChiudere() {
+    if (FSolaConsultazione)
+        return true;
     if (!FVista->PostaCella())
         return false;
     if (!Modificato)

@@ -70,10 +70,12 @@ std::optional<QList<QVariantList>> LeggiDistinta(int IdRes, const QString& IdRig
 // key1, key2 and key42, one list of values a row, in order. Lette holds the rows as the window read
 // them (LeggiDistinta): a list changed since by another workstation is not written over, nor one of
 // a return another workstation holds. False, with the cause shown, when nothing changed; else Lette
-// holds the rows written. Nome names the list in the messages of the save (NomeDistinta).
+// holds the rows written. Nome names the list in the messages of the save (NomeDistinta). A return
+// another workstation holds can be saved from here no more: the current mask turns read-only
+// (NegaSalvataggioMaschera) and Negata, when given, is set, for the list to turn read-only with it.
 bool RiscriviDistinta(int IdRes, const QString& IdRigo, const QString& Key42, const QStringList& Colonne,
                       QList<QVariantList>& Lette, const QList<QVariantList>& Righe, const QString& Routine,
-                      const QString& Nome);
+                      const QString& Nome, bool* Negata = nullptr);
 
 // One item of a list.
 struct TVoceDistinta {
@@ -93,6 +95,8 @@ public:
     // The cell being edited is taken into its item now: false when the list refused it.
     virtual bool PostaCella() { return true; }
     virtual void Chiudi(int Risultato) {}
+    // The list is read-only from now on (TDistinteForm::SolaConsultazione).
+    virtual void SolaConsultazione() {}
 };
 
 class TDistinteForm {
@@ -118,6 +122,9 @@ public:
     double Totale() const { return FTotale; }
     // The longest description the table keeps.
     int LunghezzaDescrizione() const { return FLunghezzaDescrizione; }
+    // A save refused because another workstation holds the return, which none can mend from here:
+    // the items stay to be copied, and nothing changes them, saves them or asks about them again.
+    bool SolaConsultazione() const { return FSolaConsultazione; }
 
     // Reads the stored list, in the order the server gives it.
     bool BuildDistinteForm();
@@ -148,6 +155,7 @@ private:
     QList<QVariantList> FLette;
     double FTotale = 0;
     int FLunghezzaDescrizione = 100;
+    bool FSolaConsultazione = false;
 };
 
 // An amount as the list shows it: two decimals after ",", thousands with ".".

@@ -92,7 +92,8 @@ void TFinestraDistinte::VociCambiate() {
     voci.reserve(FForm.Voci().size());
     for (const TVoceDistinta& v : FForm.Voci()) {
         auto* i = new QTreeWidgetItem;
-        i->setFlags(i->flags() | Qt::ItemIsEditable);
+        if (!FForm.SolaConsultazione())
+            i->setFlags(i->flags() | Qt::ItemIsEditable);
         i->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         MostraVoce(i, v);
         voci << i;
@@ -128,6 +129,13 @@ bool TFinestraDistinte::CellaDigitata(int Voce, int Colonna, const QString& Test
     if (QTreeWidgetItem* i = TreeListDistinte->topLevelItem(Voce); i && Voce < FForm.Voci().size())
         MostraVoce(i, FForm.Voci()[Voce]);
     return presa;
+}
+
+void TFinestraDistinte::SolaConsultazione() {
+    // The items stay in sight to be selected and exported; what would change or save them goes.
+    for (QPushButton* b : {ButtonSalva, ButtonSalvaEdEsci, ButtonNuova, ButtonElimina, ButtonEliminaTutte})
+        b->setEnabled(false);
+    VociCambiate();
 }
 
 void TFinestraDistinte::Chiudi(int Risultato) {

@@ -46,6 +46,7 @@ public:
     void TotaleCambiato() override;
     bool PostaCella() override;
     void Chiudi(int Risultato) override;
+    void SolaConsultazione() override;
 
     // Closing asks the list first.
     void done(int Risultato) override;

@@ -241,6 +241,10 @@ public:
     bool CalcoloManuale() const { return FCalcoloManuale; }
     void SetCalcoloManuale(bool Valore);
     bool QuadroSolaConsultazione() const { return FQuadroSolaConsultazione; }
+    // Refuses every save from now on, saying why (Avvisa false: a list of the mask has said it): the
+    // window keeps what was typed, read-only, to be copied until it is closed. A refusal already
+    // made stands.
+    void NegaSalvataggio(const QStringList& Motivo, bool Avvisa = true);
     void SetQuadroSolaConsultazione(bool Valore);
     // The user ticked or cleared a check box of the left panel.
     void CheckBoxDaRivedereCambiata(bool Spuntata);
@@ -469,9 +473,6 @@ private:
     // What another workstation did to the row since this mask read it, as the refusal says it;
     // empty when nothing, or when only this program's own session may have changed it.
     QStringList ModificaDiAltri(const TDataSet* Attuale) const;
-    // Refuses every save from now on, saying why: the window keeps what was typed, read-only, to be
-    // copied until it is closed.
-    void NegaSalvataggio(const QStringList& Motivo);
     // Whether values typed and never saved may be left (the user is asked while a refused
     // window holds some).
     bool ConfermaAbbandonoValori();

@@ -124,6 +124,11 @@ bool GetMaskRicalcolo() {
     return MaskFormCorrente && MaskFormCorrente->FRicalcolo;
 }
 
+void NegaSalvataggioMaschera(const QStringList& Motivo) {
+    if (MaskFormCorrente)
+        MaskFormCorrente->NegaSalvataggio(Motivo, false);
+}
+
 QList<QStringList> ValoriRifiutatiMaschera() {
     return MaskFormCorrente ? MaskFormCorrente->ValoriRifiutati() : QList<QStringList>{};
 }

@@ -34,6 +34,10 @@ int GetIdMaskDaNomeCampo(const QString& NomeCampo);
 int GetMaskIdRes();
 bool IsEditModeInserimento();
 bool GetMaskRicalcolo();
+// The current mask's saves refused for good, because a list of its return was refused for Motivo
+// (another workstation holds the return), which the list has said: the mask turns read-only
+// (TMaskForm::NegaSalvataggio) with no message of its own.
+void NegaSalvataggioMaschera(const QStringList& Motivo);
 // TMaskForm::ValoriRifiutati of the current mask, field by field in the mask's order; none without
 // a mask.
 QList<QStringList> ValoriRifiutatiMaschera();

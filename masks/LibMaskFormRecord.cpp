@@ -426,12 +426,15 @@ bool TMaskForm::VerificaPossesso(std::optional<TScritturaDichiarazioni>& Scrittu
     return false;
 }
 
-void TMaskForm::NegaSalvataggio(const QStringList& Motivo) {
+void TMaskForm::NegaSalvataggio(const QStringList& Motivo, bool Avvisa) {
     if (FRicalcolo) {
-        ViewMessaggio(QStringList{QStringLiteral("Il ricalcolo del quadro non è stato salvato.")} + Motivo, {},
-                      mtWarning);
+        if (Avvisa)
+            ViewMessaggio(QStringList{QStringLiteral("Il ricalcolo del quadro non è stato salvato.")} + Motivo, {},
+                          mtWarning);
         return;
     }
+    if (!FSalvataggioNegato.isEmpty())
+        return;
     FSalvataggioNegato = QStringList{QStringLiteral("Il quadro non è stato salvato.")} + Motivo;
     FSalvataggioNegato << QString()
                        << QStringLiteral("I valori digitati restano nella finestra, ora di sola consultazione: si "
@@ -439,7 +442,8 @@ void TMaskForm::NegaSalvataggio(const QStringList& Motivo) {
                               (FTipoQuadro == tqFuoriSQ
                                    ? QStringLiteral("dopo aver aperto di nuovo il quadro.")
                                    : QStringLiteral("dopo aver selezionato di nuovo il contribuente."));
-    ViewMessaggio(FSalvataggioNegato, {}, mtWarning);
+    if (Avvisa)
+        ViewMessaggio(FSalvataggioNegato, {}, mtWarning);
     // Read-only, with the fields left enabled: what they show can still be selected and copied.
     FQuadroSolaConsultazione = true;
     for (const auto& c : FMaskObjList)
@@ -967,7 +971,7 @@ void TMaskForm::Duplica() {
         return;
     }
     // A verified return is read-only: a copy must not change it either.
-    if (!stesso && !DichiarazioneScrivibile(destinazione, QStringLiteral("Duplica non effettuata")))
+    if (!stesso && !DichiarazioneScrivibile(destinazione, QStringLiteral("Duplica non effettuata"), TViaVerificata::Copia))
         return;
     int nuovo = 0;
     if (FTipoQuadro == tqElementi) {

@@ -198,14 +198,16 @@ public:
         const auto comando = [&](const QString& Testo, auto Azione) {
             QAction* a = barra->addAction(Testo, this, Azione);
             a->setToolTip(Testo);
+            return a;
         };
-        comando(QStringLiteral("Salva"), [this] { FForm.SalvaDistinteMutui(); });
-        comando(QStringLiteral("Salva ed esci"), [this] { FForm.SalvaEdEsci(); });
-        comando(QStringLiteral("Nuovo"), [this] { FForm.Nuova(); });
-        comando(QStringLiteral("Elimina"), [this] { FForm.EliminaDistinta(Tabella->currentRow()); });
-        comando(QStringLiteral("Elimina tutte"), [this] { FForm.EliminaTutte(); });
+        FModifiche = {comando(QStringLiteral("Salva"), [this] { FForm.SalvaDistinteMutui(); }),
+                      comando(QStringLiteral("Salva ed esci"), [this] { FForm.SalvaEdEsci(); }),
+                      comando(QStringLiteral("Nuovo"), [this] { FForm.Nuova(); }),
+                      comando(QStringLiteral("Elimina"), [this] { FForm.EliminaDistinta(Tabella->currentRow()); }),
+                      comando(QStringLiteral("Elimina tutte"), [this] { FForm.EliminaTutte(); })};
         barra->addSeparator();
-        comando(QStringLiteral("Stampa"), [this] { FForm.Stampa(); });
+        // The print saves the rows typed first.
+        FModifiche << comando(QStringLiteral("Stampa"), [this] { FForm.Stampa(); });
         comando(QStringLiteral("Excel"), [this] {
             if (PostaCella())
                 EsprtaInXLS(Tabella);
@@ -263,6 +265,12 @@ public:
         FChiusuraConsentita = true;
         QDialog::done(Risultato);
     }
+    void SolaConsultazione() override {
+        // The rows stay in sight to be selected and exported; what would change or save them goes.
+        for (QAction* a : std::as_const(FModifiche))
+            a->setEnabled(false);
+        RigheCambiate();
+    }
     void done(int Risultato) override {
         if (FChiusuraConsentita || FForm.PuoChiudere()) {
             FChiusuraConsentita = true;
@@ -274,9 +282,9 @@ public:
     QLineEdit* EditTotale;
 
 private:
-    static QTableWidgetItem* NuovaCella(TColonnaMutui Colonna) {
+    QTableWidgetItem* NuovaCella(TColonnaMutui Colonna) const {
         auto* i = new QTableWidgetItem;
-        if (Colonna == cmDeducibile)
+        if (Colonna == cmDeducibile || FForm.SolaConsultazione())
             i->setFlags(i->flags() & ~Qt::ItemIsEditable);
         if (Colonna != cmDescrizione)
             i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -294,6 +302,8 @@ private:
 
     TDistinteMutuiForm& FForm;
     TDigitazioneRighe* FDigitazione;
+    // The commands that change or save the rows.
+    QList<QAction*> FModifiche;
     bool FChiusuraConsentita = false;
 };
 
@@ -404,7 +414,7 @@ void TDistinteMutuiForm::AggiornaInteressi() {
 bool TDistinteMutuiForm::SalvaDistinteMutui() {
     using namespace LocaliAddistinta_mutui;
     try {
-        if (!FVista->PostaCella())
+        if (FSolaConsultazione || !FVista->PostaCella())
             return false;
         if (FRighe.removeIf(RigaVuota) > 0)
             FVista->RigheCambiate();
@@ -412,10 +422,16 @@ bool TDistinteMutuiForm::SalvaDistinteMutui() {
         QList<QVariantList> righe;
         for (const TRigaMutuo& r : std::as_const(FRighe))
             righe << QVariantList{r.Descrizione, r.CostoImmobile, r.Interessi, r.ImportoMutuo, r.Possesso, r.Deducibile};
+        bool negata = false;
         if (!RiscriviDistinta(IdResDistinteMutui, IdRigo, Key42, QStringList(std::begin(Colonne), std::end(Colonne)),
                               FLette, righe, QStringLiteral("SalvaDistinteMutui"),
-                              NomeDistinta(QStringLiteral("Distinta Mutui"), IdMask, IdRigo)))
+                              NomeDistinta(QStringLiteral("Distinta Mutui"), IdMask, IdRigo), &negata)) {
+            if (negata) {
+                FSolaConsultazione = true;
+                FVista->SolaConsultazione();
+            }
             return false;
+        }
         SetMaskFloat(IdMask, FTotale);
         Modificato = false;
         return true;
@@ -427,7 +443,7 @@ bool TDistinteMutuiForm::SalvaDistinteMutui() {
 
 bool TDistinteMutuiForm::ImpostaCella(int Riga, TColonnaMutui Colonna, const QString& Testo) {
     using namespace LocaliAddistinta_mutui;
-    if (Riga < 0 || Riga >= FRighe.size() || Colonna == cmDeducibile)
+    if (FSolaConsultazione || Riga < 0 || Riga >= FRighe.size() || Colonna == cmDeducibile)
         return false;
     if (Colonna == cmDescrizione)
         FRighe[Riga].Descrizione = Testo.left(FLunghezzaDescrizione);
@@ -439,7 +455,7 @@ bool TDistinteMutuiForm::ImpostaCella(int Riga, TColonnaMutui Colonna, const QSt
 }
 
 void TDistinteMutuiForm::Nuova() {
-    if (!FVista->PostaCella())
+    if (FSolaConsultazione || !FVista->PostaCella())
         return;
     FRighe << TRigaMutuo{};
     FVista->RigheCambiate();
@@ -448,7 +464,7 @@ void TDistinteMutuiForm::Nuova() {
 
 void TDistinteMutuiForm::EliminaDistinta(int Riga) {
     try {
-        if (Riga < 0 || Riga >= FRighe.size() || !FVista->PostaCella())
+        if (FSolaConsultazione || Riga < 0 || Riga >= FRighe.size() || !FVista->PostaCella())
             return;
         if (ViewQueryMessaggioStr(QStringLiteral("Elimina elemento: ") + FRighe[Riga].Descrizione, {}, mtConfirmation,
                                   {mbYes, mbNo}, mbNo) == mrNo)
@@ -464,6 +480,8 @@ void TDistinteMutuiForm::EliminaDistinta(int Riga) {
 }
 
 void TDistinteMutuiForm::EliminaTutte() {
+    if (FSolaConsultazione)
+        return;
     if (ViewQueryMessaggioStr(QStringLiteral("Eliminare tutte le distinte?"), {}, mtConfirmation, {mbYes, mbNo}, mbNo) ==
         mrNo)
         return;
@@ -534,6 +552,8 @@ bool TDistinteMutuiForm::Stampa() {
 }
 
 bool TDistinteMutuiForm::PuoChiudere() {
+    if (FSolaConsultazione)
+        return true;
     if (!FVista->PostaCella())
         return false;
     if (!Modificato)

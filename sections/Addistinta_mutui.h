@@ -64,6 +64,8 @@ public:
     // The cell being edited is taken into its row now: false when the list refused it.
     virtual bool PostaCella() { return true; }
     virtual void Chiudi(int Risultato) {}
+    // The list is read-only from now on (TDistinteMutuiForm::SolaConsultazione).
+    virtual void SolaConsultazione() {}
 };
 
 class TDistinteMutuiForm {
@@ -118,6 +120,9 @@ public:
     bool PuoChiudere();
     // The longest description the table's column holds.
     int LunghezzaDescrizione() const { return FLunghezzaDescrizione; }
+    // A save refused because another workstation holds the return, which none can mend from here:
+    // the rows stay to be copied, and nothing changes them, saves them or asks about them again.
+    bool SolaConsultazione() const { return FSolaConsultazione; }
 
 private:
     TVistaDistinteMutuiForm FNessunaVista;
@@ -127,4 +132,5 @@ private:
     QList<QVariantList> FLette;
     double FTotale = 0;
     int FLunghezzaDescrizione = 100;
+    bool FSolaConsultazione = false;
 };

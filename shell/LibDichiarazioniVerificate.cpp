@@ -37,11 +37,21 @@ QString EsisteVerificata(const QString& Tabella, const QString& Colonna) {
 
 } // namespace
 
-QString RigaDichiarazioneVerificata(const QString& Chiave, bool UnaVolta) {
-    return QStringLiteral("Dichiarante ") + Chiave +
-           (UnaVolta ? QStringLiteral(": verificata: dati non riportati, da inserire nei quadri dopo aver tolto la "
-                                      "spunta")
-                     : QStringLiteral(": verificata: togliere la spunta per importare"));
+QString RigaDichiarazioneVerificata(const QString& Chiave, TViaVerificata Via) {
+    const auto Cosa = [Via] {
+        switch (Via) {
+        case TViaVerificata::UnaVolta:
+            return QStringLiteral("dati non riportati, da inserire nei quadri dopo aver tolto la spunta");
+        case TViaVerificata::Copia:
+            return QStringLiteral("togliere la spunta per copiarvi i dati");
+        case TViaVerificata::Aggiornamento:
+            return QStringLiteral("togliere la spunta per aggiornarla");
+        case TViaVerificata::Importazione:
+            break;
+        }
+        return QStringLiteral("togliere la spunta per importare");
+    };
+    return QStringLiteral("Dichiarante ") + Chiave + QStringLiteral(": verificata: ") + Cosa();
 }
 
 QString ConteggioDichiarazioniEscluse(qsizetype Numero) {
@@ -57,11 +67,11 @@ bool DichiarazioneVerificata(const QString& Chiave) {
     return !Righe.isEmpty() && Righe.front().value(0).toString() == QLatin1String("X");
 }
 
-bool DichiarazioneScrivibile(const QString& Chiave, const QString& Intestazione) {
+bool DichiarazioneScrivibile(const QString& Chiave, const QString& Intestazione, TViaVerificata Via) {
     try {
         if (!DichiarazioneVerificata(Chiave))
             return true;
-        ViewMessaggio({Intestazione, RigaDichiarazioneVerificata(Chiave)}, {}, mtInformation);
+        ViewMessaggio({Intestazione, RigaDichiarazioneVerificata(Chiave, Via)}, {}, mtInformation);
     } catch (const ECausaNota& e) {
         ViewMessaggioDettagli(QStringList{Intestazione} + e.Righe(), e.Dettagli());
     }
@@ -106,9 +116,9 @@ bool TDichiarazioniEscluse::Contiene(const QString& Chiave) const {
     return FChiavi.contains(Chiave.trimmed(), Qt::CaseInsensitive);
 }
 
-QStringList TDichiarazioniEscluse::Righe() const {
+QStringList TDichiarazioniEscluse::Righe(TViaVerificata Via) const {
     QStringList Righe;
     for (const QString& c : FChiavi)
-        Righe << RigaDichiarazioneVerificata(c);
+        Righe << RigaDichiarazioneVerificata(c, Via);
     return Righe;
 }

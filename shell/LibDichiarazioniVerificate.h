@@ -11,9 +11,13 @@
 #include <QString>
 #include <QStringList>
 
-// What a closing message says of a return left out: its key, why and what to do. A way that runs
-// once (last year's take-over) cannot bring the data later: the user types them.
-QString RigaDichiarazioneVerificata(const QString& Chiave, bool UnaVolta = false);
+// What a way does to the returns it writes, which the line of a return it left out names as what
+// taking the mark away allows: an import brings data in, a way that runs once (last year's
+// take-over) cannot bring them later (the user types them), a copy ("Duplica") copies into the
+// return, a batch updates it.
+enum class TViaVerificata { Importazione, UnaVolta, Copia, Aggiornamento };
+// What a closing message says of a return left out: its key, why and what to do.
+QString RigaDichiarazioneVerificata(const QString& Chiave, TViaVerificata Via = TViaVerificata::Importazione);
 // The count of the returns a way left out, as its closing message says it.
 QString ConteggioDichiarazioniEscluse(qsizetype Numero);
 
@@ -24,7 +28,8 @@ bool DichiarazioneVerificata(const QString& Chiave);
 // Whether a way that writes the one return Chiave may write it: when the return is verified, or
 // its mark cannot be read, the user is told under Intestazione (what was not done) and the answer
 // is false.
-bool DichiarazioneScrivibile(const QString& Chiave, const QString& Intestazione);
+bool DichiarazioneScrivibile(const QString& Chiave, const QString& Intestazione,
+                             TViaVerificata Via = TViaVerificata::Importazione);
 
 // The condition, in the program's SQL text, that holds for the rows whose return the column
 // Colonna names ("v.key1") when that return is not verified: for the ways that write many returns
@@ -48,7 +53,7 @@ public:
     bool Vuota() const { return FChiavi.isEmpty(); }
     qsizetype Numero() const { return FChiavi.size(); }
     // The line of each return left out (RigaDichiarazioneVerificata).
-    QStringList Righe() const;
+    QStringList Righe(TViaVerificata Via = TViaVerificata::Importazione) const;
 
 private:
     QStringList FChiavi;

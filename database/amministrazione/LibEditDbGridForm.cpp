@@ -141,8 +141,10 @@ TEditDbGridForm::TEditDbGridForm(TUniTable* Tabella, QStringList Etichette, QWid
     connect(cxBarEditItem1, &QCheckBox::toggled, this, &TEditDbGridForm::cxBarEditItem1PropertiesChange);
     connect(cxGrid1DBTableView1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& Corrente) { RigaGrigliaCambiata(Corrente); });
-    connect(Modello, &QAbstractItemModel::dataChanged, ModelloRecord, &TModelloRecord::Ricarica);
-    connect(ModelloRecord, &QAbstractItemModel::dataChanged, Modello, &TModelloTabella::RecordCambiato);
+    // A value typed into either view shows in the other: its cells are shown again, never read
+    // anew, which would take away the editor of the cell being left.
+    connect(Modello, &TModelloCampi::ValoreScritto, ModelloRecord, &TModelloRecord::RecordCambiato);
+    connect(ModelloRecord, &TModelloCampi::ValoreScritto, Modello, &TModelloTabella::RecordCambiato);
 
     // The window sees every key typed into its controls.
     qApp->installEventFilter(this);
@@ -263,10 +265,15 @@ void TEditDbGridForm::RigaGrigliaCambiata(const QModelIndex& Corrente) {
     const int Riga = FiltroGriglia->mapToSource(Corrente).row();
     if (Riga == Modello->RigaCorrente())
         return;
-    // Leaving a record being edited writes it; a record that cannot be written keeps the grid on it.
-    Esegui([this, Riga] {
-        if (Salva() && Riga < FTabella->RecordCount())
-            FTabella->SetRecNo(Riga + 1);
+    // Leaving a record being edited writes it, and the grid goes on editing the one it reaches, as
+    // every list goes on from cell to cell; a record that cannot be written keeps the grid on it.
+    const bool InScrittura = InModifica(FTabella);
+    Esegui([this, Riga, InScrittura] {
+        if (!Salva() || Riga >= FTabella->RecordCount())
+            return;
+        FTabella->SetRecNo(Riga + 1);
+        if (InScrittura)
+            FTabella->Edit();
     });
 }
 

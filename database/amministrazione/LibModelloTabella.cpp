@@ -78,6 +78,7 @@ bool TModelloCampi::setData(const QModelIndex& Indice, const QVariant& Valore, i
         return false;
     }
     Q_EMIT dataChanged(Indice, Indice);
+    Q_EMIT ValoreScritto();
     return true;
 }
 
@@ -128,6 +129,11 @@ QVariant TModelloTabella::headerData(int Sezione, Qt::Orientation Orientamento, 
 
 TModelloRecord::TModelloRecord(TDataSet* DataSet, QStringList Etichette, QObject* Parent)
     : TModelloCampi(DataSet, std::move(Etichette), Parent) {}
+
+void TModelloRecord::RecordCambiato() {
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0));
+}
 
 int TModelloRecord::rowCount(const QModelIndex& Parent) const {
     return Parent.isValid() ? 0 : FDataSet->FieldCount();

@@ -21,6 +21,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& Indice) const override;
     bool setData(const QModelIndex& Indice, const QVariant& Valore, int Ruolo = Qt::EditRole) override;
 
+Q_SIGNALS:
+    // A value typed into this model was taken into the record being edited.
+    void ValoreScritto();
+
 protected:
     TModelloCampi(TDataSet* DataSet, QStringList Etichette, QObject* Parent);
     // The field a cell shows.
@@ -62,6 +66,9 @@ class TModelloRecord : public TModelloCampi {
     Q_OBJECT
 public:
     TModelloRecord(TDataSet* DataSet, QStringList Etichette, QObject* Parent = nullptr);
+
+    // The current record's values changed elsewhere (the grid).
+    void RecordCambiato();
 
     int rowCount(const QModelIndex& Parent = {}) const override;
     int columnCount(const QModelIndex& Parent = {}) const override;

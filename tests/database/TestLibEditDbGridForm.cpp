@@ -313,47 +313,144 @@ void ApriCella(TEditDbGridForm& f, int Colonna) {
     ApriCella(*f.cxGrid1DBTableView1, f.FiltroGriglia->index(f.Modello->RigaCorrente(), Colonna));
 }
 
+// The records as the table holds them, by code.
+QStringList Righe() {
+    return RigheTabella(QStringLiteral("codici"), QStringLiteral("key1"));
+}
+
 // The grid's own Tab path, as a keyboard sends it: "Modifica", a double-click on the description, a
-// text, Tab, an amount, Tab past the last cell, which leaves the record: it is written once, with
-// what was typed, and the grid goes on to the next row; Shift+Tab goes back along the row. No
-// editor is committed twice, nor after the rows were read again.
-TEST_P(TestEditDbGrid, TabOltreLUltimaCellaScriveLaRigaEVaAllaSeguente) {
+// text, then Tab and Shift+Tab along the row and past its ends. Leaving a record writes it once, with
+// what was typed, and the grid goes on editing in the cell the key reached: the last one of the row
+// before (Shift+Tab from the first cell) or the first one of the next (Tab from the last), where
+// what is typed next is stored in its turn. No editor is committed twice, nor after the rows were
+// read again.
+TEST_P(TestEditDbGrid, TabEShiftTabPassanoDaUnaRigaAllAltraEProseguonoNellaCellaRaggiunta) {
     const TAvvisiQt avvisi;
     Apri(QStringLiteral("codici"), [](TEditDbGridForm& f) {
         f.show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
         QTableView& v = *f.cxGrid1DBTableView1;
+        const auto cella = [&f](int Riga, int Colonna) { return f.FiltroGriglia->index(Riga, Colonna); };
+        f.ButtonSuccessivo->click();
         f.ButtonModifica->click();
-        ASSERT_EQ(f.Modello->RigaCorrente(), 0);
+        ASSERT_EQ(f.Modello->RigaCorrente(), 1);
         ApriCella(f, 1);
         DigitaDaTastiera(QStringLiteral("Nuova"));
         PremiNelFocus(Qt::Key_Tab);
-        EXPECT_EQ(v.currentIndex(), f.FiltroGriglia->index(0, 2));
-        DigitaDaTastiera(QStringLiteral("12,5"));
+        EXPECT_TRUE(EditorNelFocus(&v, cella(1, 2), QStringLiteral("2")));
         PremiConMaiuscolo(Qt::Key_Backtab);
-        EXPECT_EQ(v.currentIndex(), f.FiltroGriglia->index(0, 1));
-        PremiNelFocus(Qt::Key_Tab);
-        PremiNelFocus(Qt::Key_Tab);
-        EXPECT_EQ(f.Tabella()->State(), dsNavigazione) << TestiDialoghi().join(u'\n').toStdString();
-        EXPECT_EQ(v.currentIndex().row(), 1);
-        EXPECT_EQ(f.Modello->RigaCorrente(), 1);
-        EXPECT_EQ(RigheTabella(QStringLiteral("codici"), QStringLiteral("key1")).front(),
-                  QStringLiteral("A1|NUOVA|12,5"));
+        EXPECT_TRUE(EditorNelFocus(&v, cella(1, 1), QStringLiteral("NUOVA")));
+        PremiConMaiuscolo(Qt::Key_Backtab);
+        EXPECT_TRUE(EditorNelFocus(&v, cella(1, 0), QStringLiteral("B2")));
+        EXPECT_EQ(Righe()[1], QStringLiteral("B2|Secondo|2")) << "nothing is written within the row";
 
-        // The next record, taken from its last cell back to the first and past it: the row before.
-        f.ButtonModifica->click();
-        ApriCella(f, 2);
-        DigitaDaTastiera(QStringLiteral("7"));
-        for (int i = 0; i < 3; ++i)
-            PremiConMaiuscolo(Qt::Key_Backtab);
-        EXPECT_EQ(f.Tabella()->State(), dsNavigazione) << TestiDialoghi().join(u'\n').toStdString();
+        PremiConMaiuscolo(Qt::Key_Backtab);
+        EXPECT_TRUE(EditorNelFocus(&v, cella(0, 2), QStringLiteral("1,5")));
+        EXPECT_EQ(f.Tabella()->State(), dsModifica);
         EXPECT_EQ(f.Modello->RigaCorrente(), 0);
+        EXPECT_EQ(Righe()[1], QStringLiteral("B2|NUOVA|2"));
+        DigitaDaTastiera(QStringLiteral("99,99"));
+
+        PremiNelFocus(Qt::Key_Tab);
+        EXPECT_TRUE(EditorNelFocus(&v, cella(1, 0), QStringLiteral("B2")));
+        EXPECT_EQ(f.Tabella()->State(), dsModifica);
+        EXPECT_EQ(f.Modello->RigaCorrente(), 1);
+        EXPECT_EQ(Righe()[0], QStringLiteral("A1|Primo|99,99"));
+        PremiNelFocus(Qt::Key_Tab);
+        DigitaDaTastiera(QStringLiteral("Due"));
+        PremiNelFocus(Qt::Key_Tab);
+        PremiNelFocus(Qt::Key_Tab);
+        EXPECT_TRUE(EditorNelFocus(&v, cella(2, 0), QStringLiteral("C3")));
+        PremiNelFocus(Qt::Key_Tab);
+        DigitaDaTastiera(QStringLiteral("Tre"));
         EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
     });
-    EXPECT_EQ(RigheTabella(QStringLiteral("codici"), QStringLiteral("key1")),
-              (QStringList{QStringLiteral("A1|NUOVA|12,5"), QStringLiteral("B2|Secondo|7"), QStringLiteral("C3|Terzo|")}));
+    // The record still being typed is written as the window closes.
+    EXPECT_EQ(Righe(), (QStringList{QStringLiteral("A1|Primo|99,99"), QStringLiteral("B2|DUE|2"),
+                                    QStringLiteral("C3|TRE|")}));
     EXPECT_TRUE(avvisi.Avvisi().filter(QStringLiteral("commitData")).isEmpty())
         << avvisi.Avvisi().join(u'\n').toStdString();
+    EXPECT_TRUE(avvisi.Avvisi().filter(QStringLiteral("closeEditor")).isEmpty())
+        << avvisi.Avvisi().join(u'\n').toStdString();
+}
+
+// The record panel's own Tab path, as a keyboard sends it: Tab and Shift+Tab take the field's value
+// once, show it in the grid and go on to the next or the previous field, whose editor takes what is
+// typed next; "Salva" stores every value typed. No editor is closed by a view that no longer has it.
+TEST_P(TestEditDbGrid, NelPannelloDelRecordTabEShiftTabPassanoDaUnCampoAllAltro) {
+    const TAvvisiQt avvisi;
+    Apri(QStringLiteral("codici"), [](TEditDbGridForm& f) {
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        QTableView& p = *f.cxDBVerticalGrid1;
+        const auto campo = [&f](int Campo) { return f.ModelloRecord->index(Campo, 0); };
+        f.ButtonModifica->click();
+        ApriCella(p, campo(1));
+        DigitaDaTastiera(QStringLiteral("Uno"));
+        PremiNelFocus(Qt::Key_Tab);
+        EXPECT_TRUE(EditorNelFocus(&p, campo(2), QStringLiteral("1,5")));
+        EXPECT_EQ(f.Modello->index(0, 1).data().toString(), QStringLiteral("UNO"));
+        DigitaDaTastiera(QStringLiteral("5,55"));
+        PremiConMaiuscolo(Qt::Key_Backtab);
+        EXPECT_TRUE(EditorNelFocus(&p, campo(1), QStringLiteral("UNO")));
+        EXPECT_EQ(f.Modello->index(0, 2).data().toString(), QStringLiteral("5,55"));
+        PremiConMaiuscolo(Qt::Key_Backtab);
+        EXPECT_TRUE(EditorNelFocus(&p, campo(0), QStringLiteral("A1")));
+        DigitaDaTastiera(QStringLiteral("a0"));
+        f.ButtonSalva->click();
+        EXPECT_EQ(f.Tabella()->State(), dsNavigazione);
+        EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
+    });
+    EXPECT_EQ(Righe().front(), QStringLiteral("A0|UNO|5,55"));
+    EXPECT_TRUE(avvisi.Avvisi().filter(QStringLiteral("closeEditor")).isEmpty())
+        << avvisi.Avvisi().join(u'\n').toStdString();
+}
+
+// Past the first cell of the table or the last, in the grid and in the record panel, Tab and
+// Shift+Tab have nowhere to go: the record is not left, and what is typed next goes into the same
+// cell.
+TEST_P(TestEditDbGrid, OltreLaPrimaEOltreLUltimaCellaIlTastoNonSposta) {
+    struct TCaso {
+        const char* Dove;
+        bool Pannello;
+        bool Ultima; // the table's last cell, else its first
+    } const casi[] = {
+        {"griglia, prima cella", false, false},
+        {"griglia, ultima cella", false, true},
+        {"pannello, primo campo", true, false},
+        {"pannello, ultimo campo", true, true},
+    };
+    for (const TCaso& c : casi) {
+        SCOPED_TRACE(c.Dove);
+        QStringList record;
+        Apri(QStringLiteral("codici"), [&](TEditDbGridForm& f) {
+            f.show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+            QTableView& v = c.Pannello ? *f.cxDBVerticalGrid1 : *f.cxGrid1DBTableView1;
+            (c.Ultima ? f.ButtonUltimo : f.ButtonPrimo)->click();
+            f.ButtonModifica->click();
+            const int riga = f.Modello->RigaCorrente();
+            for (int i = 0; i < 3; ++i)
+                record << f.Modello->index(riga, i).data().toString();
+            const int campo = c.Ultima ? 2 : 0;
+            const QModelIndex cella = c.Pannello ? f.ModelloRecord->index(campo, 0) : f.FiltroGriglia->index(riga, campo);
+            ApriCella(v, cella);
+            if (c.Ultima)
+                PremiNelFocus(Qt::Key_Tab);
+            else
+                PremiConMaiuscolo(Qt::Key_Backtab);
+            EXPECT_TRUE(EditorNelFocus(&v, cella, record[campo]));
+            EXPECT_EQ(f.Modello->RigaCorrente(), riga);
+            record[campo] = c.Ultima ? QStringLiteral("4") : QStringLiteral("X1");
+            DigitaDaTastiera(c.Ultima ? QStringLiteral("4") : QStringLiteral("x1"));
+            f.ButtonSalva->click();
+        });
+        EXPECT_TRUE(Righe().contains(record.join(u'|'))) << Righe().join(u',').toStdString();
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from codici")));
+        for (const char* Riga : {"\"A1\", \"Primo\", 1.5", "\"B2\", \"Secondo\", 2", "\"C3\", \"Terzo\", null"})
+            ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into codici (key1, descrizione, importo) values (") +
+                                  QString::fromUtf8(Riga) + u')'));
+    }
 }
 
 // A text longer than its field, in the grid or in the record panel, is refused as the cell is left,

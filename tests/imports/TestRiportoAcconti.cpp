@@ -93,5 +93,5 @@ TEST_P(TestRiportoAcconti, CreditiNonInUnaDichiarazioneVerificata) {
     EXPECT_EQ(RigheQuery("select key1, cr7_1, cr9_1 from " + cr + " order by key1"),
               (QStringList{Reale + "|0|150", Estesa + "|1|2"}));
     EXPECT_EQ(TestiDialoghi(), QStringList{"Dati dell'anno precedente non riportati nella tabella " + cr + ":\r\n" +
-                                           RigaDichiarazioneVerificata(Estesa, true)});
+                                           RigaDichiarazioneVerificata(Estesa, TViaVerificata::UnaVolta)});
 }

@@ -389,6 +389,36 @@ TEST_P(TestRipresaAscii, LeAnagraficheSeguonoIDichiarantiImportati) {
         EXPECT_TRUE(Messaggio.contains(Parte)) << Parte.toStdString() << "\n" << Messaggio.toStdString();
 }
 
+
+// A verified further return ("_2") of a person whose main return is not verified: neither a block
+// of its own nor rows under the main return's block write it, and the block that names it is left
+// out whole, named by the verified return.
+TEST_P(TestRipresaAscii, UnaDichiarazioneSuccessivaVerificataNonEScritta) {
+    TRipresaAscii r;
+    ASSERT_TRUE(r.RipresaDaAscii(Scrivi("prima.zov", {"[3]", "key1=" + CF, "[10]", "key1=" + CF, "importo=1", "[3]",
+                                                      "key1=" + CF2, "[10]", "key1=" + CF2, "importo=3"}),
+                                 1))
+        << r.Errore().join(u'\n').toStdString();
+    ASSERT_TRUE(SetDichiarazioneVerificata(CF2, true, false));
+    const struct {
+        const char* Nome;
+        QStringList Righe;
+    } Casi[] = {
+        {"un blocco suo", {"[3]", "key1=" + CF2, "[10]", "key1=" + CF2, "importo=9"}},
+        {"sotto la principale", {"[3]", "key1=" + CF, "[10]", "key1=" + CF, "importo=8", "[10]", "key1=" + CF2,
+                                 "importo=9"}},
+    };
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Nome);
+        EXPECT_TRUE(r.RipresaDaAscii(Scrivi("verificata.zov", c.Righe), 1)) << r.Errore().join(u'\n').toStdString();
+        EXPECT_EQ(Valore(10, CF2, "importo"), "3");
+        EXPECT_EQ(Valore(10, CF, "importo"), "1");
+        EXPECT_TRUE(r.Errore().contains(QStringLiteral("Dichiaranti esclusi: 1"))) << r.Errore().join(u'\n').toStdString();
+        EXPECT_TRUE(r.Errore().contains(
+            QStringLiteral("Dichiarante RSSMRA80A01H501U_2: verificata: togliere la spunta per importare")))
+            << r.Errore().join(u'\n').toStdString();
+    }
+}
 // The common menu's 9600 opens the window, whose button imports the file named in it.
 TEST_P(TestRipresaAscii, ComandoDelMenu) {
     RegistraServiziImportazioni();

@@ -864,7 +864,6 @@ TEST_P(TestCalcoloImportazione, DueDichiarazioniCalcolateInUnaSerieDannoLeFigure
     EXPECT_EQ(importa({{2, prima}, {3, seconda}}, QStringLiteral("entrambe")), sola);
     const QStringList primaSola = FigureDi(0, quadri), secondaSola = FigureDi(1, quadri);
     ASSERT_NE(primaSola, secondaSola);
-    for (int n = 0; n < 4; ++n) std::cerr << "DEBUG " << n << " " << sola << " " << FigureDi(n, {IdResRP}).join(u' ').toStdString() << "\n";
     EXPECT_EQ(FigureDi(2, quadri), primaSola) << Differenze(FigureDi(2, quadri), primaSola);
     EXPECT_EQ(FigureDi(3, quadri), secondaSola) << Differenze(FigureDi(3, quadri), secondaSola);
     // The state of compilation too: each section filled and computed, none left to recalculate.
@@ -872,6 +871,28 @@ TEST_P(TestCalcoloImportazione, DueDichiarazioniCalcolateInUnaSerieDannoLeFigure
         EXPECT_EQ(ReadStatusSQ(Codice(serie)), ReadStatusSQ(Codice(daSola))) << serie;
         EXPECT_EQ(ReadRelazioniQuadri(Codice(serie)), ReadRelazioniQuadri(Codice(daSola))) << serie;
     }
+}
+
+// A return whose computation fails before a sound one in the same run: the closing message names
+// the failed one alone, and the sound one is computed, not left to recalculate.
+TEST_P(TestCalcoloImportazione, UnaDichiarazioneNonCalcolataNonLasciaDaRicalcolareLaSeguente) {
+    const QList<TRigaScambio> rc = {{IdResRC, 1, {{101, "2"}, {103, "20000"}, {115, "365"}, {1121, "3000"}}}};
+    const QString file = FileDiRighe({{0, rc}, {1, rc}}, QStringLiteral("due"));
+    RisponditoreTest().Azzera();
+    TRipresaAscii ripresa;
+    bool rifiutata = false;
+    // Once both are written, the database refuses every write of the first one's RC.
+    ripresa.Interrotta = [&] {
+        if (!std::exchange(rifiutata, true))
+            RifiutaScritture(GetParam(), Tabella(IdResRC), QStringLiteral("key1"), true, Codice(0));
+        return false;
+    };
+    EXPECT_FALSE(ripresa.Importa(file));
+    const QString chiusura = TestiDialoghi().isEmpty() ? QString() : TestiDialoghi().last();
+    EXPECT_TRUE(chiusura.contains(QStringLiteral("Dichiarante: ") + Codice(0))) << chiusura.toStdString();
+    EXPECT_FALSE(chiusura.contains(Codice(1))) << chiusura.toStdString();
+    EXPECT_NE(ReadRelazioniQuadri(Codice(1)).mid(IdResRC - 1, 1), QStringLiteral("R"));
+    EXPECT_NE(FigureDi(1, {IdResRC}), FigureDi(0, {IdResRC})) << "the second computed, the first not";
 }
 
 // ---- A verified return ----
@@ -932,7 +953,7 @@ TEST_P(TestStessiImporti, UnaDichiarazioneVerificataNonEScrittaDaNessunaViaDiIng
     Dichiarazione({});
 
     const QString detto = RigaDichiarazioneVerificata(verificata);
-    const QString dettoUnaVolta = RigaDichiarazioneVerificata(verificata, true);
+    const QString dettoUnaVolta = RigaDichiarazioneVerificata(verificata, TViaVerificata::UnaVolta);
     const QList<TViaDiIngresso> vie = {
         {"il file di scambio dalla sua finestra", {},
          [&] {
@@ -993,7 +1014,7 @@ TEST_P(TestStessiImporti, UnaDichiarazioneVerificataNonEScrittaDaNessunaViaDiIng
              OpenMaskByNumber(Dipendente.Numero);
              Dichiarazione({});
          },
-         {"Duplica non effettuata", detto}},
+         {"Duplica non effettuata", "Dichiarante " + verificata + ": verificata: togliere la spunta per copiarvi i dati"}},
         {"la ricerca immobili",
          [&] {
              ASSERT_TRUE(AggiornaTabellaElencoImmobili(
@@ -1024,7 +1045,7 @@ TEST_P(TestStessiImporti, UnaDichiarazioneVerificataNonEScrittaDaNessunaViaDiIng
              EXPECT_TRUE(RideterminaRataRPIIIA());
          },
          {"Rideterminazione delle rate del quadro RP III-A terminata", "Dichiaranti aggiornati: 0",
-          "Dichiaranti esclusi: 1", detto}},
+          "Dichiaranti esclusi: 1", "Dichiarante " + verificata + ": verificata: togliere la spunta per aggiornarla"}},
     };
     for (const TViaDiIngresso& via : vie) {
         SCOPED_TRACE(via.Nome);
@@ -1127,6 +1148,16 @@ TEST_P(TestStessiImporti, UnValoreCheLaFinestraRifiutaLasciaIlQuadroDaRicalcolar
             EXPECT_TRUE(chiusura.contains(parte)) << parte.toStdString() << "\n" << chiusura.toStdString();
         EXPECT_EQ(ReadRelazioniQuadri(Codice(n)).mid(r.Sezione.IdRes - 1, 1), QStringLiteral("R"));
         EXPECT_EQ(RigheDichiarante(Codice(n), r.Sezione.IdRes).value_or(-1), 1);
+        // Nothing the refused computation worked out reaches the row: its figures are the file's.
+        QStringList date, calcolate;
+        for (const TCampo& c : r.Sezione.Campi)
+            date << Colonna(r.Sezione.IdRes, c.IdMask).toLower();
+        for (const QString& f : FigureDi(n, {r.Sezione.IdRes})) {
+            const QString valore = f.section(u'=', 1);
+            if (!date.contains(f.section(u'=', 0, 0).section(u'.', -1)) && !valore.isEmpty() && valore != "0.00")
+                calcolate << f;
+        }
+        EXPECT_EQ(calcolate, QStringList());
         ++n;
     }
 }

@@ -81,7 +81,7 @@ TEST_P(TestTrascoOneri, UnaDichiarazioneVerificataNonRiceveRate) {
     QStringList detti;
     for (const int IdRes : {71, 74})
         detti << "Dati dell'anno precedente non riportati nella tabella " + Tabella(Corrente, IdRes) + ":\r\n" +
-                     RigaDichiarazioneVerificata(Estesa, true);
+                     RigaDichiarazioneVerificata(Estesa, TViaVerificata::UnaVolta);
     EXPECT_EQ(TestiDialoghi(), detti);
 }
 

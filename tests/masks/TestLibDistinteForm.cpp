@@ -561,6 +561,51 @@ TEST_P(TestDistinte, UnaDistintaNonScriveSopraQuelloCheUnAltraPostazioneHaSalvat
     EXPECT_EQ(voci, (QStringList{QStringLiteral("altra|3000"), QStringLiteral("mia|2000")}));
 }
 
+// Another workstation holds the return: the list's save is refused with one message, and the list
+// turns read-only with its section. Nothing typed reaches the list any more, its commands that
+// change or save it are off, and closing it asks nothing.
+TEST_P(TestDistinte, UnaDistintaRifiutataPerLaDichiarazioneDiUnAltraPostazioneDiventaDiSolaConsultazione) {
+    auto b = AltraPostazione();
+    ASSERT_EQ(b->Comando(QStringLiteral("indice MASCHERE-TEST.INF")), 1);
+    Apri(14, [&](TMaskForm& m, TVistaMaskFormTest&) {
+        AggiornaBottoneDistinta(Importo, IdRigo, Key42);
+        ASSERT_EQ(b->Comando(QStringLiteral("seleziona ") + CodFisc), lrPreso);
+        AccodaDistinta([](TFinestraDistinte& f) {
+            Digita(f, {{QStringLiteral("mia"), QStringLiteral("20")}});
+            RisponditoreTest().Azzera();
+            f.ButtonSalva->click();
+            ASSERT_EQ(TestiDialoghi().size(), 1) << MessaggiMostrati();
+            EXPECT_TRUE(TestiDialoghi()[0].startsWith(QStringLiteral("La distinta non è stata salvata.\r\nLa dichiarazione ") +
+                                                      CodFisc + QStringLiteral(" è ora in uso da bianchi")))
+                << MessaggiMostrati();
+            EXPECT_TRUE(f.Form().SolaConsultazione());
+            for (const QPushButton* b : {f.ButtonSalva, f.ButtonSalvaEdEsci, f.ButtonNuova, f.ButtonElimina, f.ButtonEliminaTutte})
+                EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+            EXPECT_TRUE(f.ButtonExcel->isEnabled());
+            Clicca(f, 0, 0);
+            DigitaDaTastiera(QStringLiteral("altra"));
+            PremiNelFocus(Qt::Key_Tab);
+            EXPECT_EQ(f.TreeListDistinte->topLevelItem(0)->text(0), QStringLiteral("mia"));
+            ASSERT_FALSE(f.Form().Voci().isEmpty());
+            EXPECT_EQ(f.Form().Voci()[0].Descrizione, QStringLiteral("mia"));
+            RisponditoreTest().Azzera();
+            f.reject();
+            EXPECT_FALSE(f.isVisible());
+            EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+        });
+        ApriDistinta(Importo, IdRigo, Key42);
+        EXPECT_TRUE(m.QuadroSolaConsultazione());
+        EXPECT_TRUE(m.Caption.endsWith(QStringLiteral(" (Quadro di sola consultazione)"))) << m.Caption.toStdString();
+        // The section's own save says why, and writes nothing.
+        RisponditoreTest().Azzera();
+        EXPECT_FALSE(SalvaMaskForm());
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("Il quadro non è stato salvato.\r\nLa dichiarazione ") + CodFisc))
+            << MessaggiMostrati();
+    });
+    EXPECT_TRUE(Voci().isEmpty());
+    ASSERT_EQ(b->Comando(QStringLiteral("end share ") + CodFisc), 1);
+}
+
 // The server restarts while this workstation holds the taxpayer with a list open, and does not come
 // back in time: another workstation takes the taxpayer. This window's save writes nothing and says
 // who holds the return now, keeping what was typed; the other's list stays as it saves it.

@@ -423,6 +423,57 @@ TEST_P(TestMaskForm, RicalcoloDellaSezioneCheScriveLaPropriaRiga) {
               QStringList({QStringLiteral("1||102,5"), QStringLiteral("2|altrui|5"), QStringLiteral("3||107,5")}));
 }
 
+// A series of recomputes keeps one mask for every return: what the section set up on it for one
+// return (a field hidden, one disabled, one made compulsory, the edit mode) and a failed save of
+// that return never reach the next, which finds the mask as built and computes as it would alone.
+TEST_P(TestMaskForm, InUnaSerieOgniDichiarazioneTrovaLaMascheraComeCostruita) {
+    const QString altra = QStringLiteral("VRDGPP85M10F205V");
+    Riga(14, {QStringLiteral("key1"), QStringLiteral("testo")}, {CodFisc, QStringLiteral("SPECIALE")});
+    Riga(14, {QStringLiteral("key1"), QStringLiteral("testo")}, {altra, QStringLiteral("ORDINARIO")});
+    struct TVisto {
+        bool Visibile, Abilitato, Obbligatorio;
+        TEditMode Modo;
+        auto operator<=>(const TVisto&) const = default;
+    };
+    QList<TVisto> visti;
+    Azione = [&](const TEvento& e) {
+        TMaskForm& f = *MaskFormCorrente;
+        if (e.Msg == MSG_DORIPRESA) {
+            visti << TVisto{f.TrovaMaskObj(102)->Visible(), f.TrovaMaskObj(103)->Enabled(),
+                            f.TrovaMaskObj(107)->Obbligatorio(), f.EditMode()};
+            // What the first return's data make the section set up on the mask.
+            if (GetMaskString(101).trimmed() == QLatin1String("SPECIALE")) {
+                SetMaskVisible({102}, false);
+                EnableMaskField(103, false);
+                SetMaskObbligatorio({107}, true);
+            }
+        }
+    };
+    // The first return's save fails after its row is written.
+    Risposte[MSG_ON_AFTER_SAVE_DB_RICALCOLO] = 2;
+    const auto ricalcola = [&](const QString& Codice) {
+        PrgConf.CurrDich.CodFiscEsteso = Codice;
+        PrgConf.CurrDich.CodFiscReale = Codice;
+        return Ricalcola(14);
+    };
+    // Each return alone, on a mask of its own.
+    EXPECT_FALSE(ricalcola(CodFisc));
+    Risposte.clear();
+    EXPECT_TRUE(ricalcola(altra));
+    const QList<TVisto> soli = visti;
+    ASSERT_EQ(soli.size(), 2);
+    visti.clear();
+
+    const TSerieMaschereRicalcolo serie;
+    Risposte[MSG_ON_AFTER_SAVE_DB_RICALCOLO] = 2;
+    EXPECT_FALSE(ricalcola(CodFisc));
+    Risposte.clear();
+    EXPECT_TRUE(ricalcola(altra)) << "the failure of the return before is not this one's";
+    EXPECT_EQ(serie.Costruite(), 1);
+    EXPECT_TRUE(visti == soli);
+    PrgConf.CurrDich.CodFiscEsteso = PrgConf.CurrDich.CodFiscReale = CodFisc;
+}
+
 // A section that saves its row from MSG_CALCOLO right after its ripresa (as RN does): the save and
 // its reload run inside the event and store the values, in a recalculation and in a window.
 TEST_P(TestMaskForm, SalvaMaskFormNelCalcoloDopoLaRipresa) {

@@ -734,7 +734,7 @@ TEST_P(TestMaskFormRecord, DuplicaSuUnAltroDichiarante) {
     RisponditoreTest().Azzera();
     Apri(14, [&](TMaskForm& F, TVistaMaskFormTest&) { F.Duplica(); });
     EXPECT_TRUE(DialogoMostrato(QStringLiteral("Duplica non effettuata\r\nDichiarante ") + Verdi +
-                                QStringLiteral(": verificata: togliere la spunta per importare")))
+                                QStringLiteral(": verificata: togliere la spunta per copiarvi i dati")))
         << MessaggiMostrati();
     EXPECT_EQ(Righe(14, QStringLiteral("key1, testo")),
               QStringList({CodFisc + QStringLiteral("|copia"), Verdi + QStringLiteral("|copia")}));

@@ -5,6 +5,7 @@
 
 #include "sections/QuadroRP.h"
 
+#include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibCaratteriStampa.h"
@@ -23,6 +24,7 @@
 #include "sections/LibModuloQuadro.h"
 #include "sections/ServiziQuadri.h"
 #include "taxpayers/LibDatiDichiarante.h"
+#include "tests/support/LockPeerClient.h"
 #include "tests/support/PdfTest.h"
 #include "tests/support/QuadriTest.h"
 #include "tests/support/Tastiera.h"
@@ -872,6 +874,53 @@ TEST_P(TestDistintaMutui, TheListsTakeWhatIsTypedCellByCell) {
               (QStringList{"Box|300|50|150", "Casa|1500,5|100|1500,5"}));
     EXPECT_EQ(Letto(SpeseFranchigia2), 251);
     EXPECT_EQ(Letto(InteressiDistinta), 1651);
+}
+
+// Another workstation holds the return: the mortgage list's save is refused with one message, and
+// the list turns read-only with section RP. What is typed reaches no row, the commands that change,
+// save or print it are off, and closing it asks nothing.
+TEST_P(TestDistintaMutui, AListRefusedForAReturnHeldElsewhereTurnsReadOnlyWithItsSection) {
+    TLockPeer b({Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
+                QStringLiteral("bianchi"), QStringLiteral("pc-altro"), PrgConf.FileSemaforo.NomeFile);
+    ASSERT_EQ(b.Comando(QStringLiteral("init")), 1);
+    ASSERT_EQ(b.Comando(QStringLiteral("seleziona ") + Reale), lrPreso);
+    RisponditoreTest().AccodaFinestra([this](QDialog& d) {
+        d.show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        Comando(d, QStringLiteral("Nuovo"));
+        DigitaDaTastiera(QStringLiteral("Casa"));
+        PremiNelFocus(Qt::Key_Tab);
+        PremiNelFocus(Qt::Key_Tab);
+        DigitaDaTastiera(QStringLiteral("300"));
+        PremiNelFocus(Qt::Key_Tab);
+        RisponditoreTest().Azzera();
+        Comando(d, QStringLiteral("Salva"));
+        EXPECT_EQ(TestiDialoghi().size(), 1) << MessaggiMostrati();
+        EXPECT_TRUE(DialogoMostrato(QStringLiteral("La distinta non è stata salvata.\r\nLa dichiarazione ") + Estesa +
+                                    QStringLiteral(" è ora in uso da bianchi")))
+            << MessaggiMostrati();
+        for (QAction* a : d.findChild<QToolBar*>()->actions())
+            if (!a->isSeparator())
+                EXPECT_EQ(a->isEnabled(), a->text() == QStringLiteral("Excel")) << a->text().toStdString();
+        auto* tabella = d.findChild<QTableWidget*>();
+        QTest::mouseClick(tabella->viewport(), Qt::LeftButton, {},
+                          tabella->visualRect(tabella->model()->index(0, cmDescrizione)).center());
+        DigitaDaTastiera(QStringLiteral("Box"));
+        PremiNelFocus(Qt::Key_Tab);
+        EXPECT_EQ(tabella->item(0, cmDescrizione)->text(), QStringLiteral("Casa"));
+        RisponditoreTest().Azzera();
+        d.reject();
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+        return d.result();
+    });
+    InMaschera([&](TMaskForm& F, TVistaMaskFormTest&) {
+        ApriDistintaMutui(InteressiDistinta, QStringLiteral("E7"), true, 4000, ChiaveDistinte);
+        EXPECT_TRUE(F.QuadroSolaConsultazione());
+        EXPECT_TRUE(F.Caption.endsWith(QStringLiteral(" (Quadro di sola consultazione)"))) << F.Caption.toStdString();
+    });
+    EXPECT_EQ(RigheLista(Estesa), 0);
+    EXPECT_EQ(b.Comando(QStringLiteral("end share ") + Reale), 1);
 }
 
 // Each list's window is titled by the field it stands behind, as the mask describes it, never by

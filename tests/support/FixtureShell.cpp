@@ -224,21 +224,38 @@ QVariant ValoreDiProva(const TImpostazione& Impostazione, int Variante, const TC
                          : QStringList();
 }
 
+void TImpostazioniTrovate::Conserva() {
+    FValori.clear();
+    for (const TImpostazione& d : Impostazioni())
+        FValori << (d.Scopo == siRegistro ? QVariant() : d.Valore());
+}
+
+void TImpostazioniTrovate::Ripristina() const {
+    const auto& tutte = Impostazioni();
+    for (qsizetype i = 0; i < FValori.size() && i < qsizetype(tutte.size()); ++i)
+        if (tutte[i].Scopo != siRegistro)
+            tutte[i].Imposta(FValori[i]);
+}
+
 void FixtureImpostazioni::SetUp() {
+    Trovate.Conserva();
     PreparaPrgConfImpostazioni(Cartella);
 }
 
 void FixtureImpostazioni::TearDown() {
     FissaAdesso(std::nullopt);
+    Trovate.Ripristina();
 }
 
 void FixtureImpostazioniDB::Prepara() {
+    Trovate.Conserva();
     PreparaPrgConfImpostazioni(Cartella);
     ASSERT_TRUE(CreaTabellaImpostazioni());
 }
 
 void FixtureImpostazioniDB::Riordina() {
     FissaAdesso(std::nullopt);
+    Trovate.Ripristina();
 }
 
 const QString& FixtureAccounts::DigestProva() {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <QPair>
 #include <QString>
+#include <QVariant>
 
 struct TImpostazione;
 
@@ -83,12 +84,27 @@ QStringList PasswordConOgniByteCifrato();
 // Saves in the settings the login to Server of Utente with Password, as "Salva password" does.
 bool SalvaLoginConPassword(const QString& Server, const QString& Utente, const QString& Password);
 
+// The settings live in the program's globals, not in a test's database or folder: a fixture that
+// sets them keeps the values it found and puts them back, so that what its test set never decides
+// a later test of the same program (the registry's, read from the test's own files, excepted).
+class TImpostazioniTrovate {
+public:
+    void Conserva();
+    void Ripristina() const;
+
+private:
+    QList<QVariant> FValori;
+};
+
 // The program prepared by PreparaPrgConfImpostazioni; the clock is let go at the end.
 class FixtureImpostazioni : public testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
     TCartellaTest Cartella;
+
+private:
+    TImpostazioniTrovate Trovate;
 };
 
 // The same on each engine's test database, with the settings table in it.
@@ -97,6 +113,9 @@ protected:
     void Prepara() override;
     void Riordina() override;
     TCartellaTest Cartella;
+
+private:
+    TImpostazioniTrovate Trovate;
 };
 
 // The same with accounts written straight into the accounts table, all with the password
