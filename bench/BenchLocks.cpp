@@ -5,7 +5,8 @@
 // selected, as in the program; and the check those saves make that this workstation holds the
 // return, alone, to set against them in the same run. Each save also reports, from a few saves
 // made outside the measurement, the statements the session sends for one ("istruzioni") and how
-// many times one stores the lock list ("scrittureLock"), which every workstation waits on.
+// many times one stores the lock list ("scrittureLock"), which every workstation waits on, and how
+// many times one reads it from the lock store ("lettureLock").
 
 #include "bench/BenchMascheraGenerata.h"
 #include "bench/FinestraCronometrata.h"
@@ -98,6 +99,7 @@ void PresaERilascioChiave(benchmark::State& State) {
 void ContaPerSalvataggio(benchmark::State& State, const std::function<bool()>& Salva) {
     constexpr int Salvataggi = 5;
     const quint64 scrittureLista = Locks->ScrittureLista();
+    const quint64 lettureLista = Locks->LettureLista();
     bool salvati = true;
     const qint64 istruzioni = IstruzioniInviate([&] {
         for (int i = 0; i < Salvataggi; ++i)
@@ -109,6 +111,7 @@ void ContaPerSalvataggio(benchmark::State& State, const std::function<bool()>& S
     }
     State.counters["istruzioni"] = double(istruzioni) / Salvataggi;
     State.counters["scrittureLock"] = double(Locks->ScrittureLista() - scrittureLista) / Salvataggi;
+    State.counters["lettureLock"] = double(Locks->LettureLista() - lettureLista) / Salvataggi;
 }
 
 qint32 SezioneVuota(quint32, qint32, qint32, THandleEventParams&) {

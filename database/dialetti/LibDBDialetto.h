@@ -434,12 +434,23 @@ public:
         return nullptr;
     }
     // The reader, for the lock manager's connection Db, of a mark of the store's contents that
-    // tells without reading the list whether anybody else wrote it; nullptr where the engine keeps
-    // none that costs less than the list's own read (a server's every exchange is a round trip),
-    // or the connection cannot make one now.
-    virtual std::unique_ptr<TVersioneStore> VersioneStoreLocks(QSqlDatabase& Db) const {
+    // tells without reading the list of table Tabella whether anybody else wrote it; nullptr where
+    // the engine keeps none that costs less than the list's own read (a server's every exchange is
+    // a round trip), or the connection cannot make one now.
+    virtual std::unique_ptr<TVersioneStore> VersioneStoreLocks(QSqlDatabase& Db,
+                                                               const QString& Tabella) const {
         Q_UNUSED(Db);
+        Q_UNUSED(Tabella);
         return nullptr;
+    }
+    // The statement, run under the semaphore once the list's table Tabella is there, that has the
+    // store tell the readers of VersioneStoreLocks of every write of the table from then on, and
+    // of the table as it now stands (it may have been made anew). It never fails: where the store
+    // cannot be made to tell, its readers read the list at every look. Empty where the engine's
+    // mark needs nothing of the kind.
+    virtual QString IstruzioneAvvisoLocks(const QString& Tabella) const {
+        Q_UNUSED(Tabella);
+        return {};
     }
     // Where every exchange with the store is a round trip: takes the semaphore as
     // ProvaSemaforoLocks, then sets the savepoint and runs the read, all in one exchange. Nullopt

@@ -995,6 +995,105 @@ bool TDialettoPostgreSQL::ConnessioneLocksTerminata(QSqlDatabase& Db) const {
 
 namespace {
 
+// The trigger of a lock list's table that tells its writes (IstruzioneAvvisoLocks), and the
+// function it runs: a notification on the channel named as the table, sent when the writing
+// transaction commits, whoever writes.
+const QString TriggerAvviso = QStringLiteral("zov_avviso_lista");
+
+// The mark of the list as the notifications of its table tell it: every write that another
+// connection commits comes to this one as a message that libpq reads with whatever else comes in,
+// so that a look at the mark sends nothing. A notification arrives a moment after the write's
+// commit, as soon as the server's process of this connection gets to send it; the marks given
+// are never given again, by any reader of the process, so that a mark of a reader made anew (the
+// connection opened again) never equals one of the reader before it.
+class TVersioneAvvisi final : public TVersioneStore {
+public:
+    TVersioneAvvisi(PGconn* Connessione, QByteArray Canale, bool Avvisa)
+        : FConnessione(Connessione), FPid(PQbackendPID(Connessione)), FCanale(std::move(Canale)),
+          FAvvisa(Avvisa), FVersione(++Versioni) {}
+
+    std::optional<qint64> Leggi() override {
+        if (PQstatus(FConnessione) != CONNECTION_OK || !PQconsumeInput(FConnessione))
+            return std::nullopt;
+        // This connection's own writes are its own to know; each one of another's is a new mark.
+        while (PGnotify* n = PQnotifies(FConnessione)) {
+            if (n->be_pid != FPid && FCanale == n->relname)
+                FVersione = ++Versioni;
+            PQfreemem(n);
+        }
+        // A table whose writes are not told (its trigger could not be made) is read at every look.
+        if (!FAvvisa)
+            return std::nullopt;
+        return FVersione;
+    }
+
+private:
+    static inline qint64 Versioni = 0;
+    PGconn* FConnessione;
+    int FPid;
+    QByteArray FCanale;
+    bool FAvvisa;
+    qint64 FVersione;
+};
+
+} // namespace
+
+// Listens on the table's channel and asks whether its trigger is there, in one exchange; only
+// outside a transaction, as a listen that a rollback undid would never hear anything.
+std::unique_ptr<TVersioneStore> TDialettoPostgreSQL::VersioneStoreLocks(QSqlDatabase& Db,
+                                                                        const QString& Tabella) const {
+    PGconn* c = HandlePostgreSQL(Db);
+    if (!c || PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_IDLE)
+        return nullptr;
+    const QByteArray canale = Tabella.toUtf8();
+    const std::unique_ptr<char, void (*)(void*)> Nome(
+        PQescapeIdentifier(c, canale.constData(), size_t(canale.size())), PQfreemem);
+    const std::unique_ptr<char, void (*)(void*)> Letterale(
+        PQescapeLiteral(c, canale.constData(), size_t(canale.size())), PQfreemem);
+    if (!Nome || !Letterale)
+        return nullptr;
+    const QByteArray Sql = "listen " + QByteArray(Nome.get()) +
+                           "; select exists (select 1 from pg_trigger where tgrelid = to_regclass(" +
+                           QByteArray(Letterale.get()) + ") and tgname = '" + TriggerAvviso.toUtf8() +
+                           "' and tgenabled <> 'D')";
+    if (!PQsendQuery(c, Sql.constData()))
+        return nullptr;
+    std::vector<TRisultatoPG> r;
+    while (PGresult* p = PQgetResult(c))
+        r.emplace_back(p, PQclear);
+    if (r.size() != 2 || PQresultStatus(r[0].get()) != PGRES_COMMAND_OK ||
+        PQresultStatus(r[1].get()) != PGRES_TUPLES_OK || PQntuples(r[1].get()) != 1)
+        return nullptr;
+    return std::make_unique<TVersioneAvvisi>(c, canale, *PQgetvalue(r[1].get(), 0, 0) == 't');
+}
+
+// The trigger and its function are made where missing; a store where this user may not make them
+// (a table of another owner) leaves its readers reading the list at every look, which is no
+// failure of the lock taken. The notification at the end tells the readers of the table as it
+// stands now, which may have been made anew, emptied.
+QString TDialettoPostgreSQL::IstruzioneAvvisoLocks(const QString& Tabella) const {
+    QString tabella = Tabella;
+    tabella.replace(u'\'', QLatin1String("''"));
+    const QString t = u'\'' + tabella + u'\'';
+    return QStringLiteral(
+               "do $zov$ begin "
+               "if not exists (select 1 from pg_trigger where tgrelid = to_regclass(%1) and tgname = '%2') "
+               "then begin "
+               "if to_regproc('%2') is null then "
+               "create function %2() returns trigger language plpgsql as "
+               "$f$ begin perform pg_notify(tg_table_name, ''); return null; end $f$; "
+               "end if; "
+               "execute format('create trigger %2 after insert or update or delete or truncate on %I "
+               "for each statement execute function %2()', %1); "
+               "exception when others then null; "
+               "end; end if; "
+               "perform pg_notify(%1, ''); "
+               "end $zov$")
+        .arg(t, TriggerAvviso);
+}
+
+namespace {
+
 // libpq's connection made step by step: each step is taken only once the socket is ready for it,
 // so that no question ever waits on the network.
 class TSondaPostgreSQL : public TSondaServer {

@@ -52,6 +52,9 @@ public:
     QString AvvioServerLocks(QSqlDatabase& Db) const override;
     double SecondiDallAvvioLocks(QSqlDatabase& Db) const override;
     bool ConnessioneLocksTerminata(QSqlDatabase& Db) const override;
+    std::unique_ptr<TVersioneStore> VersioneStoreLocks(QSqlDatabase& Db,
+                                                       const QString& Tabella) const override;
+    QString IstruzioneAvvisoLocks(const QString& Tabella) const override;
     std::unique_ptr<TSondaServer> SondaServerLocks(const QSqlDatabase& Db) const override;
     std::optional<TPresaLocks> ProvaSemaforoELeggiLocks(QSqlDatabase& Db, const QString& Nome, const QString& Savepoint,
                                                         const QString& Lettura) const override;

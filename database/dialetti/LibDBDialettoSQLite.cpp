@@ -1493,7 +1493,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<TVersioneStore> TDialettoSQLite::VersioneStoreLocks(QSqlDatabase& Db) const {
+std::unique_ptr<TVersioneStore> TDialettoSQLite::VersioneStoreLocks(QSqlDatabase& Db, const QString&) const {
     sqlite3* h = Handle(Db);
     sqlite3_stmt* s = nullptr;
     if (!h || sqlite3_prepare_v3(h, "pragma data_version", -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) !=

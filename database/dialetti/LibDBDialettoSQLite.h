@@ -61,7 +61,8 @@ public:
     QString AdattaScrittura(QSqlDatabase& Db, const QString& Testo) const override;
     bool EsisteTabella(QSqlDatabase& Db, const QString& Nome) const override;
     void PreparaConnessioneLocks(QSqlDatabase& Db) const override;
-    std::unique_ptr<TVersioneStore> VersioneStoreLocks(QSqlDatabase& Db) const override;
+    std::unique_ptr<TVersioneStore> VersioneStoreLocks(QSqlDatabase& Db,
+                                                       const QString& Tabella) const override;
     bool ProvaSemaforoLocks(QSqlDatabase& Db, const QString& Nome) const override;
     QString AvvioServerLocks(QSqlDatabase& Db) const override;
 

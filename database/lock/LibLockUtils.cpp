@@ -278,16 +278,27 @@ public:
     // A look, with a connection of its own, at whether the server takes connections again.
     std::unique_ptr<TSondaServer> Sonda() const { return FDialetto->SondaServerLocks(Db()); }
 
-    // The store's mark of its contents (VersioneStoreLocks); nullopt where the engine keeps none or
-    // it could not be read, and then only a read of the list tells.
-    std::optional<qint64> VersioneStore() {
+    // The store's mark of the contents of the list's table (VersioneStoreLocks); nullopt where the
+    // engine keeps none or it could not be read, and then only a read of the list tells.
+    std::optional<qint64> VersioneStore(const QString& Tabella) {
         if (!FVersione) {
             QSqlDatabase db = Db();
-            FVersione = FDialetto->VersioneStoreLocks(db);
+            FVersione = FDialetto->VersioneStoreLocks(db, Tabella);
             if (!FVersione)
                 return std::nullopt;
         }
         return FVersione->Leggi();
+    }
+    // Takes in what the mark's reader has been told so far, where it reads what the server sends
+    // by itself: kept waiting, that would pile up on the connection.
+    void RaccogliVersione() {
+        if (FVersione)
+            FVersione->Leggi();
+    }
+    // The statement that has the store tell the mark's readers of the writes of the list's table
+    // (IstruzioneAvvisoLocks); empty where the engine needs none.
+    QString IstruzioneAvviso(const QString& Tabella) const {
+        return FDialetto->IstruzioneAvvisoLocks(Tabella);
     }
 
     // Makes the changes made under the semaphore durable and lets it go.
@@ -676,6 +687,11 @@ bool TLocks::CreaTabellaLocks(int TimeOut) {
     QString errore;
     if (!FConnessione->Esegui(LetturaLista()).isEmpty())
         errore = FConnessione->Esegui(StatementCreaTabellaLocks());
+    // The table, made now or by an earlier version of the program, tells its writes to the looks
+    // at the list of every workstation; sent with the commit.
+    if (const QString avviso = FConnessione->IstruzioneAvviso(FNomeTabellaLocks);
+        errore.isEmpty() && !avviso.isEmpty())
+        FConnessione->EseguiEConferma(avviso, {}, nullptr);
     const bool creata = EliminaSemaforo(TimeOutRilascio) && errore.isEmpty();
     if (!errore.isEmpty())
         Segnala(QStringLiteral("CreaTabellaLocks"), errore);
@@ -701,15 +717,20 @@ bool TLocks::RicreaTabellaLocks() {
     ListaDaRileggere();
     FFileLocks.Clear();
     FConnessione->Esegui(QStringLiteral("drop table if exists ") + FNomeTabellaLocks);
-    return FConnessione->Esegui(StatementCreaTabellaLocks()).isEmpty();
+    if (!FConnessione->Esegui(StatementCreaTabellaLocks()).isEmpty())
+        return false;
+    // The readers of the list are told that it was emptied, and told the writes of the new table.
+    if (const QString avviso = FConnessione->IstruzioneAvviso(FNomeTabellaLocks); !avviso.isEmpty())
+        FConnessione->Esegui(avviso);
+    return true;
 }
 
 bool TLocks::LeggiTabellaLocks() {
     if (!FTabellaAperta)
         return false;
     QString testo;
-    const QString errore =
-        FConnessione->Esegui(LetturaLista(), {}, &testo);
+    ++FLettureLista;
+    const QString errore = FConnessione->Esegui(LetturaLista(), {}, &testo);
     if (errore.isEmpty()) {
         FFileLocks.CaricaDaTesto(testo);
         FTestoTenuto.reset();
@@ -717,7 +738,7 @@ bool TLocks::LeggiTabellaLocks() {
             FTestoTenuto = testo;
         // Under the semaphore nobody else writes the store: the mark read now still stands once
         // the hold's own write is committed.
-        FVersioneTenuta = FConnessione->VersioneStore();
+        FVersioneTenuta = FConnessione->VersioneStore(FNomeTabellaLocks);
         return true;
     }
     // A table that cannot be read is of no use to anybody: it starts again empty.
@@ -1182,10 +1203,11 @@ bool TLocks::LeggiListaCorrente() {
     if (FConnessione->Aperta() && !FDaRiallineare) {
         // Nobody else has written the store since the list was read: it stands as read. The mark
         // is read before the list, so that a write between the two is met by the next look.
-        const std::optional<qint64> versione = FConnessione->VersioneStore();
+        const std::optional<qint64> versione = FConnessione->VersioneStore(FNomeTabellaLocks);
         if (versione && FTestoLetto && versione == FVersioneLetta)
             return true;
         QString testo;
+        ++FLettureLista;
         if (FConnessione->Esegui(LetturaLista(), {}, &testo).isEmpty()) {
             // The same text gives the same list, unless entries of an earlier life of the server
             // were still waiting for their holders when it was read.
@@ -1217,8 +1239,25 @@ std::optional<QString> TLocks::TitolareChiave(const QString& Item) {
         return p->second.Titolare;
     // One read of the list, outside the semaphore: while this process's entry is in it, no other
     // workstation can take the key, and the list is only ever written whole.
+    const quint64 letture = FLettureLista;
     if (!LeggiListaCorrente())
         return std::nullopt;
+    // A list taken as last read, with no word of another's write since, is read again before it
+    // refuses the write or takes the key again: where that word comes by itself a moment after the
+    // write (a server's notification), a workstation that has just let the key go would otherwise
+    // still be named its holder.
+    const auto nonNostra = [&] {
+        if (FFileLocks.SectionExists(SezioneFull))
+            return !Propria(FFileLocks, SezioneFull);
+        if (FFileLocks.SectionExists(sez))
+            return !Propria(FFileLocks, sez);
+        return FTenuti.count(sez) > 0;
+    };
+    if (FLettureLista == letture && nonNostra()) {
+        ListaDaRileggere();
+        if (!LeggiListaCorrente())
+            return std::nullopt;
+    }
     const auto tenuto = FTenuti.find(sez);
     QString titolare;
     if (FFileLocks.SectionExists(SezioneFull)) {
@@ -1273,8 +1312,10 @@ void TLocks::Mantieni() {
         return;
     FSilenzioso = true;
     const auto fine = qScopeGuard([this] { FSilenzioso = false; });
-    if (FConnessione->Aperta() && !FDaRiallineare && !FConnessione->Terminata())
+    if (FConnessione->Aperta() && !FDaRiallineare && !FConnessione->Terminata()) {
+        FConnessione->RaccogliVersione();
         return;
+    }
     // Opening the connection again may wait as long as the server gives no answer: first a look
     // that never waits says that it takes connections.
     if (!FSonda)

@@ -140,8 +140,10 @@ public:
     // What this process asked of the lock store since the manager was made: the holds of its
     // semaphore (each a transaction of the store, which every workstation waits on) and the writes
     // of the list (each rewrites the whole list). For the measurements of the work that locks.
+    // And the reads of the list, within a hold or by a look at it (LeggiListaCorrente).
     quint64 PreseSemaforo() const { return FPreseSemaforo; }
     quint64 ScrittureLista() const { return FScrittureLista; }
+    quint64 LettureLista() const { return FLettureLista; }
 
     // The longest lock list the lock table's cell holds.
     static constexpr int LunghezzaMassimaLista = 4096;
@@ -231,6 +233,7 @@ private:
     std::unique_ptr<TConnessioneLocks> FConnessione;
     quint64 FPreseSemaforo = 0;
     quint64 FScrittureLista = 0;
+    quint64 FLettureLista = 0;
     bool FTabellaAperta = false;
     TIniFile FFileLocks;
     // The text of the list as last read outside a hold, while FFileLocks is that list as read with

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QtMath>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -416,20 +417,43 @@ std::vector<TTestoSQL> TAnalisiTesto::Esegui() {
 
 namespace {
 
-// What each text says, read once: the program sends the same texts over and over (every save of
-// a list or a section), and reading one costs about as much as the engine's own run of a short
-// statement. Only texts read without fault are kept, a few hundred at most for each way of
-// reading, all dropped when full; each thread keeps its own.
-const std::vector<TTestoSQL>& TestoLetto(const QString& SQL, bool Script, bool Programma) {
-    constexpr qsizetype TestiTenuti = 512;
-    thread_local QHash<QString, std::vector<TTestoSQL>> Letti[3];
-    QHash<QString, std::vector<TTestoSQL>>& letti = Letti[Programma ? 2 : Script ? 1 : 0];
-    if (const auto l = letti.constFind(SQL); l != letti.cend())
+// What each text says, read once for the texts the program sends over and over (every save of a
+// list or a section), where reading one costs about as much as the engine's own run of a short
+// statement. A text is kept only at its second reading: one with its values written in (a row of
+// an import) comes once, and keeping it would cost more than its reading, and push the repeated
+// ones out. Only texts read without fault are kept, a few hundred at most for each way of reading,
+// all dropped when full; each thread keeps its own.
+struct TTestiLetti {
+    // A text with its hash, worked out once for both tables.
+    struct TChiave {
+        QString Testo;
+        size_t Hash;
+        bool operator==(const TChiave& Altra) const { return Hash == Altra.Hash && Testo == Altra.Testo; }
+        friend size_t qHash(const TChiave& Chiave, size_t) { return Chiave.Hash; }
+    };
+
+    static constexpr qsizetype TestiTenuti = 512;
+    QHash<TChiave, std::vector<TTestoSQL>> Letti;
+    // The hash of the last text read once, in a slot chosen by it: a second reading finds it there.
+    std::array<size_t, 2048> VistiUnaVolta{};
+};
+
+std::vector<TTestoSQL> TestoLetto(const QString& SQL, bool Script, bool Programma) {
+    thread_local TTestiLetti Testi[3];
+    TTestiLetti& t = Testi[Programma ? 2 : Script ? 1 : 0];
+    const TTestiLetti::TChiave chiave{SQL, qHash(SQL)};
+    if (const auto l = t.Letti.constFind(chiave); l != t.Letti.cend())
         return *l;
     std::vector<TTestoSQL> parti = TAnalisiTesto(SQL, Script, Programma).Esegui();
-    if (letti.size() >= TestiTenuti)
-        letti.clear();
-    return *letti.insert(SQL, std::move(parti));
+    size_t& visto = t.VistiUnaVolta[chiave.Hash % t.VistiUnaVolta.size()];
+    if (visto != chiave.Hash) {
+        visto = chiave.Hash;
+        return parti;
+    }
+    if (t.Letti.size() >= TTestiLetti::TestiTenuti)
+        t.Letti.clear();
+    t.Letti.insert(chiave, parti);
+    return parti;
 }
 
 } // namespace
@@ -440,10 +464,10 @@ std::vector<TTestoSQL> AnalizzaTestoSQL(const QString& SQL, bool Script) {
 
 bool AnalizzaTestoProgramma(const QString& SQL, TTestoSQL& Testo) {
     try {
-        const std::vector<TTestoSQL>& Parti = TestoLetto(SQL, false, true);
+        std::vector<TTestoSQL> Parti = TestoLetto(SQL, false, true);
         if (Parti.empty())
             return false;
-        Testo = Parti.front();
+        Testo = std::move(Parti.front());
         return true;
     } catch (const EUniError&) {
         return false;

@@ -1021,6 +1021,61 @@ TEST_P(TestLocks, AWriteNeedsThisProcesssOwnEntryAndALostKeyStaysLostUntilTakenA
     EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
 }
 
+// A look at the list (what a save asks before it writes) reads it again only when another
+// connection has written it since: a lock another workstation took, and the entries of one that
+// ended holding the semaphore, freed by the next one that starts. On a server the word of a write
+// reaches this connection a moment after the writer's commit, by itself: the looks wait for it.
+TEST_P(TestLocks, ALookReadsTheListAgainOnlyAfterAnotherConnectionWroteIt) {
+    const QString Chiave = QStringLiteral("RSSMRA80A01H501U");
+    // Looks until one reads the list again, for at most a few seconds: whether it did.
+    const auto LettaDiNuovo = [&] {
+        const quint64 prima = Locks->LettureLista();
+        QElapsedTimer t;
+        t.start();
+        do {
+            EXPECT_EQ(TitolareLockChiave(Chiave), QString());
+            if (Locks->LettureLista() > prima)
+                return true;
+            QThread::msleep(5);
+        } while (t.elapsed() < 5000);
+        return false;
+    };
+    ASSERT_TRUE(StartLock(Chiave, ltShareKey, QStringLiteral("Stato quadri"), false));
+    ASSERT_EQ(TitolareLockChiave(Chiave), QString());
+    const quint64 letture = Locks->LettureLista();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(TitolareLockChiave(Chiave), QString());
+    EXPECT_EQ(Locks->LettureLista(), letture);
+
+    auto fermata = AvviaPeer();
+    ASSERT_EQ(fermata->Comando(QStringLiteral("start key K2 Modifica")), lrPreso);
+    ASSERT_TRUE(LettaDiNuovo());
+    EXPECT_TRUE(Locks->FileLocks().SectionExists(QStringLiteral("KEY_K2")));
+
+    ASSERT_EQ(fermata->Comando(QStringLiteral("sem")), 1);
+    fermata->Uccidi();
+    auto seguente = AvviaPeer();
+    QElapsedTimer t;
+    t.start();
+    while (Locks->FileLocks().SectionExists(QStringLiteral("KEY_K2")) && t.elapsed() < 5000)
+        LettaDiNuovo();
+    EXPECT_FALSE(Locks->FileLocks().SectionExists(QStringLiteral("KEY_K2")))
+        << Locks->FileLocks().ReadSections().join(u',').toStdString();
+}
+
+// A look at the list leaves nothing open on the store: another program writes it meanwhile, and
+// the next lock after that write is taken at the first attempt.
+TEST_P(TestLocks, ALookLeavesTheStoreFreeForTheFirstLockAfterAnotherProgramWrote) {
+    const QString Chiave = QStringLiteral("RSSMRA80A01H501U");
+    ASSERT_TRUE(StartLock(Chiave, ltShareKey, QStringLiteral("Stato quadri"), false));
+    ASSERT_EQ(TitolareLockChiave(Chiave), QString());
+    ASSERT_EQ(TitolareLockChiave(Chiave), QString());
+
+    auto a = AvviaPeer();
+    ASSERT_EQ(a->Comando(QStringLiteral("start key K2 Modifica")), lrPreso);
+    EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K3"), {}, 0), lrPreso);
+}
+
 // ---------------------------------------------------------------------------------------------
 // An outage and a restart of the server (DatabaseTest::InterrompiServer, RiavviaServer), on a
 // server of each test's own.
