@@ -2,6 +2,7 @@
 
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
+#include "framework/LibPermessiFile.h"
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
 
@@ -96,13 +97,15 @@ void CreaCartellaScrivibile(const QString& Cartella) {
                           QStringLiteral("Spostare o rinominare il file ") + file + QStringLiteral(", oppure ") +
                               altraCartella},
                          DettaglioErroreSistema(errore));
-    QStringList righe{QStringLiteral("La cartella ") + rifiuta + QStringLiteral(" non può essere scritta: ") +
-                      DescrizioneErroreSistema(errore) + u'.'};
+    // Said as a file this user cannot write is: whose the folder is, its group and permissions.
+    QStringList righe = CausaNonScrivibile(rifiuta, errore);
     if (rifiuta != QDir::cleanPath(Cartella))
-        righe << QStringLiteral("Il programma vi deve creare la cartella ") + Cartella;
+        righe.insert(1, QStringLiteral("Il programma vi deve creare la cartella ") + Cartella);
+    // Where the right is missing the cause says whom to ask; any other cause leaves only another folder.
+    const bool permesso = errore == EACCES || errore == EPERM;
     righe << QString()
-          << QStringLiteral("Dare all'utente ") + PrgConf.AppInfo.UserName +
-                 QStringLiteral(" il permesso di scrivere nella cartella, oppure ") + altraCartella;
+          << (permesso ? QString(QStringLiteral("Oppure ") + altraCartella)
+                       : QString(altraCartella.at(0).toUpper() + altraCartella.mid(1)));
     throw ECausaNota(righe, DettaglioErroreSistema(errore));
 }
 

@@ -16,6 +16,7 @@
 #include <QSysInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <cxxabi.h>
 #include <fcntl.h>
@@ -290,15 +291,30 @@ QStringList RigheDettaglioEccezione(const QString& NomeFunzione, const QStringLi
 
 void DettaglioEccezione(bool Mostra, const QString& NomeFunzione, const QStringList& Righe,
                         const QStringList& Suggerimenti, qint32 ErrorCode) {
+    QStringList report;
     try {
-        const QStringList report = RigheDettaglioEccezione(NomeFunzione, Righe, Suggerimenti, ErrorCode);
+        report = RigheDettaglioEccezione(NomeFunzione, Righe, Suggerimenti, ErrorCode);
         if (Mostra)
             ViewMsgMemo(report, QStringLiteral("Errore"), false);
-        if (!PrgConf.NomeFileLogEccezioni.isEmpty())
-            AccodaAlLog(PrgConf.NomeFileLogEccezioni, report);
     } catch (...) {
         MessaggioUltimaIstanza(QLatin1String("Doppia eccezione in *DettaglioEccezione*: (") + NomeFunzione +
                                QLatin1Char(')'));
+        return;
+    }
+    if (PrgConf.NomeFileLogEccezioni.isEmpty())
+        return;
+    try {
+        AccodaAlLog(PrgConf.NomeFileLogEccezioni, report);
+    } catch (...) {
+        // The log lives on the disk that usually just failed the program (full, read-only): the
+        // user has been told of the failure itself, and a box about its log would only add the
+        // program's internals. The report goes to standard error instead, with why.
+        const TEccezioneCorrente log = EccezioneCorrente();
+        const QString causa = log.ErrorCode ? DescrizioneErroreSistema(log.ErrorCode) : log.Messaggio;
+        const QString testo = QStringLiteral("Rapporto non scritto nel registro delle eccezioni ") +
+                              PrgConf.NomeFileLogEccezioni + QStringLiteral(": ") + causa + u'\n' +
+                              report.join(u'\n') + u'\n';
+        std::fputs(testo.toLocal8Bit().constData(), stderr);
     }
 }
 

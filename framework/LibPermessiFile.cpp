@@ -22,13 +22,20 @@ QString NomeGruppoDi(gid_t Id) {
     return QString::number(Id);
 }
 
-// "rw-r--r--", as the system's listings show them.
+// "rw-r--r--", "rwxr-sr-x", as the system's listings show them.
 QString TestoPermessi(mode_t Modo) {
     QString r;
-    for (int Chi = 6; Chi >= 0; Chi -= 3) {
+    const mode_t Speciali[] = {S_ISUID, S_ISGID, S_ISVTX};
+    for (int Chi = 6, n = 0; Chi >= 0; Chi -= 3, ++n) {
         r += (Modo >> Chi) & 4 ? u'r' : u'-';
         r += (Modo >> Chi) & 2 ? u'w' : u'-';
-        r += (Modo >> Chi) & 1 ? u'x' : u'-';
+        const bool Esegue = (Modo >> Chi) & 1;
+        if (Modo & Speciali[n]) {
+            const char16_t Lettera = n == 2 ? u't' : u's';
+            r += Esegue ? QChar(Lettera) : QChar(Lettera).toUpper();
+        } else {
+            r += Esegue ? u'x' : u'-';
+        }
     }
     return r;
 }
@@ -50,33 +57,43 @@ QString DescrizioneProprietario(uint IdUtente) {
     return QStringLiteral("dell'utente ") + Nome;
 }
 
-QStringList CausaFileNonScrivibile(const QString& NomeFile) {
-    const QByteArray Nome = QFile::encodeName(NomeFile);
-    if (::access(Nome.constData(), W_OK) == 0)
-        return {};
-    const int Errore = errno;
-    QStringList Righe{QStringLiteral("Il file ") + NomeFile + QStringLiteral(" non può essere scritto dall'utente ") +
-                      NomeUtenteSistema() + QStringLiteral(": ") + DescrizioneErroreSistema(Errore) + u'.'};
+QStringList CausaNonScrivibile(const QString& Percorso, int Errore) {
+    const QByteArray Nome = QFile::encodeName(Percorso);
     struct stat st {};
-    if ((Errore != EACCES && Errore != EPERM) || ::stat(Nome.constData(), &st) != 0)
+    const bool Letto = ::stat(Nome.constData(), &st) == 0;
+    const bool Cartella = Letto && S_ISDIR(st.st_mode);
+    // A folder is written into only where it can also be passed through.
+    if (Errore == 0) {
+        if (::access(Nome.constData(), Cartella ? W_OK | X_OK : W_OK) == 0)
+            return {};
+        Errore = errno;
+    }
+    const QString Oggetto = Cartella ? QStringLiteral("La cartella ") : QStringLiteral("Il file ");
+    QStringList Righe{Oggetto + Percorso +
+                      (Cartella ? QStringLiteral(" non può essere scritta dall'utente ")
+                                : QStringLiteral(" non può essere scritto dall'utente ")) +
+                      NomeUtenteSistema() + QStringLiteral(": ") + DescrizioneErroreSistema(Errore) + u'.'};
+    if ((Errore != EACCES && Errore != EPERM) || !Letto)
         return Righe;
     const bool Proprio = st.st_uid == ::geteuid();
-    Righe << QStringLiteral("Il file è ") +
-                 (Proprio ? QStringLiteral("di questo utente") : DescrizioneProprietario(st.st_uid)) +
+    const QString DiChi = Proprio ? QStringLiteral("di questo utente") : DescrizioneProprietario(st.st_uid);
+    const QString Scrittura = Cartella ? QStringLiteral("la scrittura nella cartella") : QStringLiteral("la scrittura del file");
+    Righe << (Cartella ? QStringLiteral("La cartella è ") : QStringLiteral("Il file è ")) + DiChi +
                  QStringLiteral(", del gruppo ") + NomeGruppoDi(st.st_gid) + QStringLiteral(", con i permessi ") +
                  TestoPermessi(st.st_mode) + QStringLiteral(", che non ne concedono la scrittura a questo utente.")
           << QString();
     const QString Proprietario = NomeUtenteDi(st.st_uid);
     if (Proprio || Proprietario.isEmpty())
-        Righe << QStringLiteral("Ridare a questo utente la scrittura del file, o chiedere all'amministratore del "
-                                "computer di concederla, poi avviare di nuovo il programma.");
+        Righe << QStringLiteral("Ridare a questo utente ") + Scrittura +
+                     QStringLiteral(", o chiedere all'amministratore del computer di concederla, poi avviare di nuovo "
+                                    "il programma.");
     else
         Righe << QStringLiteral("Chiedere all'utente ") + Proprietario +
-                     QStringLiteral(" o all'amministratore del computer di concedere la scrittura del file agli "
-                                    "utenti dell'ufficio (al gruppo ") +
-                     NomeGruppoDi(st.st_gid) +
-                     QStringLiteral(", se questo utente ne fa parte), poi avviare di nuovo il programma. I file che "
-                                    "il programma crea ora nella cartella hanno i permessi dei file nuovi della "
-                                    "cartella, come i file delle impostazioni.");
+                     QStringLiteral(" o all'amministratore del computer di concedere ") + Scrittura +
+                     QStringLiteral(" agli utenti dell'ufficio (al gruppo ") + NomeGruppoDi(st.st_gid) +
+                     QStringLiteral(", se questo utente ne fa parte), poi avviare di nuovo il programma.") +
+                     (Cartella ? QString()
+                               : QStringLiteral(" I file che il programma crea ora nella cartella hanno i permessi "
+                                                "dei file nuovi della cartella, come i file delle impostazioni."));
     return Righe;
 }

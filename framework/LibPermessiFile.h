@@ -3,7 +3,8 @@
 // The files the program makes in the data folder, which the users of an office share: each is
 // made as the system makes a new file there (0666 less what the user's umask takes, or what the
 // folder's default ACL grants, in the folder's group where the folder passes its group on), never
-// narrowed afterwards; and a file this user cannot write is told with whose it is and what to do.
+// narrowed afterwards; and a file or a folder this user cannot write is told with whose it is and
+// what to do.
 
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,7 @@ bool CreaFileVuoto(const QString& NomeFile);
 // "dell'utente <name>", or "di un utente sconosciuto al sistema (<id>)".
 QString DescrizioneProprietario(uint IdUtente);
 
-// Why this user may not write the file, in the user's words: the file and the system's reason,
-// its owner, group and permissions, and what to do. Empty when the user may write it.
-QStringList CausaFileNonScrivibile(const QString& NomeFile);
+// Why this user may not write the file, or into the folder, in the user's words: the path and the
+// system's reason (Errore, or what the system answers now when 0), and where the reason is a right,
+// its owner, group and permissions and what to do. Empty when the user may write it.
+QStringList CausaNonScrivibile(const QString& Percorso, int Errore = 0);

@@ -92,10 +92,23 @@ bool ImportoDigitato(const QString& Testo, int Riga, const QString& Colonna, dou
 // ---------------------------------------------------------------------------------------------
 // What every list of the same keys shares
 
-QString CaptionDistinta(const QString& Titolo, int IdMask, const QString& IdRigo) {
+namespace {
+
+// The field the list stands behind, as the mask describes it.
+QString CampoDistinta(int IdMask, const QString& IdRigo) {
     const TMaskObj* Campo = GetMaskObj(IdMask, false);
+    return Campo ? Campo->DescrizioneCampo() : IdRigo;
+}
+
+} // namespace
+
+QString NomeDistinta(const QString& Titolo, int IdMask, const QString& IdRigo) {
+    return Titolo + QStringLiteral(" \"") + CampoDistinta(IdMask, IdRigo) + u'"';
+}
+
+QString CaptionDistinta(const QString& Titolo, int IdMask, const QString& IdRigo) {
     return Titolo + QStringLiteral(" - ") + PrgConf.CurrDich.CodFiscReale + QStringLiteral(" - ") +
-           (Campo ? Campo->DescrizioneCampo() : IdRigo);
+           CampoDistinta(IdMask, IdRigo);
 }
 
 // The rows of one list: the three keys, each a literal of the program's text.
@@ -343,9 +356,8 @@ bool ScriviDistinta(int IdRes, const QString& IdRigo, const QString& Key42, cons
 
 bool RiscriviDistinta(int IdRes, const QString& IdRigo, const QString& Key42, const QStringList& Colonne,
                       QList<QVariantList>& Lette, const QList<QVariantList>& Righe, const QString& Routine,
-                      bool* Negata) {
-    return EseguiSalvataggio(QStringLiteral("Distinta del rigo ") + IdRigo + QStringLiteral(" della dichiarazione ") +
-                                 ChiaveDichiarazione(),
+                      const QString& Nome, bool* Negata) {
+    return EseguiSalvataggio(Nome + QStringLiteral(" della dichiarazione ") + ChiaveDichiarazione(),
                              [&] { return ScriviDistinta(IdRes, IdRigo, Key42, Colonne, Lette, Righe, Routine, Negata); });
 }
 
@@ -437,7 +449,7 @@ bool TDistinteForm::SalvaDistinte() {
             righe << QVariantList{v.Descrizione, v.Importo};
         bool negata = false;
         if (!RiscriviDistinta(IdResDistinte, IdRigo, Key42, ColonneDistinta(), FLette, righe, QStringLiteral("SalvaDistinte"),
-                              &negata)) {
+                              NomeDistinta(QStringLiteral("Distinta"), IdMask, IdRigo), &negata)) {
             if (negata) {
                 FSolaConsultazione = true;
                 FVista->SolaConsultazione();

@@ -45,6 +45,9 @@ inline constexpr int ImmagineDistintaPiena = 88;
 // behind as the mask describes it ("RP1 col. 2 - Spese sanitarie (totale)"), never the row's
 // internal identifier unless the mask has no such field.
 QString CaptionDistinta(const QString& Titolo, int IdMask, const QString& IdRigo);
+// The list as a message names it, with the words of its window: Titolo and the field between quotes
+// ("Distinta Mutui \"RP7 - Interessi mutui (distinta mutui)\"").
+QString NomeDistinta(const QString& Titolo, int IdMask, const QString& IdRigo);
 // The rows of one list of the current return.
 QString CondizioneDistinta(const QString& IdRigo, const QString& Key42);
 // The rows and the sum of Colonna (in whole euro) of the current row's list in the table of IdRes:
@@ -67,12 +70,12 @@ std::optional<QList<QVariantList>> LeggiDistinta(int IdRes, const QString& IdRig
 // key1, key2 and key42, one list of values a row, in order. Lette holds the rows as the window read
 // them (LeggiDistinta): a list changed since by another workstation is not written over, nor one of
 // a return another workstation holds. False, with the cause shown, when nothing changed; else Lette
-// holds the rows written. A return another workstation holds can be saved from here no more: the
-// current mask turns read-only (NegaSalvataggioMaschera) and Negata, when given, is set, for the
-// list to turn read-only with it.
+// holds the rows written. Nome names the list in the messages of the save (NomeDistinta). A return
+// another workstation holds can be saved from here no more: the current mask turns read-only
+// (NegaSalvataggioMaschera) and Negata, when given, is set, for the list to turn read-only with it.
 bool RiscriviDistinta(int IdRes, const QString& IdRigo, const QString& Key42, const QStringList& Colonne,
                       QList<QVariantList>& Lette, const QList<QVariantList>& Righe, const QString& Routine,
-                      bool* Negata = nullptr);
+                      const QString& Nome, bool* Negata = nullptr);
 
 // One item of a list.
 struct TVoceDistinta {

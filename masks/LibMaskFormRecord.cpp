@@ -381,6 +381,10 @@ QString TMaskForm::ChiaveLockRecord() const {
 }
 
 QString TMaskForm::DescrizioneSalvataggio() const {
+    // A registry card is the person's, not a section of a return.
+    if (IsIdResAnagraficaUnica(CurrIdRes))
+        return QStringLiteral("Scheda \"") + Caption + QStringLiteral("\" del contribuente ") +
+               EstraiCodFiscReale(CurrKey1);
     const QString quadro = QStringLiteral("Quadro \"") + Caption + u'"';
     if (FTipoQuadro == tqFuoriSQ)
         return quadro + QStringLiteral(", codice ") + EditSelezione.Testo.trimmed();

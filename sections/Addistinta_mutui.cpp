@@ -451,7 +451,8 @@ bool TDistinteMutuiForm::ScriviRighe(bool* Negata) {
     for (const TRigaMutuo& r : std::as_const(FRighe))
         righe << QVariantList{r.Descrizione, r.CostoImmobile, r.Interessi, r.ImportoMutuo, r.Possesso, r.Deducibile};
     return RiscriviDistinta(IdResDistinteMutui, IdRigo, Key42, QStringList(std::begin(Colonne), std::end(Colonne)),
-                            FLette, righe, QStringLiteral("SalvaDistinteMutui"), Negata);
+                            FLette, righe, QStringLiteral("SalvaDistinteMutui"),
+                            NomeDistinta(QStringLiteral("Distinta Mutui"), IdMask, IdRigo), Negata);
 }
 
 bool TDistinteMutuiForm::ScriviDeducibiliCambiati() {

@@ -479,16 +479,21 @@ bool FileControllatoProntoInvio(const QString& NomeFile, bool Controllato) {
                                                          [&] { return CopiaFileControllato(NomeFile, Destinazione); });
         !Causa.isEmpty()) {
         ErroreControlli(
-            {QStringLiteral("Impossibile spostare il file controllato nella cartella dei file controllati:"),
+            {QStringLiteral("Impossibile spostare il file ") + (Controllato ? QStringLiteral("controllato ") : QString()) +
+                 QStringLiteral("nella cartella dei file controllati:"),
              Destinazione, Causa, QStringLiteral("Il file resta in: ") + NomeFile});
         return false;
     }
     if (ModelloXml() && QFileInfo(Destinazione).suffix().toUpper() == QLatin1String("XML"))
         ApriDocumentoSalvato(Destinazione);
+    // Where no check ran (the check is switched off) the file is not called checked.
+    const QString Pronto = Controllato
+                               ? QStringLiteral("Il file elaborato è stato controllato ed è pronto per l'invio")
+                               : QStringLiteral("Il file elaborato è pronto per l'invio e non è stato controllato "
+                                                "(\"Controllo telematico\" è disattivato)");
     if (!GetPathSendora().isEmpty()) {
         const int r = ViewQueryMessaggioRigheEtichette(
-            {QStringLiteral("Il file elaborato è stato controllato ed è pronto per l'invio. Utilizzare Desktop "
-                            "Telematico o Velmor Sendora? ")},
+            {Pronto + QStringLiteral(". Utilizzare Desktop Telematico o Velmor Sendora? ")},
             QStringLiteral("Attenzione"), mtConfirmation, {mbYes, mbNo}, mbYes,
             {QStringLiteral("Desktop Telematico"), QStringLiteral("Velmor Sendora")});
         if (r == mrYes)
@@ -497,7 +502,7 @@ bool FileControllatoProntoInvio(const QString& NomeFile, bool Controllato) {
             InviaConSendora(Destinazione);
         return true;
     }
-    if (ViewQueryMessaggioRighe({QStringLiteral("Il file elaborato è stato controllato ed è pronto per l'invio!"),
+    if (ViewQueryMessaggioRighe({Pronto + u'!',
                                  QStringLiteral("rispondendo SI sarà avviato Desktop telematico per l'invio ")},
                                 QStringLiteral("Attenzione"), mtConfirmation, {mbYes, mbNo}, mbYes) == mrYes)
         InviaConDesktopTelematico(NomeFile);

@@ -161,7 +161,11 @@ QString SistemaSpostamento(const TNota& n) {
         }
         if (!RegistraControllo(n))
             return {};
-        return Nome + QStringLiteral(": il file controllato è nella cartella ") + CartellaDi(n.Controllato) +
+        // A file moved without a check (the check switched off) is not called checked.
+        return Nome +
+               (n.Verificato ? QStringLiteral(": il file controllato è nella cartella ")
+                             : QStringLiteral(": il file, pronto per l'invio e non controllato, è nella cartella ")) +
+               CartellaDi(n.Controllato) +
                (Originale ? QStringLiteral("; la copia rimasta tra i file non controllati è stata eliminata.")
                           : QStringLiteral("."));
     }

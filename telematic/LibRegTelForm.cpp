@@ -229,7 +229,7 @@ int TModelloRegistroTelematico::Salva(const TAvanzamento& Avanzamento) {
     // A server out of reach is said once, at the end, with the offer to try again.
     EseguiSalvataggio(QStringLiteral("Registro telematico"), [&] {
         salvate = ScriviRighe(Avanzamento);
-        return salvate == int(FRighe.size());
+        return salvate >= 0 && FNonSalvate.isEmpty();
     });
     return salvate;
 }
@@ -269,6 +269,12 @@ int TModelloRegistroTelematico::ScriviRighe(const TAvanzamento& Avanzamento) {
                 continue;
             }
             segnalibri.erase(trovata);
+            // A row the user left as it was is not written, and not counted as saved.
+            const bool cambiata = std::any_of(std::begin(ColonneSalvate), std::end(ColonneSalvate), [&](TColonnaRegistro c) {
+                return TestoCella(q->ValoreCorrente(indici[c - crNomeFile])) != r.Testi[c];
+            });
+            if (!cambiata)
+                continue;
             try {
                 q->Edit();
                 for (const TColonnaRegistro c : ColonneSalvate)
@@ -292,7 +298,7 @@ int TModelloRegistroTelematico::ScriviRighe(const TAvanzamento& Avanzamento) {
         if (Avanzamento)
             Avanzamento(QStringLiteral("Totale: ") + QString::number(n), 100);
         // A row not written keeps the list changed: closing still asks before dropping it.
-        FModificato = salvate < n;
+        FModificato = !FNonSalvate.isEmpty();
         return salvate;
     } catch (...) {
         SegnalaEccezione(QStringLiteral("SalvaRegistroTelematico"));
@@ -451,7 +457,8 @@ bool TRegTelForm::Salva() {
     cxProgressBar1->hide();
     if (salvate < 0)
         return false;
-    const int righe = FModello->rowCount();
+    // Of the rows changed, those written and those the database did not take.
+    const int righe = salvate + int(FModello->NonSalvate().size());
     if (salvate < righe) {
         ViewMessaggio(QStringList{QStringLiteral("Righe salvate: ") + QString::number(salvate) + QStringLiteral(" su ") +
                                       QString::number(righe) + u'.',

@@ -157,7 +157,7 @@ TListEditDBGridForm::TListEditDBGridForm(QWidget* Parent)
     : TFormAmministrazione(QStringLiteral("Manutenzione tabelle"), 3, Parent),
       EditTestoFiltro(new QLineEdit(this)),
       CheckBoxNumeroRecord(new QCheckBox(QStringLiteral("Numero record"), this)),
-      CheckBoxSQLDebug(new QCheckBox(QStringLiteral("Debug SQL"), this)),
+      CheckBoxSQLDebug(new QCheckBox(QStringLiteral("SQL Debug"), this)),
       TreeListTabelle(new QTreeWidget(this)) {
     QGroupBox* Filtro = AggiungiGruppo(QStringLiteral("Filtro tabelle"));
     RadioGroupFiltro = AggiungiRadioGroup(Filtro,

@@ -612,7 +612,7 @@ void TDialettoSQLite::CreaFile(const QString& File) {
 // user may not write it.
 void TDialettoSQLite::RifiutaSolaLettura(const QString& Testo, const QString& File) {
     EUniError e(Testo + File);
-    e.ImpostaRigheCausa(CausaFileNonScrivibile(File));
+    e.ImpostaRigheCausa(CausaNonScrivibile(File));
     throw e;
 }
 

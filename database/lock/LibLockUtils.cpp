@@ -1,4 +1,5 @@
 #include "database/lock/LibLockUtils.h"
+#include "database/sessione/LibDBChiusura.h"
 
 #include "database/dialetti/LibDBDialetto.h"
 #include "database/lock/LibLockForm.h"
@@ -1504,11 +1505,20 @@ void MostraOccupante(TTentativiLock& Attesa, int Risultato, TLockType Tipo, cons
     const bool soloQuesta = !sezioni.isEmpty() && std::all_of(sezioni.cbegin(), sezioni.cend(), [&](const QString& sez) {
         return StessoUtenteComputer(lista, sez);
     });
-    Attesa.Nota = soloQuesta ? QStringLiteral("Il lock è di un altro programma aperto su questa postazione: "
-                                              "chiuderlo lo libera.")
-                             : QStringLiteral("Il lock può essere di una postazione in cui il programma si è fermato "
-                                              "senza chiudersi: avviare di nuovo il programma su quella postazione "
-                                              "lo libera.");
+    // A holder whose process runs on this machine is no workstation that stopped: only a holder
+    // elsewhere, or one whose process cannot be told, may be.
+    const QString questaMacchina = ImprontaProcesso().section(u'@', 1);
+    const bool tuttiApertiQui = !sezioni.isEmpty() && std::all_of(sezioni.cbegin(), sezioni.cend(), [&](const QString& sez) {
+        const QString processo = lista.ReadString(sez, ChiaveProcesso);
+        return !processo.isEmpty() && processo.section(u'@', 1) == questaMacchina && !ProcessoTerminato(processo);
+    });
+    Attesa.Nota = soloQuesta       ? QStringLiteral("Il lock è di un altro programma aperto su questa postazione: "
+                                                    "chiuderlo lo libera.")
+                  : tuttiApertiQui ? QStringLiteral("Il lock è di un programma aperto su questo computer: chiuderlo "
+                                                    "lo libera.")
+                                   : QStringLiteral("Il lock può essere di una postazione in cui il programma si è "
+                                                    "fermato senza chiudersi: avviare di nuovo il programma su quella "
+                                                    "postazione lo libera.");
     if (Tipo == ltFull) {
         Attesa.Didascalia = QStringLiteral("  Attendere per la modalità esclusiva (Full Lock)");
         for (const QString& sez : sezioni) {
@@ -1662,6 +1672,8 @@ void SegnalaChiusuraSenzaServer(const QString& Chiusura, const QStringList& Tenu
               << QStringLiteral("Li libera il prossimo avvio del programma su questa postazione, oppure un riavvio "
                                 "del server.");
     ViewMessaggioDettagli(righe, dettagli, mtWarning);
+    if (Locks && !Locks->CausaScritturaRifiutata().isEmpty())
+        AnnotaCausaDettaInChiusura(Locks->CausaScritturaRifiutata());
 }
 
 // The start cannot go on without the lock store: the message names it, the cause of a write it

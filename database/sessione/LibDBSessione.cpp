@@ -4,6 +4,7 @@
 #include "database/backup/LibBackup.h"
 #include "database/dialetti/LibDBDialetto.h"
 #include "database/sessione/LibDB.h"
+#include "database/sessione/LibDBChiusura.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibUtils.h"
 
@@ -68,6 +69,24 @@ TUniDB::~TUniDB() {
         SegnalazioneTrattenuta = nullptr;
 }
 
+namespace {
+
+QStringList& CauseDetteInChiusura() {
+    static QStringList Cause;
+    return Cause;
+}
+
+} // namespace
+
+void AnnotaCausaDettaInChiusura(const QString& Causa) {
+    if (!CauseDetteInChiusura().contains(Causa))
+        CauseDetteInChiusura() << Causa;
+}
+
+bool CausaDettaInChiusura(const QString& Causa) {
+    return CauseDetteInChiusura().contains(Causa);
+}
+
 void TUniDB::AnnotaErroreChiusura(const QString& Errore) {
     if (!FErroriChiusura.contains(Errore))
         FErroriChiusura << Errore;
@@ -77,6 +96,8 @@ void TUniDB::AnnotaErroreChiusura(const QString& Errore) {
 
 void TUniDB::IniziaChiusura() {
     FChiusuraProgramma = true;
+    // The closing tells its own causes: none is taken as told by an earlier one.
+    CauseDetteInChiusura().clear();
     TrattieniSegnalazioni();
 }
 

@@ -11,9 +11,11 @@
 // that finds its maker gone.
 
 #include "database/dialetti/LibDBDialetto.h"
+#include "database/sessione/LibDBChiusura.h"
 #include "database/sessione/LibDBValori.h"
 #include "database/tabelle/LibDBTipiCampo.h"
 #include "framework/LibEccezioni.h"
+#include "framework/LibUtilsMessaggi.h"
 
 #include <QRegularExpression>
 
@@ -182,7 +184,27 @@ void TUniDB::RimuoviPresenza() {
         return;
     try {
         DialettoSessione().RimuoviPresenza(*FConnessione, ChiavePresenza());
-    } catch (const EUniError&) {
-        SegnalaEccezione(QStringLiteral("RimuoviPresenza"));
+    } catch (const EUniError& e) {
+        const TCausaRifiuto Causa = FConnessione->Dialetto().CausaRifiuto(e.CodiceErrore());
+        if (!FChiusuraProgramma || !RifiutoDelDatabase(Causa)) {
+            SegnalaEccezione(QStringLiteral("RimuoviPresenza"));
+            return;
+        }
+        // The program's closing on a database that refuses writes (its disk full, read-only): what
+        // stays is said once, in the user's words, unless the closing has told that cause already;
+        // the report goes to the log alone.
+        const QString Motivo = MotivoRifiuto(Causa);
+        if (!CausaDettaInChiusura(Motivo)) {
+            AnnotaCausaDettaInChiusura(Motivo);
+            ViewMessaggioDettagli(
+                {QStringLiteral("Alla chiusura non è stato possibile togliere questa postazione dall'elenco delle "
+                                "postazioni collegate al database ") +
+                     FConnessione->Database() + QStringLiteral(": ") + Motivo + u'.',
+                 QString(),
+                 QStringLiteral("Non ha conseguenze: una postazione il cui programma è chiuso non è contata tra "
+                                "quelle collegate.")},
+                e.Messaggio(), mtWarning);
+        }
+        DettaglioEccezione(false, QStringLiteral("RimuoviPresenza"), {}, {}, 0);
     }
 }

@@ -206,14 +206,43 @@ TEST_P(TestLocks, KeyHeldByAnotherProcessWaitsShowsHolderAndIsTakenOnTheFirstTry
                                   QStringLiteral("Nome utente=utenteA"), QStringLiteral("Computer=pcA"),
                                   QStringLiteral("Applicazione=Persone Fisiche - 2025"),
                                   QStringLiteral("Anno=2025")}));
-    // The holder may be a workstation that stopped: the window says what frees it.
-    EXPECT_EQ(nota, QStringLiteral("Il lock può essere di una postazione in cui il programma si è fermato senza "
-                                   "chiudersi: avviare di nuovo il programma su quella postazione lo libera."));
+    // The holder is a program running on this machine: the window says what frees it.
+    EXPECT_EQ(nota, QStringLiteral("Il lock è di un programma aperto su questo computer: chiuderlo lo libera."));
     const TIniFile lista = ListaAttuale();
     EXPECT_EQ(lista.ReadString(QStringLiteral("KEY_RSSMRA80A01H501U"), QStringLiteral("NomeUtente")),
               Io.Utente);
     EXPECT_EQ(lista.ReadString(QStringLiteral("KEY_RSSMRA80A01H501U"), QStringLiteral("Info")),
               QStringLiteral("Apertura"));
+}
+
+// The wait's note says a stopped workstation may hold the lock only where that can be so: a holder
+// of another machine; a program running on this machine is named as such, with what frees it.
+TEST_P(TestLocks, LaNotaDellAttesaDiceUnaPostazioneFermaSoloDoveLoPuoEssere) {
+    const struct {
+        const char* Nome;
+        TIdentita Chi;
+        QStringList Opzioni;
+        const char* Nota;
+    } casi[] = {
+        {"un'altra macchina", Peer, AltraMacchina,
+         "Il lock può essere di una postazione in cui il programma si è fermato senza chiudersi: avviare di nuovo il "
+         "programma su quella postazione lo libera."},
+        {"un altro utente di questa macchina", Peer, {},
+         "Il lock è di un programma aperto su questo computer: chiuderlo lo libera."},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Nome);
+        auto a = AvviaPeer(c.Chi, c.Opzioni);
+        ASSERT_EQ(a->Comando(QStringLiteral("start key K1 Modifica")), lrPreso);
+        QString nota;
+        RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
+            t.EseguiTentativo();
+            nota = t.Nota;
+        });
+        EXPECT_FALSE(StartLock(QStringLiteral("K1"), ltKey, QStringLiteral("Apertura"), true));
+        EXPECT_EQ(nota, QString::fromUtf8(c.Nota));
+        EXPECT_EQ(a->Comando(QStringLiteral("end key K1")), 1);
+    }
 }
 
 TEST_P(TestLocks, KilledProcessFreesSemaphoreAndFileAtOnceAndItsEntriesGoWhenItsWorkstationStartsAgain) {
@@ -859,6 +888,79 @@ TEST_P(TestLocks, AWriteTheStoreRefusesIsSaidWithItsCauseAndTheLockIsTakenOnceIt
     EXPECT_FALSE(dettaglio.contains(QStringLiteral("semaforo"))) << dettaglio.toStdString();
     EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
     EXPECT_EQ(ListaAttuale().ReadSections(), QStringList{QStringLiteral("KEY_K1")});
+}
+
+// The program closes on a data folder whose disk is full (on PostgreSQL, a lock store that takes only
+// reads): one message in Italian says what the closing could not do and why. The session's presence
+// that stays in the database is not told again when the closing's message already gave that cause,
+// and is told once, in the user's words, when nothing else was; the exception log, on the same full
+// disk, is never a box of its own.
+TEST_P(TestLocks, UnaChiusuraSulDiscoPienoDiceUnSoloMessaggioInItaliano) {
+    const struct {
+        const char* Nome;
+        bool LockTenuto;
+        const char* Atteso; // the message's first words
+    } casi[] = {
+        {"con un lock tenuto", true, "Alla chiusura non è stato possibile rilasciare i lock di questa postazione"},
+        {"senza lock", false, "Alla chiusura non è stato possibile togliere questa postazione dall'elenco"},
+    };
+    const QString logPrima = PrgConf.NomeFileLogEccezioni;
+    TUniDB* sessioneProva = std::exchange(UniDB, nullptr);
+    DoneLocks();
+    const auto ritorno = qScopeGuard([&] {
+        DoneLocks();
+        FreeConnessioneSQLServer(UniDB);
+        UniDB = sessioneProva;
+        InitLocks(NomeDatabase());
+        PrgConf.NomeFileLogEccezioni = logPrima;
+    });
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Nome);
+        if (IsPostgreSQL() && !c.LockTenuto)
+            continue; // PostgreSQL keeps no presence of its own: the server knows its sessions
+        std::unique_ptr<TDiscoPieno> disco;
+        TDBParams parametri = Parametri();
+        if (!IsPostgreSQL()) {
+            const QString cartella = QDir(Parametri().Server).filePath(QStringLiteral("disco"));
+            disco = std::make_unique<TDiscoPieno>(cartella, 4 * 1024 * 1024);
+            if (!disco->Pronto())
+                GTEST_SKIP() << disco->Motivo().toStdString();
+            disco->Libera();
+            parametri.Server = cartella;
+            PrgConf.NomeFileLogEccezioni = QDir(cartella).filePath(QStringLiteral("ErrorLog.txt"));
+        }
+        UniDB = CreaConnessioneSQLServer(parametri);
+        ASSERT_NE(UniDB, nullptr);
+        if (!IsPostgreSQL())
+            ASSERT_TRUE(CreaDatabase(NomeDatabase()));
+        ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
+        ASSERT_TRUE(InitLocks(NomeDatabase()));
+        if (c.LockTenuto)
+            ASSERT_TRUE(StartLock(QStringLiteral("K0"), ltKey, QStringLiteral("Stato quadri"), false));
+        if (disco) {
+            disco->Riempi();
+            ASSERT_TRUE(disco->Pronto()) << disco->Motivo().toStdString();
+        } else {
+            QSqlQuery q(ConnessioneStore());
+            ASSERT_TRUE(q.exec(QStringLiteral("set default_transaction_read_only = on")));
+        }
+        RisponditoreTest().Azzera();
+        testing::internal::CaptureStderr();
+        UniDB->IniziaChiusura();
+        DoneLocks();
+        FreeConnessioneSQLServer(UniDB);
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(TestiDialoghi().size(), 1) << TestiDialoghi().join(u'\n').toStdString();
+        const QString testo = TestiDialoghi()[0];
+        EXPECT_TRUE(testo.startsWith(QString::fromUtf8(c.Atteso))) << testo.toStdString();
+        EXPECT_TRUE(testo.contains(IsPostgreSQL() ? QStringLiteral("il database accetta solo letture")
+                                                  : QStringLiteral("il disco è pieno")))
+            << testo.toStdString();
+        for (const char* interno : {"Doppia eccezione", "RimuoviPresenza", "DettaglioEccezione"})
+            EXPECT_FALSE(testo.contains(QLatin1String(interno))) << testo.toStdString();
+        if (disco)
+            disco->Libera();
+    }
 }
 
 // The SQLite store lives as long as the machine's boot: a start in the same boot keeps the list

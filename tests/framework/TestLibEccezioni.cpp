@@ -313,18 +313,23 @@ TEST_F(Eccezioni, EmptyLogNameStillShowsTheDialog) {
     EXPECT_FALSE(QFile::exists(Log));
 }
 
-TEST_F(Eccezioni, UnwritableLogEndsInTheLastResortBox) {
+// A log that cannot be written (its disk full, its folder gone) is no box of its own beside the
+// report the user already has: the report goes to standard error, saying why it is not in the log.
+TEST_F(Eccezioni, UnwritableLogIsNoBoxAndTheReportGoesToStandardError) {
     PrgConf.NomeFileLogEccezioni = Cartella.Percorso(SEcc("manca/ErrorLog.txt"));
+    testing::internal::CaptureStderr();
     try {
         RaiseEccezione(SEcc("x"));
     } catch (...) {
         SegnalaEccezione(SEcc("Funzione"));
     }
-    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
-    const TRichiestaDialogo& r = RisponditoreTest().Dialoghi()[0];
-    EXPECT_EQ(r.Titolo, SEcc("Errore"));
-    EXPECT_EQ(r.Icona, TIconaDialogo::Errore);
-    EXPECT_EQ(r.Testo, SEcc("Doppia eccezione in *DettaglioEccezione*: (Funzione)"));
+    const QString errore = QString::fromLocal8Bit(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << RisponditoreTest().Dialoghi()[0].Testo.toStdString();
+    EXPECT_EQ(RisponditoreTest().FinestreMostrate(), QStringList{SEcc("EccezioneForm")});
+    EXPECT_TRUE(errore.startsWith(SEcc("Rapporto non scritto nel registro delle eccezioni ") +
+                                  PrgConf.NomeFileLogEccezioni + SEcc(": il percorso non esiste\n")))
+        << errore.toStdString();
+    EXPECT_TRUE(errore.contains(SEcc("Eccezione catturata dalla funzione: Funzione"))) << errore.toStdString();
 }
 
 TEST_F(Eccezioni, EntriesOfConcurrentProcessesNeverInterleave) {

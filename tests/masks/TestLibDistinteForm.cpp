@@ -666,8 +666,10 @@ TEST_P(TestDistinteInterruzione, UnaDistintaSalvataDuranteUnInterruzioneLoDiceIn
     EXPECT_FALSE(f.SalvaDistinte());
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 2u) << MessaggiMostrati();
     for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi()) {
-        EXPECT_TRUE(d.Testo.startsWith(QStringLiteral("Non è stato possibile salvare:\r\nDistinta del rigo ") + IdRigo +
-                                       QStringLiteral(" della dichiarazione ") + CodFisc + QStringLiteral("\r\n")))
+        // The list named with the words of its window's title, never the row's internal identifier.
+        EXPECT_TRUE(d.Testo.startsWith(QStringLiteral("Non è stato possibile salvare:\r\nDistinta \"") +
+                                       f.Caption.section(QStringLiteral(" - "), 2) +
+                                       QStringLiteral("\" della dichiarazione ") + CodFisc + QStringLiteral("\r\n")))
             << d.Testo.toStdString();
         EXPECT_FALSE(d.Dettagli.isEmpty());
     }

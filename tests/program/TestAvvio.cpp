@@ -532,7 +532,7 @@ TEST_F(AvvioTest, AvvioFallitoFinisceConErroreELaCausa) {
              return QString();
          },
          true,
-         {QStringLiteral("La cartella %1 non può essere scritta: permesso negato."),
+         {QStringLiteral("La cartella %1 non può essere scritta dall'utente nobody: permesso negato."),
           QStringLiteral("Il programma vi deve creare la cartella %1/Quorvane/Vareduz/")}},
         {"un file al posto di una cartella dei dati",
          [&](const QString& d) {
@@ -817,26 +817,42 @@ TEST_F(AvvioTest, DueUtentiDellaMacchinaSuUnaCartellaDatiComune) {
     EXPECT_TRUE(Riuscito(e)) << e.Messaggi.toStdString();
     EXPECT_EQ(TIniFile(file).ReadSectionValues(QStringLiteral("Database")), ufficio);
 
-    // The embedded engine's files as earlier versions made them, writable by their owner alone.
+    // The embedded engine's files as earlier versions made them, writable by their owner alone, and
+    // the program's folder as the administrator made it (umask 022): each said with whose it is, its
+    // group and permissions and what to do.
     const QString gruppo = QString::fromLocal8Bit(::getgrgid(nobody.Gruppo)->gr_name);
-    for (const QString& nome : {QStringLiteral("tempdb.db"), QStringLiteral("vareduz.db")}) {
-        SCOPED_TRACE(nome.toStdString());
-        const QString database = dati.path() + QStringLiteral("/Quorvane/Vareduz/Database/") + nome;
-        ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), 0644), 0);
+    const struct {
+        const char* Percorso;
+        mode_t Chiuso, Aperto;
+        const char* Cosa;       // "Il file" / "La cartella"
+        const char* Scritto;    // "scritto" / "scritta"
+        const char* Permessi;
+        const char* Scrittura;  // what the message asks to grant
+    } casiScrittura[] = {
+        {"/Quorvane/Vareduz/Database/tempdb.db", 0644, 0664, "Il file", "scritto", "rw-r--r--", "la scrittura del file"},
+        {"/Quorvane/Vareduz/Database/vareduz.db", 0644, 0664, "Il file", "scritto", "rw-r--r--", "la scrittura del file"},
+        {"/Quorvane/Vareduz", 02755, 02775, "La cartella", "scritta", "rwxr-sr-x", "la scrittura nella cartella"},
+    };
+    for (const auto& c : casiScrittura) {
+        SCOPED_TRACE(c.Percorso);
+        const QString percorso = dati.path() + QLatin1String(c.Percorso);
+        ASSERT_EQ(::chmod(QFile::encodeName(percorso).constData(), c.Chiuso), 0);
         e = Avvia(true);
         EXPECT_NE(e.Stato, 0);
+        const QString cosa = QString::fromUtf8(c.Cosa);
         for (const QString& a :
-             QStringList{QStringLiteral("Il file ") + database +
-                  QStringLiteral(" non può essere scritto dall'utente nobody: permesso negato."),
-              QStringLiteral("Il file è dell'utente root, del gruppo ") + gruppo +
-                  QStringLiteral(", con i permessi rw-r--r--, che non ne concedono la scrittura a questo utente."),
-              QStringLiteral("Chiedere all'utente root o all'amministratore del computer di concedere la scrittura "
-                             "del file agli utenti dell'ufficio (al gruppo ") +
-                  gruppo + QStringLiteral(", se questo utente ne fa parte)")})
+             QStringList{cosa + u' ' + percorso + QStringLiteral(" non può essere ") + QLatin1String(c.Scritto) +
+                             QStringLiteral(" dall'utente nobody: permesso negato."),
+                         cosa + QStringLiteral(" è dell'utente root, del gruppo ") + gruppo +
+                             QStringLiteral(", con i permessi ") + QLatin1String(c.Permessi) +
+                             QStringLiteral(", che non ne concedono la scrittura a questo utente."),
+                         QStringLiteral("Chiedere all'utente root o all'amministratore del computer di concedere ") +
+                             QLatin1String(c.Scrittura) + QStringLiteral(" agli utenti dell'ufficio (al gruppo ") +
+                             gruppo + QStringLiteral(", se questo utente ne fa parte)")})
             EXPECT_TRUE(e.Messaggi.contains(a)) << e.Messaggi.toStdString();
         EXPECT_FALSE(Riuscito(e)) << e.Messaggi.toStdString();
         // What the message says to do.
-        ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), 0664), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(percorso).constData(), c.Aperto), 0);
         e = Avvia(true);
         EXPECT_TRUE(Riuscito(e)) << e.Messaggi.toStdString();
     }

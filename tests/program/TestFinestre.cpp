@@ -179,10 +179,10 @@ void DidascalieInItaliano() {
         {"accesso con account", [] { return std::make_unique<TAccountLoginForm>(); },
          QStringLiteral("Accesso con account"), {}},
         {"amministrazione delle tabelle", [] { return std::make_unique<TListEditDBGridForm>(); }, {},
-         {QStringLiteral("Debug SQL")}},
+         {QStringLiteral("SQL Debug")}},
     };
     const QStringList inglesi{QStringLiteral("Accounts"), QStringLiteral("Account login"),
-                              QStringLiteral("Manager"), QStringLiteral("SQL Debug"), QStringLiteral("f:\\"),
+                              QStringLiteral("Manager"), QStringLiteral("f:\\"),
                               // Another product's database, drives this system has not.
                               QStringLiteral("Bilanci_XBRL"), QStringLiteral("mappatura dischi"),
                               QStringLiteral("database(")};

@@ -174,7 +174,8 @@ bool AggiungiADistinta(const QStringList& Parti) {
     const int idRes = Parti.value(1).toInt();
     std::optional<QList<QVariantList>> lette = LeggiDistinta(idRes, Parti.value(2), Parti.value(3), colonne, {});
     return lette && RiscriviDistinta(idRes, Parti.value(2), Parti.value(3), colonne, *lette,
-                                     QList<QVariantList>(*lette) << riga, QStringLiteral("LockPeer"));
+                                     QList<QVariantList>(*lette) << riga, QStringLiteral("LockPeer"),
+                                     QStringLiteral("Distinta ") + Parti.value(2));
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "platform/Ambiente.h"
 #include "platform/Tentativi.h"
 #include "shell/LibAggCtrlTelem.h"
+#include "platform/Processi.h"
 #include "telematic/LibEsecuzioneControlli.h"
+#include "telematic/LibFornituraRegistrata.h"
 #include "telematic/LibRegistroTelematico.h"
 #include "tests/support/JavaFinto.h"
 #include "tests/support/TestSupport.h"
@@ -308,6 +310,59 @@ TEST_P(TestEsecuzioneControlli, ConsegnaDelFileControllato) {
     for (int i = 0; i < 100 && !QFileInfo::exists(Marca); ++i)
         QThread::msleep(50);
     EXPECT_TRUE(QFileInfo::exists(Marca));
+}
+
+// A supply handed on with the check switched off is never called checked: neither in the closing
+// question nor in what the next start says of a move a crash left half done. Where the check ran
+// the words stay those of a checked file.
+TEST_P(TestEsecuzioneControlli, LeParoleDellaFornituraDiconoSeIlControlloEStatoEseguito) {
+    const struct {
+        const char* Nome;
+        bool Controllato;
+        const char* Domanda;
+        const char* Ripresa;
+    } Casi[] = {
+        {"controllo eseguito", true, "Il file elaborato è stato controllato ed è pronto per l'invio!",
+         ": il file controllato è nella cartella "},
+        {"controllo disattivato", false,
+         "Il file elaborato è pronto per l'invio e non è stato controllato (\"Controllo telematico\" è "
+         "disattivato)!",
+         ": il file, pronto per l'invio e non controllato, è nella cartella "},
+    };
+    const QString Controllato = PrgConf.Dirs.Telematici + QFileInfo(Fornitura).fileName();
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Nome);
+        ASSERT_NO_FATAL_FAILURE(Ripristina());
+        QFile::remove(Controllato);
+        RisponditoreTest().Azzera();
+        RisponditoreTest().AccodaRisultato(RispostaNo);
+        EXPECT_TRUE(FileControllatoProntoInvio(Fornitura, c.Controllato));
+        ASSERT_FALSE(TestiDialoghi().isEmpty());
+        EXPECT_EQ(TestiDialoghi().first().section(QStringLiteral("\r\n"), 0, 0), QString::fromUtf8(c.Domanda))
+            << TestiDialoghi().first().toStdString();
+
+        // A move stopped once its copy has its name, by a process that has ended since.
+        ASSERT_NO_FATAL_FAILURE(Ripristina());
+        QFile::remove(Controllato);
+        struct TFermato {};
+        PassoFornituraRegistrata = [](const char* Passo) {
+            if (QLatin1String(Passo) == QLatin1String("copia controllata"))
+                throw TFermato{};
+        };
+        FissaImprontaProcesso(ImprontaProcesso().section(u'.', 0, 0) + QStringLiteral(".1@") +
+                              ImprontaProcesso().section(u'@', 1));
+        EXPECT_THROW(SpostaFornituraControllata(Fornitura, Controllato, c.Controllato,
+                                                [&] { return QFile::copy(Fornitura, Controllato) ? QString() : QStringLiteral("copia"); }),
+                     TFermato);
+        PassoFornituraRegistrata = nullptr;
+        FissaImprontaProcesso(std::nullopt);
+        RisponditoreTest().Azzera();
+        SistemaFornitureInterrotte();
+        ASSERT_EQ(TestiDialoghi().size(), 1) << MessaggiMostrati();
+        EXPECT_TRUE(TestiDialoghi()[0].contains(QFileInfo(Fornitura).fileName() + QString::fromUtf8(c.Ripresa)))
+            << TestiDialoghi()[0].toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Fornitura));
+    }
 }
 
 // With a real Java: two tiny classes compiled and packed into the module's jar run through the same

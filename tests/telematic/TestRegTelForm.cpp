@@ -101,7 +101,8 @@ TEST_P(TestRegTelForm, CorrezioniSalvateNelleRigheDiOrigine) {
     for (int i = 0; i < 8; ++i)
         ASSERT_TRUE(m.setData(m.index(1, colonne[i]), valori[i]));
     ASSERT_TRUE(m.setData(m.index(0, crProtocollo), QStringLiteral("P0")));
-    EXPECT_EQ(m.Salva(), 3);
+    // The two rows changed are written, and counted; the third, left as it was, is not.
+    EXPECT_EQ(m.Salva(), 2);
     const QString tutte = QStringLiteral("key1, key2, nomefile, intermed, dtcreazion, stcontroll, dtinvio, dtricevuta, "
                                          "protocollo, stato");
     EXPECT_TRUE(Registro(tutte).contains(QStringLiteral("ZOV|1|") + valori.join(u'|')));
@@ -116,7 +117,7 @@ TEST_P(TestRegTelForm, CorrezioniSalvateNelleRigheDiOrigine) {
                           QStringLiteral(" set stato = \"FILE RESPINTO\" where key2 = 2")));
     ASSERT_TRUE(m.setData(m.index(1, crProtocollo), QStringLiteral("P456")));
     ASSERT_TRUE(m.setData(m.index(2, crProtocollo), QStringLiteral("PERSO")));
-    EXPECT_EQ(m.Salva(), 2);
+    EXPECT_EQ(m.Salva(), 1);
     EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Record non trovato:\r\nTabella: ") + TabellaRegistro +
                                            QStringLiteral("\r\nNome file telematico: 1012_0002_zov.tel")});
     EXPECT_EQ(RigheQuery(QStringLiteral("select key2, protocollo, stato from ") + TabellaRegistro +
@@ -260,7 +261,7 @@ TEST_P(TestRegTelForm, SalvaConUnClicPrendeLaCella) {
         RisponditoreTest().Azzera();
         DigitaNelFocus(QStringLiteral("17/12/2025"));
         QTest::mouseClick(f.ButtonSalva, Qt::LeftButton);
-        EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Operazione completata\r\nRighe salvate: 3")});
+        EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Operazione completata\r\nRighe salvate: 1")});
         EXPECT_FALSE(m.Modificato());
         EXPECT_TRUE(f.close());
     });
@@ -281,7 +282,7 @@ TEST_P(TestRegTelForm, UnTestoDigitatoComeDaTastieraRestaIntero) {
         PremiNelFocus(Qt::Key_Tab);
         EXPECT_EQ(m.data(m.index(1, crNomeFile)).toString(), testo);
         QTest::mouseClick(f.ButtonSalva, Qt::LeftButton);
-        EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Operazione completata\r\nRighe salvate: 3")});
+        EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Operazione completata\r\nRighe salvate: 1")});
         EXPECT_TRUE(f.close());
     });
     EXPECT_EQ(Registro(QStringLiteral("key2, nomefile")).filter(QStringLiteral("1|")),
@@ -311,7 +312,7 @@ TEST_P(TestRegTelForm, UnProtocolloPiuLungoDellaColonnaERifiutatoAllUscita) {
         PremiNelFocus(Qt::Key_Tab);
         EXPECT_EQ(v.currentIndex(), m.index(1, crEsito));
         QTest::mouseClick(f.ButtonSalva, Qt::LeftButton);
-        EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Operazione completata\r\nRighe salvate: 3")});
+        EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Operazione completata\r\nRighe salvate: 1")});
         EXPECT_FALSE(m.Modificato());
     });
     EXPECT_EQ(Registro(QStringLiteral("key2, protocollo")).filter(QStringLiteral("1|")),
@@ -339,7 +340,7 @@ TEST_P(TestRegTelForm, UnaRigaRifiutataDalDatabaseRestaNellaFinestra) {
             << dialoghi[0].toStdString();
         EXPECT_TRUE(RisponditoreTest().Dialoghi()[0].Dettagli.contains(
             QStringLiteral("Nome file telematico: 1012_0001_ZOV.tel")));
-        EXPECT_EQ(dialoghi[1], QStringLiteral("Righe salvate: 2 su 3.\r\nNon salvate, restano nella finestra:\r\n"
+        EXPECT_EQ(dialoghi[1], QStringLiteral("Righe salvate: 1 su 2.\r\nNon salvate, restano nella finestra:\r\n"
                                               "1012_0001_ZOV.tel"));
         EXPECT_EQ(m.data(m.index(1, crProtocollo)).toString(), QStringLiteral("FALLISCE"));
         EXPECT_TRUE(m.Modificato());
@@ -463,7 +464,7 @@ TEST_P(TestRegTelForm, EsportazioneNelProdottoDInvio) {
               QStringList{QStringLiteral("ImportForniture2_1 ") + presente});
     const QString mancante = QStringLiteral("Errore file non trovato\r\nNome file: ") + PrgConf.Dirs.Telematici;
     EXPECT_EQ(TestiDialoghi(), (QStringList{QStringLiteral("Il registro è stato variato.\r\nSalvare le modifiche?"),
-                                            QStringLiteral("Operazione completata\r\nRighe salvate: 3"),
+                                            QStringLiteral("Operazione completata\r\nRighe salvate: 1"),
                                             mancante + QStringLiteral("senza-numero.tel"),
                                             mancante + QStringLiteral("1012_0002_zov.tel"),
                                             QStringLiteral("Operazione completata")}));
