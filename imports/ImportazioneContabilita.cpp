@@ -37,13 +37,27 @@ void ImportaEdElimina(TFileNonImportati& Esito, QStringList& DaCompletare, const
         Esito.MettiDaParte(NomeFile, Ripresa.Errore().mid(1));
         return;
     }
-    if (!Ripresa.Escluse().Vuota()) {
+    if (!Ripresa.Escluse().Vuota() || !Ripresa.InUso().Vuota()) {
         // Its counts name the parcels too.
-        Esito.Lascia(NomeFile, Ripresa.Conteggi());
+        Esito.Lascia(NomeFile, Ripresa.Conteggi(), !Ripresa.Escluse().Vuota(), !Ripresa.InUso().Vuota());
         return;
     }
     Esito.Elimina(NomeFile);
     AggiungiParte(DaCompletare, Ripresa.TerreniSenzaTipo());
+}
+
+// What the files left in the folder hold and what lets them be imported at a later start.
+QString IntestazioneLasciati(bool Verificate, bool InUso) {
+    if (!InUso)
+        return QStringLiteral("I file/s indicati contengono dichiarazioni verificate, che non sono state importate: "
+                              "restano nella cartella e saranno importati al prossimo avvio dopo aver tolto la spunta "
+                              "\"Verificata\":");
+    if (!Verificate)
+        return QStringLiteral("I file/s indicati contengono dichiarazioni in uso da altre postazioni, che non sono "
+                              "state importate: restano nella cartella e saranno importati al prossimo avvio:");
+    return QStringLiteral("I file/s indicati contengono dichiarazioni verificate o in uso da altre postazioni, che non "
+                          "sono state importate: restano nella cartella e saranno importati al prossimo avvio (le "
+                          "verificate dopo aver tolto la spunta \"Verificata\"):");
 }
 
 } // namespace
@@ -106,8 +120,10 @@ void TFileNonImportati::Elimina(const QString& NomeFile) {
         FRighe << NomeFile << QStringLiteral("    importato, ma non è stato possibile eliminarlo dalla cartella");
 }
 
-void TFileNonImportati::Lascia(const QString& NomeFile, const QStringList& Escluse) {
+void TFileNonImportati::Lascia(const QString& NomeFile, const QStringList& Escluse, bool Verificate, bool InUso) {
     ++FNumeroLasciati;
+    FVerificate = FVerificate || Verificate;
+    FInUso = FInUso || InUso;
     FLasciati << NomeFile;
     for (const QString& r : Escluse)
         FLasciati << QStringLiteral("    ") + r;
@@ -122,11 +138,7 @@ QStringList TFileNonImportati::Righe() const {
                             QString()} +
                 FRighe;
     if (!FLasciati.isEmpty())
-        AggiungiParte(Righe, QStringList{QStringLiteral("I file/s indicati contengono dichiarazioni verificate, che non "
-                                                        "sono state importate: restano nella cartella e saranno "
-                                                        "importati al prossimo avvio dopo aver tolto la spunta "
-                                                        "\"Verificata\":"),
-                                         QString(), QStringLiteral("File importati: ") + QString::number(FImportati),
+        AggiungiParte(Righe, QStringList{IntestazioneLasciati(FVerificate, FInUso), QString(), QStringLiteral("File importati: ") + QString::number(FImportati),
                                          QStringLiteral("File lasciati nella cartella: ") +
                                              QString::number(FNumeroLasciati),
                                          QString()} +

@@ -3,8 +3,9 @@
 // The start-up import of the exchange files that the accounting product leaves in its folder
 // (PrgConf.Dirs.Ombrisca): each return file with its registry companions, its sections then
 // computed as their windows' saves compute them, then the VAT files of the taxpayers that have a
-// frontispiece. A file is deleted once imported; a file with a verified return is imported
-// without it and stays where it is, to be imported at a later start once the mark is taken away;
+// frontispiece. A file is deleted once imported; a file with a verified return, or with a return
+// another workstation holds, is imported without it and stays where it is, to be imported at a
+// later start once the mark is taken away or the other workstation has let it go;
 // a file that fails is moved into "Non importati/" beside it. Both are named in the one message
 // shown at the end, so that nothing is lost or left silently.
 
@@ -33,9 +34,10 @@ public:
     void MettiDaParte(const QString& NomeFile, const QStringList& Causa);
     // Deletes a file that was imported; one that cannot be deleted is listed.
     void Elimina(const QString& NomeFile);
-    // Leaves a file whose verified returns were left out where it is, listed with the lines that
-    // count and name them.
-    void Lascia(const QString& NomeFile, const QStringList& Escluse);
+    // Leaves a file whose returns were left out where it is, listed with the lines that count and
+    // name them: verified ones (Verificate) or ones another workstation holds (InUso), to be
+    // imported at a later start.
+    void Lascia(const QString& NomeFile, const QStringList& Escluse, bool Verificate, bool InUso);
     // The message's lines; empty when every file went well. The files left are counted with
     // those imported.
     QStringList Righe() const;
@@ -45,6 +47,8 @@ private:
     QStringList FLasciati;
     int FImportati = 0;
     int FNumeroLasciati = 0;
+    bool FVerificate = false;
+    bool FInUso = false;
 };
 
 // The folder name where files that could not be imported are kept.
