@@ -76,13 +76,31 @@ QStringList ParteNonCalcolati(const QStringList& NonCalcolati) {
            NonCalcolati;
 }
 
-QString TitoloChiusura(const QString& Titolo, bool Escluse, bool DaRicalcolare) {
+QString TitoloChiusura(const QString& Titolo, bool Escluse, bool DaRicalcolare, bool InUso) {
     QStringList DaFare;
     if (Escluse)
         DaFare << QStringLiteral("dichiarazioni verificate escluse");
     if (DaRicalcolare)
         DaFare << QStringLiteral("quadri da ricalcolare");
+    if (InUso)
+        DaFare << QStringLiteral("dichiarazioni in uso da altre postazioni escluse");
     return DaFare.isEmpty() ? Titolo : Titolo + QStringLiteral(", con ") + DaFare.join(QStringLiteral(" e "));
+}
+
+void MostraChiusura(const QStringList& Righe, TMsgDlgType Tipo, const QString& Dettagli) {
+    // As many lines as a message box shows whole on a small screen.
+    constexpr qsizetype RigheMassimeMessaggio = 25;
+    if (Righe.size() <= RigheMassimeMessaggio) {
+        if (Dettagli.isEmpty())
+            ViewMessaggio(Righe, {}, Tipo);
+        else
+            ViewMessaggioDettagli(Righe, Dettagli, Tipo);
+        return;
+    }
+    QStringList Memo = Righe;
+    if (!Dettagli.isEmpty())
+        Memo << QString() << QStringLiteral("Più informazioni:") << Dettagli;
+    ViewMsgMemo(Memo, Righe.front());
 }
 
 QStringList FileDaImportare(const QString& Cartella, const QString& Estensione) {

@@ -9,6 +9,8 @@
 // a file that fails is moved into "Non importati/" beside it. Both are named in the one message
 // shown at the end, so that nothing is lost or left silently.
 
+#include "framework/LibUtilsMessaggi.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,8 +21,15 @@ void AggiungiParte(QStringList& Messaggio, const QStringList& Parte);
 QStringList ParteNonCalcolati(const QStringList& NonCalcolati);
 
 // The heading of an import's closing message: Titolo, then what the run leaves to the user (the
-// verified returns it left out, the sections to recalculate) when it leaves something.
-QString TitoloChiusura(const QString& Titolo, bool Escluse, bool DaRicalcolare);
+// verified returns it left out, the sections to recalculate, the returns other workstations held)
+// when it leaves something.
+QString TitoloChiusura(const QString& Titolo, bool Escluse, bool DaRicalcolare, bool InUso = false);
+
+// Shows an import's closing message, its first line the title: in a message box while it is short,
+// in the scrollable memo window when it is long (a run of many returns), never a box taller than
+// the screen. Dettagli: the engine's or system's own words, under the box's details or at the
+// memo's end.
+void MostraChiusura(const QStringList& Righe, TMsgDlgType Tipo, const QString& Dettagli = {});
 
 // The folder's files "*.<Estensione>" (extension in any case), in name order.
 QStringList FileDaImportare(const QString& Cartella, const QString& Estensione);

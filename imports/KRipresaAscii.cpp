@@ -199,6 +199,7 @@ bool TRipresaAscii::Esegui(const QString& NomeFile, int IdRes, const std::functi
     FDichiarante.clear();
     FQuadro.clear();
     FTotale = FImportati = FRifiutati = FEsclusi = FNumeroInUso = 0;
+    FInterrottaDopo.clear();
     const std::optional<QStringList> Causa = CausaFallimento(Corpo, FDettagli);
     FFermata = Causa.has_value();
     FConteggi << QLatin1String(Unita.Importati) + QString::number(FImportati);
@@ -209,8 +210,10 @@ bool TRipresaAscii::Esegui(const QString& NomeFile, int IdRes, const std::functi
     if (FRifiutati > 0)
         FConteggi << QLatin1String(Unita.Rifiutati) + QString::number(FRifiutati);
     if (const int Restanti = FTotale - FImportati - FRifiutati - FEsclusi - FNumeroInUso;
-        FFermata && Restanti > 0)
+        (FFermata || Interrotta()) && Restanti > 0)
         FConteggi << QLatin1String(Unita.NonElaborati) + QString::number(Restanti);
+    if (Interrotta())
+        FConteggi << QStringLiteral("Importazione interrotta dall'utente dopo il dichiarante ") + FInterrottaDopo;
     FConteggi += FRigheEscluse;
     FConteggi += FRigheInUso;
     if (!FTerreniSenzaTipo.isEmpty())
@@ -244,6 +247,11 @@ bool TRipresaAscii::RipresaDaAscii(const QString& NomefileAscii, int Tipo) {
         for (qsizetype i = 0; i < Blocchi.size(); ++i) {
             if (Tipo == 1)
                 Avanza(int(Blocchi.size()), int(i));
+            // "Interrompi" stops the run between two taxpayers: the one being written is whole.
+            if (Tipo == 1 && i > 0 && Interruzione && Interruzione()) {
+                FInterrottaDopo = Blocchi[i - 1].CodFisc;
+                break;
+            }
             const QString Reale = EstraiCodFiscReale(Blocchi[i].CodFisc);
             switch (ScriviDichiarante(S, Blocchi[i])) {
             case TEsito::Importato:
@@ -439,7 +447,7 @@ QString TRipresaAscii::ScriviElemento(TScrittoreImportazione& S, const TElemento
 QStringList TRipresaAscii::CalcolaQuadriImportati() const {
     return CalcolaQuadriScrittiInSerie(FQuadriScritti, [this](int Fatti, int Totale) {
         Avanza(Totale, Fatti);
-        return !Interrotta || !Interrotta();
+        return !Interruzione || !Interruzione();
     });
 }
 
@@ -562,7 +570,8 @@ bool TRipresaAscii::Importa(const QString& NomeFile) {
         return !Fermata();
     };
     MostraFase(QStringLiteral(" Elaborazione in corso: quadri               "));
-    bool Avanti = Fatto(RipresaDaAscii(NomeFile, 1));
+    bool Avanti = Fatto(RipresaDaAscii(NomeFile, 1)) && !Interrotta();
+    const bool InterrottaScrittura = Interrotta();
     for (const auto& [Testo, Estensione, IdRes] :
          {std::tuple{" Elaborazione in corso: anagrafica centrale  ", "aun", 0},
           std::tuple{" Elaborazione in corso: altri dati anagrafici", "au2", 500}}) {
@@ -583,13 +592,17 @@ bool TRipresaAscii::Importa(const QString& NomeFile) {
         Resoconto << QString() << NonCalcolati;
     // The cards brought in are named under the taxpayer box as a typed card is.
     AggiornaTabellaLookupAnagraficaUnica();
-    const bool Completa = FEscluse.Vuota() && NonCalcolati.isEmpty();
-    if (Ok)
-        ViewMessaggio(QStringList{TitoloChiusura(QStringLiteral("Elaborazione terminata"), !FEscluse.Vuota(),
-                                                 !NonCalcolati.isEmpty())} +
-                          Resoconto,
-                      {}, Completa ? mtInformation : mtWarning);
+    // A stop of the computation is said by its own lines; one of the writing, by the counts.
+    const bool Fermata = InterrottaScrittura || (Interruzione && Interruzione());
+    const bool Completa = FEscluse.Vuota() && FInUso.Vuota() && NonCalcolati.isEmpty() && !Fermata;
+    if (!Ok)
+        MostraChiusura(QStringList{QStringLiteral("Importazione non completata")} + Resoconto, mtError, Dettagli);
+    else if (Fermata)
+        MostraChiusura(QStringList{QStringLiteral("Elaborazione interrotta")} + Resoconto, mtWarning);
     else
-        ViewMessaggioDettagli(QStringList{QStringLiteral("Importazione non completata")} + Resoconto, Dettagli);
+        MostraChiusura(QStringList{TitoloChiusura(QStringLiteral("Elaborazione terminata"), !FEscluse.Vuota(),
+                                                  !NonCalcolati.isEmpty(), !FInUso.Vuota())} +
+                           Resoconto,
+                       Completa ? mtInformation : mtWarning);
     return Ok && Completa;
 }

@@ -49,9 +49,10 @@ public:
     // The window's progress bar (0 to 100) and phase label; unset without a window.
     std::function<void(int Percentuale)> Avanzamento;
     std::function<void(const QString& Fase)> Fase;
-    // The window's "Interrompi", asked before each return is computed: true stops the computation
-    // there (CalcolaQuadriImportati). Unset without a window.
-    std::function<bool()> Interrotta;
+    // The window's "Interrompi", asked before each taxpayer is written and before each return is
+    // computed: true stops the run there, after the taxpayer written whole (RipresaDaAscii) or the
+    // return computed (CalcolaQuadriImportati). Unset without a window.
+    std::function<bool()> Interruzione;
 
     // Tipo 1: from the window (progress shown); 2: without window, the file then marked done
     // (ModificaAscii) once every taxpayer is written. True when nothing was refused and the run
@@ -79,6 +80,8 @@ public:
     const QStringList& TerreniSenzaTipo() const { return FTerreniSenzaTipo; }
     // Whether the last routine stopped before the end of its file.
     bool Fermata() const { return FFermata; }
+    // Whether the user stopped the last RipresaDaAscii between two taxpayers ("Interrompi").
+    bool Interrotta() const { return !FInterrottaDopo.isEmpty(); }
     // The returns the last RipresaDaAscii, and the cards after it, left out as verified.
     const TDichiarazioniEscluse& Escluse() const { return FEscluse; }
     // The taxpayers the last RipresaDaAscii, and the cards after it, left out because another
@@ -126,6 +129,8 @@ private:
     QStringList FConteggi;
     QString FDettagli;
     bool FFermata = false;
+    // The last taxpayer written before "Interrompi" stopped the run; empty when not stopped.
+    QString FInterrottaDopo;
     int FTotale = 0;
     int FImportati = 0;
     int FRifiutati = 0;
