@@ -772,7 +772,6 @@ struct TEsitoRate {
     int Elaborati = 0;
     int Aggiornati = 0;
     TDichiarazioniEscluse Escluse;
-    TDichiarazioniInUso InUso{QStringLiteral(" non aggiornato.")};
     QStringList NonCalcolati;
 };
 
@@ -783,10 +782,6 @@ int RideterminaRataElemento(const QString& Key, TEsitoRate& Esito) {
     try {
         const QString tabella = GetNomeTabellaDaIdRes(IdResRPIIIA);
         if (tabella.isEmpty() || Esito.Escluse.Esclusa(Key))
-            return 0;
-        // A return another workstation holds is left as it is, its holder named at the end.
-        std::optional<TScritturaDichiarazioni> scrittura;
-        if (Esito.InUso.Esclusa(scrittura, {Key}))
             return 0;
         const TQueryAperta righe(EseguiQuery(SQLSelect({CampoKey2, QStringLiteral("anno")}) + SQLFrom(tabella) +
                                                  SQLWhere(SQLConfrontoStr(CampoKey1, 0, Key)) + SQLAnd(SenzaRata()) +
@@ -830,12 +825,8 @@ void MostraEsitoRate(const TEsitoRate& Esito, bool Completata) {
                       QStringLiteral("Dichiaranti aggiornati: ") + QString::number(Esito.Aggiornati)};
     if (!Esito.Escluse.Vuota())
         righe << ConteggioDichiarazioniEscluse(Esito.Escluse.Numero()) << Esito.Escluse.Righe();
-    if (!Esito.InUso.Vuota())
-        righe << ConteggioDichiarazioniInUso(Esito.InUso.Numero()) << Esito.InUso.Righe();
     AggiungiParte(righe, ParteNonCalcolati(Esito.NonCalcolati));
-    ViewMessaggio(righe, {},
-                  Esito.Escluse.Vuota() && Esito.InUso.Vuota() && Esito.NonCalcolati.isEmpty() ? mtInformation
-                                                                                                : mtWarning);
+    ViewMessaggio(righe, {}, Esito.Escluse.Vuota() && Esito.NonCalcolati.isEmpty() ? mtInformation : mtWarning);
 }
 
 } // namespace

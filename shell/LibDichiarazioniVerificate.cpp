@@ -128,6 +128,6 @@ bool TDichiarazioniInUso::Esclusa(std::optional<TScritturaDichiarazioni>& Scritt
     if (Illeggibile)
         throw ECausaNota(Rifiuto);
     ++FNumero;
-    FRighe << QStringLiteral("Dichiarante ") + Chiavi.value(0).trimmed() + FNonFatto << Rifiuto;
+    FRighe << QStringLiteral("Dichiarante ") + Chiavi.value(0).trimmed() + QStringLiteral(" non importato.") << Rifiuto;
     return true;
 }

@@ -66,8 +66,6 @@ QString ConteggioDichiarazioniInUso(qsizetype Numero);
 // is left out whole, named with its holder, while the way goes on with the next.
 class TDichiarazioniInUso {
 public:
-    // NonFatto: what the message says was not done to each ("non importato").
-    explicit TDichiarazioniInUso(QString NonFatto = QStringLiteral(" non importato.")) : FNonFatto(std::move(NonFatto)) {}
     // Asks for the write of the returns Chiavi of one taxpayer (named in the message by its first
     // key): Scrittura then holds it while the taxpayer is written. True, with the taxpayer recorded
     // and its holder named, when another workstation holds one of them: nothing of it may be
@@ -84,7 +82,6 @@ public:
     const QStringList& Righe() const { return FRighe; }
 
 private:
-    QString FNonFatto;
     QStringList FRighe;
     qsizetype FNumero = 0;
 };

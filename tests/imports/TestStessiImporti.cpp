@@ -1185,19 +1185,21 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
         const char* Nome;
         // The returns the persons hold before, from the case of Casi() given.
         int Caso;
+        // What the way finds ready before the obstacle is set.
+        std::function<void()> Prepara;
         std::function<void(TOstacolo)> Esegui;
         // Whether b is brought in when a cannot be.
         std::function<bool()> AltroImportato;
     };
     const auto rcDi = [&](int n) { return Memorizzato(IdResRC, Codice(n), redditoRC).toString(); };
     const QList<TVia> vie = {
-        {"file di scambio dalla finestra", 6,
+        {"file di scambio dalla finestra", 6, {},
          [&](TOstacolo o) {
              TRipresaAscii ripresa;
              EXPECT_FALSE(ripresa.Importa(scambio(o, {})));
          },
          [&] { return Confrontabile(rcDi(b)) == QStringLiteral("30000.00"); }},
-        {"file di scambio della contabilità, all'avvio", 6,
+        {"file di scambio della contabilità, all'avvio", 6, {},
          [&](TOstacolo o) {
              scambio(o, PrgConf.Dirs.Ombrisca);
              EXPECT_FALSE(ImportazioneFromContabilita());
@@ -1207,7 +1209,7 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
                  QFile::remove(PrgConf.Dirs.Ombrisca + f);
          },
          [&] { return Confrontabile(rcDi(b)) == QStringLiteral("30000.00"); }},
-        {"file telematico, all'avvio", 5,
+        {"file telematico, all'avvio", 5, {},
          [&](TOstacolo o) {
              FileTelematico(Casi()[5], a);
              FileTelematico(Casi()[5], b);
@@ -1225,20 +1227,21 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
          },
          [&] { return Memorizzato(IdResRE, Codice(b), Colonna(IdResRE, reCompensi)).isValid(); }},
         {"cartella XML", 0,
-         [&](TOstacolo o) {
+         [&] {
              TEsportazioneDichiaranti esportazione;
              ASSERT_EQ(esportazione.ButtonEsportaClick({Codice(a), Codice(b)}, {}), TEsportazioneDichiaranti::edCompletata)
                  << MessaggiMostrati();
-             // What the folder would bring back, changed meanwhile.
-             for (const int n : {a, b})
-                 ASSERT_TRUE(EseguiSQL("update " + rc + " set " + redditoRC + " = 1 where key1 = " + Letterale(Codice(n))));
+             // What the folder would bring back of a, changed meanwhile.
+             ASSERT_TRUE(EseguiSQL("update " + rc + " set " + redditoRC + " = 1 where key1 = " + Letterale(Codice(a))));
+         },
+         [&](TOstacolo o) {
              const QString tabellaRC = PrgConf.Dirs.ImpExpDich + QStringLiteral("2025ZOV@") + rc + QStringLiteral(".xml");
              if (o == TOstacolo::Illeggibile) {
                  ASSERT_TRUE(QFile::remove(tabellaRC));
                  ASSERT_TRUE(QDir().mkpath(tabellaRC));
              } else if (o == TOstacolo::Rifiutato) {
                  QString testo = QString::fromUtf8(LeggiFileTest(tabellaRC));
-                 testo.replace(QStringLiteral(">30000<"), QStringLiteral(">trentamila<"));
+                 testo.replace(QRegularExpression(QStringLiteral("=\"30000(\\.0+)?\"")), QStringLiteral("=\"trentamila\""));
                  ScriviFileTest(tabellaRC, testo.toUtf8());
              }
              RisponditoreTest().Azzera();
@@ -1253,7 +1256,7 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
              QDir().mkpath(PrgConf.Dirs.ImpExpDich);
          },
          [&] { return Confrontabile(rcDi(b)) == QStringLiteral("30000.00"); }},
-        {"duplica del quadro RC", 0,
+        {"duplica del quadro RC", 0, {},
          [&](TOstacolo) {
              Dichiarazione(Codice(b));
              ServiziEsterni().ViewDBGridFormBySQLDefWidth = [&](const TGrigliaSelezione&, QString& Scelta) {
@@ -1267,10 +1270,15 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
              Dichiarazione({});
          },
          {}},
+        // The renovation's rows as an older import left them, without their instalment number.
         {"batch delle rate (comando 19)", 6,
-         [&](TOstacolo) {
+         [&] {
+             // Those of the cases before have theirs: the batch offers these two only.
+             ASSERT_TRUE(EseguiSQL("update " + rpIIIA + " set " + rata + " = \"5\""));
              for (const int n : {a, b})
                  ASSERT_TRUE(UpdateValoreCampo(rpIIIA, QStringLiteral("key1"), Codice(n), {rata}, {QString()}));
+         },
+         [&](TOstacolo) {
              RisponditoreTest().AccodaFinestra([](QDialog& D) {
                  auto& f = dynamic_cast<TBatchForm&>(D);
                  QCoreApplication::processEvents();
@@ -1349,8 +1357,7 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
         {"duplica del quadro RC", TOstacolo::Verificata, [&] { return QStringList{"Duplica non effettuata", verificata()}; }},
         {"batch delle rate (comando 19)", TOstacolo::InUso,
          [&] {
-             return QStringList{"Dichiaranti aggiornati: 1", "Dichiaranti in uso da altre postazioni: 1",
-                                "Dichiarante " + Codice(a) + " non aggiornato.", "La dichiarazione " + Codice(a) + inUso};
+             return QStringList{"Identificativi non elaborati perché in uso:", Codice(a), "Dichiaranti aggiornati: 1"};
          }},
         {"batch delle rate (comando 19)", TOstacolo::Verificata,
          [&] { return QStringList{"Dichiaranti aggiornati: 1", "Dichiaranti esclusi: 1", verificata()}; }},
@@ -1363,6 +1370,9 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
         b = prossimo++;
         for (const int n : {a, b}) {
             ASSERT_NO_FATAL_FAILURE(Grezza(Casi()[via->Caso], n, {}));
+        }
+        if (via->Prepara) {
+            ASSERT_NO_FATAL_FAILURE(via->Prepara());
         }
         // What b's return holds before, where the way brings it again.
         ASSERT_TRUE(EseguiSQL("update " + rc + " set " + redditoRC + " = 1 where key1 = " + Letterale(Codice(b))));
