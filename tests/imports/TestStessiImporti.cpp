@@ -60,10 +60,10 @@
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -122,93 +122,41 @@ const QString Figlio = CreaCodiceFiscale(u"ROSSI", u"LUCA", u"M", u"01/01/2010",
 const QList<TCaso>& Casi() {
     static const QList<TCaso> casi = {
         {"dipendente", {Dipendente}, {}},
-        {"pensionato",
-         {{IdResRC, 406, {{101, "1"}, {103, "18000"}, {215, "365"}, {1121, "3500"}, {122, "300"}}}},
-         {}},
+        {"pensionato", {{IdResRC, 406, {{101, "1"}, {103, "18000"}, {215, "365"}, {1121, "3500"}, {122, "300"}}}}, {}},
         {"spese RP con mutuo",
          {Dipendente, {IdResRP, 109, {{CampiRP::SpeseFranchigia2, "150,40"}}}},
          {{QStringLiteral("Mutuo abitazione principale"), QStringLiteral("800,50"), QStringLiteral("100")}}},
         {"terreni e fabbricati",
          {Dipendente,
-          {IdResTerreni,
-           NumeroTerreni,
-           {{105, "F205"},
-            {106, "12"},
-            {112, "34"},
-            {109, "X"},
-            {142, "0"},
-            {138, "250,60"},
-            {119, "1"},
-            {117, "250,60"},
-            {120, "180,30"},
-            {122, "365"},
-            {123, "100"}},
+          {IdResTerreni, NumeroTerreni,
+           {{105, "F205"}, {106, "12"}, {112, "34"}, {109, "X"}, {142, "0"}, {138, "250,60"}, {119, "1"}, {117, "250,60"},
+            {120, "180,30"}, {122, "365"}, {123, "100"}},
            {110, 139}},
-          {IdResFabbricati,
-           NumeroFabbricati,
-           {{104, "F205"},
-            {111, "12"},
-            {112, "35"},
-            {113, "3"},
-            {116, "A3"},
-            {132, "800"},
-            {207, "800"},
-            {204, "X"},
-            {209, "9"},
-            {210, "365"},
-            {212, "100"}},
+          {IdResFabbricati, NumeroFabbricati,
+           {{104, "F205"}, {111, "12"}, {112, "35"}, {113, "3"}, {116, "A3"}, {132, "800"}, {207, "800"}, {204, "X"},
+            {209, "9"}, {210, "365"}, {212, "100"}},
            {206, 133}}},
          {}},
         {"familiari a carico",
          {Dipendente,
-          {IdResFamiliari,
-           108,
-           {{IdMaskConiuge, "X", true},
-            {IdMaskCodFiscConiuge, Coniuge},
-            {IdMaskMesiConiuge, "12"},
-            {IdMaskCampoRigo(2, crRelazione), "F"},
-            {IdMaskCampoRigo(2, crCodFisc), Figlio},
-            {IdMaskCampoRigo(2, crMesi), "12"},
-            {IdMaskCampoRigo(2, crPercentuale), "100"}}}},
+          {IdResFamiliari, 108, {{IdMaskConiuge, "X", true}, {IdMaskCodFiscConiuge, Coniuge}, {IdMaskMesiConiuge, "12"},
+                                 {IdMaskCampoRigo(2, crRelazione), "F"}, {IdMaskCampoRigo(2, crCodFisc), Figlio},
+                                 {IdMaskCampoRigo(2, crMesi), "12"}, {IdMaskCampoRigo(2, crPercentuale), "100"}}}},
          {}},
-        {"lavoro autonomo",
-         {{IdResRE, 114, {{reCompensi, "40000"}, {reLocazione, "6000"}, {reConsumi, "2000"}}}},
-         {}},
-        {"ristrutturazione",
-         {Dipendente, {IdResRPIIIA, 1109, {{103, "2020"}, {110, "5"}, {112, "20000"}}}},
-         {}},
+        {"lavoro autonomo", {{IdResRE, 114, {{reCompensi, "40000"}, {reLocazione, "6000"}, {reConsumi, "2000"}}}}, {}},
+        {"ristrutturazione", {Dipendente, {IdResRPIIIA, 1109, {{103, "2020"}, {110, "5"}, {112, "20000"}}}}, {}},
         // Not subject to IMU, said first: ticked off after the category, the window would keep the
         // group and plan its computation offered while the box was ticked. The building's kind for
         // IMU it offers at once, as a new element opens with the box ticked.
         {"terreni e fabbricati senza IMU",
          {Dipendente,
-          {IdResTerreni,
-           NumeroTerreni,
-           {{110, ""},
-            {105, "F205"},
-            {106, "12"},
-            {112, "34"},
-            {109, "X"},
-            {119, "1"},
-            {117, "250,60"},
-            {120, "180,30"},
-            {122, "365"},
-            {123, "100"}},
+          {IdResTerreni, NumeroTerreni,
+           {{110, ""}, {105, "F205"}, {106, "12"}, {112, "34"}, {109, "X"}, {119, "1"}, {117, "250,60"}, {120, "180,30"},
+            {122, "365"}, {123, "100"}},
            {139, 140, 141}},
-          {IdResFabbricati,
-           NumeroFabbricati,
-           {{206, ""},
-            {104, "F205"},
-            {111, "12"},
-            {112, "35"},
-            {113, "3"},
-            {116, "A3"},
-            {132, "800"},
-            {207, "800"},
-            {204, "X"},
-            {209, "9"},
-            {210, "365"},
-            {212, "100"}},
+          {IdResFabbricati, NumeroFabbricati,
+           {{206, ""}, {104, "F205"}, {111, "12"}, {112, "35"}, {113, "3"}, {116, "A3"}, {132, "800"}, {207, "800"},
+            {204, "X"}, {209, "9"}, {210, "365"}, {212, "100"}},
            {133, 145, 146, 502}}},
          {}},
     };
@@ -228,9 +176,8 @@ QString TestoPerDatabase(const QString& Testo) {
 QString TestoPerFile(const QVariant& Valore) {
     const QString t = TestoValore(Valore).trimmed();
     static const QRegularExpression numero(QStringLiteral("^-?[0-9]+\\.[0-9]+$"));
-    return numero.match(t).hasMatch()
-               ? t.section(u'.', 0, 0) + u',' + t.section(u'.', 1).leftJustified(2, u'0')
-               : t;
+    return numero.match(t).hasMatch() ? t.section(u'.', 0, 0) + u',' + t.section(u'.', 1).leftJustified(2, u'0')
+                                      : t;
 }
 
 class TestStessiImporti : public TDipendenteTest {
@@ -265,26 +212,22 @@ protected:
     // in Milan as the fixture's taxpayer, so that every way in computes the same.
     static QString Cognome(int n) {
         static const QString consonanti = QStringLiteral("BCDFGLMNPRSTVZ");
-        return QString(consonanti[n / 196 % 14]) + u'A' + consonanti[n / 14 % 14] + u'A' +
-               consonanti[n % 14] + u'I';
+        return QString(consonanti[n / 196 % 14]) + u'A' + consonanti[n / 14 % 14] + u'A' + consonanti[n % 14] + u'I';
     }
     static QString Codice(int n) {
         return CreaCodiceFiscale(Cognome(n), u"MARIO", u"M", u"12/03/1945", u"F205", false);
     }
     // The registry card's data and residence of the n-th person, as a user keeps them.
     static TValori Scheda(int n) {
-        return {{"cogn_rag_s", Cognome(n)}, {"nome", "MARIO"},   {"datanascit", "12/03/1945"}, {"sesso", "M"},
-                {"luogonasci", "MILANO"},   {"prov_nasci", "MI"}};
+        return {{"cogn_rag_s", Cognome(n)}, {"nome", "MARIO"}, {"datanascit", "12/03/1945"}, {"sesso", "M"},
+                {"luogonasci", "MILANO"}, {"prov_nasci", "MI"}};
     }
-    static TValori Residenza() {
-        return {{"cod_region", "10"}, {"codcom3112", "F205"}, {"com0101ac", "F205"}};
-    }
+    static TValori Residenza() { return {{"cod_region", "10"}, {"codcom3112", "F205"}, {"com0101ac", "F205"}}; }
     // The person's card, residence and an empty frontispiece, as the selector leaves a new return.
     static void Persona(int n) {
         ASSERT_NO_FATAL_FAILURE(InserisciScheda(Codice(n), Scheda(n)));
         ASSERT_NO_FATAL_FAILURE(InserisciAltriDati(Codice(n), Residenza()));
-        ASSERT_NO_FATAL_FAILURE(
-            InserisciFrontespizio(Codice(n), {{"cognome", Cognome(n)}, {"nome", "MARIO"}}));
+        ASSERT_NO_FATAL_FAILURE(InserisciFrontespizio(Codice(n), {{"cognome", Cognome(n)}, {"nome", "MARIO"}}));
     }
 
     // ---- Through the windows ----
@@ -318,8 +261,7 @@ protected:
         // The frontispiece last, saved as it opens: its save signs the return (the question's
         // default answer) and ticks the boxes of the sections filled.
         bool salvato = false;
-        TVistaMaskFormTest::Accoda(
-            [&](TMaskForm& F, TVistaMaskFormTest&) { salvato = F.SalvaMaschera(false, true); });
+        TVistaMaskFormTest::Accoda([&](TMaskForm& F, TVistaMaskFormTest&) { salvato = F.SalvaMaschera(false, true); });
         OpenMaskByNumber(NumeroFrontespizio);
         ASSERT_TRUE(salvato) << MessaggiMostrati();
     }
@@ -328,8 +270,7 @@ protected:
     static void DigitaMutui(const QList<QStringList>& Righe) {
         const QString chiave = GetMaskString(CampiRP::ChiaveDistinte).trimmed();
         ASSERT_FALSE(chiave.isEmpty()) << "the element's list key";
-        TDistinteMutuiForm lista(CampiRP::InteressiDistinta, QStringLiteral("E7"), CampiRP::ChiaveDistinte,
-                                 chiave, 4000, true);
+        TDistinteMutuiForm lista(CampiRP::InteressiDistinta, QStringLiteral("E7"), CampiRP::ChiaveDistinte, chiave, 4000, true);
         ASSERT_TRUE(lista.BuildDistinteForm());
         for (int r = 0; r < Righe.size(); ++r) {
             lista.Nuova();
@@ -364,8 +305,7 @@ protected:
         for (const TSezione& s : Caso.Sezioni) {
             TRiga r{s.IdRes, IsQuadroAdElementi(s.IdRes) ? QStringLiteral("1") : QString(), {}};
             for (const TCampo& c : s.Campi)
-                r.Valori.append({Colonna(s.IdRes, c.IdMask), c.Testo,
-                                 Memorizzato(s.IdRes, Riferimento, Colonna(s.IdRes, c.IdMask))});
+                r.Valori.append({Colonna(s.IdRes, c.IdMask), c.Testo, Memorizzato(s.IdRes, Riferimento, Colonna(s.IdRes, c.IdMask))});
             for (const int id : s.Offerti)
                 if (const QVariant v = Memorizzato(s.IdRes, Riferimento, Colonna(s.IdRes, id)); v.isValid())
                     r.Valori.append({Colonna(s.IdRes, id), TestoPerFile(v), v});
@@ -377,14 +317,13 @@ protected:
             righe << r;
         }
         if (!Caso.Mutui.isEmpty()) {
-            const TQueryAperta q(EseguiQuery("select * from " + Tabella(IdResDistinteMutui) +
-                                             " where key1 = " + Letterale(Riferimento) + " order by key42"));
+            const TQueryAperta q(EseguiQuery("select * from " + Tabella(IdResDistinteMutui) + " where key1 = " +
+                                             Letterale(Riferimento) + " order by key42"));
             for (q->First(); !q->Eof(); q->Next()) {
                 TRiga r{IdResDistinteMutui, TestoValore(q->FieldByName(QStringLiteral("key2"))->Value()), {}};
                 for (int i = 0; i < q->FieldCount(); ++i)
                     if (const QString nome = q->Fields(i)->FieldName().toLower();
-                        nome != QLatin1String("key1") && nome != QLatin1String("key2") &&
-                        !q->Fields(i)->IsNull())
+                        nome != QLatin1String("key1") && nome != QLatin1String("key2") && !q->Fields(i)->IsNull())
                         r.Valori.append({nome, TestoPerFile(q->Fields(i)->Value()), q->Fields(i)->Value()});
                 righe << r;
             }
@@ -398,16 +337,14 @@ protected:
         if (!Riga.Key2.isEmpty())
             v.append({"key2", Riga.Key2});
         for (const TValore& c : Riga.Valori)
-            v.append({c.Colonna,
-                      c.Memorizzato.isValid() ? TestoValore(c.Memorizzato) : TestoPerDatabase(c.Testo)});
+            v.append({c.Colonna, c.Memorizzato.isValid() ? TestoValore(c.Memorizzato) : TestoPerDatabase(c.Testo)});
         return v;
     }
     // A column of the return's first row of IdRes; nothing without a return or a row.
     static QVariant Memorizzato(int IdRes, const QString& Key1, const QString& Colonna) {
         if (Key1.isEmpty())
             return {};
-        const QVariant v =
-            SQLGetValoreCampo(Tabella(IdRes), {QStringLiteral("key1")}, {Key1}, Colonna, QVariant());
+        const QVariant v = SQLGetValoreCampo(Tabella(IdRes), {QStringLiteral("key1")}, {Key1}, Colonna, QVariant());
         return v.isNull() ? QVariant() : v;
     }
 
@@ -426,8 +363,8 @@ protected:
     // The exchange file of the case for the n-th person and its two companions, in Cartella.
     QString FileAscii(const TCaso& Caso, int n, const QString& Riferimento, const QString& Cartella) const {
         const QString codice = Codice(n);
-        QStringList righe{QStringLiteral("[3]"), QStringLiteral("key1=") + codice,
-                          QStringLiteral("cognome=") + Cognome(n), QStringLiteral("nome=MARIO")};
+        QStringList righe{QStringLiteral("[3]"), QStringLiteral("key1=") + codice, QStringLiteral("cognome=") + Cognome(n),
+                          QStringLiteral("nome=MARIO")};
         for (const TRiga& r : Righe(Caso, Riferimento)) {
             righe << QStringLiteral("[%1]").arg(r.IdRes) << QStringLiteral("key1=") + codice;
             if (!r.Key2.isEmpty())
@@ -457,25 +394,22 @@ protected:
     // the key that ties a row to its itemized lists (made from the clock when a window first shows
     // the row) and the identifiers of a return's parcels and buildings stand for themselves.
     static QStringList Figure(int n) {
-        return FigureDi(n, {IdResRN, IdResRV, IdResRX, IdResDebiti, IdResFrontespizio, IdResRC, IdResRP,
-                            IdResRE, IdResRPIIIA, IdResFamiliari, IdResPerdite, IdResTerreni, IdResFabbricati,
+        return FigureDi(n, {IdResRN, IdResRV, IdResRX, IdResDebiti, IdResFrontespizio, IdResRC, IdResRP, IdResRE,
+                            IdResRPIIIA, IdResFamiliari, IdResPerdite, IdResTerreni, IdResFabbricati,
                             IdResDistinteMutui});
     }
     // A value as the comparisons read it: a number to the cent, else the text trimmed.
     static QString Confrontabile(const QString& Testo) {
         static const QRegularExpression numero(QStringLiteral("^-?[0-9]+([.,][0-9]+)?$"));
         const QString t = Testo.trimmed();
-        return numero.match(t).hasMatch() ? QString::number(std::round(ValoreImporto(t) * 100) / 100, 'f', 2)
-                                          : t;
+        return numero.match(t).hasMatch() ? QString::number(std::round(ValoreImporto(t) * 100) / 100, 'f', 2) : t;
     }
     static QStringList FigureDi(int n, const QList<int>& Quadri) {
-        static const QStringList personali = {"key3",       "cognome",   "nome",      "statosq",
-                                              "relazsq",    "key20",     "key21",     "key22",
-                                              "iddistinta", "idterreno", "idfabbrica"};
+        static const QStringList personali = {"key3",  "cognome", "nome",  "statosq",   "relazsq",
+                                              "key20", "key21",   "key22", "iddistinta", "idterreno", "idfabbrica"};
         QStringList figure;
         for (const int idRes : Quadri) {
-            const TQueryAperta q(
-                EseguiQuery("select * from " + Tabella(idRes) + " where key1 = " + Letterale(Codice(n))));
+            const TQueryAperta q(EseguiQuery("select * from " + Tabella(idRes) + " where key1 = " + Letterale(Codice(n))));
             if (!q)
                 return {QStringLiteral("(non letta) ") + Tabella(idRes)};
             for (q->First(); !q->Eof(); q->Next())
@@ -484,10 +418,9 @@ protected:
                     if (!ColonnaDiDati(nome) || personali.contains(nome))
                         continue;
                     QString t = Confrontabile(TestoValore(q->Fields(i)->Value()));
-                    figure << QStringLiteral("%1.%2=%3")
-                                  .arg(Tabella(idRes), nome,
-                                       t.replace(Codice(n), QStringLiteral("<CF>"))
-                                           .replace(Cognome(n), QStringLiteral("<COGNOME>")));
+                    figure << QStringLiteral("%1.%2=%3").arg(Tabella(idRes), nome,
+                                                              t.replace(Codice(n), QStringLiteral("<CF>"))
+                                                                  .replace(Cognome(n), QStringLiteral("<COGNOME>")));
                 }
         }
         return figure;
@@ -537,8 +470,7 @@ protected:
     // was imported is Atteso.
     static void Xml(int Sorgente, int Destinazione, bool Atteso = true) {
         TEsportazioneDichiaranti esportazione;
-        ASSERT_EQ(esportazione.ButtonEsportaClick({Codice(Sorgente)}, {}),
-                  TEsportazioneDichiaranti::edCompletata)
+        ASSERT_EQ(esportazione.ButtonEsportaClick({Codice(Sorgente)}, {}), TEsportazioneDichiaranti::edCompletata)
             << MessaggiMostrati();
         RisponditoreTest().Azzera();
         TImportazioneDichiaranti importazione;
@@ -572,48 +504,39 @@ protected:
             for (const TCampo& c : s.Campi) {
                 const QString colonna = Colonna(s.IdRes, c.IdMask);
                 int posizione = 0;
-                while (posizione < colonne.size() &&
-                       colonne[posizione].Nome.compare(colonna, Qt::CaseInsensitive) != 0)
+                while (posizione < colonne.size() && colonne[posizione].Nome.compare(colonna, Qt::CaseInsensitive) != 0)
                     ++posizione;
-                const auto voce =
-                    std::find_if(mappa.Voci.cbegin(), mappa.Voci.cend(),
-                                 [&](const TVoceMappa& v) { return v.Colonna == posizione + 1; });
+                const auto voce = std::find_if(mappa.Voci.cbegin(), mappa.Voci.cend(),
+                                               [&](const TVoceMappa& v) { return v.Colonna == posizione + 1; });
                 ASSERT_NE(voce, mappa.Voci.cend()) << colonna.toStdString();
                 caselle.append({voce->Codice, c.Testo});
             }
         }
-        const TFrontespizioProva frontespizio{Codice(n),
-                                              Cognome(n),
-                                              QStringLiteral("MARIO"),
-                                              QStringLiteral("12031945"),
-                                              QStringLiteral("MILANO"),
-                                              QStringLiteral("MI")};
+        const TFrontespizioProva frontespizio{Codice(n), Cognome(n), QStringLiteral("MARIO"), QStringLiteral("12031945"),
+                                              QStringLiteral("MILANO"), QStringLiteral("MI")};
         ScriviFileTest(PrgConf.Dirs.Morvelant + QStringLiteral("RPF_") + Codice(n) + QStringLiteral(".ZOV"),
                        FileTelematicoProva(frontespizio, {RecordC(Codice(n), caselle)}));
     }
 
     // ---- Last year's take-over ----
 
-    // Last year's table of IdRes (self-employment or dependants) made from last year's definitions, with the
-    // rows of the case's section of IdRes for the n-th person, each value in the column last year's layout
-    // has where the transfer map takes it from.
+    // Last year's table of IdRes (self-employment or dependants) made from last year's definitions, with the rows of the case's
+    // section of IdRes for the n-th person, each value in the column last year's layout has where
+    // the transfer map takes it from.
     void AnnoPrecedente(const TCaso& Caso, int IdRes, int n) {
         // Last year's index with these two sections, their definitions and the transfer map as the
         // model ships them.
         NomeFileResAnnoPrecedente = QStringLiteral("ZOV-2024.INF");
-        const QString definizione =
-            IdRes == IdResRE ? QStringLiteral("zov-2024-re.res") : QStringLiteral("zov-2024-familiari.res");
+        const QString definizione = IdRes == IdResRE ? QStringLiteral("zov-2024-re.res")
+                                                     : QStringLiteral("zov-2024-familiari.res");
         Memorizza(NomeFileResAnnoPrecedente, QStringLiteral("[14]\r\nFileRes=zov-2024-re.res\r\n\r\n"
                                                             "[72]\r\nFileRes=zov-2024-familiari.res\r\n"));
-        for (const QString& f : QStringList{QStringLiteral("/model/") + definizione,
-                                            QStringLiteral("/model/trasco/ZOV-2025-RE.TRC")})
-            Memorizza(f.section(u'/', -1),
-                      DecodificaCp1252(LeggiFileTest(PercorsoSorgenti(f.toUtf8().constData()))));
+        for (const QString& f : QStringList{QStringLiteral("/model/") + definizione, QStringLiteral("/model/trasco/ZOV-2025-RE.TRC")})
+            Memorizza(f.section(u'/', -1), DecodificaCp1252(LeggiFileTest(PercorsoSorgenti(f.toUtf8().constData()))));
         const auto res = CreaResInfo(definizione, IdRes, NomeFileResAnnoPrecedente);
         ASSERT_TRUE(res) << MessaggiMostrati();
         const QString vecchia = res->GetNomeTabella();
-        ASSERT_TRUE(UniDB->CreaTabella(vecchia, UniDB->GetListaCampiTabella(*res->MemIniFile)))
-            << MessaggiMostrati();
+        ASSERT_TRUE(UniDB->CreaTabella(vecchia, UniDB->GetListaCampiTabella(*res->MemIniFile))) << MessaggiMostrati();
         for (const TRiga& r : Righe(Caso, {}))
             if (r.IdRes == IdRes) {
                 ASSERT_NO_FATAL_FAILURE(Inserisci(vecchia, ValoriPerDatabase(r, Codice(n))));
@@ -640,8 +563,7 @@ TEST_P(TestStessiImporti, IlFileDiScambioDaGliStessiImportiDelleFinestre) {
         TRipresaAscii ripresa;
         EXPECT_TRUE(ripresa.Importa(FileAscii(caso, finestra, Codice(finestre), Cartelle.Percorso())))
             << MessaggiMostrati();
-        EXPECT_TRUE(StesseFigure(finestra, attese, true))
-            << "dalla finestra \"Importazione da file esterno\"";
+        EXPECT_TRUE(StesseFigure(finestra, attese, true)) << "dalla finestra \"Importazione da file esterno\"";
 
         RisponditoreTest().Azzera();
         FileAscii(caso, cartella, Codice(finestre), PrgConf.Dirs.Ombrisca);
@@ -679,10 +601,9 @@ TEST_P(TestStessiImporti, IlFileTelematicoDaGliStessiImportiDelleFinestre) {
     ASSERT_NO_FATAL_FAILURE(FileTelematico(caso, 1));
     RisponditoreTest().Azzera();
     EXPECT_TRUE(KRipresaAscii::ImportazioneFromContabilita()) << MessaggiMostrati();
-    ASSERT_TRUE(UpdateValoreCampo(
-        GetNomeTabellaDaIdRes(500), QStringLiteral("key1"), Codice(1),
-        {QStringLiteral("cod_region"), QStringLiteral("codcom3112"), QStringLiteral("com0101ac")},
-        {QStringLiteral("10"), QStringLiteral("F205"), QStringLiteral("F205")}));
+    ASSERT_TRUE(UpdateValoreCampo(GetNomeTabellaDaIdRes(500), QStringLiteral("key1"), Codice(1),
+                                  {QStringLiteral("cod_region"), QStringLiteral("codcom3112"), QStringLiteral("com0101ac")},
+                                  {QStringLiteral("10"), QStringLiteral("F205"), QStringLiteral("F205")}));
     EXPECT_TRUE(StesseFigure(1, attese));
 }
 
@@ -716,8 +637,7 @@ TEST_P(TestStessiImporti, LaRicercaImmobiliCalcolaIFabbricatiComeLaLoroFinestra)
     ASSERT_NO_FATAL_FAILURE(Persona(1));
     Dichiarazione(Codice(1));
     ASSERT_TRUE(AggiornaTabellaElencoImmobili(
-        Codice(0),
-        QString::fromUtf8(LeggiFileTest(PercorsoDatiTest(QStringLiteral("documents/elenco-immobili.xml")))),
+        Codice(0), QString::fromUtf8(LeggiFileTest(PercorsoDatiTest(QStringLiteral("documents/elenco-immobili.xml")))),
         QStringLiteral("20250715103000")));
     RisponditoreTest().Azzera();
     RisponditoreTest().AccodaFinestra([](QDialog& D) {
@@ -740,8 +660,8 @@ TEST_P(TestStessiImporti, LaRicercaImmobiliCalcolaIFabbricatiComeLaLoroFinestra)
         for (int e = 1; e <= fabbricati; ++e) {
             V.DigitaSelezione(QString::number(e));
             ASSERT_EQ(F.CurrKey2, e);
-            const TQueryAperta q(EseguiQuery("select * from " + Tabella(51) + " where key1 = " +
-                                             Letterale(Codice(0)) + " and key2 = " + QString::number(e)));
+            const TQueryAperta q(EseguiQuery("select * from " + Tabella(51) + " where key1 = " + Letterale(Codice(0)) +
+                                             " and key2 = " + QString::number(e)));
             ASSERT_TRUE(q && !q->IsEmpty());
             for (const auto& c : F.MaskObjList()) {
                 const QString nome = c->NomeCampo().toLower();
@@ -788,12 +708,10 @@ TEST_P(TestStessiImporti, UnQuadroCheNonSiPuoCalcolareRestaDaRicalcolare) {
     TRipresaAscii ripresa;
     EXPECT_FALSE(ripresa.Importa(FileAscii(Casi()[0], 0, {}, Cartelle.Percorso())));
     const QString chiusura = TestiDialoghi().last();
-    EXPECT_TRUE(chiusura.startsWith(QStringLiteral("Elaborazione terminata, con quadri da ricalcolare")))
-        << MessaggiMostrati();
+    EXPECT_TRUE(chiusura.startsWith(QStringLiteral("Elaborazione terminata, con quadri da ricalcolare"))) << MessaggiMostrati();
     EXPECT_TRUE(chiusura.contains(QStringLiteral("Dichiarante: ") + Codice(0))) << chiusura.toStdString();
-    EXPECT_TRUE(chiusura.contains(
-        QStringLiteral("Quadri non calcolati, restano da ricalcolare: Quadro RC - Redditi di "
-                       "lavoro dipendente e assimilati")))
+    EXPECT_TRUE(chiusura.contains(QStringLiteral("Quadri non calcolati, restano da ricalcolare: Quadro RC - Redditi di "
+                                                 "lavoro dipendente e assimilati")))
         << chiusura.toStdString();
     EXPECT_EQ(ReadRelazioniQuadri(Codice(0)).mid(IdResRC - 1, 1), QStringLiteral("R"));
     EXPECT_TRUE(EsistonoQuadriDaRicalcolare(Codice(0)));
@@ -820,8 +738,7 @@ protected:
     };
     // The exchange file of the returns of Dichiarazioni (a person, the rows of its return), one
     // file named Nome.
-    QString FileDiRighe(const QList<std::pair<int, QList<TRigaScambio>>>& Dichiarazioni,
-                        const QString& Nome) {
+    QString FileDiRighe(const QList<std::pair<int, QList<TRigaScambio>>>& Dichiarazioni, const QString& Nome) {
         QStringList file;
         for (const auto& [n, righe] : Dichiarazioni) {
             file << FileAscii(TCaso{"", {}, {}}, n, {}, Cartelle.Percorso());
@@ -833,8 +750,7 @@ protected:
                 for (const TCampo& c : r.Campi)
                     testo << Colonna(r.IdRes, c.IdMask) + u'=' + c.Testo;
             }
-            ScriviFileTest(file.last(),
-                           LeggiFileTest(file.last()) + CodificaCp1252(testo.join(LineaAscii) + LineaAscii));
+            ScriviFileTest(file.last(), LeggiFileTest(file.last()) + CodificaCp1252(testo.join(LineaAscii) + LineaAscii));
         }
         return Unisci(file, Nome);
     }
@@ -842,8 +758,7 @@ protected:
     QString Unisci(const QStringList& File, const QString& Nome) {
         QMap<QString, QByteArray> parti;
         for (const QString& file : File)
-            for (const QString& estensione :
-                 {QStringLiteral("ZOV"), QStringLiteral("aun"), QStringLiteral("au2")})
+            for (const QString& estensione : {QStringLiteral("ZOV"), QStringLiteral("aun"), QStringLiteral("au2")})
                 parti[estensione] += LeggiFileTest(file.chopped(3) + estensione);
         for (auto p = parti.cbegin(); p != parti.cend(); ++p)
             ScriviFileTest(Cartelle.Percorso() + Nome + u'.' + p.key(), p.value());
@@ -881,9 +796,7 @@ TEST_P(TestCalcoloImportazione, UnCalcoloInterrottoLasciaDaRicalcolareLeDichiara
     bool calcolo = false;
     QList<int> barra;
     int domande = 0;
-    ripresa.Fase = [&](const QString& Fase) {
-        calcolo = Fase.contains(QStringLiteral("calcolo dei quadri"));
-    };
+    ripresa.Fase = [&](const QString& Fase) { calcolo = Fase.contains(QStringLiteral("calcolo dei quadri")); };
     ripresa.Avanzamento = [&](int Percentuale) {
         if (calcolo)
             barra << Percentuale;
@@ -930,21 +843,16 @@ TEST_P(TestCalcoloImportazione, IlCalcoloDellImportazioneNonScriveILockPerOgniDi
 // premiums of code 36 would cut the limit of the second's code 38).
 TEST_P(TestCalcoloImportazione, DueDichiarazioniCalcolateInUnaSerieDannoLeFigureDiCiascunaDaSola) {
     const QList<TRigaScambio> prima = {
-        {IdResRC,
-         1,
-         {{101, "2"}, {103, "30000"}, {104, "2"}, {106, "4000"}, {115, "300"}, {1121, "6000"}, {122, "380"}}},
+        {IdResRC, 1, {{101, "2"}, {103, "30000"}, {104, "2"}, {106, "4000"}, {115, "300"}, {1121, "6000"}, {122, "380"}}},
         {IdResRC, 2, {{101, "2"}, {103, "8000"}, {1121, "1500"}}},
         {IdResRP, 1, {{CampiRP::SpeseFranchigia2, "500"}}},
         {IdResRP, 2, {{CampiRP::CodiceRigo8, "36"}, {CampiRP::SpesaRigo8, "600"}}},
         {IdResRE, 1, {{reCompensi, "40000"}, {reLocazione, "6000"}, {reConsumi, "2000"}}}};
-    const QList<TRigaScambio> seconda = {
-        {IdResRC, 1, {{101, "2"}, {103, "20000"}, {115, "365"}, {1121, "3000"}}},
-        {IdResRP, 1, {{CampiRP::CodiceRigo8, "38"}, {CampiRP::SpesaRigo8, "700"}}},
-        {IdResRE, 1, {{reCompensi, "9000"}}}};
-    const QList<int> quadri = {IdResRN,           IdResRV, IdResRX, IdResDebiti,
-                               IdResFrontespizio, IdResRC, IdResRP, IdResRE};
-    const auto importa = [&](const QList<std::pair<int, QList<TRigaScambio>>>& Dichiarazioni,
-                             const QString& Nome) {
+    const QList<TRigaScambio> seconda = {{IdResRC, 1, {{101, "2"}, {103, "20000"}, {115, "365"}, {1121, "3000"}}},
+                                         {IdResRP, 1, {{CampiRP::CodiceRigo8, "38"}, {CampiRP::SpesaRigo8, "700"}}},
+                                         {IdResRE, 1, {{reCompensi, "9000"}}}};
+    const QList<int> quadri = {IdResRN, IdResRV, IdResRX, IdResDebiti, IdResFrontespizio, IdResRC, IdResRP, IdResRE};
+    const auto importa = [&](const QList<std::pair<int, QList<TRigaScambio>>>& Dichiarazioni, const QString& Nome) {
         const QString file = FileDiRighe(Dichiarazioni, Nome);
         RisponditoreTest().Azzera();
         // A series made here keeps the masks the import's computation builds, to count them.
@@ -959,9 +867,7 @@ TEST_P(TestCalcoloImportazione, DueDichiarazioniCalcolateInUnaSerieDannoLeFigure
     EXPECT_EQ(importa({{2, prima}, {3, seconda}}, QStringLiteral("entrambe")), sola);
     const QStringList primaSola = FigureDi(0, quadri), secondaSola = FigureDi(1, quadri);
     ASSERT_NE(primaSola, secondaSola);
-    for (int n = 0; n < 4; ++n)
-        std::cerr << "DEBUG " << n << " " << sola << " " << FigureDi(n, {IdResRP}).join(u' ').toStdString()
-                  << "\n";
+    for (int n = 0; n < 4; ++n) std::cerr << "DEBUG " << n << " " << sola << " " << FigureDi(n, {IdResRP}).join(u' ').toStdString() << "\n";
     EXPECT_EQ(FigureDi(2, quadri), primaSola) << Differenze(FigureDi(2, quadri), primaSola);
     EXPECT_EQ(FigureDi(3, quadri), secondaSola) << Differenze(FigureDi(3, quadri), secondaSola);
     // The state of compilation too: each section filled and computed, none left to recalculate.
@@ -1031,64 +937,53 @@ TEST_P(TestStessiImporti, UnaDichiarazioneVerificataNonEScrittaDaNessunaViaDiIng
     const QString detto = RigaDichiarazioneVerificata(verificata);
     const QString dettoUnaVolta = RigaDichiarazioneVerificata(verificata, true);
     const QList<TViaDiIngresso> vie = {
-        {"il file di scambio dalla sua finestra",
-         {},
+        {"il file di scambio dalla sua finestra", {},
          [&] {
              TRipresaAscii ripresa;
              EXPECT_FALSE(ripresa.Importa(FileAscii(altro, 0, {}, Cartelle.Percorso())));
          },
          {"Elaborazione terminata, con dichiarazioni verificate escluse", "Dichiaranti importati: 0",
-          "Dichiaranti esclusi: 1", detto, "Anagrafiche centrali escluse: 1",
-          "Altri dati anagrafici esclusi: 1"}},
-        {"il file di scambio della contabilità, all'avvio",
-         {},
+          "Dichiaranti esclusi: 1", detto, "Anagrafiche centrali escluse: 1", "Altri dati anagrafici esclusi: 1"}},
+        {"il file di scambio della contabilità, all'avvio", {},
          [&] {
              FileAscii(altro, 0, {}, PrgConf.Dirs.Ombrisca);
              EXPECT_FALSE(ImportazioneFromContabilita());
              EXPECT_EQ(FileNellaCartella(PrgConf.Dirs.Ombrisca).size(), 3);
          },
          {"Dichiaranti esclusi: 1", "    " + detto, "File lasciati nella cartella: 3"}},
-        {"il file IVA della contabilità, all'avvio",
-         {},
+        {"il file IVA della contabilità, all'avvio", {},
          [&] {
              ASSERT_TRUE(QDir().mkpath(Cartelle.Percorso(QStringLiteral("iva/"))));
              ASSERT_TRUE(QFile::rename(FileAscii(altro, 0, {}, Cartelle.Percorso(QStringLiteral("iva/"))),
                                        PrgConf.Dirs.Ombrisca + verificata + QStringLiteral(".IVA")));
              EXPECT_FALSE(ImportazioneFromContabilita());
-             EXPECT_TRUE(
-                 FileNellaCartella(PrgConf.Dirs.Ombrisca).contains(verificata + QStringLiteral(".IVA")));
+             EXPECT_TRUE(FileNellaCartella(PrgConf.Dirs.Ombrisca).contains(verificata + QStringLiteral(".IVA")));
          },
          {"Dichiaranti esclusi: 1", "    " + detto}},
-        {"il file telematico, all'avvio",
-         {},
+        {"il file telematico, all'avvio", {},
          [&] {
              FileTelematico(Casi()[5], 0);
              EXPECT_FALSE(KRipresaAscii::ImportazioneFromContabilita());
              EXPECT_EQ(FileNellaCartella(PrgConf.Dirs.Morvelant).size(), 1);
          },
          {"    " + detto}},
-        {"la cartella XML",
-         {},
-         [&] { Xml(1, 0, false); },
+        {"la cartella XML", {}, [&] { Xml(1, 0, false); },
          {"Operazione completata, con dichiarazioni verificate escluse", "Dichiaranti importati: 0",
           "Dichiaranti esclusi: 1", detto}},
-        {"il riporto dell'anno precedente",
-         {},
+        {"il riporto dell'anno precedente", {},
          [&] {
              AnnoPrecedente(Casi()[5], IdResRE, 0);
              THandleEventParams parametri{};
              OnProgramEvent(MSG_AFTER_CREATE_FILE_DBF, IdResRE, 0, parametri);
          },
          {"Dati dell'anno precedente non riportati nella tabella " + Tabella(IdResRE), dettoUnaVolta}},
-        {"i familiari dell'anno precedente",
-         {},
+        {"i familiari dell'anno precedente", {},
          [&] {
              AnnoPrecedente(Casi()[4], IdResFamiliari, 0);
              EXPECT_TRUE(TrascoOneriAnnoPrecedente());
          },
          {"Dati dell'anno precedente non riportati nella tabella " + Tabella(IdResFamiliari), dettoUnaVolta}},
-        {"la duplica del quadro RC",
-         {},
+        {"la duplica del quadro RC", {},
          [&] {
              Dichiarazione(Codice(1));
              ServiziEsterni().ViewDBGridFormBySQLDefWidth = [&](const TGrigliaSelezione&, QString& Scelta) {
@@ -1104,10 +999,10 @@ TEST_P(TestStessiImporti, UnaDichiarazioneVerificataNonEScrittaDaNessunaViaDiIng
          {"Duplica non effettuata", detto}},
         {"la ricerca immobili",
          [&] {
-             ASSERT_TRUE(AggiornaTabellaElencoImmobili(verificata,
-                                                       QString::fromUtf8(LeggiFileTest(PercorsoDatiTest(
-                                                           QStringLiteral("documents/elenco-immobili.xml")))),
-                                                       QStringLiteral("20250715103000")));
+             ASSERT_TRUE(AggiornaTabellaElencoImmobili(
+                 verificata,
+                 QString::fromUtf8(LeggiFileTest(PercorsoDatiTest(QStringLiteral("documents/elenco-immobili.xml")))),
+                 QStringLiteral("20250715103000")));
          },
          [&] {
              bool aggiornato = false;
@@ -1167,9 +1062,7 @@ TEST_P(TestStessiImporti, UnaDichiarazioneCompletataDaUnFileDaGliStessiImportiDe
         TCaso Finestre, Prima;
         std::function<void(int n)> Completa;
     } vie[] = {
-        {"il file IVA della contabilità",
-         autonomo,
-         {"nulla", {}, {}},
+        {"il file IVA della contabilità", autonomo, {"nulla", {}, {}},
          [&](int n) {
              ASSERT_TRUE(QDir().mkpath(Cartelle.Percorso(QStringLiteral("iva/"))));
              ASSERT_TRUE(QFile::rename(FileAscii(autonomo, n, {}, Cartelle.Percorso(QStringLiteral("iva/"))),
@@ -1177,13 +1070,11 @@ TEST_P(TestStessiImporti, UnaDichiarazioneCompletataDaUnFileDaGliStessiImportiDe
              EXPECT_TRUE(ImportazioneFromContabilita()) << MessaggiMostrati();
              EXPECT_TRUE(FileNellaCartella(PrgConf.Dirs.Ombrisca).isEmpty());
          }},
-        {"le perdite pregresse dal file di scambio",
-         {"lavoro autonomo con perdite", {autonomo.Sezioni[0], perdite}, {}},
+        {"le perdite pregresse dal file di scambio", {"lavoro autonomo con perdite", {autonomo.Sezioni[0], perdite}, {}},
          autonomo,
          [&](int n) {
              TRipresaAscii ripresa;
-             EXPECT_TRUE(
-                 ripresa.Importa(FileAscii({"solo le perdite", {perdite}, {}}, n, {}, Cartelle.Percorso())))
+             EXPECT_TRUE(ripresa.Importa(FileAscii({"solo le perdite", {perdite}, {}}, n, {}, Cartelle.Percorso())))
                  << MessaggiMostrati();
          }},
     };
@@ -1218,11 +1109,9 @@ TEST_P(TestStessiImporti, UnValoreCheLaFinestraRifiutaLasciaIlQuadroDaRicalcolar
         {"giorni di lavoro e di pensione oltre l'anno",
          {IdResRC, 406, {{101, "2"}, {102, "1"}, {103, "30000"}, {115, "200"}, {215, "200"}}},
          "La somma dei giorni di lavoro e pensione è superiore a 365"},
-        {"giorni oltre i limiti del campo",
-         {IdResRC, 406, {{101, "2"}, {102, "1"}, {103, "30000"}, {115, "999"}}},
+        {"giorni oltre i limiti del campo", {IdResRC, 406, {{101, "2"}, {102, "1"}, {103, "30000"}, {115, "999"}}},
          "Valore fuori dai limiti nel campo RC6 - Giorni lavoro dipendente: \"999\"."},
-        {"combinazione di RP III-A che la tabella non ha",
-         {IdResRPIIIA, 1109, {{103, "2020"}, {110, "9"}, {112, "20000"}}},
+        {"combinazione di RP III-A che la tabella non ha", {IdResRPIIIA, 1109, {{103, "2020"}, {110, "9"}, {112, "20000"}}},
          "La combinazione dei dati inseriti non è corretta"},
     };
     int n = 0;
@@ -1232,14 +1121,12 @@ TEST_P(TestStessiImporti, UnValoreCheLaFinestraRifiutaLasciaIlQuadroDaRicalcolar
         TRipresaAscii ripresa;
         EXPECT_FALSE(ripresa.Importa(FileAscii({r.Nome, {r.Sezione}, {}}, n, {}, Cartelle.Percorso())));
         const QString chiusura = TestiDialoghi().isEmpty() ? QString() : TestiDialoghi().last();
-        const QString titolo =
-            ReadStringRes(r.Sezione.IdRes, QStringLiteral("globale"), QStringLiteral("Titolo"), {});
+        const QString titolo = ReadStringRes(r.Sezione.IdRes, QStringLiteral("globale"), QStringLiteral("Titolo"), {});
         EXPECT_TRUE(chiusura.startsWith(QStringLiteral("Elaborazione terminata, con quadri da ricalcolare")))
             << MessaggiMostrati();
-        for (const QString& parte :
-             QStringList{QStringLiteral("Dichiarante: ") + Codice(n),
-                         QStringLiteral("Quadri non calcolati, restano da ricalcolare: ") + titolo,
-                         titolo + QStringLiteral(": ") + r.Detto})
+        for (const QString& parte : QStringList{QStringLiteral("Dichiarante: ") + Codice(n),
+                                                QStringLiteral("Quadri non calcolati, restano da ricalcolare: ") + titolo,
+                                                titolo + QStringLiteral(": ") + r.Detto})
             EXPECT_TRUE(chiusura.contains(parte)) << parte.toStdString() << "\n" << chiusura.toStdString();
         EXPECT_EQ(ReadRelazioniQuadri(Codice(n)).mid(r.Sezione.IdRes - 1, 1), QStringLiteral("R"));
         EXPECT_EQ(RigheDichiarante(Codice(n), r.Sezione.IdRes).value_or(-1), 1);
