@@ -38,13 +38,27 @@ void ImportaEdElimina(TFileNonImportati& Esito, QStringList& DaCompletare, const
         Esito.MettiDaParte(NomeFile, Ripresa.Errore().mid(1));
         return;
     }
-    if (!Ripresa.Escluse().Vuota()) {
+    if (!Ripresa.Escluse().Vuota() || !Ripresa.InUso().Vuota()) {
         // Its counts name the parcels too.
-        Esito.Lascia(NomeFile, Ripresa.Conteggi());
+        Esito.Lascia(NomeFile, Ripresa.Conteggi(), !Ripresa.Escluse().Vuota(), !Ripresa.InUso().Vuota());
         return;
     }
     Esito.Elimina(NomeFile);
     AggiungiParte(DaCompletare, Ripresa.TerreniSenzaTipo());
+}
+
+// What the files left in the folder hold and what lets them be imported at a later start.
+QString IntestazioneLasciati(bool Verificate, bool InUso) {
+    if (!InUso)
+        return QStringLiteral("I file/s indicati contengono dichiarazioni verificate, che non sono state importate: "
+                              "restano nella cartella e saranno importati al prossimo avvio dopo aver tolto la spunta "
+                              "\"Verificata\":");
+    if (!Verificate)
+        return QStringLiteral("I file/s indicati contengono dichiarazioni in uso da altre postazioni, che non sono "
+                              "state importate: restano nella cartella e saranno importati al prossimo avvio:");
+    return QStringLiteral("I file/s indicati contengono dichiarazioni verificate o in uso da altre postazioni, che non "
+                          "sono state importate: restano nella cartella e saranno importati al prossimo avvio (le "
+                          "verificate dopo aver tolto la spunta \"Verificata\"):");
 }
 
 } // namespace
@@ -69,13 +83,31 @@ QStringList ParteAvvisi(const QStringList& Avvisi) {
     return QStringList{QStringLiteral("Avvisi del calcolo dei quadri importati:"), QString()} + Avvisi;
 }
 
-QString TitoloChiusura(const QString& Titolo, bool Escluse, bool DaRicalcolare) {
+QString TitoloChiusura(const QString& Titolo, bool Escluse, bool DaRicalcolare, bool InUso) {
     QStringList DaFare;
     if (Escluse)
         DaFare << QStringLiteral("dichiarazioni verificate escluse");
     if (DaRicalcolare)
         DaFare << QStringLiteral("quadri da ricalcolare");
+    if (InUso)
+        DaFare << QStringLiteral("dichiarazioni in uso da altre postazioni escluse");
     return DaFare.isEmpty() ? Titolo : Titolo + QStringLiteral(", con ") + DaFare.join(QStringLiteral(" e "));
+}
+
+void MostraChiusura(const QStringList& Righe, TMsgDlgType Tipo, const QString& Dettagli) {
+    // As many lines as a message box shows whole on a small screen.
+    constexpr qsizetype RigheMassimeMessaggio = 25;
+    if (Righe.size() <= RigheMassimeMessaggio) {
+        if (Dettagli.isEmpty())
+            ViewMessaggio(Righe, {}, Tipo);
+        else
+            ViewMessaggioDettagli(Righe, Dettagli, Tipo);
+        return;
+    }
+    QStringList Memo = Righe;
+    if (!Dettagli.isEmpty())
+        Memo << QString() << QStringLiteral("Più informazioni:") << Dettagli;
+    ViewMsgMemo(Memo, Righe.front());
 }
 
 QStringList FileDaImportare(const QString& Cartella, const QString& Estensione) {
@@ -113,8 +145,10 @@ void TFileNonImportati::Elimina(const QString& NomeFile) {
         FRighe << NomeFile << QStringLiteral("    importato, ma non è stato possibile eliminarlo dalla cartella");
 }
 
-void TFileNonImportati::Lascia(const QString& NomeFile, const QStringList& Escluse) {
+void TFileNonImportati::Lascia(const QString& NomeFile, const QStringList& Escluse, bool Verificate, bool InUso) {
     ++FNumeroLasciati;
+    FVerificate = FVerificate || Verificate;
+    FInUso = FInUso || InUso;
     FLasciati << NomeFile;
     for (const QString& r : Escluse)
         FLasciati << QStringLiteral("    ") + r;
@@ -129,11 +163,7 @@ QStringList TFileNonImportati::Righe() const {
                             QString()} +
                 FRighe;
     if (!FLasciati.isEmpty())
-        AggiungiParte(Righe, QStringList{QStringLiteral("I file/s indicati contengono dichiarazioni verificate, che non "
-                                                        "sono state importate: restano nella cartella e saranno "
-                                                        "importati al prossimo avvio dopo aver tolto la spunta "
-                                                        "\"Verificata\":"),
-                                         QString(), QStringLiteral("File importati: ") + QString::number(FImportati),
+        AggiungiParte(Righe, QStringList{IntestazioneLasciati(FVerificate, FInUso), QString(), QStringLiteral("File importati: ") + QString::number(FImportati),
                                          QStringLiteral("File lasciati nella cartella: ") +
                                              QString::number(FNumeroLasciati),
                                          QString()} +

@@ -3,10 +3,13 @@
 // The start-up import of the exchange files that the accounting product leaves in its folder
 // (PrgConf.Dirs.Ombrisca): each return file with its registry companions, its sections then
 // computed as their windows' saves compute them, then the VAT files of the taxpayers that have a
-// frontispiece. A file is deleted once imported; a file with a verified return is imported
-// without it and stays where it is, to be imported at a later start once the mark is taken away;
+// frontispiece. A file is deleted once imported; a file with a verified return, or with a return
+// another workstation holds, is imported without it and stays where it is, to be imported at a
+// later start once the mark is taken away or the other workstation has let it go;
 // a file that fails is moved into "Non importati/" beside it. Both are named in the one message
 // shown at the end, so that nothing is lost or left silently.
+
+#include "framework/LibUtilsMessaggi.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,8 +25,15 @@ QStringList ParteNonCalcolati(const QStringList& NonCalcolati);
 QStringList ParteAvvisi(const QStringList& Avvisi);
 
 // The heading of an import's closing message: Titolo, then what the run leaves to the user (the
-// verified returns it left out, the sections to recalculate) when it leaves something.
-QString TitoloChiusura(const QString& Titolo, bool Escluse, bool DaRicalcolare);
+// verified returns it left out, the sections to recalculate, the returns other workstations held)
+// when it leaves something.
+QString TitoloChiusura(const QString& Titolo, bool Escluse, bool DaRicalcolare, bool InUso = false);
+
+// Shows an import's closing message, its first line the title: in a message box while it is short,
+// in the scrollable memo window when it is long (a run of many returns), never a box taller than
+// the screen. Dettagli: the engine's or system's own words, under the box's details or at the
+// memo's end.
+void MostraChiusura(const QStringList& Righe, TMsgDlgType Tipo, const QString& Dettagli = {});
 
 // The folder's files "*.<Estensione>" (extension in any case), in name order.
 QStringList FileDaImportare(const QString& Cartella, const QString& Estensione);
@@ -37,9 +47,10 @@ public:
     void MettiDaParte(const QString& NomeFile, const QStringList& Causa);
     // Deletes a file that was imported; one that cannot be deleted is listed.
     void Elimina(const QString& NomeFile);
-    // Leaves a file whose verified returns were left out where it is, listed with the lines that
-    // count and name them.
-    void Lascia(const QString& NomeFile, const QStringList& Escluse);
+    // Leaves a file whose returns were left out where it is, listed with the lines that count and
+    // name them: verified ones (Verificate) or ones another workstation holds (InUso), to be
+    // imported at a later start.
+    void Lascia(const QString& NomeFile, const QStringList& Escluse, bool Verificate, bool InUso);
     // The message's lines; empty when every file went well. The files left are counted with
     // those imported.
     QStringList Righe() const;
@@ -49,6 +60,8 @@ private:
     QStringList FLasciati;
     int FImportati = 0;
     int FNumeroLasciati = 0;
+    bool FVerificate = false;
+    bool FInUso = false;
 };
 
 // The folder name where files that could not be imported are kept.

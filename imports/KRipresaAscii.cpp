@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QMap>
+#include <QScopeGuard>
 #include <QSet>
 #include <QVarLengthArray>
 #include <algorithm>
@@ -96,14 +97,18 @@ struct TParole {
     const char* Rifiutati;
     const char* NonElaborati;
     const char* Esclusi;
+    const char* InUso;
 };
 const TParole& Parole(int IdRes) {
     static constexpr TParole Dichiaranti = {"Dichiaranti importati: ", "Dichiaranti rifiutati: ",
-                                            "Dichiaranti non elaborati: ", "Dichiaranti esclusi: "};
+                                            "Dichiaranti non elaborati: ", "Dichiaranti esclusi: ",
+                                            "Dichiaranti in uso da altre postazioni: "};
     static constexpr TParole Centrale = {"Anagrafiche centrali importate: ", "Anagrafiche centrali rifiutate: ",
-                                         "Anagrafiche centrali non elaborate: ", "Anagrafiche centrali escluse: "};
+                                         "Anagrafiche centrali non elaborate: ", "Anagrafiche centrali escluse: ",
+                                         "Anagrafiche centrali in uso da altre postazioni: "};
     static constexpr TParole AltriDati = {"Altri dati anagrafici importati: ", "Altri dati anagrafici rifiutati: ",
-                                          "Altri dati anagrafici non elaborati: ", "Altri dati anagrafici esclusi: "};
+                                          "Altri dati anagrafici non elaborati: ", "Altri dati anagrafici esclusi: ",
+                                          "Altri dati anagrafici in uso da altre postazioni: "};
     return IdRes == 0 ? Centrale : IdRes == 500 ? AltriDati : Dichiaranti;
 }
 
@@ -177,26 +182,40 @@ void TRipresaAscii::Escludi(const QString& Chiave) {
         FRigheEscluse << RigaDichiarazioneVerificata(Chiave);
 }
 
+void TRipresaAscii::LasciaInUso(const QString& Codice, qsizetype NominatiPrima) {
+    ++FNumeroInUso;
+    FCodiciInUso << EstraiCodFiscReale(Codice).toUpper();
+    FRigheInUso += FInUso.Righe().mid(NominatiPrima);
+}
+
 bool TRipresaAscii::Esegui(const QString& NomeFile, int IdRes, const std::function<void()>& Corpo) {
     const TParole& Unita = Parole(IdRes);
     FErrore.clear();
     FConteggi.clear();
     FRifiuti.clear();
     FRigheEscluse.clear();
+    FRigheInUso.clear();
     FTerreniSenzaTipo.clear();
     FDichiarante.clear();
     FQuadro.clear();
-    FTotale = FImportati = FRifiutati = FEsclusi = 0;
+    FTotale = FImportati = FRifiutati = FEsclusi = FNumeroInUso = 0;
+    FInterrottaDopo.clear();
     const std::optional<QStringList> Causa = CausaFallimento(Corpo, FDettagli);
     FFermata = Causa.has_value();
     FConteggi << QLatin1String(Unita.Importati) + QString::number(FImportati);
     if (FEsclusi > 0)
         FConteggi << QLatin1String(Unita.Esclusi) + QString::number(FEsclusi);
+    if (FNumeroInUso > 0)
+        FConteggi << QLatin1String(Unita.InUso) + QString::number(FNumeroInUso);
     if (FRifiutati > 0)
         FConteggi << QLatin1String(Unita.Rifiutati) + QString::number(FRifiutati);
-    if (const int Restanti = FTotale - FImportati - FRifiutati - FEsclusi; FFermata && Restanti > 0)
+    if (const int Restanti = FTotale - FImportati - FRifiutati - FEsclusi - FNumeroInUso;
+        (FFermata || Interrotta()) && Restanti > 0)
         FConteggi << QLatin1String(Unita.NonElaborati) + QString::number(Restanti);
+    if (Interrotta())
+        FConteggi << QStringLiteral("Importazione interrotta dall'utente dopo il dichiarante ") + FInterrottaDopo;
     FConteggi += FRigheEscluse;
+    FConteggi += FRigheInUso;
     if (!FTerreniSenzaTipo.isEmpty())
         FConteggi << QString() << FTerreniSenzaTipo;
     FErrore << QStringLiteral("File: ") + NomeFile << FConteggi;
@@ -218,6 +237,8 @@ bool TRipresaAscii::RipresaDaAscii(const QString& NomefileAscii, int Tipo) {
     FCodiciRifiutati.clear();
     FQuadriScritti.clear();
     FEscluse.Azzera();
+    FInUso.Azzera();
+    FCodiciInUso.clear();
     return Esegui(NomefileAscii, IdResFrontespizio, [&] {
         const QList<TBloccoDichiarante> Blocchi = BlocchiDichiaranti(LeggiFileAscii(NomefileAscii));
         FTotale = int(Blocchi.size());
@@ -226,6 +247,11 @@ bool TRipresaAscii::RipresaDaAscii(const QString& NomefileAscii, int Tipo) {
         for (qsizetype i = 0; i < Blocchi.size(); ++i) {
             if (Tipo == 1)
                 Avanza(int(Blocchi.size()), int(i));
+            // "Interrompi" stops the run between two taxpayers: the one being written is whole.
+            if (Tipo == 1 && i > 0 && Interruzione && Interruzione()) {
+                FInterrottaDopo = Blocchi[i - 1].CodFisc;
+                break;
+            }
             const QString Reale = EstraiCodFiscReale(Blocchi[i].CodFisc);
             switch (ScriviDichiarante(S, Blocchi[i])) {
             case TEsito::Importato:
@@ -236,6 +262,7 @@ bool TRipresaAscii::RipresaDaAscii(const QString& NomefileAscii, int Tipo) {
                 FCodiciRifiutati << Reale;
                 break;
             case TEsito::Escluso:
+            case TEsito::InUso:
             case TEsito::Passato:
                 break;
             }
@@ -244,8 +271,9 @@ bool TRipresaAscii::RipresaDaAscii(const QString& NomefileAscii, int Tipo) {
             Avanza(1, 1);
         FDichiarante.clear();
         FQuadro.clear();
-        // A file with a return left out waits to be imported once its mark is taken away.
-        if (Tipo == 2 && FRifiutati == 0 && FEscluse.Vuota())
+        // A file with a return left out waits to be imported once its mark is taken away, or once
+        // the other workstation lets it go.
+        if (Tipo == 2 && FRifiutati == 0 && FEscluse.Vuota() && FInUso.Vuota())
             ModificaAscii(NomefileAscii);
     });
 }
@@ -271,6 +299,11 @@ TRipresaAscii::TEsito TRipresaAscii::ScriviDichiarante(TScrittoreImportazione& S
             Escludi(k);
             return TEsito::Escluso;
         }
+    // Held by another workstation: left out whole, its holder named, and the run goes on.
+    if (const qsizetype Prima = FInUso.Righe().size(); !S.PrendiDichiarante(Chiavi, FInUso)) {
+        LasciaInUso(Blocco.CodFisc, Prima);
+        return TEsito::InUso;
+    }
     FKey3.clear();
     // The compilation status is written with the rows, each section's for the return of its last
     // row: both are there, or neither.
@@ -289,6 +322,7 @@ TRipresaAscii::TEsito TRipresaAscii::ScriviDichiarante(TScrittoreImportazione& S
                 throw ECausaNota({QStringLiteral("Aggiornamento dello stato di compilazione non riuscito")});
         return true;
     });
+    S.RilasciaDichiarante();
     if (!Salvato)
         throw ECausaNota({QStringLiteral("Salvataggio dei dati del dichiarante non riuscito")});
     for (const TElementoPronto& e : std::as_const(Elementi))
@@ -413,7 +447,7 @@ QString TRipresaAscii::ScriviElemento(TScrittoreImportazione& S, const TElemento
 TEsitoQuadriScritti TRipresaAscii::CalcolaQuadriImportati() const {
     return CalcolaQuadriScrittiInSerie(FQuadriScritti, [this](int Fatti, int Totale) {
         Avanza(Totale, Fatti);
-        return !Interrotta || !Interrotta();
+        return !Interruzione || !Interruzione();
     });
 }
 
@@ -477,6 +511,19 @@ TRipresaAscii::TEsito TRipresaAscii::ScriviSezioneRegistro(TScrittoreImportazion
         Rifiuta(e.Righe());
         return TEsito::Rifiutato;
     }
+    if (Key1 != NessunCodice) {
+        // The card of a person another workstation holds stays as it is: named once, with the
+        // return this run left out for it, or here.
+        if (FCodiciInUso.contains(Key1.toUpper())) {
+            ++FNumeroInUso;
+            return TEsito::InUso;
+        }
+        if (const qsizetype Prima = FInUso.Righe().size(); !S.PrendiDichiarante({Key1}, FInUso)) {
+            LasciaInUso(Key1, Prima);
+            return TEsito::InUso;
+        }
+    }
+    const auto Rilascia = qScopeGuard([&S] { S.RilasciaDichiarante(); });
     S.Blocca(T);
     const std::optional<QVariant> Trovata = S.TrovaRiga(T, Key1);
     if (!Trovata && Key1 == NessunCodice)
@@ -523,7 +570,8 @@ bool TRipresaAscii::Importa(const QString& NomeFile) {
         return !Fermata();
     };
     MostraFase(QStringLiteral(" Elaborazione in corso: quadri               "));
-    bool Avanti = Fatto(RipresaDaAscii(NomeFile, 1));
+    bool Avanti = Fatto(RipresaDaAscii(NomeFile, 1)) && !Interrotta();
+    const bool InterrottaScrittura = Interrotta();
     for (const auto& [Testo, Estensione, IdRes] :
          {std::tuple{" Elaborazione in corso: anagrafica centrale  ", "aun", 0},
           std::tuple{" Elaborazione in corso: altri dati anagrafici", "au2", 500}}) {
@@ -548,13 +596,17 @@ bool TRipresaAscii::Importa(const QString& NomeFile) {
         Resoconto << QString() << ParteAvvisi(Calcolo.Avvisi);
     // The cards brought in are named under the taxpayer box as a typed card is.
     AggiornaTabellaLookupAnagraficaUnica();
-    const bool Completa = FEscluse.Vuota() && NonCalcolati.isEmpty();
-    if (Ok)
-        ViewMessaggio(QStringList{TitoloChiusura(QStringLiteral("Elaborazione terminata"), !FEscluse.Vuota(),
-                                                 !NonCalcolati.isEmpty())} +
-                          Resoconto,
-                      {}, Completa ? mtInformation : mtWarning);
+    // A stop of the computation is said by its own lines; one of the writing, by the counts.
+    const bool Fermata = InterrottaScrittura || (Interruzione && Interruzione());
+    const bool Completa = FEscluse.Vuota() && FInUso.Vuota() && NonCalcolati.isEmpty() && !Fermata;
+    if (!Ok)
+        MostraChiusura(QStringList{QStringLiteral("Importazione non completata")} + Resoconto, mtError, Dettagli);
+    else if (Fermata)
+        MostraChiusura(QStringList{QStringLiteral("Elaborazione interrotta")} + Resoconto, mtWarning);
     else
-        ViewMessaggioDettagli(QStringList{QStringLiteral("Importazione non completata")} + Resoconto, Dettagli);
+        MostraChiusura(QStringList{TitoloChiusura(QStringLiteral("Elaborazione terminata"), !FEscluse.Vuota(),
+                                                  !NonCalcolati.isEmpty(), !FInUso.Vuota())} +
+                           Resoconto,
+                       Completa ? mtInformation : mtWarning);
     return Ok && Completa;
 }

@@ -10,7 +10,8 @@
 // that is no column of its section, a line without "=", the file's last line cut short without
 // its line break) or a value its column cannot take is refused: nothing of it is written and the
 // run goes on with the next. A taxpayer whose return is verified is left out whole, and so is its
-// person's card (LibDichiarazioniVerificate). A failure of the database or of a lock ends the run,
+// person's card (LibDichiarazioniVerificate); so is a taxpayer another workstation holds, named
+// with its holder (TDichiarazioniInUso). A failure of the database or of a lock ends the run,
 // the taxpayers before it staying imported. The routines answer true when nothing was refused and
 // nothing stopped them; the counts, the returns left out and the causes (file, taxpayer, section,
 // line, field and value) are in Errore(). The sections written are computed as their windows'
@@ -49,13 +50,15 @@ public:
     // The window's progress bar (0 to 100) and phase label; unset without a window.
     std::function<void(int Percentuale)> Avanzamento;
     std::function<void(const QString& Fase)> Fase;
-    // The window's "Interrompi", asked before each return is computed: true stops the computation
-    // there (CalcolaQuadriImportati). Unset without a window.
-    std::function<bool()> Interrotta;
+    // The window's "Interrompi", asked before each taxpayer is written and before each return is
+    // computed: true stops the run there, after the taxpayer written whole (RipresaDaAscii) or the
+    // return computed (CalcolaQuadriImportati). Unset without a window.
+    std::function<bool()> Interruzione;
 
     // Tipo 1: from the window (progress shown); 2: without window, the file then marked done
     // (ModificaAscii) once every taxpayer is written. True when nothing was refused and the run
-    // did not stop: every taxpayer was imported or left out as verified (Escluse).
+    // did not stop: every taxpayer was imported, or left out as verified (Escluse) or as held by
+    // another workstation (InUso).
     bool RipresaDaAscii(const QString& NomefileAscii, int Tipo);
     // A ".aun" (IdRes 0) or ".au2" (IdRes 500) file: each section updates its card or adds one;
     // a section without key1, or with key1 "00000000000" that is no card, is passed over, and so
@@ -78,8 +81,13 @@ public:
     const QStringList& TerreniSenzaTipo() const { return FTerreniSenzaTipo; }
     // Whether the last routine stopped before the end of its file.
     bool Fermata() const { return FFermata; }
+    // Whether the user stopped the last RipresaDaAscii between two taxpayers ("Interrompi").
+    bool Interrotta() const { return !FInterrottaDopo.isEmpty(); }
     // The returns the last RipresaDaAscii, and the cards after it, left out as verified.
     const TDichiarazioniEscluse& Escluse() const { return FEscluse; }
+    // The taxpayers the last RipresaDaAscii, and the cards after it, left out because another
+    // workstation holds them.
+    const TDichiarazioniInUso& InUso() const { return FInUso; }
     // The sections the last RipresaDaAscii wrote, computed as their windows' saves compute them;
     // run once the registry cards are in too, which the computations read. For the closing message,
     // the returns whose sections could not all be computed (left "Da ricalcolare") and apart what
@@ -90,7 +98,7 @@ public:
 private:
     struct TElementoPronto;
     // Passato: a section that names no card, passed over without a word.
-    enum class TEsito { Importato, Rifiutato, Escluso, Passato };
+    enum class TEsito { Importato, Rifiutato, Escluso, InUso, Passato };
     // The taxpayer's rows read and checked (raising the refusal), then written unless its return
     // is verified.
     TEsito ScriviDichiarante(TScrittoreImportazione& S, const TBloccoDichiarante& Blocco);
@@ -110,6 +118,9 @@ private:
     void Rifiuta(const QStringList& Causa);
     // The unit at hand left out as verified; Chiave, when given, is the return named for it.
     void Escludi(const QString& Chiave);
+    // The unit at hand of the person Codice left out because another workstation holds it: the
+    // lines InUso got from NominatiPrima on name it.
+    void LasciaInUso(const QString& Codice, qsizetype NominatiPrima);
     // The parcels of the written returns Key1 whose IMU cannot be computed from their kind, kept
     // for the counts.
     void VerificaTerreni(const QSet<QString>& Key1);
@@ -119,14 +130,22 @@ private:
     QStringList FConteggi;
     QString FDettagli;
     bool FFermata = false;
+    // The last taxpayer written before "Interrompi" stopped the run; empty when not stopped.
+    QString FInterrottaDopo;
     int FTotale = 0;
     int FImportati = 0;
     int FRifiutati = 0;
     int FEsclusi = 0;
+    int FNumeroInUso = 0;
     QStringList FRifiuti;
     // The returns the routine at hand left out, named (RigaDichiarazioneVerificata).
     QStringList FRigheEscluse;
     TDichiarazioniEscluse FEscluse;
+    // The returns the routine at hand left out as held elsewhere, named with their holders.
+    QStringList FRigheInUso;
+    TDichiarazioniInUso FInUso;
+    // The real codes of the persons left out so, since the last RipresaDaAscii.
+    QSet<QString> FCodiciInUso;
     QStringList FTerreniSenzaTipo;
     // Where the run is, for the message of a refusal or a stop.
     QString FDichiarante;

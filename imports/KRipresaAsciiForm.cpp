@@ -61,7 +61,7 @@ TFormAscii::TFormAscii(QWidget* Parent) : QDialog(Parent) {
         // A click on "Interrompi" is taken between two steps.
         QCoreApplication::processEvents();
     };
-    FRipresa.Interrotta = [this] { return FInterrompi; };
+    FRipresa.Interruzione = [this] { return FInterrompi; };
     FRipresa.Fase = [this](const QString& Testo) {
         cxLabel1->setVisible(!Testo.isEmpty());
         cxLabel1->setText(Testo);

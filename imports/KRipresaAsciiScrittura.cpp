@@ -61,6 +61,7 @@ int TTabellaImportazione::Indice(const QString& NomeColonna) const {
 TScrittoreImportazione::TScrittoreImportazione(QString InfoLock) : FInfoLock(std::move(InfoLock)) {}
 
 TScrittoreImportazione::~TScrittoreImportazione() {
+    RilasciaDichiarante();
     RilasciaBlocchi();
 }
 
@@ -94,6 +95,13 @@ void TScrittoreImportazione::RilasciaBlocchi() {
     for (const QString& t : std::as_const(FBloccate))
         EndLockNomeTabella(t);
     FBloccate.clear();
+}
+
+bool TScrittoreImportazione::PrendiDichiarante(const QStringList& Chiavi, TDichiarazioniInUso& InUso) {
+    // The taxpayer before lets its returns go first: scopes nest, and one left open would keep
+    // their findings for the whole run.
+    RilasciaDichiarante();
+    return !InUso.Esclusa(FDichiarante, Chiavi);
 }
 
 TTestoSQL TScrittoreImportazione::TestoLegato(const QString& SQL, const QVariantList& Valori) {

@@ -10,6 +10,7 @@
 // Every failure raises ECausaNota whose lines say, in the user's words, what could not be done.
 
 #include "database/sessione/LibDBValori.h"
+#include "shell/LibDichiarazioniVerificate.h"
 
 #include <QHash>
 #include <QList>
@@ -56,6 +57,14 @@ public:
     void Blocca(const TTabellaImportazione& Tabella);
     void RilasciaBlocchi();
 
+    // Asks for the returns Chiavi of the taxpayer about to be written (its first key names it),
+    // before anything of it is written: the writer then holds their write until the next taxpayer,
+    // RilasciaDichiarante or its end. False when another workstation holds one of them: the
+    // taxpayer is named with its holder in InUso, and nothing of it may be written. Raises
+    // ECausaNota when the lock list cannot be read.
+    bool PrendiDichiarante(const QStringList& Chiavi, TDichiarazioniInUso& InUso);
+    void RilasciaDichiarante() { FDichiarante.reset(); }
+
     // The key2 of the row keyed Key1 and Key2 (the first such row by key2 when Key2 is empty; null
     // for a table without key2); none when there is no such row. Keys compare as the database
     // compares text.
@@ -90,6 +99,7 @@ private:
     QHash<QString, TTabellaImportazione> FTabelle; // by IdRes and index
     QStringList FBloccate;
     QHash<QString, TTestoSQL> FTesti;
+    std::optional<TScritturaDichiarazioni> FDichiarante;
 };
 
 // A section and a field as the user knows them: the section's title ("Quadro RC - Redditi di

@@ -109,6 +109,18 @@ TVirtualTable* CaricaFileXml(const QString& NomeFile) {
     return UniDB->XMLToTabellaVirtuale(NomeFile, {});
 }
 
+// Every entry of the folder named "*.xml", whatever its kind: a folder, a link to nothing or a file
+// that cannot be read under a table's name is refused before anything is deleted, never passed over.
+QStringList VociXml(const QString& Cartella) {
+    const QDir d(Cartella);
+    QStringList Voci;
+    for (const QString& n : d.entryList({QStringLiteral("*.xml")},
+                                        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                                        QDir::Name))
+        Voci << d.filePath(n);
+    return Voci;
+}
+
 // Runs a statement of the import with its values; raises when it fails (reported).
 void Esegui(TTestoSQL& Testo, QVariantList Valori, const QString& Errore) {
     Testo.Parametri = std::move(Valori);
@@ -198,7 +210,7 @@ std::optional<QStringList> TImportazioneDichiaranti::CaricaTabelleXml(const QStr
             Avanzamento(0, 0);
     };
     try {
-        for (const QString& f : GetListaFile(Cartella + QStringLiteral("*.xml"))) {
+        for (const QString& f : VociXml(Cartella)) {
             File = f;
             const QString Base = QFileInfo(File).completeBaseName();
             const qsizetype At = Base.indexOf(u'@');
@@ -435,15 +447,6 @@ void TImportazioneDichiaranti::ImportaTabellaAnagrafica(const QString& Tabella, 
 
 bool TImportazioneDichiaranti::ImportaDichiarante(const QString& CodFisc, const QString& Nuovo,
                                                   const QStringList& Tabelle) {
-    // The taxpayer's rows are copied from the folder's tables: the return is written only while no
-    // other workstation holds it.
-    const TScritturaDichiarazioni scrittura({Nuovo});
-    if (!scrittura.Concessa()) {
-        ViewMessaggio(QStringList{QStringLiteral("Dichiarante ") + Nuovo + QStringLiteral(" non importato.")} +
-                          scrittura.Rifiuto(),
-                      {}, mtWarning);
-        return false;
-    }
     QString Tabella;
     try {
         if (!InizioTransazione())
@@ -539,6 +542,7 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
         FCorsa->Quadri = TabelleDichiarazione();
     bool SostituisciTutti = false;
     TDichiarazioniEscluse Escluse;
+    TDichiarazioniInUso InUso;
     int Importati = 0;
     Elenco.Avvia();
     const int Totale = Elenco.Totale();
@@ -582,7 +586,21 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
             }
             SostituisciTutti = r == mrYesToAll;
         }
-        if (!ImportaDichiarante(CodFisc, *Nuovo, *Tabelle)) {
+        // The taxpayer's rows are copied from the folder's tables only while no other workstation
+        // holds its return: one held elsewhere is left out whole, named with its holder.
+        std::optional<TScritturaDichiarazioni> Scrittura;
+        try {
+            if (InUso.Esclusa(Scrittura, {*Nuovo}))
+                continue;
+        } catch (const ECausaNota& e) {
+            FErroreFile = e.Righe();
+            FDettagliErroreFile = e.Dettagli();
+            Fallita = true;
+            break;
+        }
+        const bool Importato = ImportaDichiarante(CodFisc, *Nuovo, *Tabelle);
+        Scrittura.reset();
+        if (!Importato) {
             Fallita = true;
             break;
         }
@@ -604,12 +622,15 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
         FCalcolo.NonCalcolati.isEmpty() ? QStringList{} : QStringList{QString()} + FCalcolo.NonCalcolati;
     // A warning leaves nothing to recalculate: said as one, apart.
     const QStringList Avvisi = FCalcolo.Avvisi.isEmpty() ? QStringList{} : QStringList{QString()} + ParteAvvisi(FCalcolo.Avvisi);
-    // The returns left out as verified, named with the count of those imported.
-    const QStringList Esclusi = Escluse.Vuota() ? QStringList{}
-                                                : QStringList{QString(), QStringLiteral("Dichiaranti importati: ") +
-                                                                             QString::number(Importati),
-                                                              ConteggioDichiarazioniEscluse(Escluse.Numero())} +
-                                                      Escluse.Righe();
+    // The returns left out as verified or as held elsewhere, named with the count of those
+    // imported.
+    QStringList Esclusi;
+    if (!Escluse.Vuota() || !InUso.Vuota())
+        Esclusi << QString() << QStringLiteral("Dichiaranti importati: ") + QString::number(Importati);
+    if (!Escluse.Vuota())
+        Esclusi << ConteggioDichiarazioniEscluse(Escluse.Numero()) << Escluse.Righe();
+    if (!InUso.Vuota())
+        Esclusi << ConteggioDichiarazioniInUso(InUso.Numero()) << InUso.Righe();
     if (Fallita)
         ViewMessaggioDettagli(QStringList{QStringLiteral("Importazione non completata")} + FErroreFile + FScartate +
                                   Esclusi + FTerreniSenzaTipo + NonCalcolati + Avvisi,
@@ -617,11 +638,11 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
     else
         ViewMessaggio(QStringList{Interrotto ? QStringLiteral("Operazione interrotta")
                                              : TitoloChiusura(QStringLiteral("Operazione completata"), !Escluse.Vuota(),
-                                                              !NonCalcolati.isEmpty())} +
+                                                              !NonCalcolati.isEmpty(), !InUso.Vuota())} +
                           FScartate + Esclusi + FTerreniSenzaTipo + NonCalcolati + Avvisi,
-                      {}, NonCalcolati.isEmpty() && Escluse.Vuota() ? mtInformation : mtWarning);
+                      {}, NonCalcolati.isEmpty() && Escluse.Vuota() && InUso.Vuota() ? mtInformation : mtWarning);
     FInterrompi = false;
-    return !Interrotto && !Fallita && NonCalcolati.isEmpty() && Escluse.Vuota();
+    return !Interrotto && !Fallita && NonCalcolati.isEmpty() && Escluse.Vuota() && InUso.Vuota();
 }
 
 void TImportazioneDichiaranti::EliminaTabelleImportate(QStringList& Tabelle) {

@@ -189,6 +189,7 @@ bool TRipresaTelematico::RipresaDaMorvelant(const QString& NomeFile, const QStri
     FCalcolo = {};
     FQuadriNonImportati.clear();
     FEsclusa = false;
+    FInUso.clear();
     if (NomeFile.isEmpty())
         return true;
     const std::optional<QStringList> Causa = CausaFallimento([&] { Importa(NomeFile, cf); }, FDettagli);
@@ -268,6 +269,11 @@ void TRipresaTelematico::Importa(const QString& NomeFile, const QString& cf) {
         for (const TMappaQuadro& m : Mappe)
             Quadri << m.IdRes;
     TScrittoreImportazione S(QString::fromLatin1(InfoLockRipresaTelematico));
+    // A return another workstation holds is never written: the file waits for it to be let go.
+    if (TDichiarazioniInUso InUso; !S.PrendiDichiarante({cf}, InUso)) {
+        FInUso = InUso.Righe();
+        return;
+    }
     const bool Salvato = UniDB->InTransazione([&] {
         const TTabellaImportazione& T3 = S.Tabella(IdResFrontespizio);
         S.Blocca(T3);
@@ -401,7 +407,9 @@ bool KRipresaAscii::ImportazioneFromContabilita() {
         if (!Ripresa.RipresaDaMorvelant(f, PrgConf.AppInfo.Sigla, cf)) {
             Esito.MettiDaParte(f, Ripresa.Errore().mid(1));
         } else if (Ripresa.Esclusa()) {
-            Esito.Lascia(f, {RigaDichiarazioneVerificata(cf)});
+            Esito.Lascia(f, {RigaDichiarazioneVerificata(cf)}, true, false);
+        } else if (!Ripresa.InUso().isEmpty()) {
+            Esito.Lascia(f, QStringList{ConteggioDichiarazioniInUso(1)} + Ripresa.InUso(), false, true);
         } else {
             Esito.Elimina(f);
             Calcolo.Aggiungi(Ripresa.Calcolo());

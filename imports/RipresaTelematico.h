@@ -60,10 +60,13 @@ class TRipresaTelematico {
 public:
     // Imports the file as the return cf (the tax code of the file name, "_<n>" included) of the
     // model siglatel; true when it was written whole, or left out whole because the return is
-    // verified (Esclusa).
+    // verified (Esclusa) or another workstation holds it (InUso).
     bool RipresaDaMorvelant(const QString& NomeFile, const QString& siglatel, const QString& cf);
     // Whether the last file was left out, its return being verified.
     bool Esclusa() const { return FEsclusa; }
+    // The lines that name the last file's taxpayer and its holder when another workstation holds
+    // it, and the file was left out; empty otherwise.
+    const QStringList& InUso() const { return FInUso; }
     // The sections the last file imported carries in its detail records that no map brings in
     // ("RC", "RN", ...), in order.
     const QStringList& QuadriNonImportati() const { return FQuadriNonImportati; }
@@ -85,6 +88,7 @@ private:
     TEsitoQuadriScritti FCalcolo;
     QStringList FQuadriNonImportati;
     bool FEsclusa = false;
+    QStringList FInUso;
 };
 
 // The size check of an open telematic file: raises ECausaNota "Lunghezza record errata" when its

@@ -973,6 +973,15 @@ void TMaskForm::Duplica() {
     // A verified return is read-only: a copy must not change it either.
     if (!stesso && !DichiarazioneScrivibile(destinazione, QStringLiteral("Duplica non effettuata"), TViaVerificata::Copia))
         return;
+    // Nor is a return another workstation holds: the copy is not made, and its holder is named.
+    std::optional<TScritturaDichiarazioni> possesso;
+    if (!stesso) {
+        possesso.emplace(QStringList{destinazione});
+        if (!possesso->Concessa()) {
+            ViewMessaggio(QStringList{QStringLiteral("Duplica non effettuata")} + possesso->Rifiuto(), {}, mtWarning);
+            return;
+        }
+    }
     int nuovo = 0;
     if (FTipoQuadro == tqElementi) {
         const int n = stesso ? MaxInputElemento - 1 : MassimoElemento(CurrNomeTabella, destinazione);

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -41,12 +42,16 @@ public:
         FRegistro(Titolo);
         return {};
     }
-    // A window's title and the texts it shows (a report of an exception is one).
+    // A window's title and the texts it shows (a report of an exception is one), the text of its
+    // read-only boxes too: a report shown in a scrollable box is all in there.
     int EseguiFinestra(QDialog& f) override {
         QStringList testi{f.windowTitle()};
         for (const QLabel* l : f.findChildren<QLabel*>())
             if (!l->text().isEmpty())
                 testi << l->text();
+        for (const QPlainTextEdit* t : f.findChildren<QPlainTextEdit*>())
+            if (t->isReadOnly() && !t->toPlainText().isEmpty())
+                testi << t->toPlainText();
         FRegistro(testi.join(QLatin1Char('\n')));
         return QDialog::Rejected;
     }

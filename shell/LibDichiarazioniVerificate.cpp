@@ -122,3 +122,22 @@ QStringList TDichiarazioniEscluse::Righe(TViaVerificata Via) const {
         Righe << RigaDichiarazioneVerificata(c, Via);
     return Righe;
 }
+
+QString ConteggioDichiarazioniInUso(qsizetype Numero) {
+    return QStringLiteral("Dichiaranti in uso da altre postazioni: ") + QString::number(Numero);
+}
+
+bool TDichiarazioniInUso::Esclusa(std::optional<TScritturaDichiarazioni>& Scrittura, const QStringList& Chiavi) {
+    Scrittura.reset();
+    Scrittura.emplace(Chiavi);
+    if (Scrittura->Concessa())
+        return false;
+    const QStringList Rifiuto = Scrittura->Rifiuto();
+    const bool Illeggibile = Scrittura->Titolare().isEmpty();
+    Scrittura.reset();
+    if (Illeggibile)
+        throw ECausaNota(Rifiuto);
+    ++FNumero;
+    FRighe << QStringLiteral("Dichiarante ") + Chiavi.value(0).trimmed() + QStringLiteral(" non importato.") << Rifiuto;
+    return true;
+}

@@ -8,8 +8,11 @@
 // what it brought in and left out. A mark that cannot be read stops the way: it never lets it
 // write.
 
+#include "database/lock/LibPossesso.h"
+
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // What a way does to the returns it writes, which the line of a return it left out names as what
 // taking the mark away allows: an import brings data in, a way that runs once (last year's
@@ -57,4 +60,33 @@ public:
 
 private:
     QStringList FChiavi;
+};
+
+// The count of the taxpayers a way left out because another workstation holds them, as its closing
+// message says it.
+QString ConteggioDichiarazioniInUso(qsizetype Numero);
+
+// The taxpayers a way that brings data into the returns left out because another workstation holds
+// one of their returns: each is asked for before anything of it is written, and one held elsewhere
+// is left out whole, named with its holder, while the way goes on with the next.
+class TDichiarazioniInUso {
+public:
+    // Asks for the write of the returns Chiavi of one taxpayer (named in the message by its first
+    // key): Scrittura then holds it while the taxpayer is written. True, with the taxpayer recorded
+    // and its holder named, when another workstation holds one of them: nothing of it may be
+    // written. Raises ECausaNota when the lock list could not be read: the write cannot be known to
+    // be this workstation's.
+    bool Esclusa(std::optional<TScritturaDichiarazioni>& Scrittura, const QStringList& Chiavi);
+    void Azzera() {
+        FRighe.clear();
+        FNumero = 0;
+    }
+    bool Vuota() const { return FNumero == 0; }
+    qsizetype Numero() const { return FNumero; }
+    // "Dichiarante ... non importato." and who holds it now, for each taxpayer left out.
+    const QStringList& Righe() const { return FRighe; }
+
+private:
+    QStringList FRighe;
+    qsizetype FNumero = 0;
 };

@@ -3,6 +3,7 @@
 #include "framework/LibStampaPdf.h"
 #include "framework/LibSuggForm.h"
 #include "platform/Ambiente.h"
+#include "platform/Risponditore.h"
 #include "tests/support/PdfTest.h"
 #include "tests/support/TestSupport.h"
 
@@ -56,6 +57,19 @@ TEST_F(FinestreTesto, MemoMostraIlTestoConTitoloEIntestazione) {
 
     ViewMsgMemoList(nullptr, QStringLiteral("Errore")); // a missing list shows nothing
     EXPECT_EQ(RisponditoreTest().FinestreMostrate().size(), 1);
+}
+
+// In batch mode a report shown in the memo (the closing message of the folders' imports at start)
+// is written whole: its heading and every line, not only the window's title.
+TEST_F(FinestreTesto, MemoInModalitaBatchScriveOgniRiga) {
+    QStringList registro;
+    auto precedente = ImpostaRisponditore(CreaRisponditoreBatch([&](const QString& Riga) { registro << Riga; }));
+    ViewMsgMemo({QStringLiteral("Dichiaranti in uso da altre postazioni: 1"), QStringLiteral("Dichiarante X non importato.")},
+                QStringLiteral("Attenzione"));
+    ImpostaRisponditore(std::move(precedente));
+    ASSERT_EQ(registro.size(), 1);
+    EXPECT_EQ(registro[0], QStringLiteral("Persone Fisiche - 2025\nAttenzione\n"
+                                          "Dichiaranti in uso da altre postazioni: 1\nDichiarante X non importato."));
 }
 
 // A memo, the batch's "Segnalazioni dell'elaborazione" among them, closes by its own "Chiudi",

@@ -20,6 +20,7 @@
 #include "documents/LibRintraccioImmobili.h"
 #include "framework/LibCodiceFiscale.h"
 #include "framework/LibGlobals.h"
+#include "framework/LibMsgMemoForm.h"
 #include "imports/ImportazioneContabilita.h"
 #include "imports/KRipresaAscii.h"
 #include "imports/LibImportDichForm.h"
@@ -51,6 +52,7 @@
 #include "taxpayers/LibManutenzioneCodFisc.h"
 #include "tests/support/DipendenteTest.h"
 #include "tests/support/FileTelematicoTest.h"
+#include "tests/support/LockPeerClient.h"
 #include "tests/support/PercorsiBuild.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/VistaMaskFormTest.h"
@@ -60,6 +62,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <cmath>
@@ -866,7 +869,7 @@ TEST_P(TestCalcoloImportazione, UnCalcoloInterrottoLasciaDaRicalcolareLeDichiara
             barra << Percentuale;
     };
     // "Interrompi" pressed once the first return is computed.
-    ripresa.Interrotta = [&] { return ++domande > 1; };
+    ripresa.Interruzione = [&] { return calcolo && ++domande > 1; };
     EXPECT_FALSE(ripresa.Importa(file));
     const QString chiusura = TestiDialoghi().last();
     const QString interrotto = QStringLiteral("Calcolo dei quadri interrotto");
@@ -1303,6 +1306,422 @@ TEST_P(TestStessiImporti, UnValoreCheLaFinestraRifiutaLasciaIlQuadroDaRicalcolar
         }
         EXPECT_EQ(calcolate, QStringList());
         ++n;
+    }
+}
+
+// ---- Every way in, whatever it meets in one taxpayer ----
+
+// What a way in meets in the first of the two taxpayers it brings.
+enum class TOstacolo { InUso, Verificata, Illeggibile, Rifiutato };
+
+// Every way in that brings taxpayers, meeting in one of them a return another workstation holds, a
+// verified return, a file or table it cannot read, or a value it refuses: nothing of that taxpayer
+// is written, the other is brought in (the XML folder alone reads every file before it writes, and
+// stops) and the closing message says it in these lines. "Duplica" and the batch of the
+// instalments write one return already there: they meet only whom it belongs to.
+TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNonPuoPrendere) {
+    PrgConf.GestioneVerificata = true;
+    const QString rc = Tabella(IdResRC), rpIIIA = Tabella(IdResRPIIIA);
+    const QString redditoRC = Colonna(IdResRC, 103), rata = Colonna(IdResRPIIIA, 110);
+    // Each case's two persons: a (the one met) and b, numbered apart from the other cases'.
+    int prossimo = 0;
+    int a = 0, b = 0;
+    std::unique_ptr<TLockPeer> altra;
+    const auto ostacolo = [&](TOstacolo o) {
+        if (o == TOstacolo::InUso) {
+            altra = std::make_unique<TLockPeer>(
+                QStringList{Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
+                QStringLiteral("bianchi"), QStringLiteral("pc-altro"), PrgConf.FileSemaforo.NomeFile);
+            ASSERT_EQ(altra->Comando(QStringLiteral("init")), 1);
+            ASSERT_EQ(altra->Comando(QStringLiteral("seleziona ") + Codice(a)), lrPreso);
+        } else if (o == TOstacolo::Verificata) {
+            ASSERT_TRUE(SetDichiarazioneVerificata(Codice(a), true, false));
+        }
+    };
+    // The exchange file of a and b, as a holds it for the obstacle: a line without "=", an amount
+    // with a decimal point.
+    const auto scambio = [&](TOstacolo o, const QString& Cartella) {
+        const QString file =
+            FileDiPiuDichiaranti(Casi()[0], {a, b}, QStringLiteral("scambio") + QString::number(a));
+        if (o == TOstacolo::Illeggibile || o == TOstacolo::Rifiutato) {
+            QString testo = DecodificaCp1252(LeggiFileTest(file));
+            const QString riga = QStringLiteral("key1=") + Codice(a) + LineaAscii;
+            testo.insert(testo.indexOf(riga, testo.indexOf(QStringLiteral("[7]"))) + riga.size(),
+                         (o == TOstacolo::Illeggibile ? QStringLiteral("rc001003 21000")
+                                                      : redditoRC + QStringLiteral("=21.00")) +
+                             LineaAscii);
+            ScriviFileTest(file, CodificaCp1252(testo));
+        }
+        if (Cartella.isEmpty())
+            return file;
+        for (const QString& e : {QStringLiteral("ZOV"), QStringLiteral("aun"), QStringLiteral("au2")})
+            EXPECT_TRUE(
+                QFile::rename(file.chopped(3) + e, Cartella + QFileInfo(file).completeBaseName() + u'.' + e));
+        return QString();
+    };
+    const QString inUso = QStringLiteral(" è ora in uso da bianchi sul computer pc-altro (");
+    struct TVia {
+        const char* Nome;
+        // The returns the persons hold before, from the case of Casi() given.
+        int Caso;
+        // What the way finds ready before the obstacle is set.
+        std::function<void()> Prepara;
+        std::function<void(TOstacolo)> Esegui;
+        // Whether b is brought in when a cannot be.
+        std::function<bool()> AltroImportato;
+    };
+    const auto rcDi = [&](int n) { return Memorizzato(IdResRC, Codice(n), redditoRC).toString(); };
+    const QList<TVia> vie = {
+        {"file di scambio dalla finestra",
+         6,
+         {},
+         [&](TOstacolo o) {
+             TRipresaAscii ripresa;
+             EXPECT_FALSE(ripresa.Importa(scambio(o, {})));
+         },
+         [&] { return Confrontabile(rcDi(b)) == QStringLiteral("30000.00"); }},
+        {"file di scambio della contabilità, all'avvio",
+         6,
+         {},
+         [&](TOstacolo o) {
+             scambio(o, PrgConf.Dirs.Ombrisca);
+             EXPECT_FALSE(ImportazioneFromContabilita());
+             const QStringList restano = FileNellaCartella(PrgConf.Dirs.Ombrisca);
+             EXPECT_EQ(restano.size(), o == TOstacolo::InUso || o == TOstacolo::Verificata ? 3 : 0)
+                 << restano.join(u' ').toStdString();
+             for (const QString& f : restano)
+                 QFile::remove(PrgConf.Dirs.Ombrisca + f);
+         },
+         [&] { return Confrontabile(rcDi(b)) == QStringLiteral("30000.00"); }},
+        {"file telematico, all'avvio",
+         5,
+         {},
+         [&](TOstacolo o) {
+             FileTelematico(Casi()[5], a);
+             FileTelematico(Casi()[5], b);
+             const QString file =
+                 PrgConf.Dirs.Morvelant + QStringLiteral("RPF_") + Codice(a) + QStringLiteral(".ZOV");
+             if (o == TOstacolo::Illeggibile)
+                 ScriviFileTest(file, LeggiFileTest(file) + "X");
+             else if (o == TOstacolo::Rifiutato)
+                 ScriviFileTest(file, FileTelematicoProva({Codice(a), Cognome(a), QStringLiteral("MARIO")},
+                                                          {RecordC(Codice(a), {{"RS065002", "31022024"}})}));
+             EXPECT_FALSE(KRipresaAscii::ImportazioneFromContabilita());
+             EXPECT_EQ(FileNellaCartella(PrgConf.Dirs.Morvelant).size(),
+                       o == TOstacolo::InUso || o == TOstacolo::Verificata ? 1 : 0);
+             for (const QString& f : FileNellaCartella(PrgConf.Dirs.Morvelant))
+                 QFile::remove(PrgConf.Dirs.Morvelant + f);
+         },
+         [&] { return Memorizzato(IdResRE, Codice(b), Colonna(IdResRE, reCompensi)).isValid(); }},
+        {"cartella XML", 0,
+         [&] {
+             TEsportazioneDichiaranti esportazione;
+             ASSERT_EQ(esportazione.ButtonEsportaClick({Codice(a), Codice(b)}, {}),
+                       TEsportazioneDichiaranti::edCompletata)
+                 << MessaggiMostrati();
+             // What the folder would bring back of a, changed meanwhile.
+             ASSERT_TRUE(EseguiSQL("update " + rc + " set " + redditoRC +
+                                   " = 1 where key1 = " + Letterale(Codice(a))));
+         },
+         [&](TOstacolo o) {
+             const QString tabellaRC =
+                 PrgConf.Dirs.ImpExpDich + QStringLiteral("2025ZOV@") + rc + QStringLiteral(".xml");
+             if (o == TOstacolo::Illeggibile) {
+                 ASSERT_TRUE(QFile::remove(tabellaRC));
+                 ASSERT_TRUE(QDir().mkpath(tabellaRC));
+             } else if (o == TOstacolo::Rifiutato) {
+                 QString testo = QString::fromUtf8(LeggiFileTest(tabellaRC));
+                 testo.replace(QRegularExpression(QStringLiteral("=\"30000(\\.0+)?\"")),
+                               QStringLiteral("=\"trentamila\""));
+                 ScriviFileTest(tabellaRC, testo.toUtf8());
+             }
+             RisponditoreTest().Azzera();
+             TImportazioneDichiaranti importazione;
+             importazione.ImpostaCartella(PrgConf.Dirs.ImpExpDich);
+             ASSERT_TRUE(importazione.LoadDichiaranti()) << MessaggiMostrati();
+             importazione.Elenco.SelezionaTutti(true);
+             RisponditoreTest().AccodaRisultato(RispostaSi); // the cards already there replaced
+             RisponditoreTest().AccodaRisultato(RispostaSi);
+             EXPECT_FALSE(importazione.ImportaDichiaranti());
+             QDir(PrgConf.Dirs.ImpExpDich).removeRecursively();
+             QDir().mkpath(PrgConf.Dirs.ImpExpDich);
+         },
+         [&] { return Confrontabile(rcDi(b)) == QStringLiteral("30000.00"); }},
+        {"duplica del quadro RC",
+         0,
+         {},
+         [&](TOstacolo) {
+             Dichiarazione(Codice(b));
+             ServiziEsterni().ViewDBGridFormBySQLDefWidth = [&](const TGrigliaSelezione&, QString& Scelta) {
+                 Scelta = Codice(a);
+                 return true;
+             };
+             if (IsQuadroAdElementi(IdResRC))
+                 RisponditoreTest().AccodaRisultato(RispostaNo);
+             TVistaMaskFormTest::Accoda([](TMaskForm& F, TVistaMaskFormTest&) { F.Duplica(); });
+             OpenMaskByNumber(Dipendente.Numero);
+             Dichiarazione({});
+         },
+         {}},
+        // The renovation's rows as an older import left them, without their instalment number.
+        {"batch delle rate (comando 19)", 6,
+         [&] {
+             // Those of the cases before have theirs: the batch offers these two only.
+             ASSERT_TRUE(EseguiSQL("update " + rpIIIA + " set " + rata + " = \"5\""));
+             for (const int n : {a, b})
+                 ASSERT_TRUE(
+                     UpdateValoreCampo(rpIIIA, QStringLiteral("key1"), Codice(n), {rata}, {QString()}));
+         },
+         [&](TOstacolo) {
+             RisponditoreTest().AccodaFinestra([](QDialog& D) {
+                 auto& f = dynamic_cast<TBatchForm&>(D);
+                 QCoreApplication::processEvents();
+                 f.Elaborazione->SelDeselTutti(true);
+                 f.BtnElabora->click();
+                 return f.result();
+             });
+             EXPECT_TRUE(RideterminaRataRPIIIA());
+         },
+         [&] {
+             return Memorizzato(IdResRPIIIA, Codice(b), rata).toString().trimmed() == QStringLiteral("5");
+         }},
+    };
+    const auto verificata = [&] { return RigaDichiarazioneVerificata(Codice(a)); };
+    const auto tenuta = [&] {
+        return QStringList{QStringLiteral("Dichiarante ") + Codice(a),
+                           QStringLiteral("La dichiarazione ") + Codice(a) + inUso};
+    };
+    const struct {
+        const char* Via;
+        TOstacolo Ostacolo;
+        std::function<QStringList()> Detto;
+    } casi[] = {
+        {"file di scambio dalla finestra", TOstacolo::InUso,
+         [&] {
+             return QStringList{
+                        "Elaborazione terminata, con dichiarazioni in uso da altre postazioni escluse",
+                        "Dichiaranti importati: 1", "Dichiaranti in uso da altre postazioni: 1",
+                        "Anagrafiche centrali in uso da altre postazioni: 1"} +
+                    tenuta();
+         }},
+        {"file di scambio dalla finestra", TOstacolo::Verificata,
+         [&] {
+             return QStringList{"Dichiaranti importati: 1", "Dichiaranti esclusi: 1", verificata()};
+         }},
+        {"file di scambio dalla finestra", TOstacolo::Illeggibile,
+         [&] {
+             return QStringList{"Importazione non completata", "Dichiaranti importati: 1",
+                                "Dichiaranti rifiutati: 1", "Dichiarante: " + Codice(a),
+                                "Manca il segno \"=\""};
+         }},
+        {"file di scambio dalla finestra", TOstacolo::Rifiutato,
+         [&] {
+             return QStringList{
+                 "Importazione non completata", "Dichiaranti rifiutati: 1", "Dichiarante: " + Codice(a),
+                 "Valore non valido per il campo RC1 - Reddito (" + redditoRC + "): \"21.00\""};
+         }},
+        {"file di scambio della contabilità, all'avvio", TOstacolo::InUso,
+         [&] {
+             return QStringList{"contengono dichiarazioni in uso da altre postazioni",
+                                "File lasciati nella cartella: 3",
+                                "Dichiaranti in uso da altre postazioni: 1"} +
+                    tenuta();
+         }},
+        {"file di scambio della contabilità, all'avvio", TOstacolo::Verificata,
+         [&] {
+             return QStringList{"Dichiaranti esclusi: 1", "    " + verificata()};
+         }},
+        {"file di scambio della contabilità, all'avvio", TOstacolo::Illeggibile,
+         [&] {
+             return QStringList{"Non importati", "Dichiaranti rifiutati: 1", "Manca il segno \"=\""};
+         }},
+        {"file di scambio della contabilità, all'avvio", TOstacolo::Rifiutato,
+         [&] {
+             return QStringList{"Non importati", "Dichiaranti rifiutati: 1", "\"21.00\""};
+         }},
+        {"file telematico, all'avvio", TOstacolo::InUso,
+         [&] { return QStringList{"contengono dichiarazioni in uso da altre postazioni"} + tenuta(); }},
+        {"file telematico, all'avvio", TOstacolo::Verificata,
+         [&] { return QStringList{"    " + verificata()}; }},
+        {"file telematico, all'avvio", TOstacolo::Illeggibile,
+         [&] {
+             return QStringList{"Non importati", "Lunghezza record errata"};
+         }},
+        {"file telematico, all'avvio", TOstacolo::Rifiutato,
+         [&] {
+             return QStringList{"Non importati", "RS065002", "31022024"};
+         }},
+        {"cartella XML", TOstacolo::InUso,
+         [&] {
+             return QStringList{"Operazione completata, con dichiarazioni in uso da altre postazioni escluse",
+                                "Dichiaranti importati: 1", "Dichiaranti in uso da altre postazioni: 1"} +
+                    tenuta();
+         }},
+        {"cartella XML", TOstacolo::Verificata,
+         [&] {
+             return QStringList{"Dichiaranti importati: 1", "Dichiaranti esclusi: 1", verificata()};
+         }},
+        {"cartella XML", TOstacolo::Illeggibile,
+         [&] {
+             return QStringList{"Importazione non completata",
+                                "File: " + PrgConf.Dirs.ImpExpDich + "2025ZOV@" + rc + ".xml",
+                                "Il file non può essere aperto"};
+         }},
+        {"cartella XML", TOstacolo::Rifiutato,
+         [&] {
+             return QStringList{"Importazione non completata", "\"trentamila\""};
+         }},
+        {"duplica del quadro RC", TOstacolo::InUso,
+         [&] {
+             return QStringList{"Duplica non effettuata", "La dichiarazione " + Codice(a) + inUso};
+         }},
+        {"duplica del quadro RC", TOstacolo::Verificata,
+         [&] {
+             return QStringList{"Duplica non effettuata", verificata()};
+         }},
+        {"batch delle rate (comando 19)", TOstacolo::InUso,
+         [&] {
+             return QStringList{"Identificativi non elaborati perché in uso:", Codice(a),
+                                "Dichiaranti aggiornati: 1"};
+         }},
+        {"batch delle rate (comando 19)", TOstacolo::Verificata,
+         [&] {
+             return QStringList{"Dichiaranti aggiornati: 1", "Dichiaranti esclusi: 1", verificata()};
+         }},
+    };
+    for (const auto& c : casi) {
+        const auto via = std::find_if(vie.cbegin(), vie.cend(),
+                                      [&](const TVia& v) { return qstrcmp(v.Nome, c.Via) == 0; });
+        ASSERT_NE(via, vie.cend());
+        SCOPED_TRACE(std::string(c.Via) + " / " + std::to_string(int(c.Ostacolo)));
+        a = prossimo++;
+        b = prossimo++;
+        for (const int n : {a, b}) {
+            ASSERT_NO_FATAL_FAILURE(Grezza(Casi()[via->Caso], n, {}));
+        }
+        if (via->Prepara) {
+            ASSERT_NO_FATAL_FAILURE(via->Prepara());
+        }
+        // What b's return holds before, where the way brings it again.
+        ASSERT_TRUE(
+            EseguiSQL("update " + rc + " set " + redditoRC + " = 1 where key1 = " + Letterale(Codice(b))));
+        Dichiarazione({});
+        ASSERT_NO_FATAL_FAILURE(ostacolo(c.Ostacolo));
+        const QStringList prima = Impronta(Codice(a));
+        RisponditoreTest().Azzera();
+        via->Esegui(c.Ostacolo);
+        const QString messaggi = TestiDialoghi().join(QStringLiteral("\n---\n"));
+        for (const QString& parte : c.Detto())
+            EXPECT_TRUE(messaggi.contains(parte)) << parte.toStdString() << "\n" << messaggi.toStdString();
+        EXPECT_EQ(Impronta(Codice(a)), prima) << "nothing of the taxpayer written";
+        const bool xmlFermo = qstrcmp(c.Via, "cartella XML") == 0 &&
+                              (c.Ostacolo == TOstacolo::Illeggibile || c.Ostacolo == TOstacolo::Rifiutato);
+        if (via->AltroImportato) {
+            EXPECT_EQ(via->AltroImportato(), !xmlFermo) << "the other taxpayer";
+        }
+        altra.reset();
+    }
+}
+
+// The same user on the same computer runs the program twice, on two data folders pointed at one
+// server: one has the taxpayer selected when the other starts and imports the accounting folder.
+// The start that comes second leaves the first one's lock standing, so its import leaves that
+// taxpayer whole, brings in the other, keeps the file and names who holds the taxpayer, and so does
+// the exchange window after it.
+TEST_P(TestCalcoloImportazione, UnAvvioDelloStessoUtenteSuAltriDatiLasciaIlDichiaranteCheLAltroProgrammaTiene) {
+    PrgConf.AppInfo.UserName = QStringLiteral("mario");
+    PrgConf.AppInfo.NomeComputer = QStringLiteral("pc-ufficio");
+    const QString rc = Tabella(IdResRC), redditoRC = Colonna(IdResRC, 103);
+    for (const int n : {0, 1}) {
+        ASSERT_NO_FATAL_FAILURE(Grezza(Casi()[6], n, {}));
+    }
+    ASSERT_TRUE(EseguiSQL("update " + rc + " set " + redditoRC + " = 1 where key1 = " + Letterale(Codice(1))));
+    Dichiarazione({});
+    TLockPeer altroProgramma(
+        QStringList{Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
+        PrgConf.AppInfo.UserName, PrgConf.AppInfo.NomeComputer, PrgConf.FileSemaforo.NomeFile);
+    ASSERT_EQ(altroProgramma.Comando(QStringLiteral("init")), 1);
+    ASSERT_EQ(altroProgramma.Comando(QStringLiteral("seleziona ") + Codice(0)), lrPreso);
+    const QStringList prima = Impronta(Codice(0));
+
+    // This program's start, as it comes before the folder's import.
+    DoneLocks();
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    const QString file = FileDiPiuDichiaranti(Casi()[0], {0, 1}, QStringLiteral("contabilita"));
+    for (const QString& e : {QStringLiteral("ZOV"), QStringLiteral("aun"), QStringLiteral("au2")})
+        ASSERT_TRUE(QFile::rename(file.chopped(3) + e, PrgConf.Dirs.Ombrisca + QStringLiteral("contabilita.") + e));
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(ImportazioneFromContabilita());
+    EXPECT_EQ(FileNellaCartella(PrgConf.Dirs.Ombrisca).size(), 3);
+    EXPECT_EQ(Confrontabile(Memorizzato(IdResRC, Codice(1), redditoRC).toString()), QStringLiteral("30000.00"));
+    // Then the same file through the exchange window.
+    const QString finestra = FileDiPiuDichiaranti(Casi()[0], {0, 1}, QStringLiteral("finestra"));
+    TRipresaAscii ripresa;
+    EXPECT_FALSE(ripresa.Importa(finestra));
+
+    EXPECT_EQ(Impronta(Codice(0)), prima) << "nothing of the taxpayer held written";
+    const QStringList messaggi = TestiDialoghi();
+    ASSERT_EQ(messaggi.size(), 2) << messaggi.join(u'\n').toStdString();
+    for (const QString& m : messaggi)
+        for (const QString& parte :
+             QStringList{QStringLiteral("Dichiaranti in uso da altre postazioni: 1"),
+              QStringLiteral("La dichiarazione ") + Codice(0) + QStringLiteral(" è ora in uso da mario sul computer pc-ufficio (")})
+            EXPECT_TRUE(m.contains(parte)) << parte.toStdString() << "\n" << m.toStdString();
+}
+
+// ---- The closing message ----
+
+// "Interrompi" pressed while the returns are being written stops the run once the taxpayer being
+// written is whole: the others are not written, the message's title says the run was interrupted
+// and names the last taxpayer written, and the returns written are left to recalculate.
+TEST_P(TestCalcoloImportazione, InterrompiDuranteLaScritturaFermaDopoIlDichiaranteInCorso) {
+    const QString file = FileDiPiuDichiaranti(Casi()[0], {0, 1, 2}, QStringLiteral("tre"));
+    RisponditoreTest().Azzera();
+    TRipresaAscii ripresa;
+    int domande = 0;
+    // Pressed while the first taxpayer is written: asked before the second.
+    ripresa.Interruzione = [&] { return ++domande >= 1; };
+    EXPECT_FALSE(ripresa.Importa(file));
+    ASSERT_FALSE(TestiDialoghi().isEmpty());
+    const QString chiusura = TestiDialoghi().last();
+    EXPECT_TRUE(chiusura.startsWith(QStringLiteral("Elaborazione interrotta\r\n"))) << chiusura.toStdString();
+    for (const QString& parte : QStringList{
+             QStringLiteral("Dichiaranti importati: 1"), QStringLiteral("Dichiaranti non elaborati: 2"),
+             QStringLiteral("Importazione interrotta dall'utente dopo il dichiarante ") + Codice(0)})
+        EXPECT_TRUE(chiusura.contains(parte)) << parte.toStdString() << "\n" << chiusura.toStdString();
+    EXPECT_FALSE(chiusura.contains(QStringLiteral("Elaborazione terminata")));
+    EXPECT_EQ(RigheDichiarante(Codice(0), IdResRC).value_or(-1), 1);
+    for (const int n : {1, 2})
+        EXPECT_EQ(RigheDichiarante(Codice(n), IdResRC).value_or(-1), 0) << n;
+}
+
+// A long closing report goes in the scrollable memo window, titled as the message would be; a short
+// one stays a message box.
+TEST_P(TestCalcoloImportazione, UnResocontoLungoVaNellaFinestraScorrevole) {
+    const bool pronta = std::exchange(InterfacciaPronta, true);
+    const auto ripristina = qScopeGuard([pronta] { InterfacciaPronta = pronta; });
+    for (const int righe : {3, 400}) {
+        SCOPED_TRACE(righe);
+        RisponditoreTest().Azzera();
+        QStringList resoconto{QStringLiteral("Elaborazione interrotta")};
+        for (int i = 1; i < righe; ++i)
+            resoconto << QStringLiteral("Dichiarante ") + Codice(i);
+        QStringList memo;
+        RisponditoreTest().AccodaFinestra([&](QDialog& D) {
+            auto& f = dynamic_cast<TMsgMemoForm&>(D);
+            memo = f.Righe();
+            EXPECT_EQ(f.LabelHeader->text(), QStringLiteral("Elaborazione interrotta"));
+            return int(QDialog::Accepted);
+        });
+        MostraChiusura(resoconto, mtWarning);
+        if (righe > 25) {
+            EXPECT_EQ(memo, resoconto);
+            EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+        } else {
+            EXPECT_TRUE(memo.isEmpty());
+            ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
+            EXPECT_EQ(RisponditoreTest().Dialoghi().front().Testo, resoconto.join(QStringLiteral("\r\n")));
+        }
     }
 }
 
