@@ -1007,8 +1007,9 @@ TEST_P(TestCalcoloImportazione, UnaDichiarazioneNonCalcolataNonLasciaDaRicalcola
     RisponditoreTest().Azzera();
     TRipresaAscii ripresa;
     bool rifiutata = false;
-    // Once both are written, the database refuses every write of the first one's RC.
-    ripresa.Interrotta = [&] {
+    // Once the first is written, the database refuses every write of its RC: its computation fails,
+    // the second's is left alone.
+    ripresa.Interruzione = [&] {
         if (!std::exchange(rifiutata, true))
             RifiutaScritture(GetParam(), Tabella(IdResRC), QStringLiteral("key1"), true, Codice(0));
         return false;
