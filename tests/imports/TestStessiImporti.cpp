@@ -1008,7 +1008,7 @@ TEST_P(TestCalcoloImportazione, UnaDichiarazioneNonCalcolataNonLasciaDaRicalcola
     TRipresaAscii ripresa;
     bool rifiutata = false;
     // Once both are written, the database refuses every write of the first one's RC.
-    ripresa.Interrotta = [&] {
+    ripresa.Interruzione = [&] {
         if (!std::exchange(rifiutata, true))
             RifiutaScritture(GetParam(), Tabella(IdResRC), QStringLiteral("key1"), true, Codice(0));
         return false;
