@@ -544,6 +544,8 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
     TDichiarazioniEscluse Escluse;
     TDichiarazioniInUso InUso;
     int Importati = 0;
+    // The taxpayer whose rows could not be written: the run stops there.
+    QString NonImportato;
     Elenco.Avvia();
     const int Totale = Elenco.Totale();
     for (int i = Tabelle ? Elenco.Prossima() : -1; i >= 0 && !FInterrompi; i = Elenco.Prossima()) {
@@ -602,6 +604,7 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
         Scrittura.reset();
         if (!Importato) {
             Fallita = true;
+            NonImportato = *Nuovo;
             break;
         }
         ++Importati;
@@ -622,11 +625,13 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
         FCalcolo.NonCalcolati.isEmpty() ? QStringList{} : QStringList{QString()} + FCalcolo.NonCalcolati;
     // A warning leaves nothing to recalculate: said as one, apart.
     const QStringList Avvisi = FCalcolo.Avvisi.isEmpty() ? QStringList{} : QStringList{QString()} + ParteAvvisi(FCalcolo.Avvisi);
-    // The returns left out as verified or as held elsewhere, named with the count of those
-    // imported.
+    // The returns left out as verified or as held elsewhere, and the one the run stopped on, named
+    // with the count of those imported: the closing message says what was done.
     QStringList Esclusi;
-    if (!Escluse.Vuota() || !InUso.Vuota())
+    if (!Escluse.Vuota() || !InUso.Vuota() || !NonImportato.isEmpty())
         Esclusi << QString() << QStringLiteral("Dichiaranti importati: ") + QString::number(Importati);
+    if (!NonImportato.isEmpty())
+        Esclusi << QStringLiteral("Dichiarante non importato: ") + NonImportato;
     if (!Escluse.Vuota())
         Esclusi << ConteggioDichiarazioniEscluse(Escluse.Numero()) << Escluse.Righe();
     if (!InUso.Vuota())

@@ -22,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -1175,6 +1177,16 @@ void TPannelloSQ::LookupCambiato() {
             for (int c = 0; c < FModelloLookup->columnCount(); ++c)
                 griglia->setColumnWidth(c, qMax(c < 2 ? larghezze[c] : 100,
                                                 griglia->horizontalHeader()->sectionSizeHint(c)));
+            // The drop-down opens wide enough for all its columns, not as narrow as the box,
+            // within the screen: a wider grid scrolls sideways there.
+            int Larghezza = 2 * griglia->frameWidth() + griglia->verticalScrollBar()->sizeHint().width();
+            if (!griglia->verticalHeader()->isHidden())
+                Larghezza += griglia->verticalHeader()->sizeHint().width();
+            for (int c = 0; c < FModelloLookup->columnCount(); ++c)
+                Larghezza += griglia->columnWidth(c);
+            if (const QScreen* Schermo = W.EditDich->screen())
+                Larghezza = qMin(Larghezza, Schermo->availableGeometry().width());
+            griglia->setMinimumWidth(Larghezza);
         }
         W.EditDich->setCurrentIndex(-1);
     });

@@ -14,6 +14,8 @@
 
 namespace {
 
+const QString NessunoElaborato = QStringLiteral("Nessun identificativo elaborato");
+
 // Reads or writes another row and puts the table back on the row it stood on: the grid paints
 // while a step runs on the current row.
 class TSuRiga {
@@ -543,11 +545,13 @@ TElaborazioneBatch::TEsito TElaborazioneBatch::Elabora() {
     FRigaCorrente.clear();
     PrgConf.CurrDich = Salvato;
     ImpostaInElaborazione(false);
-    MostraAvvisi();
-    SegnalaEscluse();
+    // A run that processed nothing and already said why in its closing messages adds no bare box.
+    const bool Avvisi = MostraAvvisi();
+    const bool Escluse = SegnalaEscluse();
     if (FElaborati > 0)
         return Esito;
-    ViewMessaggioStr(QStringLiteral("Nessun identificativo elaborato"), {}, mtInformation);
+    if (!Avvisi && !Escluse)
+        ViewMessaggioStr(NessunoElaborato, {}, mtInformation);
     return esNessunoElaborato;
 }
 
@@ -561,9 +565,9 @@ QString TElaborazioneBatch::DescrizioneRiga() const {
                             : Parti.value(0);
 }
 
-void TElaborazioneBatch::MostraAvvisi() const {
+bool TElaborazioneBatch::MostraAvvisi() const {
     if (FAvvisi.isEmpty())
-        return;
+        return false;
     // Each row once, in the order of the run, with each of its messages once (a step may say the
     // same for every page it prints).
     QList<std::pair<QString, QStringList>> Righe;
@@ -583,13 +587,17 @@ void TElaborazioneBatch::MostraAvvisi() const {
                 Testo << (l.isEmpty() ? l : QStringLiteral("    ") + l);
     }
     ViewMsgMemo(Testo, QStringLiteral("Segnalazioni dell'elaborazione"));
+    return true;
 }
 
-void TElaborazioneBatch::SegnalaEscluse() const {
+bool TElaborazioneBatch::SegnalaEscluse() const {
     if (FChiaviEscluse.isEmpty())
-        return;
-    ViewMessaggio(QStringList{QStringLiteral("Identificativi non elaborati perché in uso:")} + FChiaviEscluse,
-                  {}, mtWarning);
+        return false;
+    QStringList Testo{QStringLiteral("Identificativi non elaborati perché in uso:")};
+    if (FElaborati == 0)
+        Testo.prepend(NessunoElaborato);
+    ViewMessaggio(Testo + FChiaviEscluse, {}, mtWarning);
+    return true;
 }
 
 bool TElaborazioneBatch::ChiediInterruzione() {

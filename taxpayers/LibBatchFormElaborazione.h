@@ -169,12 +169,15 @@ private:
     // The ticked rows whose keys a block takes at most.
     static constexpr int RighePerBloccoLock = 8;
     void ImpostaInElaborazione(bool Valore);
-    void SegnalaEscluse() const;
+    // The rows left out as in use; a run that processed none says so in the same message. Answers
+    // whether it said anything.
+    bool SegnalaEscluse() const;
     // The row as the end of a run names it: its key, then its taxpayer's surname and name when the
     // table has them.
     QString DescrizioneRiga() const;
-    // The run's messages in one list, grouped by row.
-    void MostraAvvisi() const;
+    // The run's messages in one list, grouped by row, under the count of the rows processed.
+    // Answers whether it said anything.
+    bool MostraAvvisi() const;
 
     TParametriBatch FParametri;
     TParamsEventBatchForm FParamsEvent;

@@ -84,14 +84,12 @@ TCambiaDatabaseForm::TCambiaDatabaseForm(QWidget* Parent) : QDialog(Parent) {
     connect(ButtonApplica, &QPushButton::clicked, this, [this] {
         Cambio.CopiaAnagraficaUnica = CheckBoxAU->isChecked();
         Cambio.Attiva();
-        LabelDatabaseCorrente->setText(Cambio.LabelDatabaseCorrente());
     });
     AggiornaPulsanti();
 }
 
 void TCambiaDatabaseForm::showEvent(QShowEvent* Evento) {
     QDialog::showEvent(Evento);
-    LabelDatabaseCorrente->setText(Cambio.LabelDatabaseCorrente());
     GruppoPercorso->setTitle(Cambio.PercorsoDatiCorrente());
     CheckBoxAU->setChecked(false);
     Cambio.CaricaListaDatabase();
@@ -103,6 +101,9 @@ void TCambiaDatabaseForm::reject() {
 }
 
 void TCambiaDatabaseForm::MostraLista() {
+    // A switch tells the list before its closing message: the label then already names the
+    // database now in use, whichever way the switch was started.
+    LabelDatabaseCorrente->setText(Cambio.LabelDatabaseCorrente());
     const QSignalBlocker Blocco(cxTreeList1);
     cxTreeList1->clear();
     for (const TRigaDatabase& r : Cambio.Righe())

@@ -209,7 +209,11 @@ TEST_P(TestImportDich, FallimentoDiUnaTabellaAnnullaIlDichiarante) {
     Riga(3, {"key1", "cognome"}, {D, "PRIMA"});
     Seleziona({D});
     EXPECT_FALSE(Importazione.ImportaDichiaranti());
-    EXPECT_TRUE(DialogoMostrato("Importazione non completata"));
+    // The refusal is said where it happens; the one closing message says what was done.
+    EXPECT_EQ(TestiDialoghi().filter("Importazione non completata"),
+              QStringList{"Importazione non completata\r\n\r\nDichiaranti importati: 0\r\n"
+                          "Dichiarante non importato: " + D})
+        << MessaggiMostrati();
     EXPECT_FALSE(DialogoMostrato("Operazione interrotta")) << "nobody interrupted it";
     EXPECT_EQ(RigheQuery("select cognome from " + Tabella(3) + " where key1 = \"" + D + "\""), QStringList{"PRIMA"});
     EXPECT_EQ(Codici(10), (QStringList{A, A + "_2"}));

@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSet>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -659,6 +660,29 @@ TEST_P(TestSelezione, LeColonneDellElencoHannoITitoliDelleDefinizioniInteri) {
     }
     EXPECT_EQ(titoli, (QStringList{QStringLiteral("Codice"), QStringLiteral("Cognome / Denominazione"),
                                    QStringLiteral("Cognome"), QStringLiteral("Ultima modifica")}));
+}
+
+// The drop-down opens wide enough for all its columns, not as narrow as the box, and stays on the
+// screen.
+TEST_P(TestSelezione, LElencoSiApreLargoQuantoLeSueColonne) {
+    PrgConf.SelDich.View.ListaNomeCampi = QStringLiteral("key1,cognome,ultmoddate");
+    Pannello->Selezione().AggiornaLookupAnagraficaDichiarante();
+    Finestra->show();
+    QApplication::setActiveWindow(Finestra.get());
+    const auto* griglia = qobject_cast<QTableView*>(W.EditDich->view());
+    ASSERT_NE(griglia, nullptr);
+    int colonne = 0;
+    for (int c = 0; c < griglia->model()->columnCount(); ++c)
+        colonne += griglia->columnWidth(c);
+    ASSERT_GT(colonne, W.EditDich->width()) << "the case needs columns wider than the box";
+    W.EditDich->showPopup();
+    const QWidget* tendina = griglia->window();
+    ASSERT_TRUE(tendina->isVisible());
+    const QRect schermo = W.EditDich->screen()->availableGeometry();
+    EXPECT_GE(griglia->viewport()->width(), qMin(colonne, schermo.width() - 60));
+    EXPECT_TRUE(schermo.contains(tendina->geometry()))
+        << tendina->geometry().x() << "," << tendina->geometry().width() << " in " << schermo.width();
+    W.EditDich->hidePopup();
 }
 
 // The lookup is read again while the user types in the box (a registry card saved, the start's

@@ -229,6 +229,34 @@ TEST_P(TestLibBatchForm, UnaChiaveInUsoAltroveNonEElaborataEDSegnalata) {
     EXPECT_FALSE(RisponditoreTest().FinestreMostrate().contains(QStringLiteral("BatchForm")));
 }
 
+// A run that processes nothing ends with one message saying why: the rows left out as in use, or
+// what the step said before it stopped; no bare box comes after it.
+TEST_P(TestLibBatchForm, UnaCorsaSenzaElaboratiFiniseConUnSoloMessaggio) {
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from lotto where key1 <> \"BBB\"")));
+    TLockPeer Altra({Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
+                    QStringLiteral("utenteA"), QStringLiteral("pcA"), PrgConf.FileSemaforo.NomeFile);
+    ASSERT_EQ(Altra.Comando(QStringLiteral("init")), 1);
+    ASSERT_EQ(Altra.Comando(QStringLiteral("start key BBB Modifica dichiarazione")), lrPreso);
+    TPassi Passi;
+    Finestra(Passi, Elabora, QStringLiteral("lotto"), QStringLiteral("key1"), false, {}, true, true);
+    EXPECT_TRUE(Passi.Chiavi.isEmpty());
+    EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Nessun identificativo elaborato\r\n"
+                                                          "Identificativi non elaborati perché in uso:\r\nBBB")});
+
+    ASSERT_EQ(Altra.Comando(QStringLiteral("end key BBB")), 1);
+    RisponditoreTest().Azzera();
+    Passi = {};
+    Passi.Ferma = 1;
+    Passi.Durante = [] { ViewMessaggioStr(QStringLiteral("Quadro RP assente"), {}, mtWarning); };
+    Finestra(Passi, Elabora, QStringLiteral("lotto"), QStringLiteral("key1"), false, {}, true, true);
+    EXPECT_EQ(Passi.Chiavi, QStringList{QStringLiteral("BBB")});
+    const QStringList Testi = TestiDialoghi();
+    ASSERT_EQ(Testi.size(), 1) << Testi.join(u'\n').toStdString();
+    EXPECT_EQ(Testi[0].split(QStringLiteral("\r\n")),
+              (QStringList{QStringLiteral("Identificativi elaborati: 0, con segnalazioni: 1"), QString(),
+                           QStringLiteral("BBB"), QStringLiteral("    Quadro RP assente")}));
+}
+
 // Workstations lock a person by the real code: while another one holds "RSSMRA45C12F205C", its
 // further return "…_2" is left out too, and a step on "…_2" holds the real code.
 TEST_P(TestLibBatchForm, IlLockEQuelloDelCodiceReale) {
