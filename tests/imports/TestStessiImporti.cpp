@@ -1578,7 +1578,8 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
          }},
         {"duplica del quadro RC", TOstacolo::Verificata,
          [&] {
-             return QStringList{"Duplica non effettuata", verificata()};
+             return QStringList{"Duplica non effettuata",
+                                RigaDichiarazioneVerificata(Codice(a), TViaVerificata::Copia)};
          }},
         {"batch delle rate (comando 19)", TOstacolo::InUso,
          [&] {
@@ -1587,7 +1588,8 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
          }},
         {"batch delle rate (comando 19)", TOstacolo::Verificata,
          [&] {
-             return QStringList{"Dichiaranti aggiornati: 1", "Dichiaranti esclusi: 1", verificata()};
+             return QStringList{"Dichiaranti aggiornati: 1", "Dichiaranti esclusi: 1",
+                                RigaDichiarazioneVerificata(Codice(a), TViaVerificata::Aggiornamento)};
          }},
     };
     for (const auto& c : casi) {
