@@ -74,44 +74,22 @@ QString ImprontaProcesso() {
     return Impronta;
 }
 
-namespace {
-
-// The process a print of this machine names; nothing for another machine's print, or none.
-struct TProcessoImpronta {
-    qint64 Pid = 0;
-    quint64 Avvio = 0;
-};
-
-std::optional<TProcessoImpronta> ProcessoDiQuestaMacchina(const QString& Impronta) {
+bool ProcessoTerminato(const QString& Impronta) {
     const qsizetype Chiocciola = Impronta.indexOf(u'@');
     const QString Macchina = IdentitaMacchina();
     if (Chiocciola < 0 || Macchina.isEmpty() || Impronta.mid(Chiocciola + 1) != Macchina)
-        return std::nullopt;
-    const QStringList Parti = Impronta.left(Chiocciola).split(u'.');
-    TProcessoImpronta p;
-    bool PidLetto = false, AvvioLetto = false;
-    p.Pid = Parti.value(0).toLongLong(&PidLetto);
-    p.Avvio = Parti.value(1).toULongLong(&AvvioLetto);
-    if (Parti.size() != 2 || !PidLetto || !AvvioLetto)
-        return std::nullopt;
-    return p;
-}
-
-} // namespace
-
-bool ProcessoTerminato(const QString& Impronta) {
-    const std::optional<TProcessoImpronta> p = ProcessoDiQuestaMacchina(Impronta);
-    if (!p)
         return false;
-    if (!ProcessoVivo(p->Pid))
+    const QStringList Parti = Impronta.left(Chiocciola).split(u'.');
+    bool PidLetto = false, AvvioLetto = false;
+    const qint64 Pid = Parti.value(0).toLongLong(&PidLetto);
+    const quint64 Avvio = Parti.value(1).toULongLong(&AvvioLetto);
+    if (Parti.size() != 2 || !PidLetto || !AvvioLetto)
+        return false;
+    if (!ProcessoVivo(Pid))
         return true;
     // A process the system hides from this user cannot be told from the one that ended.
-    const std::optional<quint64> AvvioOra = AvvioProcesso(p->Pid);
-    return AvvioOra && *AvvioOra != p->Avvio;
-}
-
-bool ProcessoInCorso(const QString& Impronta) {
-    return ProcessoDiQuestaMacchina(Impronta) && !ProcessoTerminato(Impronta);
+    const std::optional<quint64> AvvioOra = AvvioProcesso(Pid);
+    return AvvioOra && *AvvioOra != Avvio;
 }
 
 void FissaImprontaProcesso(std::optional<QString> Valore) {

@@ -84,13 +84,6 @@ bool Propria(const TIniFile& Lista, const QString& Sez) {
     return Lista.ReadString(Sez, ChiaveProcesso) == ImprontaProcesso();
 }
 
-// The entry is held by another process of this machine that still runs: the same user's program
-// on other data (its own data folder, pointed at the same server) is a workstation of its own,
-// and its locks are not what an earlier run of this one left behind.
-bool DiUnAltroProgrammaInCorso(const TIniFile& Lista, const QString& Sez) {
-    return !Propria(Lista, Sez) && ProcessoInCorso(Lista.ReadString(Sez, ChiaveProcesso));
-}
-
 // Holder values compare exactly, case included.
 bool StessoUtenteComputer(const TIniFile& Lista, const QString& Sez) {
     return Lista.ReadString(Sez, QStringLiteral("NomeUtente")) == Riga(PrgConf.AppInfo.UserName) &&
@@ -1029,7 +1022,7 @@ bool TLocks::RimuoviUser(int TimeOut) {
             return false;
         bool cambiata = LiberaLockDiProcessiTerminati();
         for (const QString& sez : FFileLocks.ReadSections()) {
-            if (StessoTitolare(FFileLocks, sez) && !DiUnAltroProgrammaInCorso(FFileLocks, sez)) {
+            if (StessoTitolare(FFileLocks, sez)) {
                 FFileLocks.EraseSection(sez);
                 cambiata = true;
             }

@@ -332,29 +332,6 @@ TEST_P(TestLocks, WaitForTheFullLockNamesThisWorkstationWhenAnotherProgramOfItsU
     EXPECT_EQ(nota, QStringLiteral("Il lock è di un altro programma aperto su questa postazione: chiuderlo lo libera."));
 }
 
-// The same user's program on other data (a data folder of its own on the same server) is a
-// workstation of its own: this one's end and start leave its locks standing, so that its
-// taxpayer is still refused to this one's writes, and a start still clears what it left once it
-// has ended.
-TEST_P(TestLocks, AnotherRunningProgramOfTheSameUserAndComputerKeepsItsLocksThroughThisOnesEndAndStart) {
-    const QString chiave = QStringLiteral("RSSMRA80A01H501U");
-    auto altro = AvviaPeer(Io);
-    ASSERT_EQ(altro->Comando(QStringLiteral("start share ") + chiave + QStringLiteral(" x")), lrPreso);
-    ASSERT_TRUE(StartLock(QStringLiteral("MIO"), ltKey, QStringLiteral("Modifica"), false));
-
-    DoneLocks();
-    ASSERT_TRUE(InitLocks(NomeDatabase()));
-    EXPECT_EQ(ListaAttuale().ReadSections(), QStringList{QStringLiteral("KEY_") + chiave});
-    const std::optional<QString> titolare = TitolareLockChiave(chiave);
-    ASSERT_TRUE(titolare.has_value());
-    EXPECT_TRUE(titolare->contains(Io.Computer)) << titolare->toStdString();
-
-    altro->Uccidi();
-    DoneLocks();
-    ASSERT_TRUE(InitLocks(NomeDatabase()));
-    EXPECT_TRUE(ListaAttuale().ReadSections().isEmpty()) << ListaAttuale().ReadSections().join(u',').toStdString();
-}
-
 TEST_P(TestLocks, WaitWindowForAndAgainstTheFullLockListsTheBlockingEntries) {
     auto a = AvviaPeer();
     ASSERT_EQ(a->Comando(QStringLiteral("start key K1 Modifica")), lrPreso);
@@ -1023,10 +1000,9 @@ TEST_P(TestLocks, AWriteNeedsThisProcesssOwnEntryAndALostKeyStaysLostUntilTakenA
     EXPECT_EQ(TitolareLockChiave(Chiave), QString());
     EXPECT_EQ(TitolareLockChiave(QStringLiteral("MAI_PRESO")), QString());
 
-    // The same program started again on this computer, on other data, leaves this running one's
-    // entries as they are.
+    // The same program started again on this computer clears the entries it takes for its own.
     auto stesso = AvviaPeer(Io);
-    ASSERT_TRUE(ListaAttuale().SectionExists(Sezione));
+    ASSERT_FALSE(ListaAttuale().SectionExists(Sezione));
     EXPECT_EQ(TitolareLockChiave(Chiave.toLower()), QString());
     EXPECT_EQ(ListaAttuale().ReadString(Sezione, QStringLiteral("Shared")), QStringLiteral("1"));
 
