@@ -169,6 +169,10 @@ void RegistraScrittoreElementi(const QString& Nome, TScrittoreElementi Scrittore
     Scrittori().insert(Nome, std::move(Scrittore));
 }
 
+void AzzeraScrittoriElementi() {
+    Scrittori().clear();
+}
+
 MakeZOV_2025* ScrittoreCorrente() {
     return Corrente;
 }

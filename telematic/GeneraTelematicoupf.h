@@ -43,6 +43,8 @@ std::span<const TPassoTelematico> GeneraTelematicoupfPassi();
 // The element writers by slot name; a slot without a writer does nothing.
 using TScrittoreElementi = std::function<void(MakeZOV_2025& Scrittore)>;
 void RegistraScrittoreElementi(const QString& Nome, TScrittoreElementi Scrittore);
+// Every writer registered is forgotten.
+void AzzeraScrittoriElementi();
 
 // The writer of the running supply or print (nullptr outside one).
 MakeZOV_2025* ScrittoreCorrente();

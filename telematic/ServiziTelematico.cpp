@@ -115,3 +115,10 @@ void RegistraServiziTelematico() {
     RegistraScrittoriRHRS();
     RegistraScrittoriRUDI();
 }
+
+void RipristinaServiziTelematico() {
+    LiberaScrittoreStampa();
+    RipristinaServiziEsterni();
+    RipristinaServiziProgramma();
+    AzzeraScrittoriElementi();
+}

@@ -36,6 +36,7 @@ protected:
     void Riordina() override {
         ModelliSelezionati.clear();
         ImpostaPartitaIvaProduttore({});
+        RipristinaServiziTelematico();
         TDipendenteTest::Riordina();
     }
 

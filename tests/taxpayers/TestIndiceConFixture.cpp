@@ -10,6 +10,8 @@
 #include "tests/support/AnagraficaTest.h"
 #include "tests/support/CaricamentoCartelle.h"
 
+#include <QDir>
+#include <QFile>
 #include <QUuid>
 #include <algorithm>
 
@@ -74,6 +76,12 @@ protected:
 };
 
 TEST_P(TestIndiceConFixture, UnaCopiaEUgualeAUnCaricamentoNuovoEOgniTestHaLaSua) {
+    // A file of this case's own waiting in the import folder gives it a start no other case of the
+    // process shares, so its first load builds the tables whatever case loaded the same fixture
+    // before it.
+    QFile proprio(QDir(CartellaImporta).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".txt")));
+    ASSERT_TRUE(proprio.open(QIODevice::WriteOnly)) << proprio.fileName().toStdString();
+    proprio.close();
     ASSERT_NO_FATAL_FAILURE(ConservaCopia(Partenza));
     const std::optional<QList<TFileCartella>> file = LeggiFileCartella(CartellaImporta);
     ASSERT_TRUE(file);

@@ -60,7 +60,7 @@ protected:
     void Riordina() override {
         PrgConf.Copyright.PartitaIva.clear();
         ImpostaScrittoreCorrente(nullptr);
-        RipristinaServiziProgramma();
+        RipristinaServiziTelematico();
         TAnagraficaTest::Riordina();
     }
 

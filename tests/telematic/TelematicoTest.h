@@ -9,6 +9,7 @@
 #include "database/sessione/LibDB.h"
 #include "framework/LibControlliTelematici.h"
 #include "platform/Ambiente.h"
+#include "telematic/ServiziTelematico.h"
 #include "telematic/LibIntermediari.h"
 #include "telematic/LibProdottoInvio.h"
 #include "tests/support/AnagraficaTest.h"
@@ -41,6 +42,9 @@ protected:
     void Riordina() override {
         AzzeraIntermediarioAttivo();
         ImpostaProdottoInvio(nullptr);
+        // The services and element writers a case registered would answer the next case, which
+        // counts on their absence.
+        RipristinaServiziTelematico();
         FissaAdesso(std::nullopt);
         TAnagraficaTest::Riordina();
     }

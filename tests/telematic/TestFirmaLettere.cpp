@@ -88,7 +88,7 @@ protected:
         RisponditoreTest().Azzera();
     }
     void Riordina() override {
-        RipristinaServiziProgramma();
+        RipristinaServiziTelematico();
         TAnagraficaTest::Riordina();
     }
 

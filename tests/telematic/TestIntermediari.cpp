@@ -28,11 +28,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(CaricaTabella(QStringLiteral("tbgen_cfdati15"), ComuniDiProva));
         RisponditoreTest().Azzera();
     }
-    void Riordina() override {
-        RipristinaServiziEsterni();
-        RipristinaServiziProgramma();
-        TTelematicoTest::Riordina();
-    }
     // The grids answer Scelta (a key, or a municipality of the CAP list) and are kept.
     void GrigliaSceglie(const QString& Scelta) {
         ServiziEsterni().ViewDBGridFormDefWidth = [this, Scelta](const TGrigliaSelezione& g, const QList<QStringList>&,

@@ -58,7 +58,7 @@ protected:
         ContatorePagine = 0;
     }
     void Riordina() override {
-        RipristinaServiziProgramma();
+        RipristinaServiziTelematico();
         TAnagraficaTest::Riordina();
     }
 

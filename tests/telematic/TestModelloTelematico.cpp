@@ -149,7 +149,7 @@ protected:
     void Riordina() override {
         PrgConf.Copyright.PartitaIva.clear();
         ModelliSelezionati.clear();
-        RipristinaServiziProgramma();
+        RipristinaServiziTelematico();
         TAnagraficaTest::Riordina();
     }
 

@@ -14,11 +14,6 @@ namespace test_prodotto_invio {
 
 class TestProdottoInvio : public TTelematicoTest {
 protected:
-    void Riordina() override {
-        RipristinaServiziEsterni();
-        RipristinaServiziProgramma();
-        TTelematicoTest::Riordina();
-    }
     void Registra(const QString& Cartella) {
         ASSERT_TRUE(WriteRegString(HKEY_LOCAL_MACHINE, QStringLiteral("\\SOFTWARE\\AutoSetupInfo\\PVXQUIB"),
                                    QStringLiteral("programpath"), Cartella, false));
