@@ -546,6 +546,13 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
     int Importati = 0;
     // The taxpayer whose rows could not be written: the run stops there.
     QString NonImportato;
+    // A look that could not be made (verified returns, returns held elsewhere) stops the run with
+    // its cause, never taken for a free or unverified return.
+    const auto Ferma = [this](const ECausaNota& e) {
+        FErroreFile = e.Righe();
+        FDettagliErroreFile = e.Dettagli();
+        return true;
+    };
     Elenco.Avvia();
     const int Totale = Elenco.Totale();
     for (int i = Tabelle ? Elenco.Prossima() : -1; i >= 0 && !FInterrompi; i = Elenco.Prossima()) {
@@ -565,9 +572,7 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
             if (Escluse.Esclusa(*Nuovo))
                 continue;
         } catch (const ECausaNota& e) {
-            FErroreFile = e.Righe();
-            FDettagliErroreFile = e.Dettagli();
-            Fallita = true;
+            Fallita = Ferma(e);
             break;
         }
         const QString Reale = EstraiCodFiscReale(*Nuovo);
@@ -595,9 +600,7 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
             if (InUso.Esclusa(Scrittura, {*Nuovo}))
                 continue;
         } catch (const ECausaNota& e) {
-            FErroreFile = e.Righe();
-            FDettagliErroreFile = e.Dettagli();
-            Fallita = true;
+            Fallita = Ferma(e);
             break;
         }
         const bool Importato = ImportaDichiarante(CodFisc, *Nuovo, *Tabelle);

@@ -1024,6 +1024,18 @@ TEST_P(TestCalcoloImportazione, UnaDichiarazioneNonCalcolataNonLasciaDaRicalcola
 
 // ---- A verified return ----
 
+// The instalments' batch run from its window, every row ticked, as a user runs it.
+void RideterminaRateDallaFinestra() {
+    RisponditoreTest().AccodaFinestra([](QDialog& D) {
+        auto& f = dynamic_cast<TBatchForm&>(D);
+        QCoreApplication::processEvents();
+        f.Elaborazione->SelDeselTutti(true);
+        f.BtnElabora->click();
+        return f.result();
+    });
+    EXPECT_TRUE(RideterminaRataRPIIIA());
+}
+
 // Every row of the return and cards of Codice, in every table that holds a return's or a person's
 // rows: what no way in may change once the return is verified.
 QStringList Impronta(const QString& Codice) {
@@ -1161,16 +1173,7 @@ TEST_P(TestStessiImporti, UnaDichiarazioneVerificataNonEScrittaDaNessunaViaDiIng
              ASSERT_TRUE(UpdateValoreCampo(Tabella(IdResRPIIIA), QStringLiteral("key1"), verificata,
                                            {Colonna(IdResRPIIIA, 110)}, {QString()}));
          },
-         [&] {
-             RisponditoreTest().AccodaFinestra([](QDialog& D) {
-                 auto& f = dynamic_cast<TBatchForm&>(D);
-                 QCoreApplication::processEvents();
-                 f.Elaborazione->SelDeselTutti(true);
-                 f.BtnElabora->click();
-                 return f.result();
-             });
-             EXPECT_TRUE(RideterminaRataRPIIIA());
-         },
+         RideterminaRateDallaFinestra,
          {"Rideterminazione delle rate del quadro RP III-A terminata", "Dichiaranti aggiornati: 0",
           "Dichiaranti esclusi: 1", "Dichiarante " + verificata + ": verificata: togliere la spunta per aggiornarla"}},
     };
@@ -1473,16 +1476,7 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
                  ASSERT_TRUE(
                      UpdateValoreCampo(rpIIIA, QStringLiteral("key1"), Codice(n), {rata}, {QString()}));
          },
-         [&](TOstacolo) {
-             RisponditoreTest().AccodaFinestra([](QDialog& D) {
-                 auto& f = dynamic_cast<TBatchForm&>(D);
-                 QCoreApplication::processEvents();
-                 f.Elaborazione->SelDeselTutti(true);
-                 f.BtnElabora->click();
-                 return f.result();
-             });
-             EXPECT_TRUE(RideterminaRataRPIIIA());
-         },
+         [](TOstacolo) { RideterminaRateDallaFinestra(); },
          [&] {
              return Memorizzato(IdResRPIIIA, Codice(b), rata).toString().trimmed() == QStringLiteral("5");
          }},

@@ -899,9 +899,11 @@ TEST_P(TestDistintaMutui, AListRefusedForAReturnHeldElsewhereTurnsReadOnlyWithIt
         EXPECT_TRUE(DialogoMostrato(QStringLiteral("La distinta non è stata salvata.\r\nLa dichiarazione ") + Estesa +
                                     QStringLiteral(" è ora in uso da bianchi")))
             << MessaggiMostrati();
-        for (QAction* a : d.findChild<QToolBar*>()->actions())
-            if (!a->isSeparator())
+        for (QAction* a : d.findChild<QToolBar*>()->actions()) {
+            if (!a->isSeparator()) {
                 EXPECT_EQ(a->isEnabled(), a->text() == QStringLiteral("Excel")) << a->text().toStdString();
+            }
+        }
         auto* tabella = d.findChild<QTableWidget*>();
         QTest::mouseClick(tabella->viewport(), Qt::LeftButton, {},
                           tabella->visualRect(tabella->model()->index(0, cmDescrizione)).center());
