@@ -1067,6 +1067,7 @@ TPannelloSQ::TPannelloSQ(const TWidgetPannelloSQ& Widget, TSelezioneSQ::TInviaEv
             [this](const QString& Testo) { FSelezione.ImpostaTestoDich(Testo); });
     // No inline completion: the box takes what is typed, the list filters by name.
     W.EditDich->setCompleter(nullptr);
+    FTestoDich = W.EditDich->lineEdit();
     if (QLineEdit* edit = W.EditDich->lineEdit()) {
         edit->setValidator(new TValidatoreDichiarante(edit));
         edit->installEventFilter(this);
@@ -1084,8 +1085,10 @@ TPannelloSQ::TPannelloSQ(const TWidgetPannelloSQ& Widget, TSelezioneSQ::TInviaEv
     if (W.EditGruppo) {
         connect(W.EditGruppo, &QComboBox::editTextChanged, this,
                 [this](const QString& Testo) { FSelezione.ImpostaTestoGruppo(Testo); });
-        if (W.EditGruppo->lineEdit())
-            W.EditGruppo->lineEdit()->installEventFilter(this);
+        if (QLineEdit* edit = W.EditGruppo->lineEdit()) {
+            FTestoGruppo = edit;
+            edit->installEventFilter(this);
+        }
     }
     if (W.TreeListQuadri && W.ApriConDoppioClic)
         connect(W.TreeListQuadri, &QTreeWidget::itemDoubleClicked, this,
@@ -1396,7 +1399,7 @@ bool TPannelloSQ::eventFilter(QObject* Oggetto, QEvent* Evento) {
         }
         return false;
     }
-    if (W.EditGruppo && Oggetto == W.EditGruppo->lineEdit() && Evento->type() == QEvent::KeyPress) {
+    if (Oggetto == FTestoGruppo && Evento->type() == QEvent::KeyPress) {
         const int tasto = static_cast<QKeyEvent*>(Evento)->key();
         if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter || tasto == Qt::Key_Down) {
             FSelezione.ConvalidaGruppo(true);
@@ -1408,7 +1411,7 @@ bool TPannelloSQ::eventFilter(QObject* Oggetto, QEvent* Evento) {
         }
         return false;
     }
-    if (Oggetto == W.EditDich || Oggetto == W.EditDich->lineEdit())
+    if (Oggetto == W.EditDich || Oggetto == FTestoDich)
         return FiltroEditDich(Evento);
     return QObject::eventFilter(Oggetto, Evento);
 }

@@ -295,6 +295,10 @@ private:
     void TestoDichFermo(const std::function<void()>& Azione);
 
     TWidgetPannelloSQ W;
+    // The boxes' text fields, told apart in the filter by address alone: a field's last events
+    // come while its box is already being destroyed.
+    const QObject* FTestoDich = nullptr;
+    const QObject* FTestoGruppo = nullptr;
     TSelezioneSQ FSelezione;
     // No click and no key has reached the taxpayer box since it took the focus (at start it has
     // it already): its next click is the first, which selects the code it holds.

@@ -208,8 +208,15 @@ protected:
             O.ImpostaValore(c, v);
     }
 
+    // The object's open query belongs to the test's session, so the object goes before it.
+    void Riordina() override {
+        FOggetto.reset();
+        TTerreniTest::Riordina();
+    }
+
     TVistaRegistrata Vista;
-    TAliquoteImu O;
+    std::unique_ptr<TAliquoteImu> FOggetto = std::make_unique<TAliquoteImu>();
+    TAliquoteImu& O = *FOggetto;
 };
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestAliquoteImuForm);
