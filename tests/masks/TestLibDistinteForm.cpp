@@ -606,6 +606,32 @@ TEST_P(TestDistinte, UnaDistintaRifiutataPerLaDichiarazioneDiUnAltraPostazioneDi
     ASSERT_EQ(b->Comando(QStringLiteral("end share ") + CodFisc), 1);
 }
 
+// The list has been saved twice, so this workstation's look at the lock list has the list as it
+// read it; another workstation takes the return right before the next save. That save sees it:
+// it writes nothing and says who holds the return.
+TEST_P(TestDistinte, UnSalvataggioVedeLaDichiarazionePresaDaUnAltraPostazioneSubitoPrima) {
+    const QString chiave = QStringLiteral("20250301101500000");
+    auto b = AltraPostazione();
+    ASSERT_EQ(b->Comando(QStringLiteral("indice MASCHERE-TEST.INF")), 1);
+    TDistinteForm f(Importo, IdRigo, Key42, chiave);
+    ASSERT_TRUE(f.BuildDistinteForm());
+    f.Nuova();
+    f.ImpostaDescrizione(0, QStringLiteral("mia"));
+    for (const QString& importo : {QStringLiteral("1000"), QStringLiteral("2000")}) {
+        ASSERT_TRUE(f.ImpostaImporto(0, importo));
+        ASSERT_TRUE(f.SalvaDistinte()) << MessaggiMostrati();
+    }
+    ASSERT_EQ(b->Comando(QStringLiteral("seleziona ") + CodFisc), lrPreso);
+    ASSERT_TRUE(f.ImpostaImporto(0, QStringLiteral("3000")));
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(f.SalvaDistinte());
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("La distinta non è stata salvata.\r\nLa dichiarazione ") + CodFisc +
+                                QStringLiteral(" è ora in uso da bianchi sul computer pc-altro (")))
+        << MessaggiMostrati();
+    EXPECT_EQ(Voci(chiave), QStringList{QStringLiteral("mia|2000")});
+    ASSERT_EQ(b->Comando(QStringLiteral("end share ") + CodFisc), 1);
+}
+
 // The server restarts while this workstation holds the taxpayer with a list open, and does not come
 // back in time: another workstation takes the taxpayer. This window's save writes nothing and says
 // who holds the return now, keeping what was typed; the other's list stays as it saves it.
