@@ -84,6 +84,13 @@ bool Propria(const TIniFile& Lista, const QString& Sez) {
     return Lista.ReadString(Sez, ChiaveProcesso) == ImprontaProcesso();
 }
 
+// The entry is held by another process of this machine that still runs: the same user's program
+// on other data (its own data folder, pointed at the same server) is a workstation of its own,
+// and its locks are not what an earlier run of this one left behind.
+bool DiUnAltroProgrammaInCorso(const TIniFile& Lista, const QString& Sez) {
+    return !Propria(Lista, Sez) && ProcessoInCorso(Lista.ReadString(Sez, ChiaveProcesso));
+}
+
 // Holder values compare exactly, case included.
 bool StessoUtenteComputer(const TIniFile& Lista, const QString& Sez) {
     return Lista.ReadString(Sez, QStringLiteral("NomeUtente")) == Riga(PrgConf.AppInfo.UserName) &&
@@ -97,8 +104,12 @@ bool StessoTitolare(const TIniFile& Lista, const QString& Sez) {
 
 // Whether this workstation holds the section as the kind of lock counts it its own: a key is
 // the user's on that computer whatever the program, a table or the full lock also the program's,
-// a shared key only when it was written as shared by this very program.
+// a shared key only when it was written as shared by this very program. An entry another running
+// process of this machine holds is that one's alone to release, whatever its names: the same
+// user's other program that took a key over from this one holds it now.
 bool Nostro(const TIniFile& Lista, const QString& Sez, TLockType Tipo) {
+    if (DiUnAltroProgrammaInCorso(Lista, Sez))
+        return false;
     switch (Tipo) {
     case ltKey:
         return StessoUtenteComputer(Lista, Sez);
@@ -770,6 +781,10 @@ bool TLocks::ScriviTabellaLocks() {
 }
 
 void TLocks::ScriviSezione(const QString& Sez, const QString& Info, bool Condiviso) {
+    // Taken over from another process, the entry is this one's whole: nothing of that holder's
+    // (its shared mark) stays to make this one's release look like that one's.
+    if (FFileLocks.SectionExists(Sez) && !Propria(FFileLocks, Sez))
+        FFileLocks.EraseSection(Sez);
     FFileLocks.WriteString(Sez, QStringLiteral("NomeUtente"), Riga(PrgConf.AppInfo.UserName));
     FFileLocks.WriteString(Sez, QStringLiteral("Computer"), Riga(PrgConf.AppInfo.NomeComputer));
     FFileLocks.WriteString(Sez, QStringLiteral("Sigla"), Riga(PrgConf.AppInfo.Sigla));
@@ -1022,7 +1037,7 @@ bool TLocks::RimuoviUser(int TimeOut) {
             return false;
         bool cambiata = LiberaLockDiProcessiTerminati();
         for (const QString& sez : FFileLocks.ReadSections()) {
-            if (StessoTitolare(FFileLocks, sez)) {
+            if (StessoTitolare(FFileLocks, sez) && !DiUnAltroProgrammaInCorso(FFileLocks, sez)) {
                 FFileLocks.EraseSection(sez);
                 cambiata = true;
             }
