@@ -335,13 +335,16 @@ TEST_P(TestLocks, WaitForTheFullLockNamesThisWorkstationWhenAnotherProgramOfItsU
 // The same user's program on other data (a data folder of its own on the same server) is a
 // workstation of its own: this one's end and start leave its locks standing, so that its
 // taxpayer is still refused to this one's writes, and a start still clears what it left once it
-// has ended. An entry that names no process (written by an earlier version of the program) goes
-// at the start as it always did.
+// has ended. An entry whose process cannot be told goes at the start as it always did: one that
+// names no process (written by an earlier version of the program), and one of a process this
+// machine cannot see (as those of its life before a restart).
 TEST_P(TestLocks, AnotherRunningProgramOfTheSameUserAndComputerKeepsItsLocksThroughThisOnesEndAndStart) {
     const QString chiave = QStringLiteral("RSSMRA80A01H501U");
     auto versionePrecedente = AvviaPeer(Io, {QStringLiteral("impronta=")});
     ASSERT_EQ(versionePrecedente->Comando(QStringLiteral("start key VECCHIO x")), lrPreso);
     ASSERT_EQ(ListaAttuale().ReadString(QStringLiteral("KEY_VECCHIO"), QStringLiteral("Processo")), QString());
+    auto altraVita = AvviaPeer(Io, AltraMacchina);
+    ASSERT_EQ(altraVita->Comando(QStringLiteral("start key PRIMA x")), lrPreso);
     auto altro = AvviaPeer(Io);
     ASSERT_EQ(altro->Comando(QStringLiteral("start share ") + chiave + QStringLiteral(" x")), lrPreso);
     ASSERT_TRUE(StartLock(QStringLiteral("MIO"), ltKey, QStringLiteral("Modifica"), false));
