@@ -143,8 +143,9 @@ QString DescrizioneSezione(TLockType Tipo, const QString& Sez) {
 }
 
 // Whether a lock of the kind cannot be taken over the section that the list holds: a key held by
-// another user or computer, a table by another program too; a shared key is shared only with the
-// same user's programs of another model on that computer.
+// another user or computer, a table by another program too, or by another running process of
+// this one (the same user's program on other data); a shared key is shared only with the same
+// user's programs of another model on that computer.
 bool Occupato(const TIniFile& Lista, const QString& Sez, TLockType Tipo) {
     switch (Tipo) {
     case ltKey:
@@ -155,7 +156,12 @@ bool Occupato(const TIniFile& Lista, const QString& Sez, TLockType Tipo) {
     case ltFull:
         break;
     }
-    return !StessoTitolare(Lista, Sez);
+    return !StessoTitolare(Lista, Sez) || DiUnAltroProgrammaInCorso(Lista, Sez);
+}
+
+// Someone else's exclusive use of the database, which keeps every other lock from being taken.
+bool FullAltrui(const TIniFile& Lista) {
+    return Lista.SectionExists(SezioneFull) && Occupato(Lista, SezioneFull, ltFull);
 }
 
 // Who holds a section, as the messages name it.
@@ -173,7 +179,7 @@ int Blocco(const TIniFile& Lista, TLockType Tipo, const QString& Sez) {
             return lrPreso;
         return Lista.SectionExists(SezioneFull) ? lrFullOccupato : lrAltriLock;
     }
-    if (Lista.SectionExists(SezioneFull) && !StessoTitolare(Lista, SezioneFull))
+    if (FullAltrui(Lista))
         return lrFullOccupato;
     return Lista.SectionExists(Sez) && Occupato(Lista, Sez, Tipo) ? lrOccupato : lrPreso;
 }
@@ -966,9 +972,9 @@ std::optional<QStringList> TLocks::ScambiaLockKey(const QStringList& Rilascia, c
             }
         }
         // A full lock of someone else keeps every key, as StartLockKey says.
-        const bool FullAltrui = FFileLocks.SectionExists(SezioneFull) && !StessoTitolare(FFileLocks, SezioneFull);
+        const bool fullAltrui = FullAltrui(FFileLocks);
         for (const QString& Item : Prendi) {
-            if (FullAltrui)
+            if (fullAltrui)
                 break;
             const QString sez = Sezione(ltKey, Item);
             if (FFileLocks.SectionExists(sez)) {
@@ -1522,10 +1528,8 @@ void MostraOccupante(TTentativiLock& Attesa, int Risultato, TLockType Tipo, cons
     });
     // A holder whose process runs on this machine is no workstation that stopped: only a holder
     // elsewhere, or one whose process cannot be told, may be.
-    const QString questaMacchina = ImprontaProcesso().section(u'@', 1);
     const bool tuttiApertiQui = !sezioni.isEmpty() && std::all_of(sezioni.cbegin(), sezioni.cend(), [&](const QString& sez) {
-        const QString processo = lista.ReadString(sez, ChiaveProcesso);
-        return !processo.isEmpty() && processo.section(u'@', 1) == questaMacchina && !ProcessoTerminato(processo);
+        return ProcessoInCorso(lista.ReadString(sez, ChiaveProcesso));
     });
     Attesa.Nota = soloQuesta       ? QStringLiteral("Il lock è di un altro programma aperto su questa postazione: "
                                                     "chiuderlo lo libera.")

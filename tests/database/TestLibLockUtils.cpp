@@ -383,6 +383,29 @@ TEST_P(TestLocks, AKeyAnotherRunningProgramOfTheSameUserTookOverIsThatProgramsTo
     EXPECT_EQ(Locks->StartLockShareKey(chiave, QStringLiteral("Stato quadri"), 1000), lrPreso);
 }
 
+// The same user's other running program holds its tables and its exclusive use as another
+// workstation would: this one waits for them instead of taking them over.
+TEST_P(TestLocks, AnotherRunningProgramOfTheSameUserHoldsItsTablesAndItsExclusiveUseAgainstThisOne) {
+    auto altro = AvviaPeer(Io);
+    ASSERT_EQ(altro->Comando(QStringLiteral("start tbl TABELLA_A Ristrutturazione tabella")), lrPreso);
+    EXPECT_EQ(Locks->StartLockTabella(QStringLiteral("TABELLA_A"), {}, 1000), lrOccupato);
+    EXPECT_EQ(Locks->StartLockFull({}, 1000), lrAltriLock);
+    ASSERT_EQ(altro->Comando(QStringLiteral("end tbl TABELLA_A")), 1);
+
+    ASSERT_EQ(altro->Comando(QStringLiteral("start full - Ripristino")), lrPreso);
+    EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 1000), lrFullOccupato);
+    EXPECT_EQ(Locks->StartLockShareKey(QStringLiteral("K1"), {}, 1000), lrFullOccupato);
+    EXPECT_EQ(Locks->StartLockTabella(QStringLiteral("TABELLA_A"), {}, 1000), lrFullOccupato);
+    EXPECT_EQ(Locks->StartLockFull({}, 1000), lrFullOccupato);
+    EXPECT_EQ(ScambiaLockChiavi({}, {QStringLiteral("K1")}, QStringLiteral("Elaborazione")), QStringList());
+    // Its release of the exclusive use is its own: this one's leaves it.
+    EXPECT_TRUE(Locks->EndLockFull(1000));
+    EXPECT_EQ(ListaAttuale().ReadSections(), QStringList{QStringLiteral("FULL_LOCK")});
+
+    ASSERT_EQ(altro->Comando(QStringLiteral("end full -")), 1);
+    EXPECT_EQ(Locks->StartLockTabella(QStringLiteral("TABELLA_A"), {}, 1000), lrPreso);
+}
+
 TEST_P(TestLocks, WaitWindowForAndAgainstTheFullLockListsTheBlockingEntries) {
     auto a = AvviaPeer();
     ASSERT_EQ(a->Comando(QStringLiteral("start key K1 Modifica")), lrPreso);
