@@ -74,22 +74,44 @@ QString ImprontaProcesso() {
     return Impronta;
 }
 
-bool ProcessoTerminato(const QString& Impronta) {
+namespace {
+
+// The process a print of this machine names; nothing for another machine's print, or none.
+struct TProcessoImpronta {
+    qint64 Pid = 0;
+    quint64 Avvio = 0;
+};
+
+std::optional<TProcessoImpronta> ProcessoDiQuestaMacchina(const QString& Impronta) {
     const qsizetype Chiocciola = Impronta.indexOf(u'@');
     const QString Macchina = IdentitaMacchina();
     if (Chiocciola < 0 || Macchina.isEmpty() || Impronta.mid(Chiocciola + 1) != Macchina)
-        return false;
+        return std::nullopt;
     const QStringList Parti = Impronta.left(Chiocciola).split(u'.');
+    TProcessoImpronta p;
     bool PidLetto = false, AvvioLetto = false;
-    const qint64 Pid = Parti.value(0).toLongLong(&PidLetto);
-    const quint64 Avvio = Parti.value(1).toULongLong(&AvvioLetto);
+    p.Pid = Parti.value(0).toLongLong(&PidLetto);
+    p.Avvio = Parti.value(1).toULongLong(&AvvioLetto);
     if (Parti.size() != 2 || !PidLetto || !AvvioLetto)
+        return std::nullopt;
+    return p;
+}
+
+} // namespace
+
+bool ProcessoTerminato(const QString& Impronta) {
+    const std::optional<TProcessoImpronta> p = ProcessoDiQuestaMacchina(Impronta);
+    if (!p)
         return false;
-    if (!ProcessoVivo(Pid))
+    if (!ProcessoVivo(p->Pid))
         return true;
     // A process the system hides from this user cannot be told from the one that ended.
-    const std::optional<quint64> AvvioOra = AvvioProcesso(Pid);
-    return AvvioOra && *AvvioOra != Avvio;
+    const std::optional<quint64> AvvioOra = AvvioProcesso(p->Pid);
+    return AvvioOra && *AvvioOra != p->Avvio;
+}
+
+bool ProcessoInCorso(const QString& Impronta) {
+    return ProcessoDiQuestaMacchina(Impronta) && !ProcessoTerminato(Impronta);
 }
 
 void FissaImprontaProcesso(std::optional<QString> Valore) {

@@ -26,6 +26,9 @@ QString ImprontaProcesso();
 // Whether the process of such a print has ended: its id is free, or another process's now.
 // False when it cannot be told: the print is another machine's, or none.
 bool ProcessoTerminato(const QString& Impronta);
+// Whether the print names a process of this machine that still runs (one the system hides from
+// this user counts as running). False for another machine's print, or none.
+bool ProcessoInCorso(const QString& Impronta);
 // For tests: the print this process gives (as a process of another machine would, or one whose
 // id is now another's); an empty optional restores the real one.
 void FissaImprontaProcesso(std::optional<QString> Valore);

@@ -84,6 +84,13 @@ bool Propria(const TIniFile& Lista, const QString& Sez) {
     return Lista.ReadString(Sez, ChiaveProcesso) == ImprontaProcesso();
 }
 
+// The entry is held by another process of this machine that still runs: the same user's program
+// on other data (its own data folder, pointed at the same server) is a workstation of its own,
+// and its locks are not what an earlier run of this one left behind.
+bool DiUnAltroProgrammaInCorso(const TIniFile& Lista, const QString& Sez) {
+    return !Propria(Lista, Sez) && ProcessoInCorso(Lista.ReadString(Sez, ChiaveProcesso));
+}
+
 // Holder values compare exactly, case included.
 bool StessoUtenteComputer(const TIniFile& Lista, const QString& Sez) {
     return Lista.ReadString(Sez, QStringLiteral("NomeUtente")) == Riga(PrgConf.AppInfo.UserName) &&
@@ -97,8 +104,12 @@ bool StessoTitolare(const TIniFile& Lista, const QString& Sez) {
 
 // Whether this workstation holds the section as the kind of lock counts it its own: a key is
 // the user's on that computer whatever the program, a table or the full lock also the program's,
-// a shared key only when it was written as shared by this very program.
+// a shared key only when it was written as shared by this very program. An entry another running
+// process of this machine holds is that one's alone to release, whatever its names: the same
+// user's other program that took a key over from this one holds it now.
 bool Nostro(const TIniFile& Lista, const QString& Sez, TLockType Tipo) {
+    if (DiUnAltroProgrammaInCorso(Lista, Sez))
+        return false;
     switch (Tipo) {
     case ltKey:
         return StessoUtenteComputer(Lista, Sez);
@@ -132,8 +143,9 @@ QString DescrizioneSezione(TLockType Tipo, const QString& Sez) {
 }
 
 // Whether a lock of the kind cannot be taken over the section that the list holds: a key held by
-// another user or computer, a table by another program too; a shared key is shared only with the
-// same user's programs of another model on that computer.
+// another user or computer, a table by another program too, or by another running process of
+// this one (the same user's program on other data); a shared key is shared only with the same
+// user's programs of another model on that computer.
 bool Occupato(const TIniFile& Lista, const QString& Sez, TLockType Tipo) {
     switch (Tipo) {
     case ltKey:
@@ -144,7 +156,12 @@ bool Occupato(const TIniFile& Lista, const QString& Sez, TLockType Tipo) {
     case ltFull:
         break;
     }
-    return !StessoTitolare(Lista, Sez);
+    return !StessoTitolare(Lista, Sez) || DiUnAltroProgrammaInCorso(Lista, Sez);
+}
+
+// Someone else's exclusive use of the database, which keeps every other lock from being taken.
+bool FullAltrui(const TIniFile& Lista) {
+    return Lista.SectionExists(SezioneFull) && Occupato(Lista, SezioneFull, ltFull);
 }
 
 // Who holds a section, as the messages name it.
@@ -162,7 +179,7 @@ int Blocco(const TIniFile& Lista, TLockType Tipo, const QString& Sez) {
             return lrPreso;
         return Lista.SectionExists(SezioneFull) ? lrFullOccupato : lrAltriLock;
     }
-    if (Lista.SectionExists(SezioneFull) && !StessoTitolare(Lista, SezioneFull))
+    if (FullAltrui(Lista))
         return lrFullOccupato;
     return Lista.SectionExists(Sez) && Occupato(Lista, Sez, Tipo) ? lrOccupato : lrPreso;
 }
@@ -770,6 +787,10 @@ bool TLocks::ScriviTabellaLocks() {
 }
 
 void TLocks::ScriviSezione(const QString& Sez, const QString& Info, bool Condiviso) {
+    // Taken over from another process, the entry is this one's whole: nothing of that holder's
+    // (its shared mark) stays to make this one's release look like that one's.
+    if (FFileLocks.SectionExists(Sez) && !Propria(FFileLocks, Sez))
+        FFileLocks.EraseSection(Sez);
     FFileLocks.WriteString(Sez, QStringLiteral("NomeUtente"), Riga(PrgConf.AppInfo.UserName));
     FFileLocks.WriteString(Sez, QStringLiteral("Computer"), Riga(PrgConf.AppInfo.NomeComputer));
     FFileLocks.WriteString(Sez, QStringLiteral("Sigla"), Riga(PrgConf.AppInfo.Sigla));
@@ -951,9 +972,9 @@ std::optional<QStringList> TLocks::ScambiaLockKey(const QStringList& Rilascia, c
             }
         }
         // A full lock of someone else keeps every key, as StartLockKey says.
-        const bool FullAltrui = FFileLocks.SectionExists(SezioneFull) && !StessoTitolare(FFileLocks, SezioneFull);
+        const bool fullAltrui = FullAltrui(FFileLocks);
         for (const QString& Item : Prendi) {
-            if (FullAltrui)
+            if (fullAltrui)
                 break;
             const QString sez = Sezione(ltKey, Item);
             if (FFileLocks.SectionExists(sez)) {
@@ -1022,7 +1043,7 @@ bool TLocks::RimuoviUser(int TimeOut) {
             return false;
         bool cambiata = LiberaLockDiProcessiTerminati();
         for (const QString& sez : FFileLocks.ReadSections()) {
-            if (StessoTitolare(FFileLocks, sez)) {
+            if (StessoTitolare(FFileLocks, sez) && !DiUnAltroProgrammaInCorso(FFileLocks, sez)) {
                 FFileLocks.EraseSection(sez);
                 cambiata = true;
             }
@@ -1507,10 +1528,8 @@ void MostraOccupante(TTentativiLock& Attesa, int Risultato, TLockType Tipo, cons
     });
     // A holder whose process runs on this machine is no workstation that stopped: only a holder
     // elsewhere, or one whose process cannot be told, may be.
-    const QString questaMacchina = ImprontaProcesso().section(u'@', 1);
     const bool tuttiApertiQui = !sezioni.isEmpty() && std::all_of(sezioni.cbegin(), sezioni.cend(), [&](const QString& sez) {
-        const QString processo = lista.ReadString(sez, ChiaveProcesso);
-        return !processo.isEmpty() && processo.section(u'@', 1) == questaMacchina && !ProcessoTerminato(processo);
+        return ProcessoInCorso(lista.ReadString(sez, ChiaveProcesso));
     });
     Attesa.Nota = soloQuesta       ? QStringLiteral("Il lock è di un altro programma aperto su questa postazione: "
                                                     "chiuderlo lo libera.")

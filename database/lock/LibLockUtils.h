@@ -59,6 +59,9 @@ public:
     bool EndLockShareKey(const QString& Item, int TimeOut);
     bool EndLockTabella(const QString& Item, int TimeOut);
     bool EndLockFull(int TimeOut);
+    // Erases the entries of this user, computer and program (at start, those an earlier run left;
+    // at the end, this run's), but never those of another of its processes that still runs on this
+    // machine: the same user's program on other data is a workstation of its own.
     bool RimuoviUser(int TimeOut);
     // Key locks of a run over many keys, in one hold of the semaphore: this workstation's locks of
     // Rilascia are released, then each key of Prendi that is free or already this workstation's

@@ -332,6 +332,80 @@ TEST_P(TestLocks, WaitForTheFullLockNamesThisWorkstationWhenAnotherProgramOfItsU
     EXPECT_EQ(nota, QStringLiteral("Il lock è di un altro programma aperto su questa postazione: chiuderlo lo libera."));
 }
 
+// The same user's program on other data (a data folder of its own on the same server) is a
+// workstation of its own: this one's end and start leave its locks standing, so that its
+// taxpayer is still refused to this one's writes, and a start still clears what it left once it
+// has ended. An entry whose process cannot be told goes at the start as it always did: one that
+// names no process (written by an earlier version of the program), and one of a process this
+// machine cannot see (as those of its life before a restart).
+TEST_P(TestLocks, AnotherRunningProgramOfTheSameUserAndComputerKeepsItsLocksThroughThisOnesEndAndStart) {
+    const QString chiave = QStringLiteral("RSSMRA80A01H501U");
+    auto versionePrecedente = AvviaPeer(Io, {QStringLiteral("impronta=")});
+    ASSERT_EQ(versionePrecedente->Comando(QStringLiteral("start key VECCHIO x")), lrPreso);
+    ASSERT_EQ(ListaAttuale().ReadString(QStringLiteral("KEY_VECCHIO"), QStringLiteral("Processo")), QString());
+    auto altraVita = AvviaPeer(Io, AltraMacchina);
+    ASSERT_EQ(altraVita->Comando(QStringLiteral("start key PRIMA x")), lrPreso);
+    auto altro = AvviaPeer(Io);
+    ASSERT_EQ(altro->Comando(QStringLiteral("start share ") + chiave + QStringLiteral(" x")), lrPreso);
+    ASSERT_TRUE(StartLock(QStringLiteral("MIO"), ltKey, QStringLiteral("Modifica"), false));
+
+    DoneLocks();
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    EXPECT_EQ(ListaAttuale().ReadSections(), QStringList{QStringLiteral("KEY_") + chiave});
+    const std::optional<QString> titolare = TitolareLockChiave(chiave);
+    ASSERT_TRUE(titolare.has_value());
+    EXPECT_TRUE(titolare->contains(Io.Computer)) << titolare->toStdString();
+
+    altro->Uccidi();
+    DoneLocks();
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    EXPECT_TRUE(ListaAttuale().ReadSections().isEmpty()) << ListaAttuale().ReadSections().join(u',').toStdString();
+}
+
+// A key the same user's other running program took over from this one is that program's: its
+// entry carries nothing of this one's (no shared mark), this one's releases of any kind leave it,
+// and this one waits for it as for another's until that program lets it go.
+TEST_P(TestLocks, AKeyAnotherRunningProgramOfTheSameUserTookOverIsThatProgramsToRelease) {
+    const QString chiave = QStringLiteral("RSSMRA80A01H501U");
+    const QString sezione = QStringLiteral("KEY_") + chiave;
+    ASSERT_TRUE(StartLock(chiave, ltShareKey, QStringLiteral("Stato quadri"), false));
+    auto altro = AvviaPeer(Io);
+    ASSERT_EQ(altro->Comando(QStringLiteral("start key ") + chiave + QStringLiteral(" Altra finestra")), lrPreso);
+    EXPECT_FALSE(ListaAttuale().ValueExists(sezione, QStringLiteral("Shared")));
+
+    for (const TLockType tipo : {ltShareKey, ltKey}) {
+        SCOPED_TRACE(int(tipo));
+        EXPECT_TRUE(EndLock(chiave, tipo));
+        EXPECT_EQ(ListaAttuale().ReadString(sezione, QStringLiteral("Info")), QStringLiteral("Altra finestra"));
+    }
+    EXPECT_EQ(Locks->StartLockShareKey(chiave, QStringLiteral("Stato quadri"), 1000), lrOccupato);
+    ASSERT_EQ(altro->Comando(QStringLiteral("end key ") + chiave), 1);
+    EXPECT_EQ(Locks->StartLockShareKey(chiave, QStringLiteral("Stato quadri"), 1000), lrPreso);
+}
+
+// The same user's other running program holds its tables and its exclusive use as another
+// workstation would: this one waits for them instead of taking them over.
+TEST_P(TestLocks, AnotherRunningProgramOfTheSameUserHoldsItsTablesAndItsExclusiveUseAgainstThisOne) {
+    auto altro = AvviaPeer(Io);
+    ASSERT_EQ(altro->Comando(QStringLiteral("start tbl TABELLA_A Ristrutturazione tabella")), lrPreso);
+    EXPECT_EQ(Locks->StartLockTabella(QStringLiteral("TABELLA_A"), {}, 1000), lrOccupato);
+    EXPECT_EQ(Locks->StartLockFull({}, 1000), lrAltriLock);
+    ASSERT_EQ(altro->Comando(QStringLiteral("end tbl TABELLA_A")), 1);
+
+    ASSERT_EQ(altro->Comando(QStringLiteral("start full - Ripristino")), lrPreso);
+    EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 1000), lrFullOccupato);
+    EXPECT_EQ(Locks->StartLockShareKey(QStringLiteral("K1"), {}, 1000), lrFullOccupato);
+    EXPECT_EQ(Locks->StartLockTabella(QStringLiteral("TABELLA_A"), {}, 1000), lrFullOccupato);
+    EXPECT_EQ(Locks->StartLockFull({}, 1000), lrFullOccupato);
+    EXPECT_EQ(ScambiaLockChiavi({}, {QStringLiteral("K1")}, QStringLiteral("Elaborazione")), QStringList());
+    // Its release of the exclusive use is its own: this one's leaves it.
+    EXPECT_TRUE(Locks->EndLockFull(1000));
+    EXPECT_EQ(ListaAttuale().ReadSections(), QStringList{QStringLiteral("FULL_LOCK")});
+
+    ASSERT_EQ(altro->Comando(QStringLiteral("end full -")), 1);
+    EXPECT_EQ(Locks->StartLockTabella(QStringLiteral("TABELLA_A"), {}, 1000), lrPreso);
+}
+
 TEST_P(TestLocks, WaitWindowForAndAgainstTheFullLockListsTheBlockingEntries) {
     auto a = AvviaPeer();
     ASSERT_EQ(a->Comando(QStringLiteral("start key K1 Modifica")), lrPreso);
@@ -1000,9 +1074,10 @@ TEST_P(TestLocks, AWriteNeedsThisProcesssOwnEntryAndALostKeyStaysLostUntilTakenA
     EXPECT_EQ(TitolareLockChiave(Chiave), QString());
     EXPECT_EQ(TitolareLockChiave(QStringLiteral("MAI_PRESO")), QString());
 
-    // The same program started again on this computer clears the entries it takes for its own.
+    // The same program started again on this computer, on other data, leaves this running one's
+    // entries as they are.
     auto stesso = AvviaPeer(Io);
-    ASSERT_FALSE(ListaAttuale().SectionExists(Sezione));
+    ASSERT_TRUE(ListaAttuale().SectionExists(Sezione));
     EXPECT_EQ(TitolareLockChiave(Chiave.toLower()), QString());
     EXPECT_EQ(ListaAttuale().ReadString(Sezione, QStringLiteral("Shared")), QStringLiteral("1"));
 

@@ -1620,6 +1620,52 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
     }
 }
 
+// The same user on the same computer runs the program twice, on two data folders pointed at one
+// server: one has the taxpayer selected when the other starts and imports the accounting folder.
+// The start that comes second leaves the first one's lock standing, so its import leaves that
+// taxpayer whole, brings in the other, keeps the file and names who holds the taxpayer, and so does
+// the exchange window after it.
+TEST_P(TestCalcoloImportazione, UnAvvioDelloStessoUtenteSuAltriDatiLasciaIlDichiaranteCheLAltroProgrammaTiene) {
+    PrgConf.AppInfo.UserName = QStringLiteral("mario");
+    PrgConf.AppInfo.NomeComputer = QStringLiteral("pc-ufficio");
+    const QString rc = Tabella(IdResRC), redditoRC = Colonna(IdResRC, 103);
+    for (const int n : {0, 1}) {
+        ASSERT_NO_FATAL_FAILURE(Grezza(Casi()[6], n, {}));
+    }
+    ASSERT_TRUE(EseguiSQL("update " + rc + " set " + redditoRC + " = 1 where key1 = " + Letterale(Codice(1))));
+    Dichiarazione({});
+    TLockPeer altroProgramma(
+        QStringList{Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
+        PrgConf.AppInfo.UserName, PrgConf.AppInfo.NomeComputer, PrgConf.FileSemaforo.NomeFile);
+    ASSERT_EQ(altroProgramma.Comando(QStringLiteral("init")), 1);
+    ASSERT_EQ(altroProgramma.Comando(QStringLiteral("seleziona ") + Codice(0)), lrPreso);
+    const QStringList prima = Impronta(Codice(0));
+
+    // This program's start, as it comes before the folder's import.
+    DoneLocks();
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    const QString file = FileDiPiuDichiaranti(Casi()[0], {0, 1}, QStringLiteral("contabilita"));
+    for (const QString& e : {QStringLiteral("ZOV"), QStringLiteral("aun"), QStringLiteral("au2")})
+        ASSERT_TRUE(QFile::rename(file.chopped(3) + e, PrgConf.Dirs.Ombrisca + QStringLiteral("contabilita.") + e));
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(ImportazioneFromContabilita());
+    EXPECT_EQ(FileNellaCartella(PrgConf.Dirs.Ombrisca).size(), 3);
+    EXPECT_EQ(Confrontabile(Memorizzato(IdResRC, Codice(1), redditoRC).toString()), QStringLiteral("30000.00"));
+    // Then the same file through the exchange window.
+    const QString finestra = FileDiPiuDichiaranti(Casi()[0], {0, 1}, QStringLiteral("finestra"));
+    TRipresaAscii ripresa;
+    EXPECT_FALSE(ripresa.Importa(finestra));
+
+    EXPECT_EQ(Impronta(Codice(0)), prima) << "nothing of the taxpayer held written";
+    const QStringList messaggi = TestiDialoghi();
+    ASSERT_EQ(messaggi.size(), 2) << messaggi.join(u'\n').toStdString();
+    for (const QString& m : messaggi)
+        for (const QString& parte :
+             QStringList{QStringLiteral("Dichiaranti in uso da altre postazioni: 1"),
+              QStringLiteral("La dichiarazione ") + Codice(0) + QStringLiteral(" è ora in uso da mario sul computer pc-ufficio (")})
+            EXPECT_TRUE(m.contains(parte)) << parte.toStdString() << "\n" << m.toStdString();
+}
+
 // ---- The closing message ----
 
 // "Interrompi" pressed while the returns are being written stops the run once the taxpayer being

@@ -115,7 +115,7 @@ TEST(Processi, AvvioDiUnProcesso) {
 
 // A process's print names it for good: it has ended when its id is free or another process's,
 // and nothing can be said of another machine's (another boot is another machine) or of a text
-// that is no print.
+// that is no print: such a print names neither an ended process nor a running one.
 TEST(Processi, UnProcessoESoltantoQuandoSiSaCheEFinito) {
     const QString Questo = ImprontaProcesso();
     ASSERT_FALSE(Questo.isEmpty());
@@ -128,8 +128,11 @@ TEST(Processi, UnProcessoESoltantoQuandoSiSaCheEFinito) {
         QString::number(Figlio) + u'.' + QString::number(AvvioProcesso(Figlio).value_or(0)) + u'@' + Macchina;
     EXPECT_FALSE(ProcessoTerminato(Questo));
     EXPECT_FALSE(ProcessoTerminato(DelFiglio));
+    EXPECT_TRUE(ProcessoInCorso(Questo));
+    EXPECT_TRUE(ProcessoInCorso(DelFiglio));
     Termina(Figlio);
     EXPECT_TRUE(ProcessoTerminato(DelFiglio));
+    EXPECT_FALSE(ProcessoInCorso(DelFiglio));
     // This process's id, given earlier to one that started before it.
     EXPECT_TRUE(ProcessoTerminato(QString::number(::getpid()) + u'.' + QString::number(Avvio - 1) + u'@' + Macchina));
     const QStringList Ignoti{DelFiglio.section(u'@', 0, 0) + QStringLiteral("@altra"),
@@ -141,10 +144,12 @@ TEST(Processi, UnProcessoESoltantoQuandoSiSaCheEFinito) {
     for (const QString& Ignoto : Ignoti) {
         SCOPED_TRACE(Ignoto.toStdString());
         EXPECT_FALSE(ProcessoTerminato(Ignoto));
+        EXPECT_FALSE(ProcessoInCorso(Ignoto));
     }
     FissaAvvioSistema(QStringLiteral("un altro avvio"));
     EXPECT_NE(IdentitaMacchina(), Macchina);
     EXPECT_FALSE(ProcessoTerminato(DelFiglio));
+    EXPECT_FALSE(ProcessoInCorso(Questo));
     FissaAvvioSistema(std::nullopt);
 }
 
