@@ -65,6 +65,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <cmath>
 
 namespace test_stessi_importi {
@@ -882,6 +883,57 @@ TEST_P(TestCalcoloImportazione, UnCalcoloInterrottoLasciaDaRicalcolareLeDichiara
     }
     EXPECT_NE(ReadRelazioniQuadri(Codice(0)).mid(IdResRC - 1, 1), QStringLiteral("R"));
     EXPECT_EQ(barra, (QList<int>{0, 33, 100}));
+}
+
+// Every window that shows while it lives, as the user would see it: its title and size.
+class TFinestreMostrate : public QObject {
+public:
+    TFinestreMostrate() { qApp->installEventFilter(this); }
+    ~TFinestreMostrate() override { qApp->removeEventFilter(this); }
+    TFinestreMostrate(const TFinestreMostrate&) = delete;
+    TFinestreMostrate& operator=(const TFinestreMostrate&) = delete;
+    QStringList Mostrate;
+
+protected:
+    bool eventFilter(QObject* Oggetto, QEvent* Evento) override {
+        if (Evento->type() == QEvent::Show)
+            if (auto* w = qobject_cast<QWidget*>(Oggetto); w && w->isWindow())
+                Mostrate << QStringLiteral("%1 (%2x%3)").arg(w->windowTitle()).arg(w->width()).arg(w->height());
+        return false;
+    }
+};
+
+// An answerer that claims a screen, as the program's own: the windows that would show are shown.
+class TRisponditoreConSchermo : public TRisponditoreScritto {
+public:
+    bool Interattivo() const override { return true; }
+};
+
+// The computation of an import runs behind the window that shows the import's own progress: no
+// other window opens over it, neither for one return nor for a series, as the program runs it
+// (each hidden mask would otherwise bring its own progress window).
+TEST_P(TestCalcoloImportazione, IlCalcoloDellImportazioneNonApreAltreFinestre) {
+    const QScopedValueRollback avanzamento(PrgConf.ShowProgressMaskForm, true);
+    const QScopedValueRollback titolo(PrgConf.AppInfo.Titolo, QStringLiteral("Persone Fisiche - 2025"));
+    std::unique_ptr<TRisponditore> precedente = ImpostaRisponditore(std::make_unique<TRisponditoreConSchermo>());
+    const auto ripristina = qScopeGuard([&] { ImpostaRisponditore(std::move(precedente)); });
+    int n = 0;
+    for (const QList<int>& persone : {QList<int>{0}, QList<int>{1, 2, 3}}) {
+        SCOPED_TRACE(persone.size());
+        const QString file = FileDiPiuDichiaranti(Casi()[2], persone, QStringLiteral("file") + QString::number(n++));
+        RisponditoreTest().Azzera();
+        TRipresaAscii ripresa;
+        bool calcolo = false;
+        ripresa.Fase = [&](const QString& Fase) { calcolo = calcolo || Fase.contains(QStringLiteral("calcolo dei quadri")); };
+        {
+            const TFinestreMostrate finestre;
+            EXPECT_TRUE(ripresa.Importa(file)) << MessaggiMostrati();
+            EXPECT_TRUE(calcolo);
+            EXPECT_EQ(finestre.Mostrate, QStringList());
+        }
+        for (const int p : persone)
+            EXPECT_EQ(Memorizzato(IdResFrontespizio, Codice(p), "firmadich").toString().trimmed(), QStringLiteral("X"));
+    }
 }
 
 // A return brought in unsigned, by every way in: it carries what the frontispiece's save sets, its
