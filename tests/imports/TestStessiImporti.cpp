@@ -23,6 +23,7 @@
 #include "framework/LibMsgMemoForm.h"
 #include "imports/ImportazioneContabilita.h"
 #include "imports/KRipresaAscii.h"
+#include "imports/LibImpDaTelematico.h"
 #include "imports/LibImportDichForm.h"
 #include "imports/RipresaTelematico.h"
 #include "imports/ServiziImportazioni.h"
@@ -67,6 +68,7 @@
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <cmath>
+#include <xlsxwriter.h>
 
 namespace test_stessi_importi {
 
@@ -822,6 +824,32 @@ protected:
         }
         return Unisci(file, Nome);
     }
+    // "Porting da XLS" of the workbooks Libri (each a table of last year's layout: its name, its rows
+    // of texts with the header first) from a folder of their own, the question about the returns
+    // already there answered Risposta; whether it completed.
+    bool Porting(const QList<std::pair<QString, QList<QStringList>>>& Libri, int Risposta = RispostaSi) {
+        const QString cartella = Cartelle.Percorso(QStringLiteral("porting%1/").arg(++FPorting));
+        EXPECT_TRUE(QDir().mkpath(cartella));
+        for (const auto& [tabella, righe] : Libri) {
+            lxw_workbook* w = workbook_new(QFile::encodeName(cartella + tabella + QStringLiteral(".xls")).constData());
+            lxw_worksheet* s = workbook_add_worksheet(w, "Dati");
+            for (int r = 0; r < righe.size(); ++r)
+                for (int c = 0; c < righe[r].size(); ++c)
+                    if (!righe[r][c].isEmpty())
+                        worksheet_write_string(s, lxw_row_t(r), lxw_col_t(c), righe[r][c].toUtf8().constData(), nullptr);
+            EXPECT_EQ(workbook_close(w), LXW_NO_ERROR);
+        }
+        // As the program runs it: last year's layout beside this year's with the transfer maps, its
+        // events to the product.
+        const QDir mappe(PercorsoSorgenti("/model/trasco"));
+        for (const QString& f : mappe.entryList({QStringLiteral("*.TRC")}, QDir::Files))
+            Memorizza(f, DecodificaCp1252(LeggiFileTest(mappe.filePath(f))));
+        const QScopedValueRollback indice(PrgConf.NomeFileRes, QStringLiteral("ZOV-2025.INF"));
+        const QScopedValueRollback anno(NomeFileResAnnoPrecedente, QStringLiteral("ZOV-2024.INF"));
+        const QScopedValueRollback eventi(HandleEventApp, THandleEventCallBack(OnProgramEvent));
+        RisponditoreTest().AccodaRisultato(Risposta);
+        return ImportazioneDaTelematico(cartella);
+    }
     // The exchange files given (and their companions) as one, named Nome in the test's folder.
     QString Unisci(const QStringList& File, const QString& Nome) {
         QMap<QString, QByteArray> parti;
@@ -832,6 +860,7 @@ protected:
             ScriviFileTest(Cartelle.Percorso() + Nome + u'.' + p.key(), p.value());
         return Cartelle.Percorso() + Nome + QStringLiteral(".ZOV");
     }
+    int FPorting = 0;
 };
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestCalcoloImportazione);
@@ -937,57 +966,104 @@ TEST_P(TestCalcoloImportazione, IlCalcoloDellImportazioneNonApreAltreFinestre) {
 }
 
 // A return brought in unsigned, by every way in: it carries what the frontispiece's save sets, its
-// signature and the box of each section filled, with no "Ricalcolo" after it.
+// signature and the box of each section filled, with no "Ricalcolo" after it; in a file of many
+// returns, every one of them.
 TEST_P(TestCalcoloImportazione, UnaDichiarazioneImportataEFirmata) {
     const TCaso& caso = Casi()[0];
+    const TCaso& autonomo = Casi()[5];
+    const TCaso& ristrutturazione = Casi()[6];
     const struct {
         const char* Nome;
-        // The way in, bringing the return of the n-th person.
-        std::function<void(int n)> Importa;
+        // The box of the section the way brings.
+        const char* Casella;
+        // The way in, bringing the return of the n-th person: the persons it brought.
+        std::function<QList<int>(int n)> Importa;
     } vie[] = {
-        {"il file di scambio dalla sua finestra",
+        {"il file di scambio dalla sua finestra", "qc_rc",
          [&](int n) {
              TRipresaAscii ripresa;
              EXPECT_TRUE(ripresa.Importa(FileAscii(caso, n, {}, Cartelle.Percorso()))) << MessaggiMostrati();
+             return QList<int>{n};
          }},
-        {"il file di scambio della contabilità, all'avvio",
+        {"il file di scambio della contabilità, all'avvio", "qc_rc",
          [&](int n) {
              FileAscii(caso, n, {}, PrgConf.Dirs.Ombrisca);
              EXPECT_TRUE(ImportazioneFromContabilita()) << MessaggiMostrati();
+             return QList<int>{n};
          }},
-        {"un file di più dichiarazioni",
+        {"un file di più dichiarazioni", "qc_rc",
          [&](int n) {
              TRipresaAscii ripresa;
              EXPECT_TRUE(ripresa.Importa(FileDiPiuDichiaranti(caso, {n + 100, n, n + 101}, QStringLiteral("piu"))))
                  << MessaggiMostrati();
+             return QList<int>{n + 100, n, n + 101};
          }},
-        {"il file telematico, all'avvio",
+        {"un file di 200 dichiarazioni", "qc_rc",
          [&](int n) {
-             FileTelematico(Casi()[5], n);
+             QList<int> persone;
+             for (int i = 0; i < 200; ++i)
+                 persone << 1000 + i;
+             TRipresaAscii ripresa;
+             EXPECT_TRUE(ripresa.Importa(FileDiPiuDichiaranti(caso, persone, QStringLiteral("duecento"))))
+                 << MessaggiMostrati();
+             Q_UNUSED(n);
+             return persone;
+         }},
+        {"il file telematico, all'avvio", "qc_re",
+         [&](int n) {
+             FileTelematico(autonomo, n);
              EXPECT_TRUE(KRipresaAscii::ImportazioneFromContabilita()) << MessaggiMostrati();
+             return QList<int>{n};
          }},
-        {"la cartella XML di una dichiarazione non firmata",
+        {"la cartella XML di una dichiarazione non firmata", "qc_rc",
          [&](int n) {
-             ASSERT_NO_FATAL_FAILURE(Grezza(caso, n + 200, {}));
-             ASSERT_NO_FATAL_FAILURE(Xml(n + 200, n));
+             Grezza(caso, n + 200, {});
+             Xml(n + 200, n);
+             return QList<int>{n};
          }},
-        {"la duplica di una dichiarazione non firmata",
+        {"la duplica di una dichiarazione non firmata", "qc_rc",
          [&](int n) {
-             ASSERT_NO_FATAL_FAILURE(Grezza(caso, n + 300, {}));
-             ASSERT_NO_FATAL_FAILURE(Duplica(n + 300, n));
+             Grezza(caso, n + 300, {});
+             Duplica(n + 300, n);
+             return QList<int>{n};
+         }},
+        // The renovation's row as an older import left it, without its instalment number.
+        {"il batch delle rate su una dichiarazione non firmata", "qc_rp",
+         [&](int n) {
+             Grezza(ristrutturazione, n, {});
+             EXPECT_TRUE(UpdateValoreCampo(Tabella(IdResRPIIIA), QStringLiteral("key1"), Codice(n),
+                                           {Colonna(IdResRPIIIA, 110)}, {QString()}));
+             const QScopedValueRollback senzaFinestra(PrgConf.CommandLine.ExpoDV, true);
+             EXPECT_TRUE(RideterminaRataRPIIIA()) << MessaggiMostrati();
+             EXPECT_EQ(Memorizzato(IdResRPIIIA, Codice(n), Colonna(IdResRPIIIA, 110)).toString().trimmed(),
+                       QStringLiteral("5"));
+             return QList<int>{n};
+         }},
+        {"il porting dei fogli di calcolo", "qc_re",
+         [&](int n) {
+             InserisciScheda(Codice(n), Scheda(n));
+             InserisciAltriDati(Codice(n), Residenza());
+             EXPECT_TRUE(Porting({{"zov_2024_fr", {{"key1", "cognome", "nome"}, {Codice(n), Cognome(n), "MARIO"}}},
+                                  {"zov_2024_re",
+                                   {{"key1", Colonna(IdResRE, reCompensi)}, {Codice(n), autonomo.Sezioni[0].Campi[0].Testo}}}}))
+                 << MessaggiMostrati();
+             return QList<int>{n};
          }},
     };
     int n = 0;
     for (const auto& via : vie) {
         SCOPED_TRACE(via.Nome);
         RisponditoreTest().Azzera();
-        ASSERT_NO_FATAL_FAILURE(via.Importa(n));
-        const int quadro = via.Nome == std::string("il file telematico, all'avvio") ? IdResRE : IdResRC;
-        const QString casella = quadro == IdResRE ? QStringLiteral("qc_re") : QStringLiteral("qc_rc");
-        EXPECT_EQ((QStringList{Memorizzato(IdResFrontespizio, Codice(n), "firmadich").toString().trimmed(),
-                               Memorizzato(IdResFrontespizio, Codice(n), casella).toString().trimmed()}),
-                  (QStringList{"X", "X"}));
-        EXPECT_NE(ReadRelazioniQuadri(Codice(n)).mid(IdResFrontespizio - 1, 1), QStringLiteral("R"));
+        const QList<int> persone = via.Importa(n);
+        if (HasFatalFailure())
+            return;
+        for (const int p : persone) {
+            SCOPED_TRACE(p);
+            EXPECT_EQ((QStringList{Memorizzato(IdResFrontespizio, Codice(p), "firmadich").toString().trimmed(),
+                                   Memorizzato(IdResFrontespizio, Codice(p), via.Casella).toString().trimmed()}),
+                      (QStringList{"X", "X"}));
+            EXPECT_NE(ReadRelazioniQuadri(Codice(p)).mid(IdResFrontespizio - 1, 1), QStringLiteral("R"));
+        }
         ++n;
     }
 }
