@@ -12,6 +12,7 @@
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibTabelleSistema.h"
+#include "database/lock/LibLockForm.h"
 #include "database/lock/LibLockUtils.h"
 #include "database/lock/LibPossesso.h"
 #include "database/sessione/LibDB.h"
@@ -825,9 +826,10 @@ protected:
         return Unisci(file, Nome);
     }
     // "Porting da XLS" of the workbooks Libri (each a table of last year's layout: its name, its rows
-    // of texts with the header first) from a folder of their own, the question about the returns
-    // already there answered Risposta; whether it completed.
-    bool Porting(const QList<std::pair<QString, QList<QStringList>>>& Libri, int Risposta = RispostaSi) {
+    // of texts with the header first; Danneggiato's cut short) from a folder of their own, the
+    // question about the returns already there answered Risposta; whether it completed.
+    bool Porting(const QList<std::pair<QString, QList<QStringList>>>& Libri, int Risposta = RispostaSi,
+                 const QString& Danneggiato = {}) {
         const QString cartella = Cartelle.Percorso(QStringLiteral("porting%1/").arg(++FPorting));
         EXPECT_TRUE(QDir().mkpath(cartella));
         for (const auto& [tabella, righe] : Libri) {
@@ -839,6 +841,9 @@ protected:
                         worksheet_write_string(s, lxw_row_t(r), lxw_col_t(c), righe[r][c].toUtf8().constData(), nullptr);
             EXPECT_EQ(workbook_close(w), LXW_NO_ERROR);
         }
+        // A workbook that cannot be read: the start of one, the rest lost.
+        if (!Danneggiato.isEmpty())
+            ScriviFileTest(cartella + Danneggiato + QStringLiteral(".xls"), "PK\x03\x04 rovinato");
         // As the program runs it: last year's layout beside this year's with the transfer maps, its
         // events to the product.
         const QDir mappe(PercorsoSorgenti("/model/trasco"));
@@ -1390,6 +1395,9 @@ TEST_P(TestStessiImporti, UnValoreCheLaFinestraRifiutaLasciaIlQuadroDaRicalcolar
         // The year's list of instalment numbers holds 5 only.
         {"numero rata che l'elenco dell'anno non ha", {IdResRPIIIA, 1109, {{103, "2020"}, {110, "7"}, {112, "20000"}}},
          "Valore non presente nella lista nel campo Numero rata: \"7\"."},
+        // The list its window fills as the field is entered.
+        {"regime che l'elenco non ha", {IdResRE, 114, {{reCompensi, "40000"}, {1106, "3"}}},
+         "Valore non presente nella lista nel campo Regime di tassazione parziale: \"3\"."},
     };
     int n = 0;
     for (const auto& r : rifiuti) {
@@ -1446,11 +1454,24 @@ TEST_P(TestStessiImporti, UnValoreCheLaFinestraRifiutaLasciaIlQuadroDaRicalcolar
 // What a way in meets in the first of the two taxpayers it brings.
 enum class TOstacolo { InUso, Verificata, Illeggibile, Rifiutato };
 
-// Every way in that brings taxpayers, meeting in one of them a return another workstation holds, a
-// verified return, a file or table it cannot read, or a value it refuses: nothing of that taxpayer
-// is written, the other is brought in (the XML folder alone reads every file before it writes, and
-// stops) and the closing message says it in these lines. "Duplica" and the batch of the
-// instalments write one return already there: they meet only whom it belongs to.
+// The renovation of 2020, whose year's list of instalment numbers holds 5 only, at instalment 7.
+const TSezione RataFuoriElenco{IdResRPIIIA, 1109, {{103, "2020"}, {110, "7"}, {112, "20000"}}};
+// Self-employment whose regime of partial taxation is a code its list does not have.
+const TCaso RegimeRifiutato{"regime fuori elenco", {{IdResRE, 114, {{reCompensi, "40000"}, {1106, "3"}}}}, {}};
+const QString RegimeNonInElenco =
+    QStringLiteral("Valore non presente nella lista nel campo Regime di tassazione parziale: \"3\".");
+const QString RataRifiutata = QStringLiteral("Valore non presente nella lista nel campo Numero rata: \"7\".");
+
+// Every way in, meeting in the first of the two taxpayers it brings a return another workstation
+// holds, a verified return, a file or table it cannot read, or a value a list does not offer carried
+// by the way's own input (the renovation of 2020 at instalment 7; a regime of partial taxation the
+// list lacks, where the way carries no renovation): the closing message says it in these lines, and
+// the other taxpayer is brought in unless the way stops whole (the XML folder reads every file
+// before it writes; the porting writes all its workbooks or nothing, and starts only once no return
+// is held). Nothing of the taxpayer met is written, save a refused value's section: the way writes
+// it as given and leaves it "Da ricalcolare", the refusal in the window's words. "Duplica" copies a
+// section into a return already there and the instalments' batch writes returns already there: a
+// row says where an obstacle cannot be met.
 TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNonPuoPrendere) {
     PrgConf.GestioneVerificata = true;
     const QString rc = Tabella(IdResRC), rpIIIA = Tabella(IdResRPIIIA);
@@ -1470,18 +1491,18 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
             ASSERT_TRUE(SetDichiarazioneVerificata(Codice(a), true, false));
         }
     };
-    // The exchange file of a and b, as a holds it for the obstacle: a line without "=", an amount
-    // with a decimal point.
+    // The exchange file of a and b, as a holds it for the obstacle: a line without "=", or the
+    // renovation of 2020 at instalment 7.
     const auto scambio = [&](TOstacolo o, const QString& Cartella) {
-        const QString file =
-            FileDiPiuDichiaranti(Casi()[0], {a, b}, QStringLiteral("scambio") + QString::number(a));
-        if (o == TOstacolo::Illeggibile || o == TOstacolo::Rifiutato) {
+        const TCaso rataRifiutata{"rata fuori elenco", {Dipendente, RataFuoriElenco}, {}};
+        const QString file = Unisci({FileAscii(o == TOstacolo::Rifiutato ? rataRifiutata : Casi()[0], a, {}, Cartelle.Percorso()),
+                                     FileAscii(Casi()[0], b, {}, Cartelle.Percorso())},
+                                    QStringLiteral("scambio") + QString::number(a));
+        if (o == TOstacolo::Illeggibile) {
             QString testo = DecodificaCp1252(LeggiFileTest(file));
             const QString riga = QStringLiteral("key1=") + Codice(a) + LineaAscii;
             testo.insert(testo.indexOf(riga, testo.indexOf(QStringLiteral("[7]"))) + riga.size(),
-                         (o == TOstacolo::Illeggibile ? QStringLiteral("rc001003 21000")
-                                                      : redditoRC + QStringLiteral("=21.00")) +
-                             LineaAscii);
+                         QStringLiteral("rc001003 21000") + LineaAscii);
             ScriviFileTest(file, CodificaCp1252(testo));
         }
         if (Cartella.isEmpty())
@@ -1492,6 +1513,8 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
         return QString();
     };
     const QString inUso = QStringLiteral(" è ora in uso da bianchi sul computer pc-altro (");
+    // What a wait for a lock showed.
+    QStringList attesa;
     struct TVia {
         const char* Nome;
         // The returns the persons hold before, from the case of Casi() given.
@@ -1536,8 +1559,7 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
              if (o == TOstacolo::Illeggibile)
                  ScriviFileTest(file, LeggiFileTest(file) + "X");
              else if (o == TOstacolo::Rifiutato)
-                 ScriviFileTest(file, FileTelematicoProva({Codice(a), Cognome(a), QStringLiteral("MARIO")},
-                                                          {RecordC(Codice(a), {{"RS065002", "31022024"}})}));
+                 FileTelematico(RegimeRifiutato, a);
              EXPECT_FALSE(KRipresaAscii::ImportazioneFromContabilita());
              EXPECT_EQ(FileNellaCartella(PrgConf.Dirs.Morvelant).size(),
                        o == TOstacolo::InUso || o == TOstacolo::Verificata ? 1 : 0);
@@ -1545,7 +1567,7 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
                  QFile::remove(PrgConf.Dirs.Morvelant + f);
          },
          [&] { return Memorizzato(IdResRE, Codice(b), Colonna(IdResRE, reCompensi)).isValid(); }},
-        {"cartella XML", 0,
+        {"cartella XML", 6,
          [&] {
              TEsportazioneDichiaranti esportazione;
              ASSERT_EQ(esportazione.ButtonEsportaClick({Codice(a), Codice(b)}, {}),
@@ -1562,10 +1584,15 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
                  ASSERT_TRUE(QFile::remove(tabellaRC));
                  ASSERT_TRUE(QDir().mkpath(tabellaRC));
              } else if (o == TOstacolo::Rifiutato) {
-                 QString testo = QString::fromUtf8(LeggiFileTest(tabellaRC));
-                 testo.replace(QRegularExpression(QStringLiteral("=\"30000(\\.0+)?\"")),
-                               QStringLiteral("=\"trentamila\""));
-                 ScriviFileTest(tabellaRC, testo.toUtf8());
+                 // a's renovation at instalment 7.
+                 const QString tabellaRPIIIA =
+                     PrgConf.Dirs.ImpExpDich + QStringLiteral("2025ZOV@") + rpIIIA + QStringLiteral(".xml");
+                 QString testo = QString::fromUtf8(LeggiFileTest(tabellaRPIIIA));
+                 const qsizetype riga = testo.lastIndexOf(u'<', testo.indexOf(Codice(a)));
+                 const qsizetype numero = testo.indexOf(rata + QStringLiteral("=\"5\""), riga);
+                 ASSERT_TRUE(riga >= 0 && numero > riga && numero < testo.indexOf(u'>', riga)) << testo.toStdString();
+                 testo.replace(numero, rata.size() + 4, rata + QStringLiteral("=\"7\""));
+                 ScriviFileTest(tabellaRPIIIA, testo.toUtf8());
              }
              RisponditoreTest().Azzera();
              TImportazioneDichiaranti importazione;
@@ -1579,19 +1606,24 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
              QDir().mkpath(PrgConf.Dirs.ImpExpDich);
          },
          [&] { return Confrontabile(rcDi(b)) == QStringLiteral("30000.00"); }},
-        {"duplica del quadro RC",
-         0,
+        // A section of b copied into a: RC, or the renovation an older import left at instalment 7
+        // (typed, the window takes it back at once).
+        {"duplica di un quadro",
+         6,
          {},
-         [&](TOstacolo) {
+         [&](TOstacolo o) {
+             if (o == TOstacolo::Rifiutato)
+                 ASSERT_TRUE(UpdateValoreCampo(rpIIIA, QStringLiteral("key1"), Codice(b), {rata}, {QStringLiteral("7")}));
              Dichiarazione(Codice(b));
              ServiziEsterni().ViewDBGridFormBySQLDefWidth = [&](const TGrigliaSelezione&, QString& Scelta) {
                  Scelta = Codice(a);
                  return true;
              };
-             if (IsQuadroAdElementi(IdResRC))
+             const TSezione& quadro = o == TOstacolo::Rifiutato ? RataFuoriElenco : Dipendente;
+             if (IsQuadroAdElementi(quadro.IdRes))
                  RisponditoreTest().AccodaRisultato(RispostaNo);
              TVistaMaskFormTest::Accoda([](TMaskForm& F, TVistaMaskFormTest&) { F.Duplica(); });
-             OpenMaskByNumber(Dipendente.Numero);
+             OpenMaskByNumber(quadro.Numero);
              Dichiarazione({});
          },
          {}},
@@ -1608,16 +1640,51 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
          [&] {
              return Memorizzato(IdResRPIIIA, Codice(b), rata).toString().trimmed() == QStringLiteral("5");
          }},
+        // The workbooks of the frontispiece and of RE, a's and b's rows in each, b's income
+        // another; the returns already there replaced. A workbook cannot be a's alone: one that
+        // cannot be read stops the porting whole, as does the full lock it waits for.
+        {"porting dei fogli di calcolo",
+         5,
+         {},
+         [&](TOstacolo o) {
+             const QString compensi = Colonna(IdResRE, reCompensi), regime = Colonna(IdResRE, 1106);
+             QList<std::pair<QString, QList<QStringList>>> libri = {
+                 {"zov_2024_fr", {{"key1", "cognome", "nome"}, {Codice(a), Cognome(a), "MARIO"}, {Codice(b), Cognome(b), "MARIO"}}},
+                 {"zov_2024_re",
+                  {{"key1", compensi, regime},
+                   {Codice(a), "40000", o == TOstacolo::Rifiutato ? RegimeRifiutato.Sezioni[0].Campi.last().Testo : QString()},
+                   {Codice(b), "41000", {}}}}};
+             const QString danneggiato = o == TOstacolo::Illeggibile ? QStringLiteral("zov_2024_re") : QString();
+             // The wait for the full lock, which names the holder, given up.
+             if (o == TOstacolo::InUso)
+                 RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
+                 attesa = t.Righe();
+                 RisponditoreTest().AccodaRisultato(RispostaSi);
+                 t.Interrompi(TTentativi::RisultatoAbort);
+             });
+             EXPECT_EQ(Porting(libri, RispostaSi, danneggiato), o == TOstacolo::Verificata || o == TOstacolo::Rifiutato)
+                 << MessaggiMostrati();
+         },
+         [&] {
+             return Confrontabile(Memorizzato(IdResRE, Codice(b), Colonna(IdResRE, reCompensi)).toString()) ==
+                    QStringLiteral("41000.00");
+         }},
     };
     const auto verificata = [&] { return RigaDichiarazioneVerificata(Codice(a)); };
     const auto tenuta = [&] {
         return QStringList{QStringLiteral("Dichiarante ") + Codice(a),
                            QStringLiteral("La dichiarazione ") + Codice(a) + inUso};
     };
+    const auto tutto = [] { return QStringList{}; };
     const struct {
         const char* Via;
         TOstacolo Ostacolo;
         std::function<QStringList()> Detto;
+        // Where the obstacle cannot be met by the way: why.
+        const char* NonSiApplica = nullptr;
+        // A value refused by the computation of a section: the section, written as given and
+        // left "Da ricalcolare".
+        int Lasciato = 0;
     } casi[] = {
         {"file di scambio dalla finestra", TOstacolo::InUso,
          [&] {
@@ -1639,10 +1706,10 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
          }},
         {"file di scambio dalla finestra", TOstacolo::Rifiutato,
          [&] {
-             return QStringList{
-                 "Importazione non completata", "Dichiaranti rifiutati: 1", "Dichiarante: " + Codice(a),
-                 "Valore non valido per il campo RC1 - Reddito (" + redditoRC + "): \"21.00\""};
-         }},
+             return QStringList{"Elaborazione terminata, con quadri da ricalcolare", "Dichiaranti importati: 2",
+                                "Dichiarante: " + Codice(a), RataRifiutata};
+         },
+         nullptr, IdResRPIIIA},
         {"file di scambio della contabilità, all'avvio", TOstacolo::InUso,
          [&] {
              return QStringList{"contengono dichiarazioni in uso da altre postazioni",
@@ -1660,8 +1727,10 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
          }},
         {"file di scambio della contabilità, all'avvio", TOstacolo::Rifiutato,
          [&] {
-             return QStringList{"Non importati", "Dichiaranti rifiutati: 1", "\"21.00\""};
-         }},
+             return QStringList{"Dichiarazioni importate con quadri non calcolati, segnati \"Da ricalcolare\"",
+                                "Dichiarante: " + Codice(a), RataRifiutata};
+         },
+         nullptr, IdResRPIIIA},
         {"file telematico, all'avvio", TOstacolo::InUso,
          [&] { return QStringList{"contengono dichiarazioni in uso da altre postazioni"} + tenuta(); }},
         {"file telematico, all'avvio", TOstacolo::Verificata,
@@ -1672,8 +1741,10 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
          }},
         {"file telematico, all'avvio", TOstacolo::Rifiutato,
          [&] {
-             return QStringList{"Non importati", "RS065002", "31022024"};
-         }},
+             return QStringList{"Dichiarazioni importate con quadri non calcolati, segnati \"Da ricalcolare\"",
+                                "Dichiarante: " + Codice(a), RegimeNonInElenco};
+         },
+         nullptr, IdResRE},
         {"cartella XML", TOstacolo::InUso,
          [&] {
              return QStringList{"Operazione completata, con dichiarazioni in uso da altre postazioni escluse",
@@ -1692,17 +1763,24 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
          }},
         {"cartella XML", TOstacolo::Rifiutato,
          [&] {
-             return QStringList{"Importazione non completata", "\"trentamila\""};
-         }},
-        {"duplica del quadro RC", TOstacolo::InUso,
+             return QStringList{"Operazione completata, con quadri da ricalcolare", "Dichiarante: " + Codice(a),
+                                RataRifiutata};
+         },
+         nullptr, IdResRPIIIA},
+        {"duplica di un quadro", TOstacolo::InUso,
          [&] {
              return QStringList{"Duplica non effettuata", "La dichiarazione " + Codice(a) + inUso};
          }},
-        {"duplica del quadro RC", TOstacolo::Verificata,
+        {"duplica di un quadro", TOstacolo::Verificata,
          [&] {
              return QStringList{"Duplica non effettuata",
                                 RigaDichiarazioneVerificata(Codice(a), TViaVerificata::Copia)};
          }},
+        {"duplica di un quadro", TOstacolo::Illeggibile, tutto,
+         "it reads no file: it copies the section open in its window"},
+        // The window's own save check refuses the section before anything is copied.
+        {"duplica di un quadro", TOstacolo::Rifiutato,
+         [&] { return QStringList{"La combinazione dei dati inseriti non è corretta", "Indicare il numero rata"}; }},
         {"batch delle rate (comando 19)", TOstacolo::InUso,
          [&] {
              return QStringList{"Identificativi non elaborati perché in uso:", Codice(a),
@@ -1713,12 +1791,40 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
              return QStringList{"Dichiaranti aggiornati: 1", "Dichiaranti esclusi: 1",
                                 RigaDichiarazioneVerificata(Codice(a), TViaVerificata::Aggiornamento)};
          }},
+        {"batch delle rate (comando 19)", TOstacolo::Illeggibile, tutto,
+         "it reads no file: its rows are the renovations the database holds"},
+        {"batch delle rate (comando 19)", TOstacolo::Rifiutato, tutto,
+         "it takes no value from outside: it writes the instalment its own list gives for the year"},
+        // Waits for the full lock: every return it would write is free before it starts.
+        {"porting dei fogli di calcolo", TOstacolo::InUso,
+         [&] {
+             return QStringList{"Identificativo=" + Codice(a), "Nome utente=bianchi", "Computer=pc-altro"};
+         }},
+        {"porting dei fogli di calcolo", TOstacolo::Verificata,
+         [&] {
+             return QStringList{"Operazione di porting completata", "Dichiaranti importati: 1",
+                                "Dichiaranti esclusi: 1", "Dichiarante " + Codice(b) + ": dichiarazione sostituita",
+                                RigaDichiarazioneVerificata(Codice(a))};
+         }},
+        {"porting dei fogli di calcolo", TOstacolo::Illeggibile,
+         [&] {
+             return QStringList{"Il file non è una cartella di lavoro leggibile", "zov_2024_re.xls"};
+         }},
+        {"porting dei fogli di calcolo", TOstacolo::Rifiutato,
+         [&] {
+             return QStringList{"Dati riportati con quadri non calcolati, segnati \"Da ricalcolare\"",
+                                "Dichiarante: " + Codice(a), RegimeNonInElenco, "Operazione di porting completata",
+                                "Dichiaranti importati: 2"};
+         },
+         nullptr, IdResRE},
     };
     for (const auto& c : casi) {
         const auto via = std::find_if(vie.cbegin(), vie.cend(),
                                       [&](const TVia& v) { return qstrcmp(v.Nome, c.Via) == 0; });
         ASSERT_NE(via, vie.cend());
         SCOPED_TRACE(std::string(c.Via) + " / " + std::to_string(int(c.Ostacolo)));
+        if (c.NonSiApplica)
+            continue;
         a = prossimo++;
         b = prossimo++;
         for (const int n : {a, b}) {
@@ -1735,14 +1841,21 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
         const QStringList prima = Impronta(Codice(a));
         RisponditoreTest().Azzera();
         via->Esegui(c.Ostacolo);
-        const QString messaggi = TestiDialoghi().join(QStringLiteral("\n---\n"));
+        const QString messaggi = (TestiDialoghi() + attesa).join(QStringLiteral("\n---\n"));
+        attesa.clear();
         for (const QString& parte : c.Detto())
             EXPECT_TRUE(messaggi.contains(parte)) << parte.toStdString() << "\n" << messaggi.toStdString();
-        EXPECT_EQ(Impronta(Codice(a)), prima) << "nothing of the taxpayer written";
-        const bool xmlFermo = qstrcmp(c.Via, "cartella XML") == 0 &&
-                              (c.Ostacolo == TOstacolo::Illeggibile || c.Ostacolo == TOstacolo::Rifiutato);
+        if (c.Lasciato) {
+            EXPECT_EQ(ReadRelazioniQuadri(Codice(a)).mid(c.Lasciato - 1, 1), QStringLiteral("R"));
+        } else {
+            EXPECT_EQ(Impronta(Codice(a)), prima) << "nothing of the taxpayer written";
+        }
+        // What reads every file before it writes, and what writes all or nothing, stops.
+        const bool fermo = (qstrcmp(c.Via, "cartella XML") == 0 && c.Ostacolo == TOstacolo::Illeggibile) ||
+                           (qstrcmp(c.Via, "porting dei fogli di calcolo") == 0 &&
+                            (c.Ostacolo == TOstacolo::InUso || c.Ostacolo == TOstacolo::Illeggibile));
         if (via->AltroImportato) {
-            EXPECT_EQ(via->AltroImportato(), !xmlFermo) << "the other taxpayer";
+            EXPECT_EQ(via->AltroImportato(), !fermo) << "the other taxpayer";
         }
         altra.reset();
     }
