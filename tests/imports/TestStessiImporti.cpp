@@ -1469,9 +1469,10 @@ const QString RataRifiutata = QStringLiteral("Valore non presente nella lista ne
 // the other taxpayer is brought in unless the way stops whole (the XML folder reads every file
 // before it writes; the porting writes all its workbooks or nothing, and starts only once no return
 // is held). Nothing of the taxpayer met is written, save a refused value's section: the way writes
-// it as given and leaves it "Da ricalcolare", the refusal in the window's words. "Duplica" copies a
-// section into a return already there and the instalments' batch writes returns already there: a
-// row says where an obstacle cannot be met.
+// it as given and leaves it "Da ricalcolare", the refusal in the window's words. "Duplica" of a
+// section copies it into a return already there, "Duplica" of a taxpayer copies a return only under
+// a code that holds nothing, and the instalments' batch writes returns already there: they bring no
+// second taxpayer, and a row says where an obstacle cannot be met.
 TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNonPuoPrendere) {
     PrgConf.GestioneVerificata = true;
     const QString rc = Tabella(IdResRC), rpIIIA = Tabella(IdResRPIIIA);
@@ -1523,7 +1524,9 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
         std::function<void()> Prepara;
         std::function<void(TOstacolo)> Esegui;
         // Whether b is brought in when a cannot be.
-        std::function<bool()> AltroImportato;
+        std::function<bool()> AltroImportato = {};
+        // Whether a holds nothing before: the way writes only a code that holds nothing.
+        bool Nuovo = false;
     };
     const auto rcDi = [&](int n) { return Memorizzato(IdResRC, Codice(n), redditoRC).toString(); };
     const QList<TVia> vie = {
@@ -1627,6 +1630,26 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
              Dichiarazione({});
          },
          {}},
+        // b's return copied under a's code, which holds nothing; b's renovation as an older import
+        // left it, at instalment 7, where the value is refused.
+        {"duplica del dichiarante",
+         6,
+         {},
+         [&](TOstacolo o) {
+             if (o == TOstacolo::Rifiutato)
+                 ASSERT_TRUE(UpdateValoreCampo(rpIIIA, QStringLiteral("key1"), Codice(b), {rata}, {QStringLiteral("7")}));
+             if (o == TOstacolo::InUso)
+                 RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
+                     attesa = t.Righe();
+                     RisponditoreTest().AccodaRisultato(RispostaSi);
+                     t.Interrompi(TTentativi::RisultatoAbort);
+                 });
+             RisponditoreTest().AccodaRisultato(RispostaSi);
+             TManutenzioneCodFisc manutenzione{{[](const QString&) {}, {}}};
+             EXPECT_FALSE(manutenzione.Duplica(Codice(b), Codice(a)));
+         },
+         {},
+         true},
         // The renovation's rows as an older import left them, without their instalment number.
         {"batch delle rate (comando 19)", 6,
          [&] {
@@ -1781,6 +1804,22 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
         // The window's own save check refuses the section before anything is copied.
         {"duplica di un quadro", TOstacolo::Rifiutato,
          [&] { return QStringList{"La combinazione dei dati inseriti non è corretta", "Indicare il numero rata"}; }},
+        // Waits for both codes: the user typed them, the wait names who holds them.
+        {"duplica del dichiarante", TOstacolo::InUso,
+         [&] {
+             return QStringList{"Dettaglio=Identificativo già in uso dallo stato quadri", "Nome utente=bianchi",
+                                "Computer=pc-altro"};
+         }},
+        {"duplica del dichiarante", TOstacolo::Verificata, tutto,
+         "it copies a return only under a code that holds nothing, which no one can have verified"},
+        {"duplica del dichiarante", TOstacolo::Illeggibile, tutto,
+         "it reads no file: its source is a return the database holds"},
+        {"duplica del dichiarante", TOstacolo::Rifiutato,
+         [&] {
+             return QStringList{"Dichiarante duplicato, ma con quadri da ricalcolare:", "Dichiarante: " + Codice(a),
+                                RataRifiutata};
+         },
+         nullptr, IdResRPIIIA},
         {"batch delle rate (comando 19)", TOstacolo::InUso,
          [&] {
              return QStringList{"Identificativi non elaborati perché in uso:", Codice(a),
@@ -1827,9 +1866,10 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
             continue;
         a = prossimo++;
         b = prossimo++;
-        for (const int n : {a, b}) {
-            ASSERT_NO_FATAL_FAILURE(Grezza(Casi()[via->Caso], n, {}));
-        }
+        for (const int n : {a, b})
+            if (n == b || !via->Nuovo) {
+                ASSERT_NO_FATAL_FAILURE(Grezza(Casi()[via->Caso], n, {}));
+            }
         if (via->Prepara) {
             ASSERT_NO_FATAL_FAILURE(via->Prepara());
         }
