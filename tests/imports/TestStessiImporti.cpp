@@ -1004,14 +1004,13 @@ TEST_P(TestCalcoloImportazione, UnaDichiarazioneImportataEFirmata) {
              return QList<int>{n + 100, n, n + 101};
          }},
         {"un file di 200 dichiarazioni", "qc_rc",
-         [&](int n) {
+         [&](int) {
              QList<int> persone;
              for (int i = 0; i < 200; ++i)
                  persone << 1000 + i;
              TRipresaAscii ripresa;
              EXPECT_TRUE(ripresa.Importa(FileDiPiuDichiaranti(caso, persone, QStringLiteral("duecento"))))
                  << MessaggiMostrati();
-             Q_UNUSED(n);
              return persone;
          }},
         {"il file telematico, all'avvio", "qc_re",
