@@ -1450,8 +1450,9 @@ TEST_P(TestStessiImporti, UnValoreCheLaFinestraRifiutaLasciaIlQuadroDaRicalcolar
 
 // ---- Every way in, whatever it meets in one taxpayer ----
 
-// What a way in meets in the first of the two taxpayers it brings.
-enum class TOstacolo { InUso, Verificata, Illeggibile, Rifiutato };
+// What a way in meets in the first of the two taxpayers it brings; a value its file's layout does
+// not take (Malformato) is met by the ways that read a layout of their own.
+enum class TOstacolo { InUso, Verificata, Illeggibile, Rifiutato, Malformato };
 
 // The renovation of 2020, whose year's list of instalment numbers holds 5 only, at instalment 7.
 const TSezione RataFuoriElenco{IdResRPIIIA, 1109, {{103, "2020"}, {110, "7"}, {112, "20000"}}};
@@ -1462,16 +1463,17 @@ const QString RegimeNonInElenco =
 const QString RataRifiutata = QStringLiteral("Valore non presente nella lista nel campo Numero rata: \"7\".");
 
 // Every way in, meeting in the first of the two taxpayers it brings a return another workstation
-// holds, a verified return, a file or table it cannot read, or a value a list does not offer carried
-// by the way's own input (the renovation of 2020 at instalment 7; a regime of partial taxation the
-// list lacks, where the way carries no renovation): the closing message says it in these lines, and
-// the other taxpayer is brought in unless the way stops whole (the XML folder reads every file
-// before it writes; the porting writes all its workbooks or nothing, and starts only once no return
-// is held). Nothing of the taxpayer met is written, save a refused value's section: the way writes
-// it as given and leaves it "Da ricalcolare", the refusal in the window's words. "Duplica" of a
-// section copies it into a return already there, "Duplica" of a taxpayer copies a return only under
-// a code that holds nothing, and the instalments' batch writes returns already there: they bring no
-// second taxpayer, and a row says where an obstacle cannot be met.
+// holds, a verified return, a file or table it cannot read, a value a list does not offer carried by
+// the way's own input (the renovation of 2020 at instalment 7; a regime of partial taxation the list
+// lacks, where the way carries no renovation), or in a file a value its layout does not take: the
+// closing message says it in these lines, and the other taxpayer is brought in unless the way stops
+// whole (the XML folder reads every file before it writes; the porting writes all its workbooks or
+// nothing, and starts only once no return is held). Nothing of the taxpayer met is written, save a
+// refused value's section: the way writes it as given and leaves it "Da ricalcolare", the refusal
+// in the window's words. "Duplica" of a section copies it into a return already there, "Duplica" of
+// a taxpayer copies a return only under a code that holds nothing, and the instalments' batch
+// writes returns already there: they bring no second taxpayer, and a row says where an obstacle
+// cannot be met.
 TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNonPuoPrendere) {
     PrgConf.GestioneVerificata = true;
     const QString rc = Tabella(IdResRC), rpIIIA = Tabella(IdResRPIIIA);
@@ -1491,18 +1493,20 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
             ASSERT_TRUE(SetDichiarazioneVerificata(Codice(a), true, false));
         }
     };
-    // The exchange file of a and b, as a holds it for the obstacle: a line without "=", or the
-    // renovation of 2020 at instalment 7.
+    // The exchange file of a and b, as a holds it for the obstacle: a line without "=", the
+    // renovation of 2020 at instalment 7, or an amount with a decimal point.
     const auto scambio = [&](TOstacolo o, const QString& Cartella) {
         const TCaso rataRifiutata{"rata fuori elenco", {Dipendente, RataFuoriElenco}, {}};
         const QString file = Unisci({FileAscii(o == TOstacolo::Rifiutato ? rataRifiutata : Casi()[0], a, {}, Cartelle.Percorso()),
                                      FileAscii(Casi()[0], b, {}, Cartelle.Percorso())},
                                     QStringLiteral("scambio") + QString::number(a));
-        if (o == TOstacolo::Illeggibile) {
+        if (o == TOstacolo::Illeggibile || o == TOstacolo::Malformato) {
             QString testo = DecodificaCp1252(LeggiFileTest(file));
             const QString riga = QStringLiteral("key1=") + Codice(a) + LineaAscii;
             testo.insert(testo.indexOf(riga, testo.indexOf(QStringLiteral("[7]"))) + riga.size(),
-                         QStringLiteral("rc001003 21000") + LineaAscii);
+                         (o == TOstacolo::Illeggibile ? QStringLiteral("rc001003 21000")
+                                                      : redditoRC + QStringLiteral("=21.00")) +
+                             LineaAscii);
             ScriviFileTest(file, CodificaCp1252(testo));
         }
         if (Cartella.isEmpty())
@@ -1562,6 +1566,9 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
                  ScriviFileTest(file, LeggiFileTest(file) + "X");
              else if (o == TOstacolo::Rifiutato)
                  FileTelematico(RegimeRifiutato, a);
+             else if (o == TOstacolo::Malformato)
+                 ScriviFileTest(file, FileTelematicoProva({Codice(a), Cognome(a), QStringLiteral("MARIO")},
+                                                          {RecordC(Codice(a), {{"RS065002", "31022024"}})}));
              EXPECT_FALSE(KRipresaAscii::ImportazioneFromContabilita());
              EXPECT_EQ(FileNellaCartella(PrgConf.Dirs.Morvelant).size(),
                        o == TOstacolo::InUso || o == TOstacolo::Verificata ? 1 : 0);
@@ -1585,6 +1592,11 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
              if (o == TOstacolo::Illeggibile) {
                  ASSERT_TRUE(QFile::remove(tabellaRC));
                  ASSERT_TRUE(QDir().mkpath(tabellaRC));
+             } else if (o == TOstacolo::Malformato) {
+                 QString testo = QString::fromUtf8(LeggiFileTest(tabellaRC));
+                 testo.replace(QRegularExpression(QStringLiteral("=\"30000(\\.0+)?\"")),
+                               QStringLiteral("=\"trentamila\""));
+                 ScriviFileTest(tabellaRC, testo.toUtf8());
              } else if (o == TOstacolo::Rifiutato) {
                  // a's renovation at instalment 7.
                  const QString tabellaRPIIIA =
@@ -1732,6 +1744,12 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
                                 "Dichiarante: " + Codice(a), RataRifiutata};
          },
          nullptr, IdResRPIIIA},
+        {"file di scambio dalla finestra", TOstacolo::Malformato,
+         [&] {
+             return QStringList{
+                 "Importazione non completata", "Dichiaranti rifiutati: 1", "Dichiarante: " + Codice(a),
+                 "Valore non valido per il campo RC1 - Reddito (" + redditoRC + "): \"21.00\""};
+         }},
         {"file di scambio della contabilità, all'avvio", TOstacolo::InUso,
          [&] {
              return QStringList{"contengono dichiarazioni in uso da altre postazioni",
@@ -1753,6 +1771,10 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
                                 "Dichiarante: " + Codice(a), RataRifiutata};
          },
          nullptr, IdResRPIIIA},
+        {"file di scambio della contabilità, all'avvio", TOstacolo::Malformato,
+         [&] {
+             return QStringList{"Non importati", "Dichiaranti rifiutati: 1", "\"21.00\""};
+         }},
         {"file telematico, all'avvio", TOstacolo::InUso,
          [&] { return QStringList{"contengono dichiarazioni in uso da altre postazioni"} + tenuta(); }},
         {"file telematico, all'avvio", TOstacolo::Verificata,
@@ -1767,6 +1789,10 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
                                 "Dichiarante: " + Codice(a), RegimeNonInElenco};
          },
          nullptr, IdResRE},
+        {"file telematico, all'avvio", TOstacolo::Malformato,
+         [&] {
+             return QStringList{"Non importati", "RS065002", "31022024"};
+         }},
         {"cartella XML", TOstacolo::InUso,
          [&] {
              return QStringList{"Operazione completata, con dichiarazioni in uso da altre postazioni escluse",
@@ -1789,6 +1815,10 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
                                 RataRifiutata};
          },
          nullptr, IdResRPIIIA},
+        {"cartella XML", TOstacolo::Malformato,
+         [&] {
+             return QStringList{"Importazione non completata", "\"trentamila\""};
+         }},
         {"duplica di un quadro", TOstacolo::InUso,
          [&] {
              return QStringList{"Duplica non effettuata", "La dichiarazione " + Codice(a) + inUso};
@@ -1890,7 +1920,8 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
             EXPECT_EQ(Impronta(Codice(a)), prima) << "nothing of the taxpayer written";
         }
         // What reads every file before it writes, and what writes all or nothing, stops.
-        const bool fermo = (qstrcmp(c.Via, "cartella XML") == 0 && c.Ostacolo == TOstacolo::Illeggibile) ||
+        const bool fermo = (qstrcmp(c.Via, "cartella XML") == 0 &&
+                            (c.Ostacolo == TOstacolo::Illeggibile || c.Ostacolo == TOstacolo::Malformato)) ||
                            (qstrcmp(c.Via, "porting dei fogli di calcolo") == 0 &&
                             (c.Ostacolo == TOstacolo::InUso || c.Ostacolo == TOstacolo::Illeggibile));
         if (via->AltroImportato) {
