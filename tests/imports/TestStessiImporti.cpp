@@ -1916,6 +1916,11 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
             EXPECT_TRUE(messaggi.contains(parte)) << parte.toStdString() << "\n" << messaggi.toStdString();
         if (c.Lasciato) {
             EXPECT_EQ(ReadRelazioniQuadri(Codice(a)).mid(c.Lasciato - 1, 1), QStringLiteral("R"));
+            // The refused value as given, not one put in its place.
+            const auto [colonna, valore] = c.Lasciato == IdResRPIIIA
+                                               ? std::pair{rata, QStringLiteral("7")}
+                                               : std::pair{Colonna(IdResRE, 1106), QStringLiteral("3")};
+            EXPECT_EQ(Memorizzato(c.Lasciato, Codice(a), colonna).toString().trimmed(), valore);
         } else {
             EXPECT_EQ(Impronta(Codice(a)), prima) << "nothing of the taxpayer written";
         }
