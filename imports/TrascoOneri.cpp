@@ -17,6 +17,7 @@
 #include "sections/QuadroFamiliari.h"
 #include "shell/LibDichiarazioniVerificate.h"
 #include "shell/LibOperazioni.h"
+#include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibBatchForm.h"
 #include "taxpayers/LibStatoCompilazione.h"
 
@@ -807,8 +808,9 @@ int RideterminaRataElemento(const QString& Key, TEsitoRate& Esito) {
         if (!scritta)
             return 0;
         ++Esito.Aggiornati;
-        // The instalments are the section's input: it is computed as its window's save computes it.
-        Esito.Calcolo.Aggiungi(CalcolaQuadriScritti(Key, {IdResRPIIIA}));
+        // The instalments are the section's input: it is computed as its window's save computes it,
+        // then the frontispiece, whose save signs the return and ticks the boxes of its sections.
+        Esito.Calcolo.Aggiungi(CalcolaQuadriScritti(Key, {IdResRPIIIA, IdResFrontespizio}));
     } catch (const EAbort&) {
         throw;
     } catch (...) {

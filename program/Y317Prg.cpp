@@ -18,6 +18,7 @@
 #include "shell/LibOperazioni.h"
 #include "shell/LibRunner.h"
 #include "shell/LibServiziEsterni.h"
+#include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibMaskAnagrafica.h"
 #include "taxpayers/LibServiziAnagrafica.h"
 #include "taxpayers/LibStatoCompilazione.h"
@@ -281,6 +282,11 @@ qint32 OnProgramEvent(quint32 Msg, qint32 wParam, qint32 lParam, THandleEventPar
         return InizioImportazioneDaTelematico();
     case MSG_IMPORTA_DA_TELEMATICO:
         return ImportaTabellaDaTelematico(wParam);
+    case MSG_FINE_IMPORTA_DA_TELEMATICO:
+        // The frontispiece sums the sections up: ported before them, it is computed again once
+        // they are all in. What it could not compute is said and left "Da ricalcolare".
+        CalcolaQuadroRiportato(IdResFrontespizio);
+        return 0;
     case MSG_BATCH:
         // A batch run that could not write its file has failed: the process must say so.
         return EseguiServizio(&TServiziProgramma::createlematicoDV) ? 0 : -1;

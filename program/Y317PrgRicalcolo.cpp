@@ -17,6 +17,8 @@
 #include "shell/LibDichiarazioniVerificate.h"
 #include "shell/LibStatoQuadri.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 
 namespace {
@@ -325,6 +327,9 @@ TEsitoQuadriScritti CalcolaQuadriScritti(const QString& CodFisc, const QList<int
     {
         const TDichiarazioneCorrenteDurante corrente(CodFisc);
         QString quadro;
+        // The caller's window shows the run's progress; a hidden mask's own progress window would
+        // open over it, once per section, and stay blank while the computation holds the screen.
+        const QScopedValueRollback senzaAvanzamento(PrgConf.ShowProgressMaskForm, false);
         // Nobody need stay at the keyboard: what the computations say goes into the caller's message.
         const TRaccoltaAvvisi raccolta([&quadro] { return quadro; });
         const auto passo = [&](int q, const std::function<bool()>& Calcola) {

@@ -12,6 +12,7 @@
 #include "database/definizioni/LibFileTabelle.h"
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibTabelleSistema.h"
+#include "database/lock/LibLockForm.h"
 #include "database/lock/LibLockUtils.h"
 #include "database/lock/LibPossesso.h"
 #include "database/sessione/LibDB.h"
@@ -23,6 +24,7 @@
 #include "framework/LibMsgMemoForm.h"
 #include "imports/ImportazioneContabilita.h"
 #include "imports/KRipresaAscii.h"
+#include "imports/LibImpDaTelematico.h"
 #include "imports/LibImportDichForm.h"
 #include "imports/RipresaTelematico.h"
 #include "imports/ServiziImportazioni.h"
@@ -65,7 +67,9 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <cmath>
+#include <xlsxwriter.h>
 
 namespace test_stessi_importi {
 
@@ -821,6 +825,36 @@ protected:
         }
         return Unisci(file, Nome);
     }
+    // "Porting da XLS" of the workbooks Libri (each a table of last year's layout: its name, its rows
+    // of texts with the header first; Danneggiato's cut short) from a folder of their own, the
+    // question about the returns already there answered Risposta; whether it completed.
+    bool Porting(const QList<std::pair<QString, QList<QStringList>>>& Libri, int Risposta = RispostaSi,
+                 const QString& Danneggiato = {}) {
+        const QString cartella = Cartelle.Percorso(QStringLiteral("porting%1/").arg(++FPorting));
+        EXPECT_TRUE(QDir().mkpath(cartella));
+        for (const auto& [tabella, righe] : Libri) {
+            lxw_workbook* w = workbook_new(QFile::encodeName(cartella + tabella + QStringLiteral(".xls")).constData());
+            lxw_worksheet* s = workbook_add_worksheet(w, "Dati");
+            for (int r = 0; r < righe.size(); ++r)
+                for (int c = 0; c < righe[r].size(); ++c)
+                    if (!righe[r][c].isEmpty())
+                        worksheet_write_string(s, lxw_row_t(r), lxw_col_t(c), righe[r][c].toUtf8().constData(), nullptr);
+            EXPECT_EQ(workbook_close(w), LXW_NO_ERROR);
+        }
+        // A workbook that cannot be read: the start of one, the rest lost.
+        if (!Danneggiato.isEmpty())
+            ScriviFileTest(cartella + Danneggiato + QStringLiteral(".xls"), "PK\x03\x04 rovinato");
+        // As the program runs it: last year's layout beside this year's with the transfer maps, its
+        // events to the product.
+        const QDir mappe(PercorsoSorgenti("/model/trasco"));
+        for (const QString& f : mappe.entryList({QStringLiteral("*.TRC")}, QDir::Files))
+            Memorizza(f, DecodificaCp1252(LeggiFileTest(mappe.filePath(f))));
+        const QScopedValueRollback indice(PrgConf.NomeFileRes, QStringLiteral("ZOV-2025.INF"));
+        const QScopedValueRollback anno(NomeFileResAnnoPrecedente, QStringLiteral("ZOV-2024.INF"));
+        const QScopedValueRollback eventi(HandleEventApp, THandleEventCallBack(OnProgramEvent));
+        RisponditoreTest().AccodaRisultato(Risposta);
+        return ImportazioneDaTelematico(cartella);
+    }
     // The exchange files given (and their companions) as one, named Nome in the test's folder.
     QString Unisci(const QStringList& File, const QString& Nome) {
         QMap<QString, QByteArray> parti;
@@ -831,6 +865,7 @@ protected:
             ScriviFileTest(Cartelle.Percorso() + Nome + u'.' + p.key(), p.value());
         return Cartelle.Percorso() + Nome + QStringLiteral(".ZOV");
     }
+    int FPorting = 0;
 };
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestCalcoloImportazione);
@@ -884,58 +919,155 @@ TEST_P(TestCalcoloImportazione, UnCalcoloInterrottoLasciaDaRicalcolareLeDichiara
     EXPECT_EQ(barra, (QList<int>{0, 33, 100}));
 }
 
+// Every window that shows while it lives, as the user would see it: its title and size.
+class TFinestreMostrate : public QObject {
+public:
+    TFinestreMostrate() { qApp->installEventFilter(this); }
+    ~TFinestreMostrate() override { qApp->removeEventFilter(this); }
+    TFinestreMostrate(const TFinestreMostrate&) = delete;
+    TFinestreMostrate& operator=(const TFinestreMostrate&) = delete;
+    QStringList Mostrate;
+
+protected:
+    bool eventFilter(QObject* Oggetto, QEvent* Evento) override {
+        if (Evento->type() == QEvent::Show)
+            if (auto* w = qobject_cast<QWidget*>(Oggetto); w && w->isWindow())
+                Mostrate << QStringLiteral("%1 (%2x%3)").arg(w->windowTitle()).arg(w->width()).arg(w->height());
+        return false;
+    }
+};
+
+// An answerer that claims a screen, as the program's own: the windows that would show are shown.
+class TRisponditoreConSchermo : public TRisponditoreScritto {
+public:
+    bool Interattivo() const override { return true; }
+};
+
+// The computation of an import runs behind the window that shows the import's own progress: no
+// other window opens over it, neither for one return nor for a series, as the program runs it
+// (each hidden mask would otherwise bring its own progress window).
+TEST_P(TestCalcoloImportazione, IlCalcoloDellImportazioneNonApreAltreFinestre) {
+    const QScopedValueRollback avanzamento(PrgConf.ShowProgressMaskForm, true);
+    const QScopedValueRollback titolo(PrgConf.AppInfo.Titolo, QStringLiteral("Persone Fisiche - 2025"));
+    std::unique_ptr<TRisponditore> precedente = ImpostaRisponditore(std::make_unique<TRisponditoreConSchermo>());
+    const auto ripristina = qScopeGuard([&] { ImpostaRisponditore(std::move(precedente)); });
+    int n = 0;
+    for (const QList<int>& persone : {QList<int>{0}, QList<int>{1, 2, 3}}) {
+        SCOPED_TRACE(persone.size());
+        const QString file = FileDiPiuDichiaranti(Casi()[2], persone, QStringLiteral("file") + QString::number(n++));
+        RisponditoreTest().Azzera();
+        TRipresaAscii ripresa;
+        bool calcolo = false;
+        ripresa.Fase = [&](const QString& Fase) { calcolo = calcolo || Fase.contains(QStringLiteral("calcolo dei quadri")); };
+        {
+            const TFinestreMostrate finestre;
+            EXPECT_TRUE(ripresa.Importa(file)) << MessaggiMostrati();
+            EXPECT_TRUE(calcolo);
+            EXPECT_EQ(finestre.Mostrate, QStringList());
+        }
+        for (const int p : persone)
+            EXPECT_EQ(Memorizzato(IdResFrontespizio, Codice(p), "firmadich").toString().trimmed(), QStringLiteral("X"));
+    }
+}
+
 // A return brought in unsigned, by every way in: it carries what the frontispiece's save sets, its
-// signature and the box of each section filled, with no "Ricalcolo" after it.
+// signature and the box of each section filled, with no "Ricalcolo" after it; in a file of many
+// returns, every one of them.
 TEST_P(TestCalcoloImportazione, UnaDichiarazioneImportataEFirmata) {
     const TCaso& caso = Casi()[0];
+    const TCaso& autonomo = Casi()[5];
+    const TCaso& ristrutturazione = Casi()[6];
     const struct {
         const char* Nome;
-        // The way in, bringing the return of the n-th person.
-        std::function<void(int n)> Importa;
+        // The box of the section the way brings.
+        const char* Casella;
+        // The way in, bringing the return of the n-th person: the persons it brought.
+        std::function<QList<int>(int n)> Importa;
     } vie[] = {
-        {"il file di scambio dalla sua finestra",
+        {"il file di scambio dalla sua finestra", "qc_rc",
          [&](int n) {
              TRipresaAscii ripresa;
              EXPECT_TRUE(ripresa.Importa(FileAscii(caso, n, {}, Cartelle.Percorso()))) << MessaggiMostrati();
+             return QList<int>{n};
          }},
-        {"il file di scambio della contabilità, all'avvio",
+        {"il file di scambio della contabilità, all'avvio", "qc_rc",
          [&](int n) {
              FileAscii(caso, n, {}, PrgConf.Dirs.Ombrisca);
              EXPECT_TRUE(ImportazioneFromContabilita()) << MessaggiMostrati();
+             return QList<int>{n};
          }},
-        {"un file di più dichiarazioni",
+        {"un file di più dichiarazioni", "qc_rc",
          [&](int n) {
              TRipresaAscii ripresa;
              EXPECT_TRUE(ripresa.Importa(FileDiPiuDichiaranti(caso, {n + 100, n, n + 101}, QStringLiteral("piu"))))
                  << MessaggiMostrati();
+             return QList<int>{n + 100, n, n + 101};
          }},
-        {"il file telematico, all'avvio",
+        {"un file di 200 dichiarazioni", "qc_rc",
+         [&](int) {
+             QList<int> persone;
+             for (int i = 0; i < 200; ++i)
+                 persone << 1000 + i;
+             TRipresaAscii ripresa;
+             EXPECT_TRUE(ripresa.Importa(FileDiPiuDichiaranti(caso, persone, QStringLiteral("duecento"))))
+                 << MessaggiMostrati();
+             return persone;
+         }},
+        {"il file telematico, all'avvio", "qc_re",
          [&](int n) {
-             FileTelematico(Casi()[5], n);
+             FileTelematico(autonomo, n);
              EXPECT_TRUE(KRipresaAscii::ImportazioneFromContabilita()) << MessaggiMostrati();
+             return QList<int>{n};
          }},
-        {"la cartella XML di una dichiarazione non firmata",
+        {"la cartella XML di una dichiarazione non firmata", "qc_rc",
          [&](int n) {
-             ASSERT_NO_FATAL_FAILURE(Grezza(caso, n + 200, {}));
-             ASSERT_NO_FATAL_FAILURE(Xml(n + 200, n));
+             Grezza(caso, n + 200, {});
+             Xml(n + 200, n);
+             return QList<int>{n};
          }},
-        {"la duplica di una dichiarazione non firmata",
+        {"la duplica di una dichiarazione non firmata", "qc_rc",
          [&](int n) {
-             ASSERT_NO_FATAL_FAILURE(Grezza(caso, n + 300, {}));
-             ASSERT_NO_FATAL_FAILURE(Duplica(n + 300, n));
+             Grezza(caso, n + 300, {});
+             Duplica(n + 300, n);
+             return QList<int>{n};
+         }},
+        // The renovation's row as an older import left it, without its instalment number.
+        {"il batch delle rate su una dichiarazione non firmata", "qc_rp",
+         [&](int n) {
+             Grezza(ristrutturazione, n, {});
+             EXPECT_TRUE(UpdateValoreCampo(Tabella(IdResRPIIIA), QStringLiteral("key1"), Codice(n),
+                                           {Colonna(IdResRPIIIA, 110)}, {QString()}));
+             const QScopedValueRollback senzaFinestra(PrgConf.CommandLine.ExpoDV, true);
+             EXPECT_TRUE(RideterminaRataRPIIIA()) << MessaggiMostrati();
+             EXPECT_EQ(Memorizzato(IdResRPIIIA, Codice(n), Colonna(IdResRPIIIA, 110)).toString().trimmed(),
+                       QStringLiteral("5"));
+             return QList<int>{n};
+         }},
+        {"il porting dei fogli di calcolo", "qc_re",
+         [&](int n) {
+             InserisciScheda(Codice(n), Scheda(n));
+             InserisciAltriDati(Codice(n), Residenza());
+             EXPECT_TRUE(Porting({{"zov_2024_fr", {{"key1", "cognome", "nome"}, {Codice(n), Cognome(n), "MARIO"}}},
+                                  {"zov_2024_re",
+                                   {{"key1", Colonna(IdResRE, reCompensi)}, {Codice(n), autonomo.Sezioni[0].Campi[0].Testo}}}}))
+                 << MessaggiMostrati();
+             return QList<int>{n};
          }},
     };
     int n = 0;
     for (const auto& via : vie) {
         SCOPED_TRACE(via.Nome);
         RisponditoreTest().Azzera();
-        ASSERT_NO_FATAL_FAILURE(via.Importa(n));
-        const int quadro = via.Nome == std::string("il file telematico, all'avvio") ? IdResRE : IdResRC;
-        const QString casella = quadro == IdResRE ? QStringLiteral("qc_re") : QStringLiteral("qc_rc");
-        EXPECT_EQ((QStringList{Memorizzato(IdResFrontespizio, Codice(n), "firmadich").toString().trimmed(),
-                               Memorizzato(IdResFrontespizio, Codice(n), casella).toString().trimmed()}),
-                  (QStringList{"X", "X"}));
-        EXPECT_NE(ReadRelazioniQuadri(Codice(n)).mid(IdResFrontespizio - 1, 1), QStringLiteral("R"));
+        const QList<int> persone = via.Importa(n);
+        if (HasFatalFailure())
+            return;
+        for (const int p : persone) {
+            SCOPED_TRACE(p);
+            EXPECT_EQ((QStringList{Memorizzato(IdResFrontespizio, Codice(p), "firmadich").toString().trimmed(),
+                                   Memorizzato(IdResFrontespizio, Codice(p), via.Casella).toString().trimmed()}),
+                      (QStringList{"X", "X"}));
+            EXPECT_NE(ReadRelazioniQuadri(Codice(p)).mid(IdResFrontespizio - 1, 1), QStringLiteral("R"));
+        }
         ++n;
     }
 }
@@ -1262,6 +1394,9 @@ TEST_P(TestStessiImporti, UnValoreCheLaFinestraRifiutaLasciaIlQuadroDaRicalcolar
         // The year's list of instalment numbers holds 5 only.
         {"numero rata che l'elenco dell'anno non ha", {IdResRPIIIA, 1109, {{103, "2020"}, {110, "7"}, {112, "20000"}}},
          "Valore non presente nella lista nel campo Numero rata: \"7\"."},
+        // The list its window fills as the field is entered.
+        {"regime che l'elenco non ha", {IdResRE, 114, {{reCompensi, "40000"}, {1106, "3"}}},
+         "Valore non presente nella lista nel campo Regime di tassazione parziale: \"3\"."},
     };
     int n = 0;
     for (const auto& r : rifiuti) {
@@ -1315,14 +1450,30 @@ TEST_P(TestStessiImporti, UnValoreCheLaFinestraRifiutaLasciaIlQuadroDaRicalcolar
 
 // ---- Every way in, whatever it meets in one taxpayer ----
 
-// What a way in meets in the first of the two taxpayers it brings.
-enum class TOstacolo { InUso, Verificata, Illeggibile, Rifiutato };
+// What a way in meets in the first of the two taxpayers it brings; a value its file's layout does
+// not take (Malformato) is met by the ways that read a layout of their own.
+enum class TOstacolo { InUso, Verificata, Illeggibile, Rifiutato, Malformato };
 
-// Every way in that brings taxpayers, meeting in one of them a return another workstation holds, a
-// verified return, a file or table it cannot read, or a value it refuses: nothing of that taxpayer
-// is written, the other is brought in (the XML folder alone reads every file before it writes, and
-// stops) and the closing message says it in these lines. "Duplica" and the batch of the
-// instalments write one return already there: they meet only whom it belongs to.
+// The renovation of 2020, whose year's list of instalment numbers holds 5 only, at instalment 7.
+const TSezione RataFuoriElenco{IdResRPIIIA, 1109, {{103, "2020"}, {110, "7"}, {112, "20000"}}};
+// Self-employment whose regime of partial taxation is a code its list does not have.
+const TCaso RegimeRifiutato{"regime fuori elenco", {{IdResRE, 114, {{reCompensi, "40000"}, {1106, "3"}}}}, {}};
+const QString RegimeNonInElenco =
+    QStringLiteral("Valore non presente nella lista nel campo Regime di tassazione parziale: \"3\".");
+const QString RataRifiutata = QStringLiteral("Valore non presente nella lista nel campo Numero rata: \"7\".");
+
+// Every way in, meeting in the first of the two taxpayers it brings a return another workstation
+// holds, a verified return, a file or table it cannot read, a value a list does not offer carried by
+// the way's own input (the renovation of 2020 at instalment 7; a regime of partial taxation the list
+// lacks, where the way carries no renovation), or in a file a value its layout does not take: the
+// closing message says it in these lines, and the other taxpayer is brought in unless the way stops
+// whole (the XML folder reads every file before it writes; the porting writes all its workbooks or
+// nothing, and starts only once no return is held). Nothing of the taxpayer met is written, save a
+// refused value's section: the way writes it as given and leaves it "Da ricalcolare", the refusal
+// in the window's words. "Duplica" of a section copies it into a return already there, "Duplica" of
+// a taxpayer copies a return only under a code that holds nothing, and the instalments' batch
+// writes returns already there: they bring no second taxpayer, and a row says where an obstacle
+// cannot be met.
 TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNonPuoPrendere) {
     PrgConf.GestioneVerificata = true;
     const QString rc = Tabella(IdResRC), rpIIIA = Tabella(IdResRPIIIA);
@@ -1342,12 +1493,14 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
             ASSERT_TRUE(SetDichiarazioneVerificata(Codice(a), true, false));
         }
     };
-    // The exchange file of a and b, as a holds it for the obstacle: a line without "=", an amount
-    // with a decimal point.
+    // The exchange file of a and b, as a holds it for the obstacle: a line without "=", the
+    // renovation of 2020 at instalment 7, or an amount with a decimal point.
     const auto scambio = [&](TOstacolo o, const QString& Cartella) {
-        const QString file =
-            FileDiPiuDichiaranti(Casi()[0], {a, b}, QStringLiteral("scambio") + QString::number(a));
-        if (o == TOstacolo::Illeggibile || o == TOstacolo::Rifiutato) {
+        const TCaso rataRifiutata{"rata fuori elenco", {Dipendente, RataFuoriElenco}, {}};
+        const QString file = Unisci({FileAscii(o == TOstacolo::Rifiutato ? rataRifiutata : Casi()[0], a, {}, Cartelle.Percorso()),
+                                     FileAscii(Casi()[0], b, {}, Cartelle.Percorso())},
+                                    QStringLiteral("scambio") + QString::number(a));
+        if (o == TOstacolo::Illeggibile || o == TOstacolo::Malformato) {
             QString testo = DecodificaCp1252(LeggiFileTest(file));
             const QString riga = QStringLiteral("key1=") + Codice(a) + LineaAscii;
             testo.insert(testo.indexOf(riga, testo.indexOf(QStringLiteral("[7]"))) + riga.size(),
@@ -1364,6 +1517,8 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
         return QString();
     };
     const QString inUso = QStringLiteral(" è ora in uso da bianchi sul computer pc-altro (");
+    // What a wait for a lock showed.
+    QStringList attesa;
     struct TVia {
         const char* Nome;
         // The returns the persons hold before, from the case of Casi() given.
@@ -1372,7 +1527,9 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
         std::function<void()> Prepara;
         std::function<void(TOstacolo)> Esegui;
         // Whether b is brought in when a cannot be.
-        std::function<bool()> AltroImportato;
+        std::function<bool()> AltroImportato = {};
+        // Whether a holds nothing before: the way writes only a code that holds nothing.
+        bool Nuovo = false;
     };
     const auto rcDi = [&](int n) { return Memorizzato(IdResRC, Codice(n), redditoRC).toString(); };
     const QList<TVia> vie = {
@@ -1408,6 +1565,8 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
              if (o == TOstacolo::Illeggibile)
                  ScriviFileTest(file, LeggiFileTest(file) + "X");
              else if (o == TOstacolo::Rifiutato)
+                 FileTelematico(RegimeRifiutato, a);
+             else if (o == TOstacolo::Malformato)
                  ScriviFileTest(file, FileTelematicoProva({Codice(a), Cognome(a), QStringLiteral("MARIO")},
                                                           {RecordC(Codice(a), {{"RS065002", "31022024"}})}));
              EXPECT_FALSE(KRipresaAscii::ImportazioneFromContabilita());
@@ -1417,7 +1576,7 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
                  QFile::remove(PrgConf.Dirs.Morvelant + f);
          },
          [&] { return Memorizzato(IdResRE, Codice(b), Colonna(IdResRE, reCompensi)).isValid(); }},
-        {"cartella XML", 0,
+        {"cartella XML", 6,
          [&] {
              TEsportazioneDichiaranti esportazione;
              ASSERT_EQ(esportazione.ButtonEsportaClick({Codice(a), Codice(b)}, {}),
@@ -1433,11 +1592,21 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
              if (o == TOstacolo::Illeggibile) {
                  ASSERT_TRUE(QFile::remove(tabellaRC));
                  ASSERT_TRUE(QDir().mkpath(tabellaRC));
-             } else if (o == TOstacolo::Rifiutato) {
+             } else if (o == TOstacolo::Malformato) {
                  QString testo = QString::fromUtf8(LeggiFileTest(tabellaRC));
                  testo.replace(QRegularExpression(QStringLiteral("=\"30000(\\.0+)?\"")),
                                QStringLiteral("=\"trentamila\""));
                  ScriviFileTest(tabellaRC, testo.toUtf8());
+             } else if (o == TOstacolo::Rifiutato) {
+                 // a's renovation at instalment 7.
+                 const QString tabellaRPIIIA =
+                     PrgConf.Dirs.ImpExpDich + QStringLiteral("2025ZOV@") + rpIIIA + QStringLiteral(".xml");
+                 QString testo = QString::fromUtf8(LeggiFileTest(tabellaRPIIIA));
+                 const qsizetype riga = testo.lastIndexOf(u'<', testo.indexOf(Codice(a)));
+                 const qsizetype numero = testo.indexOf(rata + QStringLiteral("=\"5\""), riga);
+                 ASSERT_TRUE(riga >= 0 && numero > riga && numero < testo.indexOf(u'>', riga)) << testo.toStdString();
+                 testo.replace(numero, rata.size() + 4, rata + QStringLiteral("=\"7\""));
+                 ScriviFileTest(tabellaRPIIIA, testo.toUtf8());
              }
              RisponditoreTest().Azzera();
              TImportazioneDichiaranti importazione;
@@ -1451,22 +1620,47 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
              QDir().mkpath(PrgConf.Dirs.ImpExpDich);
          },
          [&] { return Confrontabile(rcDi(b)) == QStringLiteral("30000.00"); }},
-        {"duplica del quadro RC",
-         0,
+        // A section of b copied into a: RC, or the renovation an older import left at instalment 7
+        // (typed, the window takes it back at once).
+        {"duplica di un quadro",
+         6,
          {},
-         [&](TOstacolo) {
+         [&](TOstacolo o) {
+             if (o == TOstacolo::Rifiutato)
+                 ASSERT_TRUE(UpdateValoreCampo(rpIIIA, QStringLiteral("key1"), Codice(b), {rata}, {QStringLiteral("7")}));
              Dichiarazione(Codice(b));
              ServiziEsterni().ViewDBGridFormBySQLDefWidth = [&](const TGrigliaSelezione&, QString& Scelta) {
                  Scelta = Codice(a);
                  return true;
              };
-             if (IsQuadroAdElementi(IdResRC))
+             const TSezione& quadro = o == TOstacolo::Rifiutato ? RataFuoriElenco : Dipendente;
+             if (IsQuadroAdElementi(quadro.IdRes))
                  RisponditoreTest().AccodaRisultato(RispostaNo);
              TVistaMaskFormTest::Accoda([](TMaskForm& F, TVistaMaskFormTest&) { F.Duplica(); });
-             OpenMaskByNumber(Dipendente.Numero);
+             OpenMaskByNumber(quadro.Numero);
              Dichiarazione({});
          },
          {}},
+        // b's return copied under a's code, which holds nothing; b's renovation as an older import
+        // left it, at instalment 7, where the value is refused.
+        {"duplica del dichiarante",
+         6,
+         {},
+         [&](TOstacolo o) {
+             if (o == TOstacolo::Rifiutato)
+                 ASSERT_TRUE(UpdateValoreCampo(rpIIIA, QStringLiteral("key1"), Codice(b), {rata}, {QStringLiteral("7")}));
+             if (o == TOstacolo::InUso)
+                 RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
+                     attesa = t.Righe();
+                     RisponditoreTest().AccodaRisultato(RispostaSi);
+                     t.Interrompi(TTentativi::RisultatoAbort);
+                 });
+             RisponditoreTest().AccodaRisultato(RispostaSi);
+             TManutenzioneCodFisc manutenzione{{[](const QString&) {}, {}}};
+             EXPECT_FALSE(manutenzione.Duplica(Codice(b), Codice(a)));
+         },
+         {},
+         true},
         // The renovation's rows as an older import left them, without their instalment number.
         {"batch delle rate (comando 19)", 6,
          [&] {
@@ -1480,16 +1674,51 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
          [&] {
              return Memorizzato(IdResRPIIIA, Codice(b), rata).toString().trimmed() == QStringLiteral("5");
          }},
+        // The workbooks of the frontispiece and of RE, a's and b's rows in each, b's income
+        // another; the returns already there replaced. A workbook cannot be a's alone: one that
+        // cannot be read stops the porting whole, as does the full lock it waits for.
+        {"porting dei fogli di calcolo",
+         5,
+         {},
+         [&](TOstacolo o) {
+             const QString compensi = Colonna(IdResRE, reCompensi), regime = Colonna(IdResRE, 1106);
+             QList<std::pair<QString, QList<QStringList>>> libri = {
+                 {"zov_2024_fr", {{"key1", "cognome", "nome"}, {Codice(a), Cognome(a), "MARIO"}, {Codice(b), Cognome(b), "MARIO"}}},
+                 {"zov_2024_re",
+                  {{"key1", compensi, regime},
+                   {Codice(a), "40000", o == TOstacolo::Rifiutato ? RegimeRifiutato.Sezioni[0].Campi.last().Testo : QString()},
+                   {Codice(b), "41000", {}}}}};
+             const QString danneggiato = o == TOstacolo::Illeggibile ? QStringLiteral("zov_2024_re") : QString();
+             // The wait for the full lock, which names the holder, given up.
+             if (o == TOstacolo::InUso)
+                 RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
+                 attesa = t.Righe();
+                 RisponditoreTest().AccodaRisultato(RispostaSi);
+                 t.Interrompi(TTentativi::RisultatoAbort);
+             });
+             EXPECT_EQ(Porting(libri, RispostaSi, danneggiato), o == TOstacolo::Verificata || o == TOstacolo::Rifiutato)
+                 << MessaggiMostrati();
+         },
+         [&] {
+             return Confrontabile(Memorizzato(IdResRE, Codice(b), Colonna(IdResRE, reCompensi)).toString()) ==
+                    QStringLiteral("41000.00");
+         }},
     };
     const auto verificata = [&] { return RigaDichiarazioneVerificata(Codice(a)); };
     const auto tenuta = [&] {
         return QStringList{QStringLiteral("Dichiarante ") + Codice(a),
                            QStringLiteral("La dichiarazione ") + Codice(a) + inUso};
     };
+    const auto tutto = [] { return QStringList{}; };
     const struct {
         const char* Via;
         TOstacolo Ostacolo;
         std::function<QStringList()> Detto;
+        // Where the obstacle cannot be met by the way: why.
+        const char* NonSiApplica = nullptr;
+        // A value refused by the computation of a section: the section, written as given and
+        // left "Da ricalcolare".
+        int Lasciato = 0;
     } casi[] = {
         {"file di scambio dalla finestra", TOstacolo::InUso,
          [&] {
@@ -1510,6 +1739,12 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
                                 "Manca il segno \"=\""};
          }},
         {"file di scambio dalla finestra", TOstacolo::Rifiutato,
+         [&] {
+             return QStringList{"Elaborazione terminata, con quadri da ricalcolare", "Dichiaranti importati: 2",
+                                "Dichiarante: " + Codice(a), RataRifiutata};
+         },
+         nullptr, IdResRPIIIA},
+        {"file di scambio dalla finestra", TOstacolo::Malformato,
          [&] {
              return QStringList{
                  "Importazione non completata", "Dichiaranti rifiutati: 1", "Dichiarante: " + Codice(a),
@@ -1532,6 +1767,12 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
          }},
         {"file di scambio della contabilità, all'avvio", TOstacolo::Rifiutato,
          [&] {
+             return QStringList{"Dichiarazioni importate con quadri non calcolati, segnati \"Da ricalcolare\"",
+                                "Dichiarante: " + Codice(a), RataRifiutata};
+         },
+         nullptr, IdResRPIIIA},
+        {"file di scambio della contabilità, all'avvio", TOstacolo::Malformato,
+         [&] {
              return QStringList{"Non importati", "Dichiaranti rifiutati: 1", "\"21.00\""};
          }},
         {"file telematico, all'avvio", TOstacolo::InUso,
@@ -1543,6 +1784,12 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
              return QStringList{"Non importati", "Lunghezza record errata"};
          }},
         {"file telematico, all'avvio", TOstacolo::Rifiutato,
+         [&] {
+             return QStringList{"Dichiarazioni importate con quadri non calcolati, segnati \"Da ricalcolare\"",
+                                "Dichiarante: " + Codice(a), RegimeNonInElenco};
+         },
+         nullptr, IdResRE},
+        {"file telematico, all'avvio", TOstacolo::Malformato,
          [&] {
              return QStringList{"Non importati", "RS065002", "31022024"};
          }},
@@ -1564,17 +1811,44 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
          }},
         {"cartella XML", TOstacolo::Rifiutato,
          [&] {
+             return QStringList{"Operazione completata, con quadri da ricalcolare", "Dichiarante: " + Codice(a),
+                                RataRifiutata};
+         },
+         nullptr, IdResRPIIIA},
+        {"cartella XML", TOstacolo::Malformato,
+         [&] {
              return QStringList{"Importazione non completata", "\"trentamila\""};
          }},
-        {"duplica del quadro RC", TOstacolo::InUso,
+        {"duplica di un quadro", TOstacolo::InUso,
          [&] {
              return QStringList{"Duplica non effettuata", "La dichiarazione " + Codice(a) + inUso};
          }},
-        {"duplica del quadro RC", TOstacolo::Verificata,
+        {"duplica di un quadro", TOstacolo::Verificata,
          [&] {
              return QStringList{"Duplica non effettuata",
                                 RigaDichiarazioneVerificata(Codice(a), TViaVerificata::Copia)};
          }},
+        {"duplica di un quadro", TOstacolo::Illeggibile, tutto,
+         "it reads no file: it copies the section open in its window"},
+        // The window's own save check refuses the section before anything is copied.
+        {"duplica di un quadro", TOstacolo::Rifiutato,
+         [&] { return QStringList{"La combinazione dei dati inseriti non è corretta", "Indicare il numero rata"}; }},
+        // Waits for both codes: the user typed them, the wait names who holds them.
+        {"duplica del dichiarante", TOstacolo::InUso,
+         [&] {
+             return QStringList{"Dettaglio=Identificativo già in uso dallo stato quadri", "Nome utente=bianchi",
+                                "Computer=pc-altro"};
+         }},
+        {"duplica del dichiarante", TOstacolo::Verificata, tutto,
+         "it copies a return only under a code that holds nothing, which no one can have verified"},
+        {"duplica del dichiarante", TOstacolo::Illeggibile, tutto,
+         "it reads no file: its source is a return the database holds"},
+        {"duplica del dichiarante", TOstacolo::Rifiutato,
+         [&] {
+             return QStringList{"Dichiarante duplicato, ma con quadri da ricalcolare:", "Dichiarante: " + Codice(a),
+                                RataRifiutata};
+         },
+         nullptr, IdResRPIIIA},
         {"batch delle rate (comando 19)", TOstacolo::InUso,
          [&] {
              return QStringList{"Identificativi non elaborati perché in uso:", Codice(a),
@@ -1585,17 +1859,46 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
              return QStringList{"Dichiaranti aggiornati: 1", "Dichiaranti esclusi: 1",
                                 RigaDichiarazioneVerificata(Codice(a), TViaVerificata::Aggiornamento)};
          }},
+        {"batch delle rate (comando 19)", TOstacolo::Illeggibile, tutto,
+         "it reads no file: its rows are the renovations the database holds"},
+        {"batch delle rate (comando 19)", TOstacolo::Rifiutato, tutto,
+         "it takes no value from outside: it writes the instalment its own list gives for the year"},
+        // Waits for the full lock: every return it would write is free before it starts.
+        {"porting dei fogli di calcolo", TOstacolo::InUso,
+         [&] {
+             return QStringList{"Identificativo=" + Codice(a), "Nome utente=bianchi", "Computer=pc-altro"};
+         }},
+        {"porting dei fogli di calcolo", TOstacolo::Verificata,
+         [&] {
+             return QStringList{"Operazione di porting completata", "Dichiaranti importati: 1",
+                                "Dichiaranti esclusi: 1", "Dichiarante " + Codice(b) + ": dichiarazione sostituita",
+                                RigaDichiarazioneVerificata(Codice(a))};
+         }},
+        {"porting dei fogli di calcolo", TOstacolo::Illeggibile,
+         [&] {
+             return QStringList{"Il file non è una cartella di lavoro leggibile", "zov_2024_re.xls"};
+         }},
+        {"porting dei fogli di calcolo", TOstacolo::Rifiutato,
+         [&] {
+             return QStringList{"Dati riportati con quadri non calcolati, segnati \"Da ricalcolare\"",
+                                "Dichiarante: " + Codice(a), RegimeNonInElenco, "Operazione di porting completata",
+                                "Dichiaranti importati: 2"};
+         },
+         nullptr, IdResRE},
     };
     for (const auto& c : casi) {
         const auto via = std::find_if(vie.cbegin(), vie.cend(),
                                       [&](const TVia& v) { return qstrcmp(v.Nome, c.Via) == 0; });
         ASSERT_NE(via, vie.cend());
         SCOPED_TRACE(std::string(c.Via) + " / " + std::to_string(int(c.Ostacolo)));
+        if (c.NonSiApplica)
+            continue;
         a = prossimo++;
         b = prossimo++;
-        for (const int n : {a, b}) {
-            ASSERT_NO_FATAL_FAILURE(Grezza(Casi()[via->Caso], n, {}));
-        }
+        for (const int n : {a, b})
+            if (n == b || !via->Nuovo) {
+                ASSERT_NO_FATAL_FAILURE(Grezza(Casi()[via->Caso], n, {}));
+            }
         if (via->Prepara) {
             ASSERT_NO_FATAL_FAILURE(via->Prepara());
         }
@@ -1607,14 +1910,27 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
         const QStringList prima = Impronta(Codice(a));
         RisponditoreTest().Azzera();
         via->Esegui(c.Ostacolo);
-        const QString messaggi = TestiDialoghi().join(QStringLiteral("\n---\n"));
+        const QString messaggi = (TestiDialoghi() + attesa).join(QStringLiteral("\n---\n"));
+        attesa.clear();
         for (const QString& parte : c.Detto())
             EXPECT_TRUE(messaggi.contains(parte)) << parte.toStdString() << "\n" << messaggi.toStdString();
-        EXPECT_EQ(Impronta(Codice(a)), prima) << "nothing of the taxpayer written";
-        const bool xmlFermo = qstrcmp(c.Via, "cartella XML") == 0 &&
-                              (c.Ostacolo == TOstacolo::Illeggibile || c.Ostacolo == TOstacolo::Rifiutato);
+        if (c.Lasciato) {
+            EXPECT_EQ(ReadRelazioniQuadri(Codice(a)).mid(c.Lasciato - 1, 1), QStringLiteral("R"));
+            // The refused value as given, not one put in its place.
+            const auto [colonna, valore] = c.Lasciato == IdResRPIIIA
+                                               ? std::pair{rata, QStringLiteral("7")}
+                                               : std::pair{Colonna(IdResRE, 1106), QStringLiteral("3")};
+            EXPECT_EQ(Memorizzato(c.Lasciato, Codice(a), colonna).toString().trimmed(), valore);
+        } else {
+            EXPECT_EQ(Impronta(Codice(a)), prima) << "nothing of the taxpayer written";
+        }
+        // What reads every file before it writes, and what writes all or nothing, stops.
+        const bool fermo = (qstrcmp(c.Via, "cartella XML") == 0 &&
+                            (c.Ostacolo == TOstacolo::Illeggibile || c.Ostacolo == TOstacolo::Malformato)) ||
+                           (qstrcmp(c.Via, "porting dei fogli di calcolo") == 0 &&
+                            (c.Ostacolo == TOstacolo::InUso || c.Ostacolo == TOstacolo::Illeggibile));
         if (via->AltroImportato) {
-            EXPECT_EQ(via->AltroImportato(), !xmlFermo) << "the other taxpayer";
+            EXPECT_EQ(via->AltroImportato(), !fermo) << "the other taxpayer";
         }
         altra.reset();
     }
