@@ -17,9 +17,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -97,8 +99,7 @@ protected:
     QString FileConservato() const {
         const QStringList Conservati =
             QDir(Parametri().Server)
-                .entryList({Nome.toLower() + QStringLiteral(".db.danneggiato-*")}, QDir::Files)
-                .filter(QRegularExpression(QStringLiteral("-\\d+$")));
+                .entryList({Nome.toLower() + QStringLiteral(".db.danneggiato-*.conservato")}, QDir::Files);
         if (Conservati.size() != 1) {
             ADD_FAILURE() << Conservati.join(u'|').toStdString();
             return {};
@@ -449,4 +450,156 @@ TEST_P(TestDatabaseDanneggiato, IlMessaggioOffreIlRipristinoDelBackupIntegro) {
         for (const QString& Resto : QStringList{QString()} + UniDB->Dialetto()->Fatti().FileAccessori)
             QFile::remove(Conservato + Resto);
     }
+}
+
+namespace {
+
+const QString RigaConservato = QStringLiteral("Il database danneggiato è conservato in: ");
+const QString PercheConservato = QStringLiteral(
+    "È il database com'era prima del ripristino, tenuto perché se ne possano recuperare i dati: può essere "
+    "eliminato quando non serve più.");
+
+// The kept damaged databases the messages name, once per message that names one.
+QStringList ConservatiNominati(const QStringList& Messaggi) {
+    static const QRegularExpression Riga(QRegularExpression::escape(RigaConservato) + QStringLiteral("([^\r\n]+)"));
+    QStringList r;
+    for (const QString& m : Messaggi)
+        for (auto i = Riga.globalMatch(m); i.hasNext();) {
+            r << i.next().captured(1);
+            EXPECT_TRUE(m.contains(PercheConservato)) << m.toStdString();
+        }
+    return r;
+}
+
+// How many messages say that a stopped restore was not done, or that it put the old database back.
+int DettiInterrotti(const QStringList& Messaggi, bool Rimesso) {
+    return int(Messaggi
+                   .filter(Rimesso ? QStringLiteral("il database in uso prima del ripristino è stato rimesso al suo posto.")
+                                   : QStringLiteral("il ripristino non è stato eseguito e il database non è stato sostituito."))
+                   .size());
+}
+
+} // namespace
+
+// A restore asked for from the damage message ("Ripristina"), stopped dead right after each of its
+// operations in turn (another process, killed there as a crash would), each followed by the next
+// start and by one more. The database in use is the damaged one whole, its log beside it, or the
+// restored one complete; nothing is left in the folder but the damaged database the restore kept
+// once it replaced it; and that one is said once, with where it is and why it is kept, by the
+// restore or by the next start, never again.
+TEST_P(TestDatabaseDanneggiato, UnRipristinoDalMessaggioFermatoAOgniPassoNonLasciaCopieSenzaNome) {
+    const QString Cartella = UniDB->GetDirectoryBackup();
+    ASSERT_TRUE(QDir().mkpath(Cartella));
+    ASSERT_TRUE(BackupDatabase(Nome, Cartella + QStringLiteral("rotto.bak"), QStringLiteral("n"), QStringLiteral("d"), true));
+    // The damaged database as found, nobody on it: its file, and the log of a write another process
+    // made while a connection had it open.
+    ASSERT_NO_FATAL_FAILURE(Danneggia());
+    QByteArray Immagine, Log;
+    {
+        QSqlDatabase Aperto = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("aperto"));
+        Aperto.setDatabaseName(File);
+        ASSERT_TRUE(Aperto.open());
+        ASSERT_TRUE(QSqlQuery(Aperto).exec(QStringLiteral("select count(*) from prima")));
+        ASSERT_NO_FATAL_FAILURE(ScriveUnAltroProcesso());
+        Immagine = LeggiFileTest(File);
+        Log = LeggiFileTest(File + QStringLiteral("-wal"));
+        Aperto.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("aperto"));
+    ASSERT_FALSE(Log.isEmpty());
+    const QDir Server(Parametri().Server);
+    const auto Resti = [&] {
+        return Server.entryList({Nome.toLower() + QStringLiteral(".db.*")}, QDir::Files | QDir::Hidden, QDir::Name);
+    };
+    const auto Avvio = [&] {
+        FreeConnessioneSQLServer(UniDB);
+        RisponditoreTest().Azzera();
+        UniDB = CreaConnessioneSQLServer(Parametri());
+        return UniDB != nullptr;
+    };
+
+    // What the next start found, in the order a restore goes: nothing begun, the restore not done,
+    // the damaged database put back, the restore done.
+    enum TEsito { Nulla, NonEseguito, Rimesso, Fatto };
+    TEsito Precedente = Nulla;
+    QSet<int> Visti;
+    bool DettoDallAvvio = false;
+    const auto Prima = [&] {
+        TDialettoSQLite::RimuoviFileDatabase(File);
+        ScriviFileTest(File, Immagine);
+        ScriviFileTest(File + QStringLiteral("-wal"), Log);
+        EXPECT_TRUE(Resti().isEmpty()) << Resti().join(u',').toStdString();
+        QProcessEnvironment Ambiente = AmbienteFiglio();
+        Ambiente.insert(QStringLiteral("ZOV_FIGLIO_DANNEGGIATO"), Nome);
+        return Ambiente;
+    };
+    FermaAOgniOperazione(QStringLiteral("TestDatabaseDanneggiatoFiglio.RipristinoDalMessaggio"), Prima,
+                         [&](const TFermataFiglio& Figlio) {
+        ASSERT_TRUE(Avvio()) << TestiDialoghi().join(u'|').toStdString();
+        const QStringList Detti = Figlio.Dialoghi() + TestiDialoghi();
+        const QStringList Nominati = ConservatiNominati(Detti);
+        const QString Tutto = Detti.join(u'|');
+        EXPECT_EQ(QSet<QString>(Nominati.cbegin(), Nominati.cend()).size(), Nominati.size()) << Tutto.toStdString();
+        // Each file left is a kept database that a message names, or the engine's file beside one.
+        for (const QString& Resto : Resti()) {
+            const QString Percorso = Server.filePath(Resto);
+            EXPECT_TRUE(std::any_of(Nominati.cbegin(), Nominati.cend(), [&](const QString& n) {
+                return Percorso == n || Percorso == n + QStringLiteral("-wal") || Percorso == n + QStringLiteral("-shm");
+            })) << Resto.toStdString() << "\n" << Tutto.toStdString();
+        }
+        const int DettiRimesso = DettiInterrotti(Detti, true), DettiNonEseguito = DettiInterrotti(Detti, false);
+        TEsito Esito = Nulla;
+        if (LeggiFileTest(File) == Immagine && LeggiFileTest(File + QStringLiteral("-wal")) == Log) {
+            // The damaged database whole under its name: nothing kept beside it.
+            EXPECT_TRUE(Nominati.isEmpty()) << Tutto.toStdString();
+            EXPECT_LE(DettiRimesso + DettiNonEseguito, 1) << Tutto.toStdString();
+            Esito = DettiRimesso == 1 ? Rimesso : DettiNonEseguito == 1 ? NonEseguito : Nulla;
+        } else {
+            // The restored one, complete and written again; the damaged one kept as it was found.
+            EXPECT_EQ(DettiRimesso + DettiNonEseguito, 0) << Tutto.toStdString();
+            ASSERT_EQ(Nominati.size(), 1) << Tutto.toStdString();
+            EXPECT_EQ(LeggiFileTest(Nominati[0]), Immagine);
+            EXPECT_EQ(LeggiFileTest(Nominati[0] + QStringLiteral("-wal")), Log);
+            ASSERT_TRUE(ConnettiDatabase(Nome)) << TestiDialoghi().join(u'|').toStdString();
+            VerificaRipristinato();
+            ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
+            DettoDallAvvio = DettoDallAvvio || ConservatiNominati(TestiDialoghi()).size() == 1;
+            Esito = Fatto;
+        }
+        if (!Figlio.Fermato) {
+            EXPECT_EQ(Esito, Fatto);
+        }
+        // A later stop never finds the restore less far along than an earlier one did.
+        EXPECT_GE(Esito, Precedente) << Tutto.toStdString();
+        Precedente = std::max(Esito, Precedente);
+        Visti.insert(Esito);
+
+        // A second start says nothing more, and finds nothing more to settle.
+        const QStringList Lasciati = Resti();
+        ASSERT_TRUE(Avvio());
+        EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'|').toStdString();
+        EXPECT_EQ(Resti(), Lasciati);
+        ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
+        for (const QString& n : Nominati)
+            TDialettoSQLite::RimuoviFileDatabase(n);
+    });
+    // The stops went through every stretch of the restore, among them the one after the damaged
+    // database was replaced and before the restore said where it is kept.
+    EXPECT_EQ(Visti, (QSet<int>{Nulla, NonEseguito, Rimesso, Fatto}));
+    EXPECT_TRUE(DettoDallAvvio);
+}
+
+// The other process of the test above: selects the damaged database it is told, answers
+// "Ripristina" to the damage message, and stops dead where its parent tells it.
+TEST(TestDatabaseDanneggiatoFiglio, RipristinoDalMessaggio) {
+    const QString Danneggiato = qEnvironmentVariable("ZOV_FIGLIO_DANNEGGIATO");
+    if (Danneggiato.isEmpty())
+        GTEST_SKIP() << "solo come processo figlio del test di un ripristino fermato";
+    ASSERT_FALSE(ConnettiDatabaseDelPadre().isEmpty());
+    RisponditoreTest().AccodaRisultato(100); // "Ripristina"
+    ASSERT_TRUE(ArmaFermataDelPadre()) << "libreria di fermata non caricata";
+    const bool Ripristinato = ConnettiDatabase(Danneggiato);
+    DisarmaFermata();
+    FreeConnessioneSQLServer(UniDB);
+    EXPECT_TRUE(Ripristinato) << TestiDialoghi().join(u'|').toStdString();
 }
