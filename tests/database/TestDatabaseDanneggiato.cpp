@@ -24,8 +24,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string_view>
+#include <unistd.h>
 
 class TestDatabaseDanneggiato : public DatabaseTest {
 protected:
@@ -57,6 +59,23 @@ protected:
         const int Dimensione = (uchar(Intestazione[16]) << 8) | uchar(Intestazione[17]);
         ASSERT_TRUE(f.seek(qint64(Pagina - 1) * Dimensione));
         ASSERT_EQ(f.write(QByteArray(Dimensione, char(0xa5))), Dimensione);
+    }
+    // The database damaged as found with nobody on it: its file, and the log of a write another
+    // process made while a connection had it open. The file under the name is left so.
+    void ImmagineDanneggiata(QByteArray& Immagine, QByteArray& Log) const {
+        ASSERT_NO_FATAL_FAILURE(Danneggia());
+        {
+            QSqlDatabase Aperto = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("aperto"));
+            Aperto.setDatabaseName(File);
+            ASSERT_TRUE(Aperto.open());
+            ASSERT_TRUE(QSqlQuery(Aperto).exec(QStringLiteral("select count(*) from prima")));
+            ASSERT_NO_FATAL_FAILURE(ScriveUnAltroProcesso());
+            Immagine = LeggiFileTest(File);
+            Log = LeggiFileTest(File + QStringLiteral("-wal"));
+            Aperto.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("aperto"));
+        ASSERT_FALSE(Log.isEmpty());
     }
     // Another process writes a row into a sound table: the session's pages read before are read
     // from the file again at its next statement.
@@ -491,22 +510,8 @@ TEST_P(TestDatabaseDanneggiato, UnRipristinoDalMessaggioFermatoAOgniPassoNonLasc
     const QString Cartella = UniDB->GetDirectoryBackup();
     ASSERT_TRUE(QDir().mkpath(Cartella));
     ASSERT_TRUE(BackupDatabase(Nome, Cartella + QStringLiteral("rotto.bak"), QStringLiteral("n"), QStringLiteral("d"), true));
-    // The damaged database as found, nobody on it: its file, and the log of a write another process
-    // made while a connection had it open.
-    ASSERT_NO_FATAL_FAILURE(Danneggia());
     QByteArray Immagine, Log;
-    {
-        QSqlDatabase Aperto = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("aperto"));
-        Aperto.setDatabaseName(File);
-        ASSERT_TRUE(Aperto.open());
-        ASSERT_TRUE(QSqlQuery(Aperto).exec(QStringLiteral("select count(*) from prima")));
-        ASSERT_NO_FATAL_FAILURE(ScriveUnAltroProcesso());
-        Immagine = LeggiFileTest(File);
-        Log = LeggiFileTest(File + QStringLiteral("-wal"));
-        Aperto.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("aperto"));
-    ASSERT_FALSE(Log.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(ImmagineDanneggiata(Immagine, Log));
     const QDir Server(Parametri().Server);
     const auto Resti = [&] {
         return Server.entryList({Nome.toLower() + QStringLiteral(".db.*")}, QDir::Files | QDir::Hidden, QDir::Name);
@@ -602,4 +607,136 @@ TEST(TestDatabaseDanneggiatoFiglio, RipristinoDalMessaggio) {
     DisarmaFermata();
     FreeConnessioneSQLServer(UniDB);
     EXPECT_TRUE(Ripristinato) << TestiDialoghi().join(u'|').toStdString();
+}
+
+// What earlier versions' restores left of a damaged database they kept, named
+// "<database file>.danneggiato-<stamp>" with no process, in each shape a stopped or finished
+// restore leaves it. At the next start, a copy beside another database is said once, with where
+// it is kept and why, and takes the name it is kept under with its logs; one that is the database
+// under the name (the restore stopped before it replaced it; a copy byte for byte where the file
+// system has no second names) gives its log back and goes, and the restore not done is said;
+// logs left without their file follow the file where it took its kept name, else go unsaid. A
+// second start says nothing.
+TEST_P(TestDatabaseDanneggiato, LeCopieDelleVersioniPrecedentiSonoSistemateONominateUnaVolta) {
+    const QByteArray Sano = LeggiFileTest(File);
+    QByteArray Danneggiato, Log;
+    ASSERT_NO_FATAL_FAILURE(ImmagineDanneggiata(Danneggiato, Log));
+    const QString Copia = File + QStringLiteral(".danneggiato-202501011200001");
+    const QString Tenuta = Copia + QStringLiteral(".conservato");
+    const auto Collega = [](const QString& Da, const QString& A) {
+        ASSERT_EQ(::link(QFile::encodeName(Da).constData(), QFile::encodeName(A).constData()), 0) << A.toStdString();
+    };
+    const auto Scrivi = [](const QString& f, const QByteArray& Dati) { ScriviFileTest(f, Dati); };
+    enum TDetto { Niente, NonEseguito, Conservato };
+    const struct {
+        const char* Nome;
+        std::function<void()> Lascia;
+        TDetto Detto;
+        // The files left beside the database's, by what follows its name, with their content.
+        std::map<QString, QByteArray> Resti;
+        QByteArray DatabaseDopo, LogDopo; // what is under the name then, and beside it
+    } Casi[] = {
+        {"conservata accanto al database ripristinato",
+         [&] {
+             Scrivi(File, Sano);
+             Scrivi(Copia, Danneggiato);
+             Scrivi(Copia + QStringLiteral("-wal"), Log);
+             Scrivi(Copia + QStringLiteral("-shm"), "indice");
+         },
+         Conservato,
+         {{QStringLiteral(".danneggiato-202501011200001.conservato"), Danneggiato},
+          {QStringLiteral(".danneggiato-202501011200001.conservato-wal"), Log},
+          {QStringLiteral(".danneggiato-202501011200001.conservato-shm"), "indice"}},
+         Sano, {}},
+        {"fermato prima di togliere il log al database",
+         [&] {
+             Scrivi(File, Danneggiato);
+             Scrivi(File + QStringLiteral("-wal"), Log);
+             Collega(File, Copia);
+             Collega(File + QStringLiteral("-wal"), Copia + QStringLiteral("-wal"));
+         },
+         NonEseguito, {}, Danneggiato, Log},
+        {"fermato dopo aver tolto il log al database",
+         [&] {
+             Scrivi(File, Danneggiato);
+             Collega(File, Copia);
+             Scrivi(Copia + QStringLiteral("-wal"), Log);
+         },
+         NonEseguito, {}, Danneggiato, Log},
+        {"copia byte per byte, senza secondi nomi",
+         [&] {
+             Scrivi(File, Danneggiato);
+             Scrivi(Copia, Danneggiato);
+             Scrivi(Copia + QStringLiteral("-wal"), Log);
+         },
+         NonEseguito, {}, Danneggiato, Log},
+        {"solo il log, il file eliminato",
+         [&] {
+             Scrivi(File, Sano);
+             Scrivi(Copia + QStringLiteral("-wal"), Log);
+         },
+         Niente, {}, Sano, {}},
+        {"solo il log, il file già col nome di conservato",
+         [&] {
+             Scrivi(File, Sano);
+             Scrivi(Tenuta, Danneggiato);
+             Scrivi(Copia + QStringLiteral("-wal"), Log);
+         },
+         Niente,
+         {{QStringLiteral(".danneggiato-202501011200001.conservato"), Danneggiato},
+          {QStringLiteral(".danneggiato-202501011200001.conservato-wal"), Log}},
+         Sano, {}},
+    };
+    const QDir Server(Parametri().Server);
+    const QString Prefisso = QFileInfo(File).fileName();
+    const auto Resti = [&] {
+        std::map<QString, QByteArray> r;
+        for (const QString& f : Server.entryList({Prefisso + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
+            r[f.mid(Prefisso.size())] = LeggiFileTest(Server.filePath(f));
+        return r;
+    };
+    const auto Avvio = [&] {
+        FreeConnessioneSQLServer(UniDB);
+        RisponditoreTest().Azzera();
+        UniDB = CreaConnessioneSQLServer(Parametri());
+        return UniDB != nullptr;
+    };
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Nome);
+        TDialettoSQLite::RimuoviFileDatabase(File);
+        ASSERT_NO_FATAL_FAILURE(c.Lascia());
+        ASSERT_TRUE(Avvio()) << TestiDialoghi().join(u'|').toStdString();
+        const QStringList Detti = TestiDialoghi();
+        switch (c.Detto) {
+        case Niente:
+            EXPECT_TRUE(Detti.isEmpty()) << Detti.join(u'|').toStdString();
+            break;
+        case NonEseguito:
+            EXPECT_EQ(Detti, QStringList{QStringLiteral("Il ripristino del database ") + Nome.toLower() +
+                                         QStringLiteral(" è stato interrotto prima della fine: il ripristino non è stato "
+                                                        "eseguito e il database non è stato sostituito.\r\nFile: ") +
+                                         File +
+                                         QStringLiteral("\r\n\r\nIl ripristino può essere ripetuto con \"Ripristina "
+                                                        "database\" in Strumenti › Impostazioni › Modifica, pagina "
+                                                        "\"Backup e ripristino\".")});
+            break;
+        case Conservato:
+            EXPECT_EQ(Detti, QStringList{QStringLiteral("Il ripristino del database ") + Nome.toLower() +
+                                         QStringLiteral(" ha sostituito il database danneggiato e lo ha conservato accanto "
+                                                        "a quello ripristinato.\r\nFile: ") +
+                                         File + QStringLiteral("\r\n\r\n") + RigaConservato + Tenuta +
+                                         QStringLiteral("\r\n") + PercheConservato});
+            break;
+        }
+        EXPECT_EQ(Resti(), c.Resti);
+        EXPECT_EQ(LeggiFileTest(File), c.DatabaseDopo);
+        EXPECT_EQ(LeggiFileTest(File + QStringLiteral("-wal")), c.LogDopo);
+        const auto Lasciati = Resti();
+        ASSERT_TRUE(Avvio());
+        EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'|').toStdString();
+        EXPECT_EQ(Resti(), Lasciati);
+        for (const auto& [Resto, Contenuto] : Lasciati)
+            QFile::remove(File + Resto);
+    }
+    ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
 }
