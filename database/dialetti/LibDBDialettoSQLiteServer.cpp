@@ -192,13 +192,13 @@ void CopiaFile(const QString& Origine, const QString& Destinazione) {
 const QString UsoCopia = QStringLiteral("ripristino");
 const QString UsoPrecedente = QStringLiteral("precedente");
 // A damaged database, kept whole beside the restored one: under the restore's name while it works
-// and until a message has said where it is kept, then under "<database file>.danneggiato-<stamp>
-// .conservato", the name the message gives. Earlier versions kept it as
-// "<database file>.danneggiato-<stamp>" and did not always say so.
+// and until a message has said where it is kept, then under
+// "<database file>.danneggiato-conservato-<stamp>", the name the message gives. Earlier versions
+// kept it as "<database file>.danneggiato-<stamp>" and did not always say so.
 const QString UsoDanneggiato = QStringLiteral("danneggiato");
 
 QString FileConservato(const QString& File, const QString& Stampo) {
-    return File + u'.' + UsoDanneggiato + u'-' + Stampo + QStringLiteral(".conservato");
+    return File + u'.' + UsoDanneggiato + QStringLiteral("-conservato-") + Stampo;
 }
 
 QString FileDiRipristino(const QString& File, const QString& Uso, const QString& Stampo) {

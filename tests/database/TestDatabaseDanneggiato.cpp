@@ -118,7 +118,8 @@ protected:
     QString FileConservato() const {
         const QStringList Conservati =
             QDir(Parametri().Server)
-                .entryList({Nome.toLower() + QStringLiteral(".db.danneggiato-*.conservato")}, QDir::Files);
+                .entryList({Nome.toLower() + QStringLiteral(".db.danneggiato-*")}, QDir::Files)
+                .filter(QRegularExpression(QStringLiteral("-\\d+$")));
         if (Conservati.size() != 1) {
             ADD_FAILURE() << Conservati.join(u'|').toStdString();
             return {};
@@ -622,7 +623,7 @@ TEST_P(TestDatabaseDanneggiato, LeCopieDelleVersioniPrecedentiSonoSistemateONomi
     QByteArray Danneggiato, Log;
     ASSERT_NO_FATAL_FAILURE(ImmagineDanneggiata(Danneggiato, Log));
     const QString Copia = File + QStringLiteral(".danneggiato-202501011200001");
-    const QString Tenuta = Copia + QStringLiteral(".conservato");
+    const QString Tenuta = File + QStringLiteral(".danneggiato-conservato-202501011200001");
     const auto Collega = [](const QString& Da, const QString& A) {
         ASSERT_EQ(::link(QFile::encodeName(Da).constData(), QFile::encodeName(A).constData()), 0) << A.toStdString();
     };
@@ -644,9 +645,9 @@ TEST_P(TestDatabaseDanneggiato, LeCopieDelleVersioniPrecedentiSonoSistemateONomi
              Scrivi(Copia + QStringLiteral("-shm"), "indice");
          },
          Conservato,
-         {{QStringLiteral(".danneggiato-202501011200001.conservato"), Danneggiato},
-          {QStringLiteral(".danneggiato-202501011200001.conservato-wal"), Log},
-          {QStringLiteral(".danneggiato-202501011200001.conservato-shm"), "indice"}},
+         {{QStringLiteral(".danneggiato-conservato-202501011200001"), Danneggiato},
+          {QStringLiteral(".danneggiato-conservato-202501011200001-wal"), Log},
+          {QStringLiteral(".danneggiato-conservato-202501011200001-shm"), "indice"}},
          Sano, {}},
         {"fermato prima di togliere il log al database",
          [&] {
@@ -683,8 +684,8 @@ TEST_P(TestDatabaseDanneggiato, LeCopieDelleVersioniPrecedentiSonoSistemateONomi
              Scrivi(Copia + QStringLiteral("-wal"), Log);
          },
          Niente,
-         {{QStringLiteral(".danneggiato-202501011200001.conservato"), Danneggiato},
-          {QStringLiteral(".danneggiato-202501011200001.conservato-wal"), Log}},
+         {{QStringLiteral(".danneggiato-conservato-202501011200001"), Danneggiato},
+          {QStringLiteral(".danneggiato-conservato-202501011200001-wal"), Log}},
          Sano, {}},
     };
     const QDir Server(Parametri().Server);
