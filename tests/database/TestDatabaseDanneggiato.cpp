@@ -29,6 +29,16 @@
 #include <string_view>
 #include <unistd.h>
 
+namespace {
+
+// How a message says where a restore kept the damaged database it replaced, and why.
+const QString RigaConservato = QStringLiteral("Il database danneggiato è conservato in: ");
+const QString PercheConservato = QStringLiteral(
+    "È il database com'era prima del ripristino, tenuto perché se ne possano recuperare i dati: può essere "
+    "eliminato quando non serve più.");
+
+} // namespace
+
 class TestDatabaseDanneggiato : public DatabaseTest {
 protected:
     void Prepara() override {
@@ -76,6 +86,13 @@ protected:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("aperto"));
         ASSERT_FALSE(Log.isEmpty());
+    }
+    // The program started again: its connection to the server settles what restores left.
+    bool NuovoAvvio() const {
+        FreeConnessioneSQLServer(UniDB);
+        RisponditoreTest().Azzera();
+        UniDB = CreaConnessioneSQLServer(Parametri());
+        return UniDB != nullptr;
     }
     // Another process writes a row into a sound table: the session's pages read before are read
     // from the file again at its next statement.
@@ -263,6 +280,11 @@ TEST_P(TestDatabaseDanneggiato, IlRestoreConservaIlDanneggiatoAccanto) {
     QFile f(Conservato);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << Conservato.toStdString();
     EXPECT_EQ(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256), Prima);
+    // Said once, with why it is kept: the next start says nothing more of it.
+    EXPECT_EQ(TestiDialoghi(), QStringList{RigaConservato + Conservato + QStringLiteral("\r\n") + PercheConservato});
+    ASSERT_TRUE(NuovoAvvio());
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'|').toStdString();
+    ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
 }
 
 // A restore of a damaged database whose copy cannot take the name (its log already moved from beside
@@ -474,11 +496,6 @@ TEST_P(TestDatabaseDanneggiato, IlMessaggioOffreIlRipristinoDelBackupIntegro) {
 
 namespace {
 
-const QString RigaConservato = QStringLiteral("Il database danneggiato è conservato in: ");
-const QString PercheConservato = QStringLiteral(
-    "È il database com'era prima del ripristino, tenuto perché se ne possano recuperare i dati: può essere "
-    "eliminato quando non serve più.");
-
 // The kept damaged databases the messages name, once per message that names one.
 QStringList ConservatiNominati(const QStringList& Messaggi) {
     static const QRegularExpression Riga(QRegularExpression::escape(RigaConservato) + QStringLiteral("([^\r\n]+)"));
@@ -517,12 +534,6 @@ TEST_P(TestDatabaseDanneggiato, UnRipristinoDalMessaggioFermatoAOgniPassoNonLasc
     const auto Resti = [&] {
         return Server.entryList({Nome.toLower() + QStringLiteral(".db.*")}, QDir::Files | QDir::Hidden, QDir::Name);
     };
-    const auto Avvio = [&] {
-        FreeConnessioneSQLServer(UniDB);
-        RisponditoreTest().Azzera();
-        UniDB = CreaConnessioneSQLServer(Parametri());
-        return UniDB != nullptr;
-    };
 
     // What the next start found, in the order a restore goes: nothing begun, the restore not done,
     // the damaged database put back, the restore done.
@@ -541,7 +552,7 @@ TEST_P(TestDatabaseDanneggiato, UnRipristinoDalMessaggioFermatoAOgniPassoNonLasc
     };
     FermaAOgniOperazione(QStringLiteral("TestDatabaseDanneggiatoFiglio.RipristinoDalMessaggio"), Prima,
                          [&](const TFermataFiglio& Figlio) {
-        ASSERT_TRUE(Avvio()) << TestiDialoghi().join(u'|').toStdString();
+        ASSERT_TRUE(NuovoAvvio()) << TestiDialoghi().join(u'|').toStdString();
         const QStringList Detti = Figlio.Dialoghi() + TestiDialoghi();
         const QStringList Nominati = ConservatiNominati(Detti);
         const QString Tutto = Detti.join(u'|');
@@ -582,7 +593,7 @@ TEST_P(TestDatabaseDanneggiato, UnRipristinoDalMessaggioFermatoAOgniPassoNonLasc
 
         // A second start says nothing more, and finds nothing more to settle.
         const QStringList Lasciati = Resti();
-        ASSERT_TRUE(Avvio());
+        ASSERT_TRUE(NuovoAvvio());
         EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'|').toStdString();
         EXPECT_EQ(Resti(), Lasciati);
         ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
@@ -696,17 +707,11 @@ TEST_P(TestDatabaseDanneggiato, LeCopieDelleVersioniPrecedentiSonoSistemateONomi
             r[f.mid(Prefisso.size())] = LeggiFileTest(Server.filePath(f));
         return r;
     };
-    const auto Avvio = [&] {
-        FreeConnessioneSQLServer(UniDB);
-        RisponditoreTest().Azzera();
-        UniDB = CreaConnessioneSQLServer(Parametri());
-        return UniDB != nullptr;
-    };
     for (const auto& c : Casi) {
         SCOPED_TRACE(c.Nome);
         TDialettoSQLite::RimuoviFileDatabase(File);
         ASSERT_NO_FATAL_FAILURE(c.Lascia());
-        ASSERT_TRUE(Avvio()) << TestiDialoghi().join(u'|').toStdString();
+        ASSERT_TRUE(NuovoAvvio()) << TestiDialoghi().join(u'|').toStdString();
         const QStringList Detti = TestiDialoghi();
         switch (c.Detto) {
         case Niente:
@@ -733,7 +738,7 @@ TEST_P(TestDatabaseDanneggiato, LeCopieDelleVersioniPrecedentiSonoSistemateONomi
         EXPECT_EQ(LeggiFileTest(File), c.DatabaseDopo);
         EXPECT_EQ(LeggiFileTest(File + QStringLiteral("-wal")), c.LogDopo);
         const auto Lasciati = Resti();
-        ASSERT_TRUE(Avvio());
+        ASSERT_TRUE(NuovoAvvio());
         EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'|').toStdString();
         EXPECT_EQ(Resti(), Lasciati);
         for (const auto& [Resto, Contenuto] : Lasciati)
