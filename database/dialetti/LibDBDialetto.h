@@ -161,7 +161,7 @@ struct TRipristinoInterrotto {
     // Not a restore found stopped: a damaged database an earlier version's restore kept, which no
     // message of this version has named (how that restore ended is not known). In Conservato.
     bool Ritrovato = false;
-    TDanneggiatoConservato Conservato;
+    TDanneggiatoConservato Conservato{};
 };
 
 // The lock manager's first exchange of a hold where the engine answers it at once: whether the

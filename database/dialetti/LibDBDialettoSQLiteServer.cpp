@@ -639,10 +639,11 @@ QList<TRipristinoInterrotto> TDialettoSQLite::CompletaSostituzioni(TUniDB& Sessi
         if (!Danneggiato.isEmpty() && Detto) {
             RimettiLogDanneggiato(File, Danneggiato, FileAccessori);
         } else if (!Danneggiato.isEmpty()) {
-            switch (SistemaDanneggiato(File, Danneggiato, FileConservato(File, r.Stampo), FileAccessori)) {
+            const QString Tenuto = FileConservato(File, r.Stampo);
+            switch (SistemaDanneggiato(File, Danneggiato, Tenuto, FileAccessori)) {
             case TDanneggiato::Tenuto:
                 Interrotto.Concluso = Detto = true;
-                Interrotto.Conservato = {Danneggiato, FileConservato(File, r.Stampo)};
+                Interrotto.Conservato = {Danneggiato, Tenuto};
                 break;
             case TDanneggiato::Rimesso:
                 // Put back by the restore itself, which found its copy unsound in place, then stopped.
@@ -661,9 +662,10 @@ QList<TRipristinoInterrotto> TDialettoSQLite::CompletaSostituzioni(TUniDB& Sessi
     // One that is the database under the name is a restore's stopped before it replaced it.
     for (auto i = Ritrovati.cbegin(); i != Ritrovati.cend(); ++i) {
         const QString File = FileDatabase(Server, i->Database);
-        switch (SistemaDanneggiato(File, i.key(), FileConservato(File, i->Stampo), FileAccessori)) {
+        const QString Tenuto = FileConservato(File, i->Stampo);
+        switch (SistemaDanneggiato(File, i.key(), Tenuto, FileAccessori)) {
         case TDanneggiato::Tenuto:
-            Esiti << TRipristinoInterrotto{i->Database, false, false, true, {i.key(), FileConservato(File, i->Stampo)}};
+            Esiti << TRipristinoInterrotto{i->Database, false, false, true, {i.key(), Tenuto}};
             break;
         case TDanneggiato::Rimesso:
             Esiti << TRipristinoInterrotto{i->Database};

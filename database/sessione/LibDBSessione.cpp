@@ -170,7 +170,6 @@ bool DannoAllApertura(const TUniConnection* Connessione, QString& Errore) {
     }
 }
 
-
 const QString StatoNonScrive = QStringLiteral(" è danneggiato: il programma non vi scrive più.");
 const QString StatoNonApribile = QStringLiteral(" è danneggiato e non può essere aperto.");
 
