@@ -282,12 +282,15 @@ bool TUniDB::CopiaDanneggiata(const QString& NomeDatabase) {
 }
 
 bool TUniDB::RestoreDatabase(const QString& NomeDatabase, const QString& BackupFile) {
-    QString Conservato;
-    return Ripristina(NomeDatabase, BackupFile, false, Conservato);
+    TDanneggiatoConservato Conservato;
+    const bool Ripristinato = Ripristina(NomeDatabase, BackupFile, false, Conservato);
+    if (!Conservato.isEmpty())
+        DiciConservato({}, Conservato, mtInformation);
+    return Ripristinato;
 }
 
 bool TUniDB::Ripristina(const QString& NomeDatabase, const QString& BackupFile, bool Illeggibile,
-                        QString& Conservato) {
+                        TDanneggiatoConservato& Conservato) {
     if (!FConnesso)
         return false;
     const QString Corrente = GetNomeDatabase();

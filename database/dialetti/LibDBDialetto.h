@@ -142,6 +142,14 @@ struct TEsitoDiretto {
     TUniConnection::TRisultato Letto;
 };
 
+// A damaged database a restore replaced, kept whole beside the restored one for its data: under the
+// restore's own name (Attuale) until the user has been told the name it is kept under (Nome), and
+// under that name once told. One still under the restore's name is the next start's to tell.
+struct TDanneggiatoConservato {
+    QString Attuale, Nome;
+    bool isEmpty() const { return Attuale.isEmpty(); }
+};
+
 // A restore a stopped process left half done, as the next connection to the server settled it.
 struct TRipristinoInterrotto {
     QString Database;
@@ -150,7 +158,10 @@ struct TRipristinoInterrotto {
     bool Rimesso = false;
     // The restore had done its work, and kept the damaged database it replaced: in Conservato.
     bool Concluso = false;
-    QString Conservato;
+    // Not a restore found stopped: a damaged database an earlier version's restore kept, which no
+    // message of this version has named (how that restore ended is not known). In Conservato.
+    bool Ritrovato = false;
+    TDanneggiatoConservato Conservato{};
 };
 
 // The lock manager's first exchange of a hold where the engine answers it at once: whether the
@@ -388,14 +399,21 @@ public:
     // database stays. A process stopped at any point leaves the old database or the new one under
     // the name, never none (CompletaSostituzioni finishes what the engine cannot do in one
     // step). An old database found Danneggiato is not worked on: where it is a file it is kept
-    // as found, with its log, beside the new one, and its name is answered (empty where none is
-    // kept). Throws EUniError.
-    virtual QString SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
-                                        const QString& Stampo, bool Esiste, bool Danneggiato) const = 0;
+    // as found, with its log, beside the new one, and answered (empty where none is kept); it
+    // takes the name it is kept under with ConservaDanneggiato, once that has been said. Throws
+    // EUniError.
+    virtual TDanneggiatoConservato SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase,
+                                                       const QString& Copia, const QString& Stampo, bool Esiste,
+                                                       bool Danneggiato) const = 0;
+    // The damaged database a restore kept takes the name it is kept under. Throws EUniError,
+    // leaving under the restore's name what it could not rename.
+    virtual void ConservaDanneggiato(const TDanneggiatoConservato& Conservato) const { Q_UNUSED(Conservato); }
     virtual void ScartaRipristino(TUniDB& Sessione, const QString& Copia) const = 0;
     // At connection to a server: finishes or undoes the restores a stopped process left half done,
     // and removes what they left beside the databases. Answers, once each, the restores it found
-    // undone or undid (not those that had done their work). Throws EUniError.
+    // undone or undid (not those that had done their work), and the damaged databases kept that
+    // no message has named yet (left under the name they had: ConservaDanneggiato gives them the
+    // one they are kept under). Throws EUniError.
     virtual QList<TRipristinoInterrotto> CompletaSostituzioni(TUniDB& Sessione) const {
         Q_UNUSED(Sessione);
         return {};

@@ -310,9 +310,11 @@ QString TDialettoPostgreSQL::PreparaRipristino(TUniDB& Sessione, const QString& 
     return Copia;
 }
 
-QString TDialettoPostgreSQL::SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase,
-                                                 const QString& Copia, const QString& Stampo, bool Esiste,
-                                                 bool) const {
+// On a server a database found damaged is not kept beside the restored one: its old database is
+// dropped, as any other's, once the swap is done.
+TDanneggiatoConservato TDialettoPostgreSQL::SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase,
+                                                                const QString& Copia, const QString& Stampo,
+                                                                bool Esiste, bool) const {
     TUniConnection& c = *Sessione.Connessione();
     const QString Vecchio = NomeDatabase.left(36).toLower() + QStringLiteral("_old_") + Stampo;
     // The server renames one database at a time: the journal tells the next connection how to

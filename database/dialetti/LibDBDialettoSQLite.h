@@ -87,8 +87,9 @@ public:
                        bool Verifica) const override;
     QString PreparaRipristino(TUniDB& Sessione, const QString& NomeDatabase, const QString& Stampo,
                               const std::function<void(const QString&)>& Estrai) const override;
-    QString SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
-                                const QString& Stampo, bool Esiste, bool Danneggiato) const override;
+    TDanneggiatoConservato SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
+                                               const QString& Stampo, bool Esiste, bool Danneggiato) const override;
+    void ConservaDanneggiato(const TDanneggiatoConservato& Conservato) const override;
     void ScartaRipristino(TUniDB& Sessione, const QString& Copia) const override;
     QList<TRipristinoInterrotto> CompletaSostituzioni(TUniDB& Sessione) const override;
 

@@ -191,12 +191,14 @@ void CopiaFile(const QString& Origine, const QString& Destinazione) {
 // connection tells what a restore that was stopped left from the files of one at work.
 const QString UsoCopia = QStringLiteral("ripristino");
 const QString UsoPrecedente = QStringLiteral("precedente");
-// A damaged database, kept whole beside the restored one: under the restore's name while it works,
-// then under "<database file>.danneggiato-<stamp>", the name the restore's message gives.
+// A damaged database, kept whole beside the restored one: under the restore's name while it works
+// and until a message has said where it is kept, then under
+// "<database file>.danneggiato-conservato-<stamp>", the name the message gives. Earlier versions
+// kept it as "<database file>.danneggiato-<stamp>" and did not always say so.
 const QString UsoDanneggiato = QStringLiteral("danneggiato");
 
 QString FileConservato(const QString& File, const QString& Stampo) {
-    return File + u'.' + UsoDanneggiato + u'-' + Stampo;
+    return File + u'.' + UsoDanneggiato + QStringLiteral("-conservato-") + Stampo;
 }
 
 QString FileDiRipristino(const QString& File, const QString& Uso, const QString& Stampo) {
@@ -265,18 +267,62 @@ void RimettiLogDanneggiato(const QString& File, const QString& Conservato, const
     TDialettoSQLite::RimuoviFileDatabase(Conservato);
 }
 
-// The damaged database a restore replaced takes the name it keeps: its logs first, its file last,
-// so that what is still under the restore's name is found by the next start. Its name, or the
-// restore's one where it could not be renamed.
-QString TieniDanneggiato(const QString& Conservato, const QString& Tenuto, const QStringList& FileAccessori) {
-    for (const QString& Resto : FileAccessori + QStringList{QString()}) {
+// Whether the database file under the name is the damaged one kept as Copia: the same file, or,
+// where the file system keeps no second names, a copy of it byte for byte. A file that cannot be
+// read is not taken for the same: the copy then stays, and is said.
+bool StessoDatabase(const QString& File, const QString& Copia) {
+    std::error_code e;
+    if (std::filesystem::equivalent(Percorso(File), Percorso(Copia), e))
+        return true;
+    QFile a(File), b(Copia);
+    if (a.size() != b.size() || !a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
+        return false;
+    while (!a.atEnd())
+        if (a.read(1 << 20) != b.read(1 << 20))
+            return false;
+    return b.atEnd();
+}
+
+// The damaged database kept takes the name it is kept under: its file first, in the one step that
+// tells a copy said from one not said yet, then its logs. Throws EUniError.
+void DaiNomeConservato(const TDanneggiatoConservato& Conservato, const QStringList& FileAccessori) {
+    for (const QString& Resto : QStringList{QString()} + FileAccessori) {
+        if (!QFileInfo::exists(Conservato.Attuale + Resto))
+            continue;
         std::error_code e;
-        if (QFileInfo::exists(Conservato + Resto))
-            std::filesystem::rename(Percorso(Conservato + Resto), Percorso(Tenuto + Resto), e);
+        std::filesystem::rename(Percorso(Conservato.Attuale + Resto), Percorso(Conservato.Nome + Resto), e);
         if (e)
-            return Conservato;
+            throw EUniError(QStringLiteral("Impossibile dare al database danneggiato il nome ") + Conservato.Nome +
+                            QStringLiteral(" (") + QString::fromStdString(e.message()) +
+                            QStringLiteral("): il file ") + Conservato.Attuale + Resto +
+                            QStringLiteral(" è rimasto con il suo nome"));
     }
-    return Tenuto;
+}
+
+// What the next start makes of a damaged database a restore kept, the restore's other files settled.
+enum class TDanneggiato {
+    Tenuto,  // another database is under the name: the copy is kept, to be said
+    Rimesso, // the database under the name is that same one (the restore did not replace it, or put
+             // it back): its logs are back beside it, and the copy is gone
+    Nessuno, // only logs were left under the copy's name: settled without a word
+};
+
+// Settles it; NomeTenuto: the name the copy is kept under once said.
+TDanneggiato SistemaDanneggiato(const QString& File, const QString& Copia, const QString& NomeTenuto,
+                                const QStringList& FileAccessori) {
+    if (!QFileInfo::exists(Copia)) {
+        // Logs without their file: those of a copy that had taken its kept name follow it; the
+        // others are what was left of a copy removed file first, nobody's.
+        if (QFileInfo::exists(NomeTenuto))
+            DaiNomeConservato({Copia, NomeTenuto}, FileAccessori);
+        else
+            TDialettoSQLite::RimuoviFileDatabase(Copia);
+        return TDanneggiato::Nessuno;
+    }
+    if (!StessoDatabase(File, Copia))
+        return TDanneggiato::Tenuto;
+    RimettiLogDanneggiato(File, Copia, FileAccessori);
+    return TDanneggiato::Rimesso;
 }
 
 } // namespace
@@ -458,9 +504,9 @@ QString TDialettoSQLite::PreparaRipristino(TUniDB& Sessione, const QString& Nome
     return Copia;
 }
 
-QString TDialettoSQLite::SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase,
-                                             const QString& Copia, const QString& Stampo, bool Esiste,
-                                             bool Danneggiato) const {
+TDanneggiatoConservato TDialettoSQLite::SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase,
+                                                            const QString& Copia, const QString& Stampo,
+                                                            bool Esiste, bool Danneggiato) const {
     const QString File = FileDatabase(Sessione.Server(), NomeDatabase);
     const QString Vecchio = FileDiRipristino(File, UsoPrecedente, Stampo);
     const QStringList& FileAccessori = Fatti().FileAccessori;
@@ -524,8 +570,13 @@ QString TDialettoSQLite::SostituisciDatabase(TUniDB& Sessione, const QString& No
     }
     PassoSostituzione("copia verificata");
     QFile::remove(Vecchio);
-    return Conservato.isEmpty() ? QString()
-                                : TieniDanneggiato(Conservato, FileConservato(File, Stampo), FileAccessori);
+    if (Conservato.isEmpty())
+        return {};
+    return {Conservato, FileConservato(File, Stampo)};
+}
+
+void TDialettoSQLite::ConservaDanneggiato(const TDanneggiatoConservato& Conservato) const {
+    DaiNomeConservato(Conservato, Fatti().FileAccessori);
 }
 
 void TDialettoSQLite::ScartaRipristino(TUniDB&, const QString& Copia) const {
@@ -533,8 +584,9 @@ void TDialettoSQLite::ScartaRipristino(TUniDB&, const QString& Copia) const {
 }
 
 QList<TRipristinoInterrotto> TDialettoSQLite::CompletaSostituzioni(TUniDB& Sessione) const {
-    // Versions that named no process in these files are not at work on a folder this one uses; a
-    // damaged database kept without a process is one a restore kept on purpose, and stays.
+    // Versions that named no process in these files are not at work on a folder this one uses: a
+    // damaged database they kept is settled as this version's are, once the restores found
+    // stopped are, and said where kept.
     static const QRegularExpression Lasciato(QStringLiteral("^(.+)\\.db\\.(") + UsoCopia + u'|' +
                                              UsoPrecedente + u'|' + UsoDanneggiato +
                                              QStringLiteral(")-((\\d+)(?:-(\\d+@.+))?)$"));
@@ -547,6 +599,11 @@ QList<TRipristinoInterrotto> TDialettoSQLite::CompletaSostituzioni(TUniDB& Sessi
         QMap<QString, QString> File; // by use, the main file's path
     };
     QMap<QString, TLasciati> Ripristini;
+    // The damaged databases earlier versions kept, by file.
+    struct TRitrovato {
+        QString Database, Stampo;
+    };
+    QMap<QString, TRitrovato> Ritrovati;
     const QFileInfoList Trovati = Cartella.entryInfoList(
         {QLatin1Char('*') + UsoCopia + QStringLiteral("-*"), QLatin1Char('*') + UsoPrecedente + QStringLiteral("-*"),
          QLatin1Char('*') + UsoDanneggiato + QStringLiteral("-*")},
@@ -555,9 +612,12 @@ QList<TRipristinoInterrotto> TDialettoSQLite::CompletaSostituzioni(TUniDB& Sessi
         // An engine's file beside one of them goes with it (and without it, when it went first).
         const QString Nome = FileDellAccessorio(f.fileName(), FileAccessori);
         const QRegularExpressionMatch m = Lasciato.match(Nome);
-        if (!m.hasMatch() || (m.captured(2) == UsoDanneggiato && !m.hasCaptured(5)) ||
-            (m.hasCaptured(5) && !ProcessoDellaMarcaTerminato(m.captured(5))))
+        if (!m.hasMatch() || (m.hasCaptured(5) && !ProcessoDellaMarcaTerminato(m.captured(5))))
             continue;
+        if (m.captured(2) == UsoDanneggiato && !m.hasCaptured(5)) {
+            Ritrovati.insert(Cartella.filePath(Nome), {m.captured(1), m.captured(4)});
+            continue;
+        }
         TLasciati& r = Ripristini[m.captured(1) + u'-' + m.captured(3)];
         r.Database = m.captured(1);
         r.Stampo = m.captured(4);
@@ -574,20 +634,45 @@ QList<TRipristinoInterrotto> TDialettoSQLite::CompletaSostituzioni(TUniDB& Sessi
                                   : r.File.contains(UsoCopia) ? TPrecedente::AlSuoPosto
                                                               : TPrecedente::Concluso;
         TRipristinoInterrotto Interrotto{r.Database, Esito == TPrecedente::Rimesso};
-        if (!Danneggiato.isEmpty()) {
-            if (Esito != TPrecedente::Concluso) {
-                RimettiLogDanneggiato(File, Danneggiato, FileAccessori);
-            } else {
-                Interrotto.Concluso = true;
-                Interrotto.Conservato = TieniDanneggiato(Danneggiato, FileConservato(File, r.Stampo), FileAccessori);
+        // A restore that had done its work is said only for the damaged database it kept.
+        bool Detto = Esito != TPrecedente::Concluso;
+        if (!Danneggiato.isEmpty() && Detto) {
+            RimettiLogDanneggiato(File, Danneggiato, FileAccessori);
+        } else if (!Danneggiato.isEmpty()) {
+            const QString Tenuto = FileConservato(File, r.Stampo);
+            switch (SistemaDanneggiato(File, Danneggiato, Tenuto, FileAccessori)) {
+            case TDanneggiato::Tenuto:
+                Interrotto.Concluso = Detto = true;
+                Interrotto.Conservato = {Danneggiato, Tenuto};
+                break;
+            case TDanneggiato::Rimesso:
+                // Put back by the restore itself, which found its copy unsound in place, then stopped.
+                Interrotto.Rimesso = Detto = true;
+                break;
+            case TDanneggiato::Nessuno:
+                break;
             }
         }
         for (const QString& Uso : {UsoCopia, UsoPrecedente})
             if (r.File.contains(Uso))
                 RimuoviFileDatabase(r.File.value(Uso));
-        // A restore that had done its work is said only for the damaged database it kept.
-        if (Esito != TPrecedente::Concluso || Interrotto.Concluso)
+        if (Detto)
             Esiti << Interrotto;
+    }
+    // One that is the database under the name is a restore's stopped before it replaced it.
+    for (auto i = Ritrovati.cbegin(); i != Ritrovati.cend(); ++i) {
+        const QString File = FileDatabase(Server, i->Database);
+        const QString Tenuto = FileConservato(File, i->Stampo);
+        switch (SistemaDanneggiato(File, i.key(), Tenuto, FileAccessori)) {
+        case TDanneggiato::Tenuto:
+            Esiti << TRipristinoInterrotto{i->Database, false, false, true, {i.key(), Tenuto}};
+            break;
+        case TDanneggiato::Rimesso:
+            Esiti << TRipristinoInterrotto{i->Database};
+            break;
+        case TDanneggiato::Nessuno:
+            break;
+        }
     }
     return Esiti;
 }

@@ -31,6 +31,8 @@
 
 struct TDBParams;
 class TDialettoDB;
+struct TDanneggiatoConservato;
+enum TMsgDlgType : quint8;
 struct TEsitoDiretto;
 struct TInfoBackup;
 class TUniConnection;
@@ -989,12 +991,17 @@ private:
     // when there is none.
     QString BackupRipristinabile(const QString& NomeDatabase, TInfoBackup& Info);
     // The restore, of a database found damaged too (Illeggibile: one that could not even be opened,
-    // on which nobody can be working); Conservato receives where a damaged one was kept.
+    // on which nobody can be working); Conservato receives the damaged one it kept, not yet said
+    // (also when the restore then fails to connect the restored database).
     bool Ripristina(const QString& NomeDatabase, const QString& BackupFile, bool Illeggibile,
-                    QString& Conservato);
+                    TDanneggiatoConservato& Conservato);
     // The restore offered by the damage's message: the restored database becomes the session's and
     // that is said, with where the damaged one was kept.
     bool RipristinaDanneggiato(const QString& NomeDatabase, const QString& BackupFile, bool Illeggibile);
+    // Says, after Righe, where the damaged database a restore replaced is kept and why; then it
+    // takes that name. Said first: a process stopped in between leaves it under the restore's
+    // name, and the next start says it again rather than never.
+    void DiciConservato(QStringList Righe, const TDanneggiatoConservato& Conservato, TMsgDlgType Tipo);
     QString TestoCreaTabella(const QString& NomeTabella, const QString& Colonne);
     void DopoCreaTabella(const QString& NomeTabella);
     void EliminaTabelleGlobaliOrfane();

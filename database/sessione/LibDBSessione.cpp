@@ -170,11 +170,6 @@ bool DannoAllApertura(const TUniConnection* Connessione, QString& Errore) {
     }
 }
 
-// Where a restore kept the damaged database it replaced.
-QString RigaDanneggiatoConservato(const QString& Conservato) {
-    return QStringLiteral("Il database danneggiato è conservato in: ") + Conservato;
-}
-
 const QString StatoNonScrive = QStringLiteral(" è danneggiato: il programma non vi scrive più.");
 const QString StatoNonApribile = QStringLiteral(" è danneggiato e non può essere aperto.");
 
@@ -226,19 +221,34 @@ bool TUniDB::RifiutaSeDanneggiato(const QString& NonFatto) {
 }
 
 bool TUniDB::RipristinaDanneggiato(const QString& NomeDatabase, const QString& BackupFile, bool Illeggibile) {
-    QString Conservato;
-    if (!Ripristina(NomeDatabase, BackupFile, Illeggibile, Conservato))
-        return false;
+    TDanneggiatoConservato Conservato;
     // A database that could not be opened was not the session's: the restored one becomes it.
-    if (FConnessione->Database().compare(NomeDatabase, Qt::CaseInsensitive) != 0 &&
-        !ConnettiDatabase(NomeDatabase))
-        return false;
-    QStringList Righe{QStringLiteral("Restore del database ") + FConnessione->Database() +
-                      QStringLiteral(" eseguito dal backup: ") + BackupFile};
+    const bool Ripristinato = Ripristina(NomeDatabase, BackupFile, Illeggibile, Conservato) &&
+                              (FConnessione->Database().compare(NomeDatabase, Qt::CaseInsensitive) == 0 ||
+                               ConnettiDatabase(NomeDatabase));
+    QStringList Righe;
+    if (Ripristinato)
+        Righe << QStringLiteral("Restore del database ") + FConnessione->Database() +
+                     QStringLiteral(" eseguito dal backup: ") + BackupFile;
+    // The damaged database kept is said also where the restored one could not be connected.
     if (!Conservato.isEmpty())
-        Righe << RigaDanneggiatoConservato(Conservato);
-    ViewMessaggio(Righe, {}, mtInformation);
-    return true;
+        DiciConservato(Righe, Conservato, mtInformation);
+    else if (Ripristinato)
+        ViewMessaggio(Righe, {}, mtInformation);
+    return Ripristinato;
+}
+
+void TUniDB::DiciConservato(QStringList Righe, const TDanneggiatoConservato& Conservato, TMsgDlgType Tipo) {
+    Righe << QStringLiteral("Il database danneggiato è conservato in: ") + Conservato.Nome
+          << QStringLiteral("È il database com'era prima del ripristino, tenuto perché se ne possano recuperare i "
+                            "dati: può essere eliminato quando non serve più.");
+    ViewMessaggio(Righe, {}, Tipo);
+    try {
+        FConnessione->Dialetto().ConservaDanneggiato(Conservato);
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("ConservaDanneggiato"),
+                                  {QStringLiteral("File: ") + Conservato.Attuale});
+    }
 }
 
 bool TUniDB::ConnettiServer(const QString& AServer, const QString& AUtente, const QString& APassword,
@@ -287,16 +297,14 @@ void TUniDB::CompletaSostituzioni() {
     try {
         const TDialettoDB& Dialetto = FConnessione->Dialetto();
         for (const TRipristinoInterrotto& r : Dialetto.CompletaSostituzioni(*this))
-            if (r.Concluso)
-                ViewMessaggio(
-                    {QStringLiteral("Il ripristino del database ") + r.Database +
-                         QStringLiteral(" è stato interrotto dopo aver sostituito il database danneggiato: il "
-                                        "database in uso è quello ripristinato."),
-                     Dialetto.PosizioneDatabase(FServer, r.Database), QString(),
-                     RigaDanneggiatoConservato(r.Conservato),
-                     QStringLiteral("È il database com'era prima del ripristino, tenuto perché se ne possano "
-                                    "recuperare i dati: può essere eliminato quando non serve più.")},
-                    QString(), mtWarning);
+            if (r.Concluso || r.Ritrovato)
+                DiciConservato({QStringLiteral("Il ripristino del database ") + r.Database +
+                                    (r.Concluso ? QStringLiteral(" è stato interrotto dopo aver sostituito il database "
+                                                                 "danneggiato: il database in uso è quello ripristinato.")
+                                                : QStringLiteral(" ha sostituito il database danneggiato e lo ha "
+                                                                 "conservato accanto a quello ripristinato.")),
+                                Dialetto.PosizioneDatabase(FServer, r.Database), QString()},
+                               r.Conservato, mtWarning);
             else
                 ViewMessaggio(
                 {QStringLiteral("Il ripristino del database ") + r.Database +

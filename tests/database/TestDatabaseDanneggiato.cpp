@@ -17,13 +17,27 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string_view>
+#include <unistd.h>
+
+namespace {
+
+// How a message says where a restore kept the damaged database it replaced, and why.
+const QString RigaConservato = QStringLiteral("Il database danneggiato è conservato in: ");
+const QString PercheConservato = QStringLiteral(
+    "È il database com'era prima del ripristino, tenuto perché se ne possano recuperare i dati: può essere "
+    "eliminato quando non serve più.");
+
+} // namespace
 
 class TestDatabaseDanneggiato : public DatabaseTest {
 protected:
@@ -55,6 +69,30 @@ protected:
         const int Dimensione = (uchar(Intestazione[16]) << 8) | uchar(Intestazione[17]);
         ASSERT_TRUE(f.seek(qint64(Pagina - 1) * Dimensione));
         ASSERT_EQ(f.write(QByteArray(Dimensione, char(0xa5))), Dimensione);
+    }
+    // The database damaged as found with nobody on it: its file, and the log of a write another
+    // process made while a connection had it open. The file under the name is left so.
+    void ImmagineDanneggiata(QByteArray& Immagine, QByteArray& Log) const {
+        ASSERT_NO_FATAL_FAILURE(Danneggia());
+        {
+            QSqlDatabase Aperto = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("aperto"));
+            Aperto.setDatabaseName(File);
+            ASSERT_TRUE(Aperto.open());
+            ASSERT_TRUE(QSqlQuery(Aperto).exec(QStringLiteral("select count(*) from prima")));
+            ASSERT_NO_FATAL_FAILURE(ScriveUnAltroProcesso());
+            Immagine = LeggiFileTest(File);
+            Log = LeggiFileTest(File + QStringLiteral("-wal"));
+            Aperto.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("aperto"));
+        ASSERT_FALSE(Log.isEmpty());
+    }
+    // The program started again: its connection to the server settles what restores left.
+    bool NuovoAvvio() const {
+        FreeConnessioneSQLServer(UniDB);
+        RisponditoreTest().Azzera();
+        UniDB = CreaConnessioneSQLServer(Parametri());
+        return UniDB != nullptr;
     }
     // Another process writes a row into a sound table: the session's pages read before are read
     // from the file again at its next statement.
@@ -242,6 +280,11 @@ TEST_P(TestDatabaseDanneggiato, IlRestoreConservaIlDanneggiatoAccanto) {
     QFile f(Conservato);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << Conservato.toStdString();
     EXPECT_EQ(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256), Prima);
+    // Said once, with why it is kept: the next start says nothing more of it.
+    EXPECT_EQ(TestiDialoghi(), QStringList{RigaConservato + Conservato + QStringLiteral("\r\n") + PercheConservato});
+    ASSERT_TRUE(NuovoAvvio());
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'|').toStdString();
+    ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
 }
 
 // A restore of a damaged database whose copy cannot take the name (its log already moved from beside
@@ -449,4 +492,257 @@ TEST_P(TestDatabaseDanneggiato, IlMessaggioOffreIlRipristinoDelBackupIntegro) {
         for (const QString& Resto : QStringList{QString()} + UniDB->Dialetto()->Fatti().FileAccessori)
             QFile::remove(Conservato + Resto);
     }
+}
+
+namespace {
+
+// The kept damaged databases the messages name, once per message that names one.
+QStringList ConservatiNominati(const QStringList& Messaggi) {
+    static const QRegularExpression Riga(QRegularExpression::escape(RigaConservato) + QStringLiteral("([^\r\n]+)"));
+    QStringList r;
+    for (const QString& m : Messaggi)
+        for (auto i = Riga.globalMatch(m); i.hasNext();) {
+            r << i.next().captured(1);
+            EXPECT_TRUE(m.contains(PercheConservato)) << m.toStdString();
+        }
+    return r;
+}
+
+// How many messages say that a stopped restore was not done, or that it put the old database back.
+int DettiInterrotti(const QStringList& Messaggi, bool Rimesso) {
+    return int(Messaggi
+                   .filter(Rimesso ? QStringLiteral("il database in uso prima del ripristino è stato rimesso al suo posto.")
+                                   : QStringLiteral("il ripristino non è stato eseguito e il database non è stato sostituito."))
+                   .size());
+}
+
+} // namespace
+
+// A restore asked for from the damage message ("Ripristina"), stopped dead right after each of its
+// operations in turn (another process, killed there as a crash would), each followed by the next
+// start and by one more. The database in use is the damaged one whole, its log beside it, or the
+// restored one complete; nothing is left in the folder but the damaged database the restore kept
+// once it replaced it; and that one is said once, with where it is and why it is kept, by the
+// restore or by the next start, never again.
+TEST_P(TestDatabaseDanneggiato, UnRipristinoDalMessaggioFermatoAOgniPassoNonLasciaCopieSenzaNome) {
+    const QString Cartella = UniDB->GetDirectoryBackup();
+    ASSERT_TRUE(QDir().mkpath(Cartella));
+    ASSERT_TRUE(BackupDatabase(Nome, Cartella + QStringLiteral("rotto.bak"), QStringLiteral("n"), QStringLiteral("d"), true));
+    QByteArray Immagine, Log;
+    ASSERT_NO_FATAL_FAILURE(ImmagineDanneggiata(Immagine, Log));
+    const QDir Server(Parametri().Server);
+    const auto Resti = [&] {
+        return Server.entryList({Nome.toLower() + QStringLiteral(".db.*")}, QDir::Files | QDir::Hidden, QDir::Name);
+    };
+
+    // What the next start found, in the order a restore goes: nothing begun, the restore not done,
+    // the damaged database put back, the restore done.
+    enum TEsito { Nulla, NonEseguito, Rimesso, Fatto };
+    TEsito Precedente = Nulla;
+    QSet<int> Visti;
+    bool DettoDallAvvio = false;
+    const auto Prima = [&] {
+        TDialettoSQLite::RimuoviFileDatabase(File);
+        ScriviFileTest(File, Immagine);
+        ScriviFileTest(File + QStringLiteral("-wal"), Log);
+        EXPECT_TRUE(Resti().isEmpty()) << Resti().join(u',').toStdString();
+        QProcessEnvironment Ambiente = AmbienteFiglio();
+        Ambiente.insert(QStringLiteral("ZOV_FIGLIO_DANNEGGIATO"), Nome);
+        return Ambiente;
+    };
+    FermaAOgniOperazione(QStringLiteral("TestDatabaseDanneggiatoFiglio.RipristinoDalMessaggio"), Prima,
+                         [&](const TFermataFiglio& Figlio) {
+        ASSERT_TRUE(NuovoAvvio()) << TestiDialoghi().join(u'|').toStdString();
+        const QStringList Detti = Figlio.Dialoghi() + TestiDialoghi();
+        const QStringList Nominati = ConservatiNominati(Detti);
+        const QString Tutto = Detti.join(u'|');
+        EXPECT_EQ(QSet<QString>(Nominati.cbegin(), Nominati.cend()).size(), Nominati.size()) << Tutto.toStdString();
+        // Each file left is a kept database that a message names, or the engine's file beside one.
+        for (const QString& Resto : Resti()) {
+            const QString Percorso = Server.filePath(Resto);
+            EXPECT_TRUE(std::any_of(Nominati.cbegin(), Nominati.cend(), [&](const QString& n) {
+                return Percorso == n || Percorso == n + QStringLiteral("-wal") || Percorso == n + QStringLiteral("-shm");
+            })) << Resto.toStdString() << "\n" << Tutto.toStdString();
+        }
+        const int DettiRimesso = DettiInterrotti(Detti, true), DettiNonEseguito = DettiInterrotti(Detti, false);
+        TEsito Esito = Nulla;
+        if (LeggiFileTest(File) == Immagine && LeggiFileTest(File + QStringLiteral("-wal")) == Log) {
+            // The damaged database whole under its name: nothing kept beside it.
+            EXPECT_TRUE(Nominati.isEmpty()) << Tutto.toStdString();
+            EXPECT_LE(DettiRimesso + DettiNonEseguito, 1) << Tutto.toStdString();
+            Esito = DettiRimesso == 1 ? Rimesso : DettiNonEseguito == 1 ? NonEseguito : Nulla;
+        } else {
+            // The restored one, complete and written again; the damaged one kept as it was found.
+            EXPECT_EQ(DettiRimesso + DettiNonEseguito, 0) << Tutto.toStdString();
+            ASSERT_EQ(Nominati.size(), 1) << Tutto.toStdString();
+            EXPECT_EQ(LeggiFileTest(Nominati[0]), Immagine);
+            EXPECT_EQ(LeggiFileTest(Nominati[0] + QStringLiteral("-wal")), Log);
+            ASSERT_TRUE(ConnettiDatabase(Nome)) << TestiDialoghi().join(u'|').toStdString();
+            VerificaRipristinato();
+            ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
+            DettoDallAvvio = DettoDallAvvio || ConservatiNominati(TestiDialoghi()).size() == 1;
+            Esito = Fatto;
+        }
+        if (!Figlio.Fermato) {
+            EXPECT_EQ(Esito, Fatto);
+        }
+        // A later stop never finds the restore less far along than an earlier one did.
+        EXPECT_GE(Esito, Precedente) << Tutto.toStdString();
+        Precedente = std::max(Esito, Precedente);
+        Visti.insert(Esito);
+
+        // A second start says nothing more, and finds nothing more to settle.
+        const QStringList Lasciati = Resti();
+        ASSERT_TRUE(NuovoAvvio());
+        EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'|').toStdString();
+        EXPECT_EQ(Resti(), Lasciati);
+        ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
+        for (const QString& n : Nominati)
+            TDialettoSQLite::RimuoviFileDatabase(n);
+    });
+    // The stops went through every stretch of the restore, among them the one after the damaged
+    // database was replaced and before the restore said where it is kept.
+    EXPECT_EQ(Visti, (QSet<int>{Nulla, NonEseguito, Rimesso, Fatto}));
+    EXPECT_TRUE(DettoDallAvvio);
+}
+
+// The other process of the test above: selects the damaged database it is told, answers
+// "Ripristina" to the damage message, and stops dead where its parent tells it.
+TEST(TestDatabaseDanneggiatoFiglio, RipristinoDalMessaggio) {
+    const QString Danneggiato = qEnvironmentVariable("ZOV_FIGLIO_DANNEGGIATO");
+    if (Danneggiato.isEmpty())
+        GTEST_SKIP() << "solo come processo figlio del test di un ripristino fermato";
+    ASSERT_FALSE(ConnettiDatabaseDelPadre().isEmpty());
+    RisponditoreTest().AccodaRisultato(100); // "Ripristina"
+    ASSERT_TRUE(ArmaFermataDelPadre()) << "libreria di fermata non caricata";
+    const bool Ripristinato = ConnettiDatabase(Danneggiato);
+    DisarmaFermata();
+    FreeConnessioneSQLServer(UniDB);
+    EXPECT_TRUE(Ripristinato) << TestiDialoghi().join(u'|').toStdString();
+}
+
+// What earlier versions' restores left of a damaged database they kept, named
+// "<database file>.danneggiato-<stamp>" with no process, in each shape a stopped or finished
+// restore leaves it. At the next start, a copy beside another database is said once, with where
+// it is kept and why, and takes the name it is kept under with its logs; one that is the database
+// under the name (the restore stopped before it replaced it; a copy byte for byte where the file
+// system has no second names) gives its log back and goes, and the restore not done is said;
+// logs left without their file follow the file where it took its kept name, else go unsaid. A
+// second start says nothing.
+TEST_P(TestDatabaseDanneggiato, LeCopieDelleVersioniPrecedentiSonoSistemateONominateUnaVolta) {
+    const QByteArray Sano = LeggiFileTest(File);
+    QByteArray Danneggiato, Log;
+    ASSERT_NO_FATAL_FAILURE(ImmagineDanneggiata(Danneggiato, Log));
+    const QString Copia = File + QStringLiteral(".danneggiato-202501011200001");
+    const QString Tenuta = File + QStringLiteral(".danneggiato-conservato-202501011200001");
+    const auto Collega = [](const QString& Da, const QString& A) {
+        ASSERT_EQ(::link(QFile::encodeName(Da).constData(), QFile::encodeName(A).constData()), 0) << A.toStdString();
+    };
+    const auto Scrivi = [](const QString& f, const QByteArray& Dati) { ScriviFileTest(f, Dati); };
+    enum TDetto { Niente, NonEseguito, Conservato };
+    const struct {
+        const char* Nome;
+        std::function<void()> Lascia;
+        TDetto Detto;
+        // The files left beside the database's, by what follows its name, with their content.
+        std::map<QString, QByteArray> Resti;
+        QByteArray DatabaseDopo, LogDopo; // what is under the name then, and beside it
+    } Casi[] = {
+        {"conservata accanto al database ripristinato",
+         [&] {
+             Scrivi(File, Sano);
+             Scrivi(Copia, Danneggiato);
+             Scrivi(Copia + QStringLiteral("-wal"), Log);
+             Scrivi(Copia + QStringLiteral("-shm"), "indice");
+         },
+         Conservato,
+         {{QStringLiteral(".danneggiato-conservato-202501011200001"), Danneggiato},
+          {QStringLiteral(".danneggiato-conservato-202501011200001-wal"), Log},
+          {QStringLiteral(".danneggiato-conservato-202501011200001-shm"), "indice"}},
+         Sano, {}},
+        {"fermato prima di togliere il log al database",
+         [&] {
+             Scrivi(File, Danneggiato);
+             Scrivi(File + QStringLiteral("-wal"), Log);
+             Collega(File, Copia);
+             Collega(File + QStringLiteral("-wal"), Copia + QStringLiteral("-wal"));
+         },
+         NonEseguito, {}, Danneggiato, Log},
+        {"fermato dopo aver tolto il log al database",
+         [&] {
+             Scrivi(File, Danneggiato);
+             Collega(File, Copia);
+             Scrivi(Copia + QStringLiteral("-wal"), Log);
+         },
+         NonEseguito, {}, Danneggiato, Log},
+        {"copia byte per byte, senza secondi nomi",
+         [&] {
+             Scrivi(File, Danneggiato);
+             Scrivi(Copia, Danneggiato);
+             Scrivi(Copia + QStringLiteral("-wal"), Log);
+         },
+         NonEseguito, {}, Danneggiato, Log},
+        {"solo il log, il file eliminato",
+         [&] {
+             Scrivi(File, Sano);
+             Scrivi(Copia + QStringLiteral("-wal"), Log);
+         },
+         Niente, {}, Sano, {}},
+        {"solo il log, il file già col nome di conservato",
+         [&] {
+             Scrivi(File, Sano);
+             Scrivi(Tenuta, Danneggiato);
+             Scrivi(Copia + QStringLiteral("-wal"), Log);
+         },
+         Niente,
+         {{QStringLiteral(".danneggiato-conservato-202501011200001"), Danneggiato},
+          {QStringLiteral(".danneggiato-conservato-202501011200001-wal"), Log}},
+         Sano, {}},
+    };
+    const QDir Server(Parametri().Server);
+    const QString Prefisso = QFileInfo(File).fileName();
+    const auto Resti = [&] {
+        std::map<QString, QByteArray> r;
+        for (const QString& f : Server.entryList({Prefisso + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
+            r[f.mid(Prefisso.size())] = LeggiFileTest(Server.filePath(f));
+        return r;
+    };
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Nome);
+        TDialettoSQLite::RimuoviFileDatabase(File);
+        ASSERT_NO_FATAL_FAILURE(c.Lascia());
+        ASSERT_TRUE(NuovoAvvio()) << TestiDialoghi().join(u'|').toStdString();
+        const QStringList Detti = TestiDialoghi();
+        switch (c.Detto) {
+        case Niente:
+            EXPECT_TRUE(Detti.isEmpty()) << Detti.join(u'|').toStdString();
+            break;
+        case NonEseguito:
+            EXPECT_EQ(Detti, QStringList{QStringLiteral("Il ripristino del database ") + Nome.toLower() +
+                                         QStringLiteral(" è stato interrotto prima della fine: il ripristino non è stato "
+                                                        "eseguito e il database non è stato sostituito.\r\nFile: ") +
+                                         File +
+                                         QStringLiteral("\r\n\r\nIl ripristino può essere ripetuto con \"Ripristina "
+                                                        "database\" in Strumenti › Impostazioni › Modifica, pagina "
+                                                        "\"Backup e ripristino\".")});
+            break;
+        case Conservato:
+            EXPECT_EQ(Detti, QStringList{QStringLiteral("Il ripristino del database ") + Nome.toLower() +
+                                         QStringLiteral(" ha sostituito il database danneggiato e lo ha conservato accanto "
+                                                        "a quello ripristinato.\r\nFile: ") +
+                                         File + QStringLiteral("\r\n\r\n") + RigaConservato + Tenuta +
+                                         QStringLiteral("\r\n") + PercheConservato});
+            break;
+        }
+        EXPECT_EQ(Resti(), c.Resti);
+        EXPECT_EQ(LeggiFileTest(File), c.DatabaseDopo);
+        EXPECT_EQ(LeggiFileTest(File + QStringLiteral("-wal")), c.LogDopo);
+        const auto Lasciati = Resti();
+        ASSERT_TRUE(NuovoAvvio());
+        EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'|').toStdString();
+        EXPECT_EQ(Resti(), Lasciati);
+        for (const auto& [Resto, Contenuto] : Lasciati)
+            QFile::remove(File + Resto);
+    }
+    ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
 }

@@ -7,7 +7,6 @@
 #include "database/sessione/LibDBValori.h"
 #include "platform/Ambiente.h"
 #include "tests/support/DatabaseTest.h"
-#include "tests/support/PercorsiBuild.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -21,7 +20,6 @@
 #include <QSqlDatabase>
 #include <QThread>
 #include <algorithm>
-#include <dlfcn.h>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -39,9 +37,6 @@ QString TestiMostratiBackup() {
     return TestiDialoghi().join(u'\n');
 }
 
-// The exit code of a child process stopped dead at a step of a restore.
-constexpr int UscitaFermato = 3;
-
 // Waits for a session of the server to end (the server notices a dead client's connection a
 // moment after it dies).
 bool AttendiFineSessione(const QString& Identita) {
@@ -54,16 +49,11 @@ bool AttendiFineSessione(const QString& Identita) {
     return true;
 }
 
+// The other process that restores the database.
+const QString CasoFiglio = QStringLiteral("TestLibBackupFiglio.RestoreFermatoAlPasso");
+
 const QStringList RigheDichiaranti = {QStringLiteral("AAA|Rossi|12,5|prima\r\nseconda"),
                                       QStringLiteral("BBB|Verdi d'Arco|0|")};
-
-// What the child process that restores tells on its standard output as "<Chiave>=<value>".
-QString DettoDalFiglio(const QString& Uscita, const QString& Chiave) {
-    return QRegularExpression(QStringLiteral("^") + Chiave + QStringLiteral("=(.*)$"),
-                              QRegularExpression::MultilineOption)
-        .match(Uscita)
-        .captured(1);
-}
 
 } // namespace
 
@@ -96,28 +86,29 @@ protected:
                               QStringLiteral("Descrizione con ' e \" e ; --"), true);
     }
 
-    // Starts another process that restores the database from the backup, as a workstation would,
-    // and stops dead, as a crash would: right after its Passo-th rename, link, unlink or statement
-    // (ZOV_FIGLIO_OPERAZIONE), or at the step of that name (ZOV_FIGLIO_ATTESA), where it waits to be
-    // killed. The restore
-    // refuses while another session is on the database: this one leaves it first. Where leaving
-    // the database ends this test's session (a server's), the server ends it a moment after the
-    // client lets it go: the child starts once it has.
-    void AvviaRestore(QProcess& Figlio, const QString& Variabile, const QString& Passo) {
+    // The environment of another process that restores the database from the backup, as a
+    // workstation would (TestLibBackupFiglio.RestoreFermatoAlPasso). The restore refuses while
+    // another session is on the database: this one leaves it first. Where leaving the database
+    // ends this test's session (a server's), the server ends it a moment after the client lets it
+    // go: the child starts once it has.
+    QProcessEnvironment AmbienteRestore() {
         const auto Identita = [] { return UniDB->Dialetto()->IdentitaSessione(*UniDB->Connessione()); };
         const QString Propria = Identita();
-        ASSERT_TRUE(DisconnettiDatabase());
+        EXPECT_TRUE(DisconnettiDatabase());
         if (Identita() != Propria) {
-            ASSERT_TRUE(AttendiFineSessione(Propria));
+            EXPECT_TRUE(AttendiFineSessione(Propria));
         }
         QProcessEnvironment Ambiente = AmbienteFiglio();
         Ambiente.insert(QStringLiteral("ZOV_FIGLIO_BACKUP"), File);
-        Ambiente.insert(Variabile, Passo);
-        if (Variabile == QLatin1String("ZOV_FIGLIO_OPERAZIONE"))
-            Ambiente.insert(QStringLiteral("LD_PRELOAD"), LibreriaFermata());
+        return Ambiente;
+    }
+    // Starts that process, which stops at the step Passo and waits there to be killed.
+    void AvviaRestore(QProcess& Figlio, const QString& Passo) {
+        QProcessEnvironment Ambiente = AmbienteRestore();
+        ASSERT_FALSE(HasFailure());
+        Ambiente.insert(QStringLiteral("ZOV_FIGLIO_ATTESA"), Passo);
         Figlio.setProcessEnvironment(Ambiente);
-        Figlio.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--gtest_filter=TestLibBackupFiglio.RestoreFermatoAlPasso")});
+        Figlio.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + CasoFiglio});
         ASSERT_TRUE(Figlio.waitForStarted());
     }
     // The sessions the child stopped at a step had on the server have ended: the server notices a
@@ -358,28 +349,18 @@ void TestLibBackup::FermaAOgniPasso() {
     TEsito Precedente = Nulla;
     QSet<int> Visti;
     bool Completo = false;
-    for (int Fermata = 1; Fermata <= 1000 && !Completo; ++Fermata) {
-        const QStringList Vecchie = Danneggia();
-        QProcess Figlio;
-        ASSERT_NO_FATAL_FAILURE(
-            AvviaRestore(Figlio, QStringLiteral("ZOV_FIGLIO_OPERAZIONE"), QString::number(Fermata)));
-        ASSERT_TRUE(Figlio.waitForFinished(120000));
-        const QString Uscita = QString::fromUtf8(Figlio.readAllStandardOutput());
-        const QString Operazione = DettoDalFiglio(Uscita, QStringLiteral("OPERAZIONE"));
-        const QString Passo = DettoDalFiglio(Uscita, QStringLiteral("PASSO"));
-        const bool Fermato =
-            Figlio.exitStatus() == QProcess::NormalExit && Figlio.exitCode() == UscitaFermato;
-        ASSERT_TRUE(Fermato || Figlio.exitCode() == 0) << Uscita.toStdString();
-        Completo = !Fermato;
-        SCOPED_TRACE(Fermato ? QString(QString::number(Fermata) + QStringLiteral(": ") + Passo +
-                                       QStringLiteral(" / ") + Operazione)
-                                   .toStdString()
-                             : std::string("restore completo"));
-        if (Fermato)
-            Passi << Passo;
+    QStringList Vecchie;
+    const auto Prima = [&] {
+        Vecchie = Danneggia();
+        return AmbienteRestore();
+    };
+    FermaAOgniOperazione(CasoFiglio, Prima, [&](const TFermataFiglio& Figlio) {
+        Completo = !Figlio.Fermato;
+        if (Figlio.Fermato)
+            Passi << Figlio.Passo();
 
         // The next connection to the server, as the program makes it at its next start.
-        ASSERT_NO_FATAL_FAILURE(AttendiFineSessioni(Uscita));
+        ASSERT_NO_FATAL_FAILURE(AttendiFineSessioni(Figlio.Uscita));
         FreeConnessioneSQLServer(UniDB);
         RisponditoreTest().Azzera();
         UniDB = CreaConnessioneSQLServer(Parametri());
@@ -397,7 +378,7 @@ void TestLibBackup::FermaAOgniPasso() {
         if (Dopo == Vecchie && DettiRimesso + DettiNonEseguito == 0) {
             // Said by the other program, where one may be there: how far the restore went is not known.
             if (Uno == 0)
-                continue;
+                return;
         } else if (Dopo == RigheDichiaranti && DettiRimesso + DettiNonEseguito == 0)
             Esito = Fatto;
         else if (Dopo == Vecchie && DettiRimesso >= Uno && DettiRimesso <= 1 && DettiNonEseguito == 0)
@@ -411,8 +392,8 @@ void TestLibBackup::FermaAOgniPasso() {
             EXPECT_EQ(Esito, Fatto) << NomiEsiti[Esito];
         } else {
             const auto Tratto = std::find_if(Tratti.cbegin(), Tratti.cend(),
-                                             [&](const auto& t) { return t.first == Passo; });
-            ASSERT_NE(Tratto, Tratti.cend()) << Passo.toStdString();
+                                             [&](const auto& t) { return t.first == Figlio.Passo(); });
+            ASSERT_NE(Tratto, Tratti.cend()) << Figlio.Passo().toStdString();
             EXPECT_NE(std::find(Tratto->second.begin(), Tratto->second.end(), Esito), Tratto->second.end())
                 << NomiEsiti[Esito];
         }
@@ -421,10 +402,10 @@ void TestLibBackup::FermaAOgniPasso() {
         Precedente = std::max(Esito, Precedente);
         if (Esito != Nulla)
             Visti.insert(Esito);
-        EXPECT_TRUE(InsertValoreCampo(QStringLiteral("dichiaranti"), {"key1"}, {QString::number(Fermata)}));
+        EXPECT_TRUE(InsertValoreCampo(QStringLiteral("dichiaranti"), {"key1"}, {QString::number(Figlio.Numero)}));
         ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from dichiaranti where key1 = \"") +
-                              QString::number(Fermata) + u'"'));
-    }
+                              QString::number(Figlio.Numero) + u'"'));
+    });
     EXPECT_TRUE(Completo);
     // The stops went through the whole restore: the making of its copy, and the stretch where the
     // restored copy has the name and is not yet the restore's result (on a file, its check there).
@@ -455,7 +436,7 @@ TEST_P(TestLibBackup, RestoreFermatoDopoLaVerificaTieneIlLavoroDellePostazioni) 
         SCOPED_TRACE(Aperto ? "la postazione lo tiene aperto" : "la postazione lo ha lasciato");
         Danneggia();
         QProcess Figlio;
-        ASSERT_NO_FATAL_FAILURE(AvviaRestore(Figlio, QStringLiteral("ZOV_FIGLIO_ATTESA"), Passo));
+        ASSERT_NO_FATAL_FAILURE(AvviaRestore(Figlio, Passo));
         QString Uscita;
         const QDeadlineTimer Limite(120000);
         while (DettoDalFiglio(Uscita, QStringLiteral("PASSO")) != Passo && Figlio.state() == QProcess::Running &&
@@ -682,36 +663,6 @@ TEST_P(TestLibBackupGiornale, IlGiornaleDellaVersionePrecedenteSiAggiorna) {
     EXPECT_TRUE(Residui().isEmpty()) << Residui().join(u',').toStdString();
 }
 
-namespace {
-
-// The last step of the restore the child process reached.
-const char* UltimoPasso = "";
-
-// The server's sessions of each of the child's connections, which end only once it is gone.
-QString SessioniAperte() {
-    QStringList Sessioni;
-    for (const QString& Nome : QSqlDatabase::connectionNames()) {
-        QSqlDatabase Db = QSqlDatabase::database(Nome, false);
-        QSqlQuery q(Db);
-        if (Db.isOpen() && Db.driverName() == QLatin1String("QPSQL") &&
-            q.exec(QStringLiteral("select pg_backend_pid()")) && q.next())
-            Sessioni << q.value(0).toString();
-    }
-    return Sessioni.join(u',');
-}
-
-// Tells the parent, at the stop, the step reached and the sessions to wait for.
-void DiciFermata(const char* Passo, const QString& Sessioni) {
-    std::printf("PASSO=%s\nSESSIONI=%s\n", Passo, qPrintable(Sessioni));
-    std::fflush(stdout);
-}
-
-// Those of the connections open as a stop by operation is armed: at the stop, a connection may be
-// in the middle of its statement, where asking it would wait.
-QString SessioniAllArmo;
-
-} // namespace
-
 // The other process of the tests of a stopped restore: restores the database it is told and
 // stops dead where it is told (ZOV_FIGLIO_OPERAZIONE: right after its operation of that number, as
 // the library of LibreriaFermata counts them from the restore's start; ZOV_FIGLIO_ATTESA: at the
@@ -735,25 +686,18 @@ TEST(TestLibBackupFiglio, RestoreFermatoAlPasso) {
     while (GetNumeroUtentiConnessi(QString()) > 1 && !Limite.hasExpired())
         QThread::msleep(20);
     if (Operazione > 0) {
-        // The library that stops this process right after its Operazione-th operation, from here on.
-        const auto Arma = reinterpret_cast<void (*)(long, void (*)(const char*))>(dlsym(RTLD_DEFAULT, "ZovFermataArma"));
-        ASSERT_NE(Arma, nullptr) << "libreria di fermata non caricata";
-        PassoSostituzioneDatabase = [](const char* Passo) { UltimoPasso = Passo; };
-        SessioniAllArmo = SessioniAperte();
-        Arma(Operazione, [](const char*) { DiciFermata(UltimoPasso, SessioniAllArmo); });
+        ASSERT_TRUE(ArmaFermataDelPadre()) << "libreria di fermata non caricata";
     } else {
         PassoSostituzioneDatabase = [&](const char* Passo) {
             if (Attesa != QLatin1String(Passo))
                 return;
-            DiciFermata(Passo, SessioniAperte());
+            DiciPassoRaggiunto(Passo);
             for (;;)
                 QThread::sleep(1);
         };
     }
     const bool Ok = RestoreDatabase(Database, qEnvironmentVariable("ZOV_FIGLIO_BACKUP"));
-    if (Operazione > 0)
-        reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "ZovFermataDisarma"))();
-    PassoSostituzioneDatabase = nullptr;
+    DisarmaFermata();
     FreeConnessioneSQLServer(UniDB);
     EXPECT_TRUE(Ok) << TestiMostratiBackup().toStdString();
 }

@@ -2,18 +2,23 @@
 
 #include "database/dialetti/LibDBDialettoSQLite.h"
 #include "database/sessione/LibDBValori.h"
+#include "tests/support/PercorsiBuild.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <algorithm>
+#include <cstdio>
+#include <dlfcn.h>
 #include <optional>
 #include <utility>
 
@@ -495,6 +500,115 @@ QString ConnettiDatabaseDelPadre() {
     const QString Database = VariabileAmbiente("ZOV_FIGLIO_DATABASE");
     UniDB = CreaConnessioneSQLServer(p);
     return UniDB != nullptr && ConnettiDatabase(Database) ? Database : QString();
+}
+
+QString DettoDalFiglio(const QString& Uscita, const QString& Chiave) {
+    return QRegularExpression(QStringLiteral("^") + Chiave + QStringLiteral("=(.*)$"),
+                              QRegularExpression::MultilineOption)
+        .match(Uscita)
+        .captured(1);
+}
+
+QStringList TFermataFiglio::Dialoghi() const {
+    QStringList r;
+    static const QRegularExpression Riga(QStringLiteral("^DIALOGO=(.*)$"), QRegularExpression::MultilineOption);
+    for (auto i = Riga.globalMatch(Uscita); i.hasNext();)
+        r << QString::fromUtf8(QByteArray::fromBase64(i.next().captured(1).toLatin1()));
+    return r;
+}
+
+namespace {
+
+// The exit code of a process the library of LibreriaFermata stopped.
+constexpr int UscitaFermata = 3;
+
+// The last step of a database swap the process reached.
+const char* UltimoPasso = "";
+
+// The server's sessions of each of the process's connections, which end only once it is gone.
+QString SessioniAperte() {
+    QStringList Sessioni;
+    for (const QString& Nome : QSqlDatabase::connectionNames()) {
+        QSqlDatabase Db = QSqlDatabase::database(Nome, false);
+        QSqlQuery q(Db);
+        if (Db.isOpen() && Db.driverName() == QLatin1String("QPSQL") &&
+            q.exec(QStringLiteral("select pg_backend_pid()")) && q.next())
+            Sessioni << q.value(0).toString();
+    }
+    return Sessioni.join(u',');
+}
+
+// Those of the connections open as the stop is armed: at the stop, a connection may be in the
+// middle of its statement, where asking it would wait.
+QString SessioniAllArmo;
+
+void DiciFermata(const char* Passo, const QString& Sessioni) {
+    std::printf("PASSO=%s\nSESSIONI=%s\n", Passo, qPrintable(Sessioni));
+    std::fflush(stdout);
+}
+
+// Each message whole on a line of its own: a message has lines of its own.
+void DiciDialoghi() {
+    for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
+        std::printf("DIALOGO=%s\n", d.Testo.toUtf8().toBase64().constData());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+void DiciPassoRaggiunto(const char* Passo) {
+    DiciFermata(Passo, SessioniAperte());
+}
+
+void FermaAOgniOperazione(const QString& Caso, const std::function<QProcessEnvironment()>& Prima,
+                          const std::function<void(const TFermataFiglio&)>& Dopo) {
+    for (long Numero = 1; Numero <= 1000; ++Numero) {
+        QProcessEnvironment Ambiente = Prima();
+        if (testing::Test::HasFatalFailure())
+            return;
+        Ambiente.insert(QStringLiteral("ZOV_FIGLIO_OPERAZIONE"), QString::number(Numero));
+        Ambiente.insert(QStringLiteral("LD_PRELOAD"), LibreriaFermata());
+        QProcess Processo;
+        Processo.setProcessEnvironment(Ambiente);
+        Processo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + Caso});
+        ASSERT_TRUE(Processo.waitForStarted());
+        ASSERT_TRUE(Processo.waitForFinished(120000));
+        TFermataFiglio Figlio;
+        Figlio.Numero = Numero;
+        Figlio.Uscita = QString::fromUtf8(Processo.readAllStandardOutput());
+        Figlio.Fermato = Processo.exitStatus() == QProcess::NormalExit && Processo.exitCode() == UscitaFermata;
+        ASSERT_TRUE(Figlio.Fermato || (Processo.exitStatus() == QProcess::NormalExit && Processo.exitCode() == 0))
+            << Figlio.Uscita.toStdString() << QString::fromUtf8(Processo.readAllStandardError()).toStdString();
+        SCOPED_TRACE(Figlio.Fermato ? QString(QString::number(Numero) + QStringLiteral(": ") + Figlio.Passo() +
+                                              QStringLiteral(" / ") + Figlio.Operazione())
+                                          .toStdString()
+                                    : std::string("eseguito fino alla fine"));
+        Dopo(Figlio);
+        if (testing::Test::HasFatalFailure() || !Figlio.Fermato)
+            return;
+    }
+    ADD_FAILURE() << "il processo non arriva mai alla fine";
+}
+
+bool ArmaFermataDelPadre() {
+    const long Operazione = qEnvironmentVariableIntValue("ZOV_FIGLIO_OPERAZIONE");
+    const auto Arma = reinterpret_cast<void (*)(long, void (*)(const char*))>(dlsym(RTLD_DEFAULT, "ZovFermataArma"));
+    if (Operazione <= 0 || !Arma)
+        return false;
+    PassoSostituzioneDatabase = [](const char* Passo) { UltimoPasso = Passo; };
+    SessioniAllArmo = SessioniAperte();
+    Arma(Operazione, [](const char*) {
+        DiciFermata(UltimoPasso, SessioniAllArmo);
+        DiciDialoghi();
+    });
+    return true;
+}
+
+void DisarmaFermata() {
+    if (const auto Disarma = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "ZovFermataDisarma")))
+        Disarma();
+    PassoSostituzioneDatabase = nullptr;
+    DiciDialoghi();
 }
 
 void DatabaseTest::Esegui(TUniConnection& Connessione, const QString& SQL) {

@@ -151,6 +151,39 @@ private:
 // connected to the starting test's database; the database's name, empty when it cannot connect.
 QString ConnettiDatabaseDelPadre();
 
+// What a child process tells on its standard output as "<Chiave>=<value>" (its first such line).
+QString DettoDalFiglio(const QString& Uscita, const QString& Chiave);
+
+// One run of a test case started as another process by FermaAOgniOperazione.
+struct TFermataFiglio {
+    long Numero = 0;      // the operation it was to stop after
+    bool Fermato = false; // stopped there, as a crash would; else it ran to its end
+    QString Uscita;       // its standard output
+    // The operation it was stopped after, and the last step of a database swap it had reached.
+    QString Operazione() const { return DettoDalFiglio(Uscita, QStringLiteral("OPERAZIONE")); }
+    QString Passo() const { return DettoDalFiglio(Uscita, QStringLiteral("PASSO")); }
+    // The messages it showed, each whole, up to its stop or its end.
+    QStringList Dialoghi() const;
+};
+
+// Runs the test case Caso of this program as another process that stops dead right after one of
+// its operations (a rename, link, unlink or statement, counted from ArmaFermataDelPadre): after its
+// first, then, in a new process, after its second, and so on until a run goes to its end. Prima
+// readies each run and gives the process's environment; Dopo checks what the run left, as the
+// next start finds it. A fatal failure of either ends the runs, and so does a process that
+// neither stops nor ends well.
+void FermaAOgniOperazione(const QString& Caso, const std::function<QProcessEnvironment()>& Prima,
+                          const std::function<void(const TFermataFiglio&)>& Dopo);
+// In a process run by FermaAOgniOperazione: from here on it stops dead right after its operation of
+// the number its parent gave, telling there the last step of a database swap it reached, the
+// server's sessions of its connections (which end only once it is gone) and the messages it
+// showed. False in a process started otherwise.
+bool ArmaFermataDelPadre();
+// The stop is off again; the messages shown so far are told, as at a stop.
+void DisarmaFermata();
+// Tells the parent the step reached and the server's sessions of the process's connections.
+void DiciPassoRaggiunto(const char* Passo);
+
 std::string NomeMotoreTest(const testing::TestParamInfo<TMotoreDB>& Info);
 
 // A table of the session's database (key1, testo) filled with 200 rows of 300 characters, so that
