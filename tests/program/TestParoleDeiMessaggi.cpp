@@ -2,9 +2,8 @@
 // path a user takes and compared with the words the user sees, over every subsystem: a save that
 // did not reach the server names the card and the lists as their windows do, the wait for a lock
 // says a stopped workstation only where one may be, the XML import and the RP III-A batch end with
-// one message that says what was done, "Selezione database" names the database just activated.
-// The register's count of the rows saved is with the register's own cases (tests/telematic), whose
-// fixture this program does not link.
+// one message that says what was done, "Selezione database" names the database just activated,
+// and the register counts the rows it saved.
 
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibTabelleSistema.h"
@@ -26,8 +25,10 @@
 #include "taxpayers/LibBatchForm.h"
 #include "taxpayers/LibCambiaDatabaseForm.h"
 #include "taxpayers/LibMaskAnagrafica.h"
+#include "telematic/LibRegTelForm.h"
 #include "tests/support/LockPeerClient.h"
 #include "tests/support/QuadriTest.h"
+#include "tests/support/Tastiera.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/VistaMaskFormTest.h"
 
@@ -38,6 +39,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 
 namespace parole_dei_messaggi {
 
@@ -221,6 +223,31 @@ TEST_P(TestParoleDeiMessaggi, OgniMessaggioNominaLeCoseComeLeFinestre) {
                                       "uso:\r\n") +
                        Reale};
              EXPECT_EQ(Altra.Comando(QStringLiteral("end key ") + Reale), 1);
+         }},
+        {"il salvataggio del registro dei telematici con una riga cambiata su due",
+         [&](QStringList& Detto, QStringList& Atteso) {
+             ASSERT_TRUE(UniDB->CreaTabella(496, {}, {}, false, true)) << MessaggiMostrati();
+             for (const char* n : {"1", "2"})
+                 ASSERT_TRUE(InsertValoreCampo(GetNomeTabellaDaIdRes(496), {"key1", "key2", "nomefile"},
+                                               {QStringLiteral("ZOV"), QLatin1String(n),
+                                                QStringLiteral("1012_000%1_ZOV.tel").arg(QLatin1String(n))}));
+             RisponditoreTest().AccodaFinestra([&](QDialog& d) {
+                 auto& f = dynamic_cast<TRegTelForm&>(d);
+                 f.show();
+                 EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+                 QTreeView& v = *f.TreeListReg;
+                 QTest::mouseClick(v.viewport(), Qt::LeftButton, {},
+                                   v.visualRect(f.Modello()->index(1, crNomeFile)).center());
+                 DigitaDaTastiera(QStringLiteral("Visita"));
+                 PremiNelFocus(Qt::Key_Tab);
+                 QTest::mouseClick(f.ButtonSalva, Qt::LeftButton);
+                 Detto = TestiDialoghi();
+                 // The one row changed, not the two shown.
+                 Atteso = {QStringLiteral("Operazione completata\r\nRighe salvate: 1")};
+                 f.close();
+                 return 0;
+             });
+             EXPECT_TRUE(RegistroTelematico()) << MessaggiMostrati();
          }},
         {"\"Selezione database\" dopo \"Attiva\"",
          [&](QStringList& Detto, QStringList& Atteso) {
