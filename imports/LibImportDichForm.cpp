@@ -141,7 +141,11 @@ void Esegui(TTestoSQL& Testo, QVariantList Valori, const QString& Errore) {
 // the failure is said once.
 QStringList CausaDelFallimento(const QString& Funzione, const QStringList& Parametri, QString& Dettagli) {
     DettaglioEccezione(false, Funzione, Parametri, {}, 0);
-    return CausaFallimento([] { throw; }, Dettagli).value_or(QStringList{});
+    QStringList Causa = CausaFallimento([] { throw; }, Dettagli).value_or(QStringList{});
+    // A stop the user asked for (a lock's wait given up) has no words of its own.
+    if (Causa == QStringList{QString()})
+        Causa.clear();
+    return Causa;
 }
 
 // A table as the user knows it: the section's title, or its name where the definitions give none.

@@ -50,9 +50,10 @@ public:
     bool LoadDichiaranti();
     // Every table file of the folder loaded into its "#imp_" table; the tables loaded, or nothing
     // when a file could not be loaded: a file refused for what it holds (malformed, cut short, a
-    // value its column does not take, a document type) leaves the place and cause for the run's
-    // one closing message, any other failure is reported. Files of another year or model are
-    // ignored; files naming no table of the model are listed in TabelleScartate.
+    // value its column does not take, a document type) or any other failure leaves the place and
+    // cause for the run's one closing message (the whole report in the exception log). Files of
+    // another year or model are ignored; files naming no table of the model are listed in
+    // TabelleScartate.
     std::optional<QStringList> CaricaTabelleXml(const QString& Cartella);
     // One taxpayer's rows of one table copied under the destination code (its rows there deleted
     // first); true when there was nothing to copy. Raises on failure.
