@@ -121,11 +121,37 @@ QStringList VociXml(const QString& Cartella) {
     return Voci;
 }
 
-// Runs a statement of the import with its values; raises when it fails (reported).
+// Runs a statement of the import with its values. A refusal is raised with its cause in the
+// user's words (the engine's own under it), for the run's one closing message: it shows no box of
+// its own.
 void Esegui(TTestoSQL& Testo, QVariantList Valori, const QString& Errore) {
     Testo.Parametri = std::move(Valori);
-    if (!UniDB->EseguiSQL(Testo, [&Testo] { return Testo.Testo; }, {}, true))
-        RaiseEccezione(Errore);
+    TUniSQL Comando(UniDB->Connessione());
+    Comando.Analizzato = &Testo;
+    try {
+        ReExecuteDataSetOnError(&Comando);
+    } catch (const EDatabaseError& e) {
+        const QStringList Causa = e.RigheCausa();
+        throw ECausaNota(Causa.isEmpty() ? QStringList{Errore} : Causa, e.Message());
+    }
+}
+
+// The cause of the failure being handled, as the lines of the run's closing message (the engine's
+// or the system's own words in Dettagli); the whole report goes to the exception log only, so that
+// the failure is said once.
+QStringList CausaDelFallimento(const QString& Funzione, const QStringList& Parametri, QString& Dettagli) {
+    DettaglioEccezione(false, Funzione, Parametri, {}, 0);
+    QStringList Causa = CausaFallimento([] { throw; }, Dettagli).value_or(QStringList{});
+    // A stop the user asked for (a lock's wait given up) has no words of its own.
+    if (Causa == QStringList{QString()})
+        Causa.clear();
+    return Causa;
+}
+
+// A table as the user knows it: the section's title, or its name where the definitions give none.
+QString NomeTabellaPerUtente(const QString& Tabella) {
+    const int IdRes = GetIdResDaNomeTabella(Tabella);
+    return IdRes >= 0 ? TitoloQuadro(IdRes) : Tabella;
 }
 
 TTestoSQL Istruzione(const QString& SQL) {
@@ -273,8 +299,10 @@ std::optional<QStringList> TImportazioneDichiaranti::CaricaTabelleXml(const QStr
         return Caricate;
     } catch (...) {
         Fine();
-        SegnalaEccezioneParametri(QStringLiteral("CaricaTabelleXml"),
-                                  {QStringLiteral("Nome file xml: ") + File, QStringLiteral("Nome tabella: ") + Tabella});
+        FErroreFile = QStringList{QStringLiteral("File: ") + File} +
+                      CausaDelFallimento(QStringLiteral("CaricaTabelleXml"),
+                                         {QStringLiteral("Nome file xml: ") + File, QStringLiteral("Nome tabella: ") + Tabella},
+                                         FDettagliErroreFile);
         EliminaTabelleImportate(Caricate);
         return std::nullopt;
     }
@@ -378,7 +406,7 @@ void TImportazioneDichiaranti::EliminaRighe(const QString& Tabella, const QStrin
                           : Istruzione(QStringLiteral("delete from ") + Tabella + QStringLiteral(" where key1 = ''"));
     if (FCorsa)
         FCorsa->Eliminazioni.insert(Chiave, Testo);
-    Esegui(Testo, {CodFisc}, QStringLiteral("Cancellazione non riuscita dalla tabella ") + Tabella);
+    Esegui(Testo, {CodFisc}, QStringLiteral("Cancellazione non riuscita in \"") + NomeTabellaPerUtente(Tabella) + u'"');
 }
 
 bool TImportazioneDichiaranti::ImportaDati(const QString& CodFiscSrc, const QString& TabellaSrc,
@@ -394,9 +422,9 @@ bool TImportazioneDichiaranti::CopiaDati(const QString& CodFiscSrc, const QStrin
             Pannello(3, QStringLiteral("Tabella: ") + TabellaDest);
         if (!Eliminate)
             Esegui(c.EliminaSePresenti, {CodFiscDest, CodFiscSrc},
-                   QStringLiteral("Cancellazione non riuscita dalla tabella ") + TabellaDest);
+                   QStringLiteral("Cancellazione non riuscita in \"") + NomeTabellaPerUtente(TabellaDest) + u'"');
         Esegui(c.CopiaDiretta, c.Codice >= 0 ? QVariantList{CodFiscDest, CodFiscSrc} : QVariantList{CodFiscSrc},
-               QStringLiteral("Scrittura non riuscita nella tabella ") + TabellaDest);
+               QStringLiteral("Scrittura non riuscita in \"") + NomeTabellaPerUtente(TabellaDest) + u'"');
         return true;
     }
     const TQueryAperta Q(EseguiQuery(SQLSelect({QStringLiteral("*")}) + SQLFrom(TabellaSrc) +
@@ -422,14 +450,15 @@ bool TImportazioneDichiaranti::CopiaDati(const QString& CodFiscSrc, const QStrin
             QVariant v;
             QString Causa;
             if (!ValorePerColonna(Sorgente->Value(), Campo, v, Causa))
-                RaiseEccezione(QStringLiteral("Colonna ") + Campo.Nome + QStringLiteral(": ") + Causa);
+                RaiseEccezione(NomeTabellaPerUtente(TabellaDest) + QStringLiteral(", colonna ") + Campo.Nome +
+                               QStringLiteral(": ") + Causa);
             // An empty text the file holds stays an empty text, as it was exported: only a value
             // the file leaves out is null.
             if (v.isNull() && (Campo.Tipo == tcText || Campo.Tipo == tcMemo) && !Sorgente->IsNull())
                 v = QStringLiteral("");
             Valori << v;
         }
-        Esegui(c.Inserimento, Valori, QStringLiteral("Scrittura non riuscita nella tabella ") + TabellaDest);
+        Esegui(c.Inserimento, Valori, QStringLiteral("Scrittura non riuscita in \"") + NomeTabellaPerUtente(TabellaDest) + u'"');
     }
     return true;
 }
@@ -478,9 +507,12 @@ bool TImportazioneDichiaranti::ImportaDichiarante(const QString& CodFisc, const 
         return true;
     } catch (...) {
         FineTransazione();
-        SegnalaEccezioneParametri(QStringLiteral("Importazione dichiarante"),
-                                  {QStringLiteral("Key1 src: ") + CodFisc, QStringLiteral("Key dest: ") + Nuovo,
-                                   QStringLiteral("Nome tabella dest: ") + Tabella});
+        const QStringList Causa = CausaDelFallimento(
+            QStringLiteral("Importazione dichiarante"),
+            {QStringLiteral("Key1 src: ") + CodFisc, QStringLiteral("Key dest: ") + Nuovo,
+             QStringLiteral("Nome tabella dest: ") + Tabella},
+            FDettagliErroreFile);
+        FErroreDichiarante = Causa;
         return false;
     }
 }
@@ -543,9 +575,12 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
     bool SostituisciTutti = false;
     TDichiarazioniEscluse Escluse;
     TDichiarazioniInUso InUso;
+    // The checked taxpayers whose turn is over (imported, skipped or left out), and those imported.
+    int Elaborati = 0;
     int Importati = 0;
     // The taxpayer whose rows could not be written: the run stops there.
     QString NonImportato;
+    FErroreDichiarante.clear();
     // A look that could not be made (verified returns, returns held elsewhere) stops the run with
     // its cause, never taken for a free or unverified return.
     const auto Ferma = [this](const ECausaNota& e) {
@@ -555,6 +590,7 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
     };
     Elenco.Avvia();
     const int Totale = Elenco.Totale();
+    const int Selezionati = Elenco.Selezionati();
     for (int i = Tabelle ? Elenco.Prossima() : -1; i >= 0 && !FInterrompi; i = Elenco.Prossima()) {
         QCoreApplication::processEvents();
         if (FInterrompi || Elenco.InterrompiOperazione())
@@ -563,14 +599,18 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
             Avanzamento(i, Totale - 1);
         const QString CodFisc = Elenco.Voci()[i].CodFisc;
         const std::optional<QString> Nuovo = NuovoCodice(CodFisc);
-        if (!Nuovo)
+        if (!Nuovo) {
+            ++Elaborati;
             continue;
+        }
         if (Pannello)
             Pannello(2, QStringLiteral("Codice fiscale: ") + *Nuovo);
         // A verified return is left out whole, before any question about it.
         try {
-            if (Escluse.Esclusa(*Nuovo))
+            if (Escluse.Esclusa(*Nuovo)) {
+                ++Elaborati;
                 continue;
+            }
         } catch (const ECausaNota& e) {
             Fallita = Ferma(e);
             break;
@@ -585,8 +625,10 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
                 {}, mtConfirmation, {mbYes, mbYesToAll, mbNo, mbAbort}, mbYes,
                 {QStringLiteral("&Sostituisci"), QStringLiteral("Sostituisci &tutti"), QStringLiteral("&No"),
                  QStringLiteral("&Interrompi")});
-            if (r == mrNo)
+            if (r == mrNo) {
+                ++Elaborati;
                 continue;
+            }
             if (r != mrYes && r != mrYesToAll) {
                 FInterrompi = true;
                 break;
@@ -597,14 +639,17 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
         // holds its return: one held elsewhere is left out whole, named with its holder.
         std::optional<TScritturaDichiarazioni> Scrittura;
         try {
-            if (InUso.Esclusa(Scrittura, {*Nuovo}))
+            if (InUso.Esclusa(Scrittura, {*Nuovo})) {
+                ++Elaborati;
                 continue;
+            }
         } catch (const ECausaNota& e) {
             Fallita = Ferma(e);
             break;
         }
         const bool Importato = ImportaDichiarante(CodFisc, *Nuovo, *Tabelle);
         Scrittura.reset();
+        ++Elaborati;
         if (!Importato) {
             Fallita = true;
             NonImportato = *Nuovo;
@@ -622,33 +667,36 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
                    PrgConf.AppInfo.Sigla + u'_' + PrgConf.AppInfo.UserName + u'_' + PrgConf.AppInfo.NomeComputer);
     // The cards brought in are named under the taxpayer box as a typed card is.
     AggiornaTabellaLookupAnagraficaUnica();
-    // "Interrotta" only when the user stopped it; a failure is said as one, with the file it
-    // stopped on when a file was refused.
     const QStringList NonCalcolati =
         FCalcolo.NonCalcolati.isEmpty() ? QStringList{} : QStringList{QString()} + FCalcolo.NonCalcolati;
     // A warning leaves nothing to recalculate: said as one, apart.
     const QStringList Avvisi = FCalcolo.Avvisi.isEmpty() ? QStringList{} : QStringList{QString()} + ParteAvvisi(FCalcolo.Avvisi);
-    // The returns left out as verified or as held elsewhere, and the one the run stopped on, named
-    // with the count of those imported: the closing message says what was done.
+    // What was done, once the run reached the taxpayers and did not simply bring them all: those
+    // imported, the one the run stopped on with where and why, those not reached, and those left
+    // out as verified or as held elsewhere.
+    const int NonElaborati = Tabelle && (Fallita || Interrotto) ? Selezionati - Elaborati : 0;
     QStringList Esclusi;
-    if (!Escluse.Vuota() || !InUso.Vuota() || !NonImportato.isEmpty())
+    if (!Escluse.Vuota() || !InUso.Vuota() || !NonImportato.isEmpty() || NonElaborati > 0)
         Esclusi << QString() << QStringLiteral("Dichiaranti importati: ") + QString::number(Importati);
     if (!NonImportato.isEmpty())
-        Esclusi << QStringLiteral("Dichiarante non importato: ") + NonImportato;
+        Esclusi << QStringLiteral("Dichiarante non importato: ") + NonImportato << FErroreDichiarante;
+    if (NonElaborati > 0)
+        Esclusi << QStringLiteral("Dichiaranti non elaborati: ") + QString::number(NonElaborati);
     if (!Escluse.Vuota())
         Esclusi << ConteggioDichiarazioniEscluse(Escluse.Numero()) << Escluse.Righe();
     if (!InUso.Vuota())
         Esclusi << ConteggioDichiarazioniInUso(InUso.Numero()) << InUso.Righe();
+    const QStringList Resoconto = FScartate + Esclusi + FTerreniSenzaTipo + NonCalcolati + Avvisi;
+    // "Interrotta" only when the user stopped it; a failure is said as one, with its cause.
     if (Fallita)
-        ViewMessaggioDettagli(QStringList{QStringLiteral("Importazione non completata")} + FErroreFile + FScartate +
-                                  Esclusi + FTerreniSenzaTipo + NonCalcolati + Avvisi,
-                              FDettagliErroreFile);
+        MostraChiusura(QStringList{QStringLiteral("Importazione non completata")} + FErroreFile + Resoconto, mtError,
+                       FDettagliErroreFile);
     else
-        ViewMessaggio(QStringList{Interrotto ? QStringLiteral("Operazione interrotta")
-                                             : TitoloChiusura(QStringLiteral("Operazione completata"), !Escluse.Vuota(),
-                                                              !NonCalcolati.isEmpty(), !InUso.Vuota())} +
-                          FScartate + Esclusi + FTerreniSenzaTipo + NonCalcolati + Avvisi,
-                      {}, NonCalcolati.isEmpty() && Escluse.Vuota() && InUso.Vuota() ? mtInformation : mtWarning);
+        MostraChiusura(QStringList{Interrotto ? QStringLiteral("Operazione interrotta")
+                                              : TitoloChiusura(QStringLiteral("Operazione completata"), !Escluse.Vuota(),
+                                                               !NonCalcolati.isEmpty(), !InUso.Vuota())} +
+                           Resoconto,
+                       NonCalcolati.isEmpty() && Escluse.Vuota() && InUso.Vuota() ? mtInformation : mtWarning);
     FInterrompi = false;
     return !Interrotto && !Fallita && NonCalcolati.isEmpty() && Escluse.Vuota() && InUso.Vuota();
 }

@@ -50,18 +50,20 @@ public:
     bool LoadDichiaranti();
     // Every table file of the folder loaded into its "#imp_" table; the tables loaded, or nothing
     // when a file could not be loaded: a file refused for what it holds (malformed, cut short, a
-    // value its column does not take, a document type) leaves the place and cause for the run's
-    // one closing message, any other failure is reported. Files of another year or model are
-    // ignored; files naming no table of the model are listed in TabelleScartate.
+    // value its column does not take, a document type) or any other failure leaves the place and
+    // cause for the run's one closing message (the whole report in the exception log). Files of
+    // another year or model are ignored; files naming no table of the model are listed in
+    // TabelleScartate.
     std::optional<QStringList> CaricaTabelleXml(const QString& Cartella);
     // One taxpayer's rows of one table copied under the destination code (its rows there deleted
     // first); true when there was nothing to copy. Raises on failure.
     bool ImportaDati(const QString& CodFiscSrc, const QString& TabellaSrc, const QString& TabellaDest,
                      const QString& CodFiscDest);
-    // The import run over the checked rows, then the trace row and the closing message ("Operazione
-    // completata", "Operazione interrotta" when the user stopped it, or "Importazione non
-    // completata" with the file refused, after a failure; with the files left out). True when
-    // everything checked was imported.
+    // The import run over the checked rows, then the trace row and the one closing message
+    // ("Operazione completata", "Operazione interrotta" when the user stopped it, or "Importazione
+    // non completata" after a failure, with its cause), which says what was done: the taxpayers
+    // imported, those left out and why, those not reached. A long one is shown in the scrollable
+    // window. True when everything checked was imported.
     bool ImportaDichiaranti();
     // Drops the "#imp_" tables of the list and empties it.
     static void EliminaTabelleImportate(QStringList& Tabelle);
@@ -104,6 +106,9 @@ private:
     // The file the last load refused and why (the lines of the message, the reader's own words).
     QStringList FErroreFile;
     QString FDettagliErroreFile;
+    // Where and why the last taxpayer's rows could not be written (its details in
+    // FDettagliErroreFile).
+    QStringList FErroreDichiarante;
     // What a run learns once of the destination tables (their shapes do not change meanwhile);
     // none outside a run.
     std::unique_ptr<TCorsa> FCorsa;

@@ -30,11 +30,29 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyleOption>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
+
+// Gives a row of a one-column list the height of its text wrapped within the column: a tree's own
+// measure lays the text on one line.
+class TDelegatoRigheACapo : public QStyledItemDelegate {
+public:
+    explicit TDelegatoRigheACapo(QTreeView* Vista) : QStyledItemDelegate(Vista), FVista(Vista) {}
+    QSize sizeHint(const QStyleOptionViewItem& Opzione, const QModelIndex& Indice) const override {
+        // The style wraps within a valid rectangle only: its height does not bound the text's.
+        QStyleOptionViewItem o = Opzione;
+        o.rect = QRect(0, 0, FVista->columnWidth(Indice.column()), 1);
+        return QStyledItemDelegate::sizeHint(o, Indice);
+    }
+
+private:
+    QTreeView* FVista;
+};
+
 
 // Measures of the window, in pixels.
 constexpr int LarghezzaStretta = 1020;
@@ -394,6 +412,16 @@ void TFinestraMaskForm::CreaPannelloSinistro(QWidget* Contenitore) {
     TreeListInfo->setColumnCount(1);
     TreeListInfo->setRootIsDecorated(false);
     TreeListInfo->setHeaderLabel(QStringLiteral("Info"));
+    // A line reads whole, wrapped within the panel's width: a hint or a list's item cut short
+    // tells the user nothing.
+    TreeListInfo->setWordWrap(true);
+    TreeListInfo->setUniformRowHeights(false);
+    TreeListInfo->setTextElideMode(Qt::ElideNone);
+    TreeListInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TreeListInfo->header()->setSectionResizeMode(QHeaderView::Stretch);
+    TreeListInfo->setItemDelegate(new TDelegatoRigheACapo(TreeListInfo));
+    // A narrower or wider panel wraps its lines again.
+    connect(TreeListInfo->header(), &QHeaderView::sectionResized, TreeListInfo, [this] { TreeListInfo->doItemsLayout(); });
     for (QWidget* w : {static_cast<QWidget*>(LabelHeader), static_cast<QWidget*>(LabelInfoKey1),
                        static_cast<QWidget*>(EditInfoKey1), static_cast<QWidget*>(LabelSelezione),
                        static_cast<QWidget*>(EditSelezione), static_cast<QWidget*>(LabelElementi),

@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -145,6 +146,8 @@ TEditDbGridForm::TEditDbGridForm(TUniTable* Tabella, QStringList Etichette, QWid
     // anew, which would take away the editor of the cell being left.
     connect(Modello, &TModelloCampi::ValoreScritto, ModelloRecord, &TModelloRecord::RecordCambiato);
     connect(ModelloRecord, &TModelloCampi::ValoreScritto, Modello, &TModelloTabella::RecordCambiato);
+    connect(ModelloRecord, &QAbstractItemModel::modelReset, this, &TEditDbGridForm::AdattaPannelloRecord);
+    connect(ModelloRecord, &QAbstractItemModel::dataChanged, this, &TEditDbGridForm::AdattaPannelloRecord);
 
     // The window sees every key typed into its controls.
     qApp->installEventFilter(this);
@@ -160,6 +163,25 @@ void TEditDbGridForm::showEvent(QShowEvent* Evento) {
     TFormAmministrazione::showEvent(Evento);
     cxGrid1DBTableView1->setFocus();
     cxBarEditItem1->setChecked(true);
+    AdattaPannelloRecord();
+}
+
+void TEditDbGridForm::AdattaPannelloRecord() {
+    QTableView* Pannello = cxDBVerticalGrid1;
+    const QList<int> Parti = cxSplitter1->sizes();
+    if (!isVisible() || Pannello->isHidden() || Parti.size() != 2)
+        return;
+    // A cell gives its text the style's margin on each side.
+    const int Margini = 2 * (Pannello->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Pannello) + 1);
+    int Valori = 0;
+    for (int r = 0; r < ModelloRecord->rowCount(); ++r)
+        Valori = qMax(Valori, Pannello->fontMetrics().horizontalAdvance(ModelloRecord->index(r, 0).data().toString()));
+    const int Necessaria = Pannello->verticalHeader()->width() + Valori + Margini + 2 * Pannello->frameWidth() +
+                           Pannello->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Pannello);
+    const int Totale = Parti[0] + Parti[1];
+    const int Larghezza = qMin(Necessaria, Totale / 2);
+    if (Larghezza > Parti[0])
+        cxSplitter1->setSizes({Larghezza, Totale - Larghezza});
 }
 
 bool TEditDbGridForm::eventFilter(QObject* Oggetto, QEvent* Evento) {

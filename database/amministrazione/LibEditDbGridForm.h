@@ -74,6 +74,9 @@ private:
     // The rows, the current record, the edit state and the count shown again.
     void AggiornaViste();
     void RigaGrigliaCambiata(const class QModelIndex& Corrente);
+    // Widens the record panel to its longest value, within half the window, so that a value with
+    // no space to wrap at (a tax code) reads whole; it never narrows as the record changes.
+    void AdattaPannelloRecord();
     bool DataSource1UpdateData();
     void DataSource1StateChange();
 

@@ -15,6 +15,8 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 
@@ -404,6 +406,35 @@ TEST_P(TestEditDbGrid, NelPannelloDelRecordTabEShiftTabPassanoDaUnCampoAllAltro)
     EXPECT_EQ(Righe().front(), QStringLiteral("A0|UNO|5,55"));
     EXPECT_TRUE(avvisi.Avvisi().filter(QStringLiteral("closeEditor")).isEmpty())
         << avvisi.Avvisi().join(u'\n').toStdString();
+}
+
+// The record panel shows each value of the record it stands on whole, also one with no space to
+// wrap at (a tax code), and a longer one once the grid moves to its record; the grid keeps its
+// share of the window.
+TEST_P(TestEditDbGrid, IlPannelloDelRecordMostraIValoriInteri) {
+    const QString Codice = QStringLiteral("BBDSLC74M01H501X");
+    const QString Lungo = QStringLiteral("BBDSLC74M01H501XBBDSLC74M01H50");
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("update codici set descrizione = \"") + Codice + QStringLiteral("\" where key1 = \"A1\"")));
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("update codici set descrizione = \"") + Lungo + QStringLiteral("\" where key1 = \"C3\"")));
+    Apri(QStringLiteral("codici"), [&](TEditDbGridForm& f) {
+        f.resize(900, 500);
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        QTableView& p = *f.cxDBVerticalGrid1;
+        // The room a cell gives its text: the style's margin on each side.
+        const int Margini = 2 * (p.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &p) + 1);
+        // Every record in turn, in the order the engine gives them.
+        QStringList Visti;
+        f.ButtonPrimo->click();
+        for (int r = 0; r < 3; ++r, f.ButtonSuccessivo->click()) {
+            const QString Testo = f.ModelloRecord->index(1, 0).data().toString();
+            Visti << Testo;
+            EXPECT_GE(p.columnWidth(0) - Margini, p.fontMetrics().horizontalAdvance(Testo))
+                << Testo.toStdString() << ": panel " << p.width() << ", column " << p.columnWidth(0);
+            EXPECT_LE(p.width(), f.cxSplitter1->width() / 2) << "the grid keeps its share";
+        }
+        EXPECT_TRUE(Visti.contains(Codice) && Visti.contains(Lungo)) << Visti.join(u',').toStdString();
+    });
 }
 
 // Past the first cell of the table or the last, in the grid and in the record panel, Tab and

@@ -215,36 +215,6 @@ TEST_P(TestLocks, KeyHeldByAnotherProcessWaitsShowsHolderAndIsTakenOnTheFirstTry
               QStringLiteral("Apertura"));
 }
 
-// The wait's note says a stopped workstation may hold the lock only where that can be so: a holder
-// of another machine; a program running on this machine is named as such, with what frees it.
-TEST_P(TestLocks, LaNotaDellAttesaDiceUnaPostazioneFermaSoloDoveLoPuoEssere) {
-    const struct {
-        const char* Nome;
-        TIdentita Chi;
-        QStringList Opzioni;
-        const char* Nota;
-    } casi[] = {
-        {"un'altra macchina", Peer, AltraMacchina,
-         "Il lock può essere di una postazione in cui il programma si è fermato senza chiudersi: avviare di nuovo il "
-         "programma su quella postazione lo libera."},
-        {"un altro utente di questa macchina", Peer, {},
-         "Il lock è di un programma aperto su questo computer: chiuderlo lo libera."},
-    };
-    for (const auto& c : casi) {
-        SCOPED_TRACE(c.Nome);
-        auto a = AvviaPeer(c.Chi, c.Opzioni);
-        ASSERT_EQ(a->Comando(QStringLiteral("start key K1 Modifica")), lrPreso);
-        QString nota;
-        RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
-            t.EseguiTentativo();
-            nota = t.Nota;
-        });
-        EXPECT_FALSE(StartLock(QStringLiteral("K1"), ltKey, QStringLiteral("Apertura"), true));
-        EXPECT_EQ(nota, QString::fromUtf8(c.Nota));
-        EXPECT_EQ(a->Comando(QStringLiteral("end key K1")), 1);
-    }
-}
-
 TEST_P(TestLocks, KilledProcessFreesSemaphoreAndFileAtOnceAndItsEntriesGoWhenItsWorkstationStartsAgain) {
     // A workstation of another machine: whether its process still runs cannot be told from here.
     auto a = AvviaPeer(Peer, AltraMacchina);

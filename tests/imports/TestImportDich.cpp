@@ -7,6 +7,7 @@
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibCodiceFiscale.h"
 #include "framework/LibGlobals.h"
+#include "framework/LibMsgMemoForm.h"
 #include "imports/LibImportDichForm.h"
 #include "shell/LibOperazioni.h"
 #include "tests/support/ImportazioniTest.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <functional>
 #include <unistd.h>
 
@@ -199,7 +201,9 @@ TEST_P(TestImportDich, RinominaDelCodice) {
     EXPECT_EQ(RigheQuery("select importo from " + Tabella(10) + " where key1 = \"" + A + "\""), QStringList{"9"});
 }
 
-// A taxpayer whose rows cannot all be written stays as it was, and the run stops.
+// A taxpayer whose rows cannot all be written stays as it was, and the run stops: one message,
+// the closing one, says what was done (the taxpayer imported before, the one refused with the
+// section and the cause, the one not reached), the engine's words under it.
 TEST_P(TestImportDich, FallimentoDiUnaTabellaAnnullaIlDichiarante) {
     // A row the table refuses, in the folder only.
     ASSERT_TRUE(EseguiSQL("insert into " + Tabella(22) + " (key1, key2, descr) values (\"" + D + "\", 3, \"FALLISCE\")"));
@@ -207,18 +211,54 @@ TEST_P(TestImportDich, FallimentoDiUnaTabellaAnnullaIlDichiarante) {
     ASSERT_TRUE(EseguiSQL("delete from " + Tabella(22)));
     RifiutaInserimenti(Tabella(22), QStringLiteral("descr"));
     Riga(3, {"key1", "cognome"}, {D, "PRIMA"});
-    Seleziona({D});
+    Seleziona({A, D, D + "_2"});
+    RisponditoreTest().AccodaRisultato(100); // Sostituisci A
     EXPECT_FALSE(Importazione.ImportaDichiaranti());
-    // The refusal is said where it happens; the one closing message says what was done.
-    EXPECT_EQ(TestiDialoghi().filter("Importazione non completata"),
-              QStringList{"Importazione non completata\r\n\r\nDichiaranti importati: 0\r\n"
-                          "Dichiarante non importato: " + D})
-        << MessaggiMostrati();
-    EXPECT_FALSE(DialogoMostrato("Operazione interrotta")) << "nobody interrupted it";
+    ASSERT_EQ(TestiDialoghi().size(), 2u) << MessaggiMostrati();
+    const TRichiestaDialogo& d = RisponditoreTest().Dialoghi().back();
+    EXPECT_EQ(d.Icona, TIconaDialogo::Errore);
+    EXPECT_EQ(d.Testo, QStringList({"Importazione non completata", "", "Dichiaranti importati: 1",
+                                    "Dichiarante non importato: " + D,
+                                    "Impossibile scrivere in \"" + Tabella(22) +
+                                        "\": i controlli della tabella non accettano i valori.",
+                                    "Dichiaranti non elaborati: 1"})
+                           .join("\r\n"));
+    EXPECT_FALSE(d.Dettagli.isEmpty()) << "the engine's own words, for who asks";
     EXPECT_EQ(RigheQuery("select cognome from " + Tabella(3) + " where key1 = \"" + D + "\""), QStringList{"PRIMA"});
-    EXPECT_EQ(Codici(10), (QStringList{A, A + "_2"}));
+    EXPECT_EQ(RigheQuery("select key1, importo from " + Tabella(10) + " order by key1"),
+              (QStringList{A + "|1", A + "_2|8"}));
     EXPECT_EQ(Codici(0), QStringList{A});
     EXPECT_EQ(RigheQuery("select key1 from " + GetNomeTabellaDaIdRes(495) + " where key1 like \"ImportaDich_%\"").size(), 1);
+}
+
+// A long closing report goes to the scrollable window, titled as the message would be: after a
+// stop, "Operazione interrotta", with the taxpayers imported and those not reached.
+TEST_P(TestImportDich, UnResocontoLungoVaNellaFinestraScorrevole) {
+    const bool Pronta = std::exchange(InterfacciaPronta, true);
+    const auto Ripristina = qScopeGuard([Pronta] { InterfacciaPronta = Pronta; });
+    Riga(50, {"key1", "key2", "reddito"}, {D, 1, 200});
+    Esporta(Tabella(50));
+    ASSERT_TRUE(EseguiSQL("delete from " + Tabella(50)));
+    QStringList Terreni{"IMU non calcolata per i terreni di " + D + " senza un \"Tipo terreno\" valido:"};
+    for (int i = 1; i <= 40; ++i)
+        Terreni << "Terreno n. " + QString::number(i) + ", comune F205: Indicare il \"Tipo terreno\" ai fini IMU.";
+    SimulaTerreniSenzaTipo({{D, Terreni}});
+    Seleziona({D, D + "_2"});
+    RisponditoreTest().AccodaRisultato(103); // D has its card by then: &Interrompi at D_2
+    QStringList Memo;
+    QString Titolo;
+    RisponditoreTest().AccodaFinestra([&](QDialog& Finestra) {
+        auto& f = dynamic_cast<TMsgMemoForm&>(Finestra);
+        Memo = f.Righe();
+        Titolo = f.LabelHeader->text();
+        return int(QDialog::Accepted);
+    });
+    EXPECT_FALSE(Importazione.ImportaDichiaranti());
+    EXPECT_EQ(Titolo, "Operazione interrotta");
+    EXPECT_EQ(Memo, (QStringList{"Operazione interrotta", "", "Dichiaranti importati: 1", "Dichiaranti non elaborati: 1",
+                                 ""} +
+                     Terreni));
+    EXPECT_EQ(TestiDialoghi().size(), 1u) << "only the question, no box for the report: " << MessaggiMostrati();
 }
 
 // Files naming no table of the model are listed and create nothing; a file that declares a
@@ -363,8 +403,11 @@ TEST_P(TestImportDich, ColonnaDiAltroTipoConvertitaPerValore) {
     RisponditoreTest().Azzera();
     Seleziona({D});
     EXPECT_FALSE(Importazione.ImportaDichiaranti());
+    // The value refused is said once, in the closing message, with its section and column: the
+    // other box is the question about D's card.
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 2u) << MessaggiMostrati();
     EXPECT_TRUE(DialogoMostrato("Importazione non completata"));
-    EXPECT_TRUE(DialogoMostrato("Colonna importo")) << MessaggiMostrati();
+    EXPECT_TRUE(DialogoMostrato(Tabella(10) + ", colonna importo: ")) << MessaggiMostrati();
     EXPECT_EQ(Codici(10), (QStringList{A, A + "_2"}));
 }
 

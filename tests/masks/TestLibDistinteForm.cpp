@@ -692,11 +692,8 @@ TEST_P(TestDistinteInterruzione, UnaDistintaSalvataDuranteUnInterruzioneLoDiceIn
     EXPECT_FALSE(f.SalvaDistinte());
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 2u) << MessaggiMostrati();
     for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi()) {
-        // The list named with the words of its window's title, never the row's internal identifier.
-        EXPECT_TRUE(d.Testo.startsWith(QStringLiteral("Non è stato possibile salvare:\r\nDistinta \"") +
-                                       f.Caption.section(QStringLiteral(" - "), 2) +
-                                       QStringLiteral("\" della dichiarazione ") + CodFisc + QStringLiteral("\r\n")))
-            << d.Testo.toStdString();
+        // How the list is named is in the table of the messages' words (tests/program).
+        EXPECT_TRUE(d.Testo.startsWith(QStringLiteral("Non è stato possibile salvare:\r\n"))) << d.Testo.toStdString();
         EXPECT_FALSE(d.Dettagli.isEmpty());
     }
     EXPECT_EQ(RisponditoreTest().Dialoghi()[0].Pulsanti, (QStringList{QStringLiteral("Riprova"), QStringLiteral("Annulla")}));

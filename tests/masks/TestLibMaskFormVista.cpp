@@ -33,6 +33,9 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
+#include <QCoreApplication>
+#include <QStyle>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -689,6 +692,46 @@ TEST_P(TestMaskFormVista, RoutineDeiCampiVisteDallaFinestra) {
         SetFocusMaskObj(1002);
         Premi(F, Qt::Key_Tab);
         EXPECT_EQ(F.Form().CurrMaskObj->IdMask(), 1004);
+    });
+}
+
+// A line a field's handler writes into the Info panel reads whole: wrapped within the panel's
+// width, its row as tall as the wrapped text, never cut short.
+TEST_P(TestMaskFormVista, UnaRigaDellInfoSiLeggeIntera) {
+    const QString Testo = QStringLiteral("Barrare la casella nel caso in cui presentate la dichiarazione per la "
+                                         "prima volta, anche se negli anni precedenti era stata presentata da un "
+                                         "altro soggetto per conto del contribuente");
+    Azione = [&](const TEvento& e) {
+        if (e.Msg == MSG_ON_ENTER && e.wParam == 1002)
+            DisplayInfoMask(true, Testo);
+    };
+    ApriFinestra(10, [&](TFinestraMaskForm& F) {
+        F.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&F));
+        SetFocusMaskObj(1001);
+        Premi(F, Qt::Key_Tab);
+        QTreeWidget* Info = F.TreeListInfo;
+        ASSERT_EQ(Info->topLevelItemCount(), 1);
+        QTreeWidgetItem* Riga = Info->topLevelItem(0);
+        EXPECT_EQ(Riga->text(0), Testo);
+        // The room a row gives its text: the style's margin on each side.
+        const int Margini = 2 * (Info->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Info) + 1);
+        const auto Intera = [&] {
+            QCoreApplication::processEvents();
+            const QRect Spazio = Info->visualItemRect(Riga);
+            EXPECT_LE(Spazio.right(), Info->viewport()->width()) << "nothing to scroll sideways to";
+            const QRect Serve = Info->fontMetrics().boundingRect(QRect(0, 0, Spazio.width() - Margini, 100000),
+                                                                 Qt::TextWordWrap, Testo);
+            EXPECT_LE(Serve.width(), Spazio.width() - Margini);
+            EXPECT_GE(Spazio.height(), Serve.height()) << "row " << Spazio.height() << " for " << Serve.height();
+        };
+        Intera();
+        // A narrower panel wraps the line again.
+        const int Prima = Info->viewport()->width();
+        Info->parentWidget()->setMaximumWidth(Info->parentWidget()->width() - 60);
+        QCoreApplication::processEvents();
+        ASSERT_LT(Info->viewport()->width(), Prima);
+        Intera();
     });
 }
 

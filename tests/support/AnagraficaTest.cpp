@@ -62,7 +62,7 @@ QString TAnagraficaTest::ChiavePartenzaDelMotore() const {
 }
 
 void TAnagraficaTest::FinePartenza(const QString& Chiave) {
-    if (ChiavePartenza() != Chiave || PartenzeConservate().contains(ChiavePartenzaDelMotore()))
+    if (ChiavePartenza() != Chiave || !CopieCondivise() || PartenzeConservate().contains(ChiavePartenzaDelMotore()))
         return;
     const std::optional<QList<TFileCartella>> lasciati = LeggiFileCartella(CartellaImporta);
     ASSERT_TRUE(lasciati) << "cartella di importazione illeggibile";

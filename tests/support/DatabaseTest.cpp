@@ -386,13 +386,21 @@ QString DatabaseTest::ChiaveCopia(const QString& Chiave) const {
     return QString::fromStdString(NomeMotoreTest({Motore(), 0})) + u'|' + Chiave;
 }
 
+// A test on a server of its own keeps no copy and takes none: the run's copies live on the shared
+// server, and one made on its own would go with it.
+bool DatabaseTest::CopieCondivise() const {
+    return !(ServerProprio() && IsPostgreSQL());
+}
+
 bool DatabaseTest::CopiaConservata(const QString& Chiave) const {
-    return !ServerDiProva.Conservata(ChiaveCopia(Chiave)).isEmpty();
+    return CopieCondivise() && !ServerDiProva.Conservata(ChiaveCopia(Chiave)).isEmpty();
 }
 
 QString DatabaseTest::CopiaPartenza() const {
     const QString chiave = ChiavePartenza();
-    return chiave.isEmpty() ? QString() : ServerDiProva.Conservata(ChiaveCopia(QStringLiteral("partenza|") + chiave));
+    return chiave.isEmpty() || !CopieCondivise()
+               ? QString()
+               : ServerDiProva.Conservata(ChiaveCopia(QStringLiteral("partenza|") + chiave));
 }
 
 bool DatabaseTest::DatabaseDallaPartenza() {
@@ -409,6 +417,8 @@ void DatabaseTest::ConservaPartenza() {
 }
 
 void DatabaseTest::ConservaCopia(const QString& Chiave) {
+    if (!CopieCondivise())
+        return;
     ASSERT_FALSE(CopiaConservata(Chiave)) << "copia già conservata: " << Chiave.toStdString();
     QString copia;
     if (IsPostgreSQL()) {

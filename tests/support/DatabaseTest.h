@@ -90,6 +90,7 @@ protected:
     // kept one, so each test still gets a database of its own. Both leave UniDB connected to the
     // test's database, and fail the test when a step does not succeed.
     bool CopiaConservata(const QString& Chiave) const;
+    bool CopieCondivise() const;
     void ConservaCopia(const QString& Chiave);
     void RipristinaCopia(const QString& Chiave);
 

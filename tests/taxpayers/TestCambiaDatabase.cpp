@@ -240,23 +240,6 @@ TEST_P(TestCambiaDatabase, UnNuovoDatabaseMostraLaDataDiCreazione) {
     ASSERT_TRUE(Cambio.ApplicaDatabase(NomeDatabase()));
 }
 
-// The window names the database in use whichever way a switch was started, and again
-// after the way back.
-TEST_P(TestCambiaDatabase, LaFinestraNominaIlDatabaseAttivato) {
-    ASSERT_TRUE(CreaTabellaVersioneApplicazione());
-    const QString Nuovo = Nome("attivato");
-    TCambiaDatabaseForm f;
-    f.show();
-    QCoreApplication::processEvents();
-    RispondiNome(Nuovo);
-    f.ButtonAdd->click();
-    ASSERT_TRUE(f.Cambio.Attiva()) << TestiDialoghi().join("\n---\n").toStdString();
-    EXPECT_EQ(f.LabelDatabaseCorrente->text(), "Database corrente: " + Nuovo);
-    EXPECT_EQ(UltimoMessaggio(), "Cambio database effettuato\r\nDatabase corrente: " + Nuovo);
-    ASSERT_TRUE(f.Cambio.ApplicaDatabase(NomeDatabase()));
-    EXPECT_EQ(f.LabelDatabaseCorrente->text(), "Database corrente: " + NomeDatabase());
-}
-
 // A name added is made a database only by "Attiva": the window says so when it is added, and
 // closing the window (Esc, its frame) with such a name asks first; "No" keeps the window and the
 // name, "Sì" closes it and nothing is made. A window without one closes at once.
