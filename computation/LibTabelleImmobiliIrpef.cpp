@@ -142,6 +142,27 @@ bool GeneraTabellaImmobiliIrpefDa(int Tipo, const QString& NomeTabella, const QS
     return false;
 }
 
+bool HaImmobiliIrpef(int Tipo) {
+    using namespace LocaliLibTabelleImmobiliIrpef;
+    const TTipoImmobili tipo = TipoImmobili(Tipo);
+    const QString indice = QString::fromLatin1(NomeFileResImmobili);
+    try {
+        const QString sorgente = GetNomeTabellaDaIdRes(tipo.IdRes, 0, indice);
+        if (sorgente.isEmpty())
+            RaiseEccezione(QStringLiteral("Tabella non trovata: IdRes ") + QString::number(tipo.IdRes) +
+                           QStringLiteral(" di ") + indice);
+        const TQueryAperta q(EseguiQuery(QStringLiteral("select q.key1 from ") + sorgente + QStringLiteral(" q where ") +
+                                             Condizione(tipo) + QStringLiteral(" and coalesce(q.idcontinua, \"\") = \"\""),
+                                         false, {}, false));
+        if (!q)
+            RaiseEccezione(QStringLiteral("Tabella non leggibile: ") + sorgente);
+        return !q->IsEmpty();
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("Ricerca ") + QString::fromUtf8(tipo.Etichetta));
+    }
+    return false;
+}
+
 namespace LocaliLibTabelleImmobiliIrpef {
 namespace {
 
