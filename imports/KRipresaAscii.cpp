@@ -341,6 +341,8 @@ TRipresaAscii::TEsito TRipresaAscii::ScriviDichiarante(TScrittoreImportazione& S
                 throw ECausaNota({QStringLiteral("Aggiornamento dello stato di compilazione non riuscito")});
         if (!FCalcoloConScrittura)
             return true;
+        // None of the returns is verified: each was looked at before it was taken, and is held.
+        const TVerificheLette Marche(Scritti.keys(), {});
         // A section not computed is marked "Da ricalcolare" in the same transaction, beside the
         // rows as the file gave them. A failure that ended the transaction took the rows with it:
         // the taxpayer is then not imported, never said to be.
