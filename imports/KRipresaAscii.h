@@ -15,8 +15,9 @@
 // the taxpayers before it staying imported. The routines answer true when nothing was refused and
 // nothing stopped them; the counts, the returns left out and the causes (file, taxpayer, section,
 // line, field and value) are in Errore(). The sections written are computed as their windows'
-// saves compute them once the registry cards are in too (CalcolaQuadriImportati). Nothing here
-// shows a message except Importa, the click of the import window.
+// saves compute them: each return in the transaction that writes it when the file brings no
+// registry card, otherwise once the cards are in too (CalcolaQuadriImportati). Nothing here shows
+// a message except Importa, the click of the import window.
 
 #include "shell/LibDichiarazioniVerificate.h"
 #include "shell/LibServiziEsterni.h"
