@@ -145,6 +145,64 @@ bool GeneraTabellaImmobiliIrpefDa(int Tipo, const QString& NomeTabella, const QS
 namespace LocaliLibTabelleImmobiliIrpef {
 namespace {
 
+// The property tables' names by IdRes, each looked up once per connection: a look-up reads the
+// property archive's index and definitions from the database and parses them again, and every
+// return's frontispiece asks for both.
+struct TNomeImmobili {
+    const TUniConnection* Connessione = nullptr;
+    QString Nome;
+};
+
+QHash<int, TNomeImmobili>& NomiImmobili() {
+    static QHash<int, TNomeImmobili> Nomi;
+    return Nomi;
+}
+
+// Empty when the index names no table there.
+QString NomeTabellaImmobili(int IdRes) {
+    const auto n = NomiImmobili().constFind(IdRes);
+    if (n != NomiImmobili().cend() && n->Connessione == UniDB->Connessione())
+        return n->Nome;
+    const QString nome = GetNomeTabellaDaIdRes(IdRes, 0, QString::fromLatin1(NomeFileResImmobili));
+    if (!nome.isEmpty())
+        NomiImmobili().insert(IdRes, {UniDB->Connessione(), nome});
+    return nome;
+}
+
+} // namespace
+} // namespace LocaliLibTabelleImmobiliIrpef
+
+bool HaImmobiliIrpef(int Tipo) {
+    using namespace LocaliLibTabelleImmobiliIrpef;
+    const TTipoImmobili tipo = TipoImmobili(Tipo);
+    try {
+        // A name kept from an earlier look-up may name a table gone since: it is looked up again
+        // once before the rows count as unreadable.
+        for (int tentativo = 0; tentativo < 2; ++tentativo) {
+            if (tentativo > 0)
+                NomiImmobili().remove(tipo.IdRes);
+            const QString sorgente = NomeTabellaImmobili(tipo.IdRes);
+            if (sorgente.isEmpty())
+                RaiseEccezione(QStringLiteral("Tabella non trovata: IdRes ") + QString::number(tipo.IdRes) +
+                               QStringLiteral(" di ") + QString::fromLatin1(NomeFileResImmobili));
+            const TQueryAperta q(EseguiQuery(QStringLiteral("select q.key1 from ") + sorgente + QStringLiteral(" q where ") +
+                                                 Condizione(tipo) +
+                                                 QStringLiteral(" and coalesce(q.idcontinua, \"\") = \"\""),
+                                             false, {}, false));
+            if (q)
+                return !q->IsEmpty();
+            if (tentativo > 0)
+                RaiseEccezione(QStringLiteral("Tabella non leggibile: ") + sorgente);
+        }
+    } catch (...) {
+        SegnalaEccezione(QStringLiteral("Ricerca ") + QString::fromUtf8(tipo.Etichetta));
+    }
+    return false;
+}
+
+namespace LocaliLibTabelleImmobiliIrpef {
+namespace {
+
 // The building rows whose places one statement writes: a statement per row cost a round trip
 // each.
 constexpr qsizetype ElementiPerRiferimento = 100;

@@ -22,6 +22,10 @@ bool GeneraTabellaImmobiliIrpef(int Tipo, const QString& NomeTabella);
 // up in the property archive's index (a look-up reads the index and the definition again); empty:
 // looked up here.
 bool GeneraTabellaImmobiliIrpefDa(int Tipo, const QString& NomeTabella, const QString& Sorgente);
+// Whether the working table of kind Tipo would hold a row for the current return, asked of the
+// property table itself: a row goes there only for a main row selected, with its own continuations.
+// False, after a report under "Ricerca " and the kind's label, when the rows could not be read.
+bool HaImmobiliIrpef(int Tipo);
 
 // Rebuilds "#FabbricatiIrpef" for the current return and writes back into its building rows where
 // each rented building stands in the printed model: nordine/nmodello (row within the page, page

@@ -192,7 +192,7 @@ bool ImportazioneFromContabilita() {
     if (!Dichiarazioni.isEmpty()) {
         MostraFormAttesa(TestoAttesa);
         for (const QString& f : Dichiarazioni) {
-            ImportaEdElimina(Esito, DaCompletare, f, [&] { return Ripresa.RipresaDaAscii(f, 2); }, Ripresa);
+            ImportaEdElimina(Esito, DaCompletare, f, [&] { return Ripresa.RipresaDaAscii(f, 2, true); }, Ripresa);
             for (const auto& [Estensione, IdRes] : {std::pair{QStringLiteral("aun"), 0}, {QStringLiteral("au2"), 500}}) {
                 const QString Compagno = FileCompagno(f, Estensione);
                 if (!Compagno.isEmpty())
@@ -211,7 +211,7 @@ bool ImportazioneFromContabilita() {
             MostraFormAttesa(TestoAttesa);
             for (const QString& f : Iva) {
                 if (EsisteFrontespizio(QFileInfo(f).completeBaseName())) {
-                    ImportaEdElimina(Esito, DaCompletare, f, [&] { return Ripresa.RipresaDaAscii(f, 2); }, Ripresa);
+                    ImportaEdElimina(Esito, DaCompletare, f, [&] { return Ripresa.RipresaDaAscii(f, 2, true); }, Ripresa);
                     Calcolo.Aggiungi(Ripresa.CalcolaQuadriImportati());
                 } else
                     SenzaFrontespizio << f;

@@ -232,16 +232,25 @@ bool TRipresaAscii::Esegui(const QString& NomeFile, int IdRes, const std::functi
     return !Causa && FRifiutati == 0;
 }
 
-bool TRipresaAscii::RipresaDaAscii(const QString& NomefileAscii, int Tipo) {
+bool TRipresaAscii::RipresaDaAscii(const QString& NomefileAscii, int Tipo, bool ConCalcolo) {
     FCodiciImportati.clear();
     FCodiciRifiutati.clear();
     FQuadriScritti.clear();
     FEscluse.Azzera();
     FInUso.Azzera();
     FCodiciInUso.clear();
+    FCalcolati.clear();
+    FCalcolo = {};
+    FCalcoloConScrittura = ConCalcolo && FileCompagno(NomefileAscii, QStringLiteral("aun")).isEmpty() &&
+                           FileCompagno(NomefileAscii, QStringLiteral("au2")).isEmpty();
     return Esegui(NomefileAscii, IdResFrontespizio, [&] {
         const QList<TBloccoDichiarante> Blocchi = BlocchiDichiaranti(LeggiFileAscii(NomefileAscii));
         FTotale = int(Blocchi.size());
+        // The computations' masks and table locks kept from one return to the next, the writer's
+        // locks among them: made before the writer, given back after it.
+        std::optional<TSerieCalcoloQuadri> Serie;
+        if (FCalcoloConScrittura)
+            Serie.emplace();
         // The tables' locks stay taken until the file is done, given back however it ends.
         TScrittoreImportazione S(QString::fromLatin1(InfoLockRipresaAscii));
         for (qsizetype i = 0; i < Blocchi.size(); ++i) {
@@ -305,8 +314,18 @@ TRipresaAscii::TEsito TRipresaAscii::ScriviDichiarante(TScrittoreImportazione& S
         return TEsito::InUso;
     }
     FKey3.clear();
+    // The sections of each return written so far by the run, this taxpayer's with them.
+    QMap<QString, QList<int>> Scritti;
+    for (const TElementoPronto& e : std::as_const(Elementi)) {
+        auto q = Scritti.find(e.Key1);
+        if (q == Scritti.end())
+            q = Scritti.insert(e.Key1, FQuadriScritti.value(e.Key1));
+        if (!q->contains(e.IdRes))
+            *q << e.IdRes;
+    }
+    TEsitoQuadriScritti Calcolo;
     // The compilation status is written with the rows, each section's for the return of its last
-    // row: both are there, or neither.
+    // row: both are there, or neither. So is the returns' computation, when the run makes it.
     const bool Salvato = UniDB->InTransazione([&] {
         QMap<QString, QList<int>> Stati;
         for (qsizetype i = 0; i < Elementi.size(); ++i) {
@@ -320,14 +339,26 @@ TRipresaAscii::TEsito TRipresaAscii::ScriviDichiarante(TScrittoreImportazione& S
         for (auto i = Stati.cbegin(); i != Stati.cend(); ++i)
             if (!UpdateStatusSQ(i.value(), i.key(), true))
                 throw ECausaNota({QStringLiteral("Aggiornamento dello stato di compilazione non riuscito")});
-        return true;
+        if (!FCalcoloConScrittura)
+            return true;
+        // None of the returns is verified: each was looked at before it was taken, and is held.
+        const TVerificheLette Marche(Scritti.keys(), {});
+        // A section not computed is marked "Da ricalcolare" in the same transaction, beside the
+        // rows as the file gave them. A failure that ended the transaction took the rows with it:
+        // the taxpayer is then not imported, never said to be.
+        for (auto i = Scritti.cbegin(); i != Scritti.cend(); ++i)
+            Calcolo.Aggiungi(CalcolaQuadriScritti(i.key(), i.value()));
+        return UniDB->Connessione()->InTransaction();
     });
     S.RilasciaDichiarante();
     if (!Salvato)
         throw ECausaNota({QStringLiteral("Salvataggio dei dati del dichiarante non riuscito")});
-    for (const TElementoPronto& e : std::as_const(Elementi))
-        if (QList<int>& Quadri = FQuadriScritti[e.Key1]; !Quadri.contains(e.IdRes))
-            Quadri << e.IdRes;
+    for (auto i = Scritti.cbegin(); i != Scritti.cend(); ++i) {
+        FQuadriScritti.insert(i.key(), i.value());
+        if (FCalcoloConScrittura)
+            FCalcolati << i.key();
+    }
+    FCalcolo.Aggiungi(Calcolo);
     QSet<QString> ConTerreni;
     for (const TElementoPronto& e : std::as_const(Elementi))
         if (e.IdRes == IdResTerreni)
@@ -444,11 +475,17 @@ QString TRipresaAscii::ScriviElemento(TScrittoreImportazione& S, const TElemento
     return Key1;
 }
 
-TEsitoQuadriScritti TRipresaAscii::CalcolaQuadriImportati() const {
-    return CalcolaQuadriScrittiInSerie(FQuadriScritti, [this](int Fatti, int Totale) {
-        Avanza(Totale, Fatti);
-        return !Interruzione || !Interruzione();
-    });
+TEsitoQuadriScritti TRipresaAscii::CalcolaQuadriImportati() {
+    TEsitoQuadriScritti Esito = std::exchange(FCalcolo, {});
+    QMap<QString, QList<int>> Restanti = FQuadriScritti;
+    for (const QString& k : std::as_const(FCalcolati))
+        Restanti.remove(k);
+    if (!Restanti.isEmpty())
+        Esito.Aggiungi(CalcolaQuadriScrittiInSerie(Restanti, [this](int Fatti, int Totale) {
+            Avanza(Totale, Fatti);
+            return !Interruzione || !Interruzione();
+        }));
+    return Esito;
 }
 
 bool TRipresaAscii::RipresaDaAsciiPerAU(const QString& FileName, int IdRes) {
@@ -570,7 +607,7 @@ bool TRipresaAscii::Importa(const QString& NomeFile) {
         return !Fermata();
     };
     MostraFase(QStringLiteral(" Elaborazione in corso: quadri               "));
-    bool Avanti = Fatto(RipresaDaAscii(NomeFile, 1)) && !Interrotta();
+    bool Avanti = Fatto(RipresaDaAscii(NomeFile, 1, true)) && !Interrotta();
     const bool InterrottaScrittura = Interrotta();
     for (const auto& [Testo, Estensione, IdRes] :
          {std::tuple{" Elaborazione in corso: anagrafica centrale  ", "aun", 0},

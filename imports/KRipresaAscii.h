@@ -15,8 +15,9 @@
 // the taxpayers before it staying imported. The routines answer true when nothing was refused and
 // nothing stopped them; the counts, the returns left out and the causes (file, taxpayer, section,
 // line, field and value) are in Errore(). The sections written are computed as their windows'
-// saves compute them once the registry cards are in too (CalcolaQuadriImportati). Nothing here
-// shows a message except Importa, the click of the import window.
+// saves compute them: each return in the transaction that writes it when the file brings no
+// registry card, otherwise once the cards are in too (CalcolaQuadriImportati). Nothing here shows
+// a message except Importa, the click of the import window.
 
 #include "shell/LibDichiarazioniVerificate.h"
 #include "shell/LibServiziEsterni.h"
@@ -59,7 +60,12 @@ public:
     // (ModificaAscii) once every taxpayer is written. True when nothing was refused and the run
     // did not stop: every taxpayer was imported, or left out as verified (Escluse) or as held by
     // another workstation (InUso).
-    bool RipresaDaAscii(const QString& NomefileAscii, int Tipo);
+    // ConCalcolo: the caller computes what it imports (CalcolaQuadriImportati, after the registry
+    // cards). Each return is then computed as it is written, in its write's own transaction (its
+    // rows, its state and its computation committed together, or none of them), unless the file
+    // comes with registry cards, which the computations read: those returns are left to
+    // CalcolaQuadriImportati, after the cards.
+    bool RipresaDaAscii(const QString& NomefileAscii, int Tipo, bool ConCalcolo = false);
     // A ".aun" (IdRes 0) or ".au2" (IdRes 500) file: each section updates its card or adds one;
     // a section without key1, or with key1 "00000000000" that is no card, is passed over, and so
     // is the card of a person whose every return the last RipresaDaAscii refused. The card of a
@@ -93,7 +99,8 @@ public:
     // the returns whose sections could not all be computed (left "Da ricalcolare") and apart what
     // the computations warned of; empty when all went well. The bar moves return by return; a stop
     // ("Interrotta") leaves the returns not yet computed "Da ricalcolare", and the lines say which.
-    TEsitoQuadriScritti CalcolaQuadriImportati() const;
+    // The returns RipresaDaAscii computed with their write are only told here.
+    TEsitoQuadriScritti CalcolaQuadriImportati();
 
 private:
     struct TElementoPronto;
@@ -157,4 +164,9 @@ private:
     QSet<QString> FCodiciRifiutati;
     // The sections it wrote, by the return's key.
     QMap<QString, QList<int>> FQuadriScritti;
+    // Whether it computes each return with its write; the returns so computed, and what their
+    // computations said, for CalcolaQuadriImportati.
+    bool FCalcoloConScrittura = false;
+    QSet<QString> FCalcolati;
+    TEsitoQuadriScritti FCalcolo;
 };

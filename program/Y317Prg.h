@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class TRibbonToolbar;
@@ -103,6 +104,22 @@ TEsitoQuadriScritti CalcolaQuadriScritti(const QString& CodFisc, const QList<int
 // message, as CalcolaQuadriScritti's.
 TEsitoQuadriScritti CalcolaQuadriScrittiInSerie(const QMap<QString, QList<int>>& Quadri,
                                         const std::function<bool(int Fatti, int Totale)>& Avanza);
+// A run that computes many returns (CalcolaQuadriScrittiInSerie's, or a path's that computes each
+// return as it writes it, in the write's own transaction): while it lives, every table lock this
+// process takes, the path's own among them, stays taken until its end, and each section's hidden
+// mask is built once for all the returns. Runs do not nest: one made inside another leaves both to
+// that one.
+class TSerieCalcoloQuadri {
+public:
+    TSerieCalcoloQuadri();
+    ~TSerieCalcoloQuadri();
+    TSerieCalcoloQuadri(const TSerieCalcoloQuadri&) = delete;
+    TSerieCalcoloQuadri& operator=(const TSerieCalcoloQuadri&) = delete;
+
+private:
+    struct TParti;
+    std::unique_ptr<TParti> FParti;
+};
 // After a take-over (last year's data, a porting) wrote the table of IdRes for many returns: the
 // section of every return that holds rows there computed as above. What could not be is said in
 // one message; false then, and when the returns could not be read (reported).

@@ -376,13 +376,22 @@ TEsitoQuadriScritti CalcolaQuadriScritti(const QString& CodFisc, const QList<int
     return {BloccoDichiarante(CodFisc, nonCalcolati), BloccoDichiarante(CodFisc, RigheAvvisi(segnalazioni))};
 }
 
+// Each table locked once for the run: the lock store is the one place every workstation waits on.
+// The locks are given back after the masks that took them are freed.
+struct TSerieCalcoloQuadri::TParti {
+    TSerieLockTabelle Lock;
+    TSerieMaschereRicalcolo Maschere;
+};
+
+TSerieCalcoloQuadri::TSerieCalcoloQuadri() : FParti(std::make_unique<TParti>()) {}
+
+TSerieCalcoloQuadri::~TSerieCalcoloQuadri() = default;
+
 TEsitoQuadriScritti CalcolaQuadriScrittiInSerie(const QMap<QString, QList<int>>& Quadri,
                                         const std::function<bool(int Fatti, int Totale)>& Avanza) {
     const int totale = int(Quadri.size());
-    // Each table locked once for the run, and the returns' holders looked up once: the lock store
-    // is the one place every workstation waits on. Each section's mask built once for the run.
-    const TSerieLockTabelle serie;
-    const TSerieMaschereRicalcolo maschere;
+    // The returns' holders looked up once.
+    const TSerieCalcoloQuadri serie;
     std::optional<TScritturaDichiarazioni> scrittura(std::in_place, Quadri.keys());
     // A return held by another workstation is refused by its own sections, each said as it is met.
     if (!scrittura->Concessa())

@@ -242,17 +242,6 @@ void Errore(const QString& Testo) {
 
 // ---- Section boxes ----
 
-// Whether the current return has a property row subject to IRPEF of that kind; false when the
-// working table could not be built (the builder has said why).
-bool HaImmobiliIrpef(int Tipo, const QString& NomeTabella) {
-    if (!GeneraTabellaImmobiliIrpef(Tipo, NomeTabella))
-        return false;
-    const auto elimina = qScopeGuard([&] { UniDB->EliminaTabella(NomeTabella); });
-    const TQueryAperta q(EseguiQuery(SQLSelect({QStringLiteral("key1")}) + SQLFrom(NomeTabella) +
-                                     SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, PrgConf.CurrDich.CodFiscEsteso))));
-    return q && !q->IsEmpty();
-}
-
 // The debts record of the current return holds an amount in one of the columns of its section
 // II; a section the model does not define has none.
 bool HaDebiti() {
@@ -557,8 +546,8 @@ const TDescrittoreQuadro& QuadroFrontespizio() {
 QHash<int, QString> CaselleDaiQuadri(const QString& StatoSQ) {
     using namespace LocaliQuadroFrontespizio;
     QHash<int, QString> caselle;
-    caselle.insert(CasellaQuadroRA.IdMask, Spunta(HaImmobiliIrpef(ttiTerreni, QStringLiteral("#TerreniIrpef"))));
-    caselle.insert(CasellaQuadroRB.IdMask, Spunta(HaImmobiliIrpef(ttiFabbricati, QStringLiteral("#FabbricatiIrpef"))));
+    caselle.insert(CasellaQuadroRA.IdMask, Spunta(HaImmobiliIrpef(ttiTerreni)));
+    caselle.insert(CasellaQuadroRB.IdMask, Spunta(HaImmobiliIrpef(ttiFabbricati)));
     // A status text too short to hold every section ticks nothing, not even the debts' box.
     const bool statoCompleto = StatoSQ.size() >= 99;
     for (const TCasellaQuadroCompilato& c : CaselleQuadriCompilati)

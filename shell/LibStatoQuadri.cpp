@@ -636,6 +636,18 @@ TVerificheLette::TVerificheLette(const QStringList& Chiavi) {
     FAttiva = true;
 }
 
+TVerificheLette::TVerificheLette(const QStringList& Chiavi, const QStringList& Verificate) {
+    if (MarcheLette)
+        return;
+    TMarcheLette marche;
+    for (const QString& c : Chiavi)
+        marche.Chiavi.insert(ChiaveMarca(c));
+    for (const QString& c : Verificate)
+        marche.Verificate.insert(ChiaveMarca(c));
+    MarcheLette = std::move(marche);
+    FAttiva = true;
+}
+
 TVerificheLette::~TVerificheLette() {
     if (FAttiva)
         MarcheLette.reset();

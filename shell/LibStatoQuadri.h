@@ -101,6 +101,9 @@ bool IsDichiarazioneVerificata(const QString& CodFisc);
 class TVerificheLette {
 public:
     explicit TVerificheLette(const QStringList& Chiavi);
+    // The marks of the returns Chiavi as the caller has just read them, holding the returns
+    // (Verificate: those marked): nothing is read.
+    TVerificheLette(const QStringList& Chiavi, const QStringList& Verificate);
     ~TVerificheLette();
     TVerificheLette(const TVerificheLette&) = delete;
     TVerificheLette& operator=(const TVerificheLette&) = delete;

@@ -55,6 +55,44 @@ TEST_P(TestTabelleImmobiliIrpef, PrincipaliEContinuazioniInOrdine) {
     EXPECT_EQ(GetNumeroRecords("#TerreniIrpef"), 0);
 }
 
+// Whether the return has property rows subject to IRPEF is asked of the property table itself, and
+// answers as the working table would: rows there for a main row selected, none for a continuation
+// alone, a row not selected or another return's.
+TEST_P(TestTabelleImmobiliIrpef, LaPresenzaDiImmobiliEQuellaDellaTabellaDiLavoro) {
+    const struct {
+        const char* Nome;
+        std::function<void(int IdRes)> Righe;
+        bool Presenti;
+    } casi[] = {
+        {"nessuna riga", [](int) {}, false},
+        {"una principale", [](int r) { Riga(r, 1, "I1", ""); }, true},
+        {"una principale non soggetta", [](int r) { Riga(r, 1, "I1", "", {{"soggirpef", ""}}); }, false},
+        {"una continuazione di una principale non soggetta",
+         [](int r) {
+             Riga(r, 1, "I1", "", {{"soggirpef", ""}});
+             Riga(r, 2, "I1C", "I1");
+         },
+         false},
+        {"una continuazione senza principale", [](int r) { Riga(r, 2, "I9C", "I9"); }, false},
+        {"una principale con la sua continuazione",
+         [](int r) {
+             Riga(r, 1, "I1", "");
+             Riga(r, 2, "I1C", "I1");
+         },
+         true},
+        {"una principale di un'altra dichiarazione", [this](int r) { Riga(r, 1, "I1", "", {}, Estesa); }, false},
+    };
+    for (const auto& [tipo, idRes, lavoro] : {std::tuple{ttiTerreni, 50, "#TerreniIrpef"}, {ttiFabbricati, 51, "#FabbricatiIrpef"}})
+        for (const auto& c : casi) {
+            SCOPED_TRACE(std::string(c.Nome) + " " + lavoro);
+            ASSERT_TRUE(EseguiSQL("delete from " + Tabella(idRes)));
+            c.Righe(idRes);
+            EXPECT_EQ(HaImmobiliIrpef(tipo), c.Presenti) << MessaggiMostrati();
+            ASSERT_TRUE(GeneraTabellaImmobiliIrpef(tipo, QLatin1String(lavoro))) << MessaggiMostrati();
+            EXPECT_EQ(GetNumeroRecords(QLatin1String(lavoro)) > 0, c.Presenti);
+        }
+}
+
 TEST_P(TestTabelleImmobiliIrpef, ContinuazioniDiUnIdentificativoRipetuto) {
     // Two main rows of one identifier: the continuation follows the last of them, once; its
     // identifier is matched without regard to case, as the engines compare it.

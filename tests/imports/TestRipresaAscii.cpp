@@ -6,6 +6,7 @@
 #include "imports/KRipresaAscii.h"
 #include "imports/KRipresaAsciiLettura.h"
 #include "platform/Cp1252.h"
+#include "program/Y317Servizi.h"
 #include "shell/LibMenuComune.h"
 #include "shell/LibStatoQuadri.h"
 #include "imports/ServiziImportazioni.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -215,8 +217,9 @@ TEST_P(TestRipresaAscii, ImportaDallaFinestra) {
     const QString g = Scrivi("y.ZOV", {"[3]", "key1=" + VERDI, "[10]", "key1=" + VERDI, "importo=8",
                                        "[3]", "key1=" + CF2, "cognome=rossi", "[10]", "key1=" + CF2, "importo=12,3,4"});
     EXPECT_FALSE(r.Importa(g));
-    // The taxpayers written, then the computation of the one imported, the bar full at the end.
-    EXPECT_EQ(Avanzamento, (QList<int>{0, 50, 100, 0, 100}));
+    // The taxpayers written, each computed with its write (the file brings no registry card):
+    // nothing is left to compute after them, and the bar ends full.
+    EXPECT_EQ(Avanzamento, (QList<int>{0, 50, 100, 100}));
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
     const QString Messaggio = RisponditoreTest().Dialoghi().front().Testo;
     for (const QString& Parte : {QStringLiteral("Importazione non completata"), QStringLiteral("Dichiaranti importati: 1"),
@@ -458,6 +461,83 @@ TEST_P(TestRipresaAscii, LaBarraDellaFinestraArrivaInFondoDopoLeAnagrafiche) {
     RipristinaServiziEsterni();
     EXPECT_EQ(Barra, 100) << TestiDialoghi().join(u'\n').toStdString();
     EXPECT_EQ(Valore(0, VERDI, "cogn_rag_s"), "VERDI");
+}
+
+// The window's import computes each return in the transaction that writes it: the computation
+// finds the return's rows written, and what it writes, a section it could not compute marked "Da
+// ricalcolare" among it, is committed with them. A file with registry cards has its returns
+// computed after the cards, which the computations read. A computation that ended the transaction
+// took the return's rows with it: the taxpayer is then not imported, and the run says so.
+TEST_P(TestRipresaAscii, OgniDichiarazioneSiCalcolaNellaTransazioneCheLaScrive) {
+    // What the computation of section 10 found, return by return.
+    QStringList Visti;
+    std::function<bool()> Esito;
+    ServiziProgramma().CalcolaQuadroScritto = [&](int IdRes) {
+        const QString k = PrgConf.CurrDich.CodFiscEsteso;
+        if (IdRes == 10)
+            Visti << k + (UniDB->Connessione()->InTransaction() ? " nella transazione" : " dopo") + " importo=" +
+                         Valore(10, k, "importo") + " cognome=" + Valore(0, EstraiCodFiscReale(k), "cogn_rag_s");
+        return Esito();
+    };
+    ServiziProgramma().RicalcolaMascheraFrontespizio = [] { return true; };
+    const auto Ripristina = qScopeGuard([] { RipristinaServiziProgramma(); });
+    const struct {
+        const char* Nome;
+        std::function<bool()> Esito;
+        bool ConAnagrafica;
+        QStringList Visti;
+        bool Riuscita;
+        QStringList Detto;
+        QString Importo;
+        bool DaRicalcolare;
+    } Casi[] = {
+        {"calcolata con la sua scrittura", [] { return true; }, false,
+         {CF + " nella transazione importo=1 cognome=<nessuna riga>",
+          VERDI + " nella transazione importo=2 cognome=<nessuna riga>"},
+         true, {"Elaborazione terminata", "Dichiaranti importati: 2"}, "1", false},
+        {"calcolata dopo le anagrafiche del file", [] { return true; }, true,
+         {CF + " dopo importo=1 cognome=ROSSI", VERDI + " dopo importo=2 cognome=<nessuna riga>"},
+         true, {"Elaborazione terminata", "Dichiaranti importati: 2", "Anagrafiche centrali importate: 1"}, "1", false},
+        {"non calcolata, segnata con i dati del file", [] { return false; }, false,
+         {CF + " nella transazione importo=1 cognome=<nessuna riga>",
+          VERDI + " nella transazione importo=2 cognome=<nessuna riga>"},
+         false, {"Elaborazione terminata, con quadri da ricalcolare", "Dichiaranti importati: 2",
+                 "Dichiarante: " + CF, "Quadri non calcolati, restano da ricalcolare: "},
+         "1", true},
+        {"un calcolo che chiude la transazione",
+         [] {
+             UniDB->Connessione()->Rollback();
+             return false;
+         },
+         false, {CF + " nella transazione importo=1 cognome=<nessuna riga>"}, false,
+         {"Importazione non completata", "Dichiaranti importati: 0", "Dichiarante: " + CF,
+          "Salvataggio dei dati del dichiarante non riuscito"},
+         "<nessuna riga>", false},
+    };
+    int n = 0;
+    for (const auto& c : Casi) {
+        SCOPED_TRACE(c.Nome);
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + Tabella(10)));
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + Tabella(3)));
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from ") + Tabella(0)));
+        const QString Nome = QStringLiteral("calcolo%1").arg(n++);
+        const QString f = Scrivi(Nome + ".zov", {"[3]", "key1=" + CF, "[10]", "key1=" + CF, "importo=1", "[3]",
+                                                 "key1=" + VERDI, "[10]", "key1=" + VERDI, "importo=2"});
+        if (c.ConAnagrafica)
+            Scrivi(Nome + ".aun", {"[0]", "key1=" + CF, "cogn_rag_s=rossi"});
+        Visti.clear();
+        Esito = c.Esito;
+        RisponditoreTest().Azzera();
+        TRipresaAscii r;
+        EXPECT_EQ(r.Importa(f), c.Riuscita);
+        EXPECT_EQ(Visti, c.Visti);
+        ASSERT_EQ(TestiDialoghi().size(), 1) << TestiDialoghi().join(u'\n').toStdString();
+        for (const QString& Parte : c.Detto)
+            EXPECT_TRUE(TestiDialoghi().front().contains(Parte)) << Parte.toStdString() << "\n"
+                                                                  << TestiDialoghi().front().toStdString();
+        EXPECT_EQ(Valore(10, CF, "importo"), c.Importo);
+        EXPECT_EQ(ReadRelazioniQuadri(CF).mid(9, 1) == QStringLiteral("R"), c.DaRicalcolare);
+    }
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestRipresaAscii);
