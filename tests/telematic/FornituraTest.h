@@ -4,6 +4,7 @@
 // mark that tells them apart, and a supply read back as one line per record.
 
 #include "framework/LibGlobals.h"
+#include "telematic/ServiziTelematico.h"
 #include "tests/support/RecordTelematicoTest.h"
 #include "tests/support/TestSupport.h"
 
@@ -82,7 +83,11 @@ protected:
             QDir().mkpath(c);
         RisponditoreTest().Azzera();
     }
-    void TearDown() override { PrgConf = Salvato; }
+    // The services a case registered would answer the next case, which counts on their absence.
+    void TearDown() override {
+        RipristinaServiziTelematico();
+        PrgConf = Salvato;
+    }
 
     // The file of that name in the test's folder, written with the bytes.
     QString File(const QString& Nome, const QByteArray& Dati) {

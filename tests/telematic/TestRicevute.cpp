@@ -25,7 +25,11 @@ protected:
         PrgConf.Impostazioni.SuDisco.PathDesktopTelematico.clear();
         RisponditoreTest().Azzera();
     }
-    void TearDown() override { PrgConf = Salvato; }
+    // The services a case registered would answer the next case, which counts on their absence.
+    void TearDown() override {
+        RipristinaServiziTelematico();
+        PrgConf = Salvato;
+    }
 
     QString File(const QString& Nome, const QByteArray& Dati) {
         const QString f = Cartella.Percorso(Nome);
