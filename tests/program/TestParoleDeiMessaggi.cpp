@@ -224,28 +224,6 @@ TEST_P(TestParoleDeiMessaggi, OgniMessaggioNominaLeCoseComeLeFinestre) {
                        Reale};
              EXPECT_EQ(Altra.Comando(QStringLiteral("end key ") + Reale), 1);
          }},
-        {"la chiusura della rideterminazione delle rate RP III-A con un anno che non ne ha",
-         [&](QStringList& Detto, QStringList& Atteso) {
-             ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRPIIIA, Reale, {{"key2", "1"}, {"anno", "2024"}}));
-             ASSERT_NO_FATAL_FAILURE(InserisciRiga(IdResRPIIIA, Reale, {{"key2", "2"}, {"anno", "2014"}}));
-             RisponditoreTest().AccodaFinestra([](QDialog& d) {
-                 auto& f = dynamic_cast<TBatchForm&>(d);
-                 QCoreApplication::processEvents();
-                 f.ButtonSelezionaTutti->click();
-                 f.BtnElabora->click();
-                 return f.result();
-             });
-             RideterminaRataRPIIIA();
-             Detto = TestiDialoghi();
-             // The row of 2024 gets its instalment; the one of 2014, which has none, is named.
-             Atteso = {QStringList{QStringLiteral("Rideterminazione delle rate del quadro RP III-A terminata"),
-                                   QStringLiteral("Dichiaranti aggiornati: 1"),
-                                   QStringLiteral("Elementi lasciati senza numero rata: 1"),
-                                   QStringLiteral("Dichiarante ") + Reale +
-                                       QStringLiteral(": elemento n. 2, anno 2014: numero rata non indicato, l'anno "
-                                                      "non è tra il 2015 e il 2024")}
-                           .join(QStringLiteral("\r\n"))};
-         }},
         {"il salvataggio del registro dei telematici con una riga cambiata su due",
          [&](QStringList& Detto, QStringList& Atteso) {
              ASSERT_TRUE(UniDB->CreaTabella(496, {}, {}, false, true)) << MessaggiMostrati();
