@@ -746,12 +746,20 @@ bool TrascoOneriAnnoPrecedente() {
 // ---------------------------------------------------------------------------------------------
 // Instalment numbers from the years
 
+namespace {
+
+// The years whose renovations have an instalment due this year: the last one's is the first.
+constexpr int AnnoPrimaRata = 2015;
+constexpr int AnnoUltimaRata = 2024;
+
+} // namespace
+
 QString RataDaAnno(const QString& Anno) {
     bool ok = false;
     const int anno = Anno.trimmed().toInt(&ok);
-    if (!ok || anno < 2015 || anno > 2024)
+    if (!ok || anno < AnnoPrimaRata || anno > AnnoUltimaRata)
         return {};
-    return QString::number(2025 - anno);
+    return QString::number(AnnoUltimaRata + 1 - anno);
 }
 
 namespace {
@@ -773,8 +781,17 @@ struct TEsitoRate {
     int Elaborati = 0;
     int Aggiornati = 0;
     TDichiarazioniEscluse Escluse;
+    // The rows whose year gives no instalment, left as they were.
+    QStringList SenzaRata;
     TEsitoQuadriScritti Calcolo;
 };
+
+// What the closing message says of a row left without its instalment number, and why.
+QString RigaSenzaRata(const QString& Key, const QVariant& Elemento, const QString& Anno) {
+    return QStringLiteral("Dichiarante ") + Key + QStringLiteral(": elemento n. ") + TestoValore(Elemento) +
+           QStringLiteral(", anno ") + Anno + QStringLiteral(": numero rata non indicato, l'anno non è tra il ") +
+           QString::number(AnnoPrimaRata) + QStringLiteral(" e il ") + QString::number(AnnoUltimaRata);
+}
 
 // The step for one ticked return: its instalment numbers from the years, unless it is verified;
 // always 0.
@@ -791,11 +808,15 @@ int RideterminaRataElemento(const QString& Key, TEsitoRate& Esito) {
         if (!righe)
             RaiseEccezione(QStringLiteral("Tabella non leggibile: ") + tabella);
         bool scritta = false;
+        QStringList senzaRata;
         UniDB->InTransazione([&] {
             for (righe->First(); !righe->Eof(); righe->Next()) {
-                const QString rata = RataDaAnno(TestoValore(righe->Fields(1)->Value()));
-                if (rata.isEmpty())
+                const QString anno = TestoValore(righe->Fields(1)->Value()).trimmed();
+                const QString rata = RataDaAnno(anno);
+                if (rata.isEmpty()) {
+                    senzaRata << RigaSenzaRata(Key, righe->Fields(0)->Value(), anno);
                     continue;
+                }
                 if (UniDB->EseguiSQLValori(QStringLiteral("update ") + tabella +
                                                QStringLiteral(" set rata10 = '' where key1 = '' and key2 = ''"),
                                            {rata, Key, righe->Fields(0)->Value()}, QStringLiteral("RideterminaRataRPIIIA"),
@@ -805,6 +826,7 @@ int RideterminaRataElemento(const QString& Key, TEsitoRate& Esito) {
             }
             return true;
         });
+        Esito.SenzaRata += senzaRata;
         if (!scritta)
             return 0;
         ++Esito.Aggiornati;
@@ -820,16 +842,20 @@ int RideterminaRataElemento(const QString& Key, TEsitoRate& Esito) {
 }
 
 // The closing message of a run, Completata or stopped by the user: the returns written, those left
-// out as verified, and those left to be recalculated.
+// out as verified, the rows left without an instalment, and those left to be recalculated.
 void MostraEsitoRate(const TEsitoRate& Esito, bool Completata) {
     QStringList righe{QStringLiteral("Rideterminazione delle rate del quadro RP III-A ") +
                           (Completata ? QStringLiteral("terminata") : QStringLiteral("interrotta")),
                       QStringLiteral("Dichiaranti aggiornati: ") + QString::number(Esito.Aggiornati)};
     if (!Esito.Escluse.Vuota())
         righe << ConteggioDichiarazioniEscluse(Esito.Escluse.Numero()) << Esito.Escluse.Righe(TViaVerificata::Aggiornamento);
+    if (!Esito.SenzaRata.isEmpty())
+        righe << QStringLiteral("Elementi lasciati senza numero rata: ") + QString::number(Esito.SenzaRata.size())
+              << Esito.SenzaRata;
     AggiungiParte(righe, ParteNonCalcolati(Esito.Calcolo.NonCalcolati));
     AggiungiParte(righe, ParteAvvisi(Esito.Calcolo.Avvisi));
-    ViewMessaggio(righe, {}, Esito.Escluse.Vuota() && Esito.Calcolo.NonCalcolati.isEmpty() ? mtInformation : mtWarning);
+    const bool tutto = Esito.Escluse.Vuota() && Esito.SenzaRata.isEmpty() && Esito.Calcolo.NonCalcolati.isEmpty();
+    ViewMessaggio(righe, {}, tutto ? mtInformation : mtWarning);
 }
 
 } // namespace

@@ -42,5 +42,6 @@ QString RataDaAnno(const QString& Anno);
 // Hidden command 19: the returns with RP III-A rows that carry a year but no instalment number
 // are offered in the batch window; the ticked ones get their instalment numbers from the years,
 // but a verified return, which is left out. A run ends with a message that counts the returns
-// written and names those left out and those left to be recalculated.
+// written and names those left out, the rows whose year gives no instalment (left as they were)
+// and those left to be recalculated.
 bool RideterminaRataRPIIIA();

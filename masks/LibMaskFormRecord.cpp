@@ -975,13 +975,8 @@ void TMaskForm::Duplica() {
         return;
     // Nor is a return another workstation holds: the copy is not made, and its holder is named.
     std::optional<TScritturaDichiarazioni> possesso;
-    if (!stesso) {
-        possesso.emplace(QStringList{destinazione});
-        if (!possesso->Concessa()) {
-            ViewMessaggio(QStringList{QStringLiteral("Duplica non effettuata")} + possesso->Rifiuto(), {}, mtWarning);
-            return;
-        }
-    }
+    if (!stesso && !DichiarazionePresa(possesso, destinazione, QStringLiteral("Duplica non effettuata")))
+        return;
     int nuovo = 0;
     if (FTipoQuadro == tqElementi) {
         const int n = stesso ? MaxInputElemento - 1 : MassimoElemento(CurrNomeTabella, destinazione);

@@ -78,6 +78,16 @@ bool DichiarazioneScrivibile(const QString& Chiave, const QString& Intestazione,
     return false;
 }
 
+bool DichiarazionePresa(std::optional<TScritturaDichiarazioni>& Scrittura, const QString& Chiave,
+                        const QString& Intestazione) {
+    Scrittura.emplace(QStringList{Chiave});
+    if (Scrittura->Concessa())
+        return true;
+    ViewMessaggio(QStringList{Intestazione} + Scrittura->Rifiuto(), {}, mtWarning);
+    Scrittura.reset();
+    return false;
+}
+
 QString CondizioneNonVerificata(const QString& Colonna) {
     const QString Tabella = TabellaDelSegno();
     return Tabella.isEmpty() ? QStringLiteral("1 = 1") : QStringLiteral("not ") + EsisteVerificata(Tabella, Colonna);

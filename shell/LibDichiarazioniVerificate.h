@@ -34,6 +34,12 @@ bool DichiarazioneVerificata(const QString& Chiave);
 bool DichiarazioneScrivibile(const QString& Chiave, const QString& Intestazione,
                              TViaVerificata Via = TViaVerificata::Importazione);
 
+// Asks for the write of the return Chiave, which Scrittura then holds while the return is written:
+// when another workstation holds it, or the lock list cannot be read, the user is told under
+// Intestazione (what was not done) with who holds it, and the answer is false.
+bool DichiarazionePresa(std::optional<TScritturaDichiarazioni>& Scrittura, const QString& Chiave,
+                        const QString& Intestazione);
+
 // The condition, in the program's SQL text, that holds for the rows whose return the column
 // Colonna names ("v.key1") when that return is not verified: for the ways that write many returns
 // by one statement, which the engine then keeps off the verified ones.

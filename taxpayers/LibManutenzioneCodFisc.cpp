@@ -3,6 +3,7 @@
 #include "database/definizioni/LibResUtils.h"
 #include "database/definizioni/LibTabelleSistema.h"
 #include "database/lock/LibLockUtils.h"
+#include "database/lock/LibPossesso.h"
 #include "database/sessione/LibDBNomiCampi.h"
 #include "database/sessione/LibDBValori.h"
 #include "database/tabelle/LibDBTipiCampo.h"
@@ -12,6 +13,7 @@
 #include "framework/LibUtilsMessaggi.h"
 #include "shell/LibAccountLoginForm.h"
 #include "shell/LibAccounts.h"
+#include "shell/LibDichiarazioniVerificate.h"
 #include "shell/LibRecenti.h"
 #include "shell/LibSelezione.h"
 #include "shell/LibServiziEsterni.h"
@@ -63,6 +65,9 @@ void InformaCodFisc(const QStringList& Righe) {
 // What tells the rename and the duplicate apart: their messages and their run.
 struct TManutenzioneCodFisc::TTestiValidazione {
     QString PrimoVuoto, SecondoVuoto, Coincidono, Domanda, InfoLock;
+    // What a run whose second code another workstation holds says it did not do; empty: the run
+    // waits for its lock.
+    QString SecondoInUso;
     bool RigaVuota = false; // a blank memo line before the existence check
     bool (TManutenzioneCodFisc::*Esecuzione)(const QList<TTabellaCodici>&, const QString&, const QString&) = nullptr;
 };
@@ -414,6 +419,10 @@ bool TManutenzioneCodFisc::DueCodici(const QString& PrimoDato, const QString& Se
     const QString Primo = PrimoDato.trimmed(), Secondo = SecondoDato.trimmed();
     if (!Valida(Primo, Secondo, Testi) || !DichiarantiNonSelezionati({Primo, Secondo}) || !AccessoAmministratore())
         return false;
+    // A return another workstation holds is written by no way in: it is named, with its holder.
+    std::optional<TScritturaDichiarazioni> Scrittura;
+    if (!Testi.SecondoInUso.isEmpty() && !DichiarazionePresa(Scrittura, Secondo, Testi.SecondoInUso))
+        return false;
     const TChiaviBloccate Chiavi({Primo, Secondo}, Testi.InfoLock + Primo + u')');
     if (!Chiavi.Prese())
         return false;
@@ -435,7 +444,7 @@ bool TManutenzioneCodFisc::Rinomina(const QString& Vecchio, const QString& Nuovo
                       QStringLiteral("Campo nuovo codice fiscale non assegnato"),
                       QStringLiteral("Campo nuovo codice fiscale e vecchio codice fiscale non possono coincidere"),
                       QStringLiteral("Procedere con la sostituzione del codice fiscale?"),
-                      QStringLiteral("Sostituzione codice fiscale in corso ("), false,
+                      QStringLiteral("Sostituzione codice fiscale in corso ("), {}, false,
                       &TManutenzioneCodFisc::LoopRenameCodFisc});
 }
 
@@ -445,7 +454,8 @@ bool TManutenzioneCodFisc::Duplica(const QString& Origine, const QString& Destin
                       QStringLiteral("Campo destinazione codice fiscale non assegnato"),
                       QStringLiteral("Campo origine codice fiscale e destinazione codice fiscale non possono coincidere"),
                       QStringLiteral("Procedere con la duplica del codice fiscale?"),
-                      QStringLiteral("Duplica codice fiscale in corso ("), true,
+                      QStringLiteral("Duplica codice fiscale in corso ("), QStringLiteral("Duplica non effettuata"),
+                      true,
                       &TManutenzioneCodFisc::LoopCloneCodFisc});
 }
 

@@ -52,7 +52,8 @@ public:
     explicit TManutenzioneCodFisc(TUscitaManutenzione Uscita);
 
     // The click of "Rinomina" and of "Duplica": checks in order, confirmation, guards, then the
-    // run. True when the run completed.
+    // run. True when the run completed. "Duplica" onto a code another workstation holds is not
+    // made, and names the return and its holder.
     bool Rinomina(const QString& Vecchio, const QString& Nuovo);
     bool Duplica(const QString& Origine, const QString& Destinazione);
     // The clicks of the deletion window.

@@ -1649,12 +1649,6 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
          [&](TOstacolo o) {
              if (o == TOstacolo::Rifiutato)
                  ASSERT_TRUE(UpdateValoreCampo(rpIIIA, QStringLiteral("key1"), Codice(b), {rata}, {QStringLiteral("7")}));
-             if (o == TOstacolo::InUso)
-                 RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
-                     attesa = t.Righe();
-                     RisponditoreTest().AccodaRisultato(RispostaSi);
-                     t.Interrompi(TTentativi::RisultatoAbort);
-                 });
              RisponditoreTest().AccodaRisultato(RispostaSi);
              TManutenzioneCodFisc manutenzione{{[](const QString&) {}, {}}};
              EXPECT_FALSE(manutenzione.Duplica(Codice(b), Codice(a)));
@@ -1833,11 +1827,10 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
         // The window's own save check refuses the section before anything is copied.
         {"duplica di un quadro", TOstacolo::Rifiutato,
          [&] { return QStringList{"La combinazione dei dati inseriti non è corretta", "Indicare il numero rata"}; }},
-        // Waits for both codes: the user typed them, the wait names who holds them.
+        // The code copied into, held elsewhere: named with its holder, as the copy of a section does.
         {"duplica del dichiarante", TOstacolo::InUso,
          [&] {
-             return QStringList{"Dettaglio=Identificativo già in uso dallo stato quadri", "Nome utente=bianchi",
-                                "Computer=pc-altro"};
+             return QStringList{"Duplica non effettuata", "La dichiarazione " + Codice(a) + inUso};
          }},
         {"duplica del dichiarante", TOstacolo::Verificata, tutto,
          "it copies a return only under a code that holds nothing, which no one can have verified"},

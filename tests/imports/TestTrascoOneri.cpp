@@ -189,9 +189,12 @@ TEST_P(TestTrascoOneri, Comando19SoloIContribuentiSpuntati) {
     EXPECT_EQ(RigheQuery("select key1, key2, rata10 from " + rp3 + " order by key1, key2"),
               (QStringList{Reale + "|1|1", Reale + "|2|6", Reale + "|3|", Reale + "|4|3", Estesa + "|1|"})) << MessaggiMostrati();
     EXPECT_FALSE(UniDB->EsisteTabella(QStringLiteral("#RataRP"), false));
-    // The run ends saying what it did.
-    EXPECT_EQ(TestiDialoghi(),
-              QStringList{"Rideterminazione delle rate del quadro RP III-A terminata\r\nDichiaranti aggiornati: 1"});
+    // The run ends saying what it did, and the row it left as it was because its year has no instalment.
+    const QStringList chiusura = {"Rideterminazione delle rate del quadro RP III-A terminata", "Dichiaranti aggiornati: 1",
+                                  "Elementi lasciati senza numero rata: 1",
+                                  "Dichiarante " + Reale +
+                                      ": elemento n. 3, anno 2014: numero rata non indicato, l'anno non è tra il 2015 e il 2024"};
+    EXPECT_EQ(TestiDialoghi(), QStringList{chiusura.join("\r\n")});
 
     // With no row to renumber the command says so.
     ASSERT_TRUE(EseguiSQL("delete from " + rp3));
