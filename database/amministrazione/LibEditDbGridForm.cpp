@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -24,6 +25,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace {
 
@@ -171,11 +173,15 @@ void TEditDbGridForm::AdattaPannelloRecord() {
     const QList<int> Parti = cxSplitter1->sizes();
     if (!isVisible() || Pannello->isHidden() || Parti.size() != 2)
         return;
-    // A cell gives its text the style's margin on each side.
-    const int Margini = 2 * (Pannello->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Pannello) + 1);
+    // A cell gives its text the style's margin on each side, and the grid's line takes a pixel of
+    // it; a text is cut short when its width, fractions of a pixel included, does not fit.
+    const int Margini =
+        2 * (Pannello->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Pannello) + 1) +
+        (Pannello->showGrid() ? 1 : 0);
+    const QFontMetricsF Metrica(Pannello->font());
     int Valori = 0;
     for (int r = 0; r < ModelloRecord->rowCount(); ++r)
-        Valori = qMax(Valori, Pannello->fontMetrics().horizontalAdvance(ModelloRecord->index(r, 0).data().toString()));
+        Valori = qMax(Valori, qCeil(Metrica.horizontalAdvance(ModelloRecord->index(r, 0).data().toString())));
     const int Necessaria = Pannello->verticalHeader()->width() + Valori + Margini + 2 * Pannello->frameWidth() +
                            Pannello->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Pannello);
     const int Totale = Parti[0] + Parti[1];

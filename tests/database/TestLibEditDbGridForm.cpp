@@ -11,9 +11,11 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStyle>
@@ -410,31 +412,55 @@ TEST_P(TestEditDbGrid, NelPannelloDelRecordTabEShiftTabPassanoDaUnCampoAllAltro)
 
 // The record panel shows each value of the record it stands on whole, also one with no space to
 // wrap at (a tax code), and a longer one once the grid moves to its record; the grid keeps its
-// share of the window.
+// share of the window. A record of many fields scrolls in the panel, which leaves its values the
+// room beside the scroll bar only.
 TEST_P(TestEditDbGrid, IlPannelloDelRecordMostraIValoriInteri) {
     const QString Codice = QStringLiteral("BBDSLC74M01H501X");
     const QString Lungo = QStringLiteral("BBDSLC74M01H501XBBDSLC74M01H50");
     ASSERT_TRUE(EseguiSQL(QStringLiteral("update codici set descrizione = \"") + Codice + QStringLiteral("\" where key1 = \"A1\"")));
     ASSERT_TRUE(EseguiSQL(QStringLiteral("update codici set descrizione = \"") + Lungo + QStringLiteral("\" where key1 = \"C3\"")));
-    Apri(QStringLiteral("codici"), [&](TEditDbGridForm& f) {
-        f.resize(900, 500);
-        f.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-        QTableView& p = *f.cxDBVerticalGrid1;
-        // The room a cell gives its text: the style's margin on each side.
-        const int Margini = 2 * (p.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &p) + 1);
-        // Every record in turn, in the order the engine gives them.
-        QStringList Visti;
-        f.ButtonPrimo->click();
-        for (int r = 0; r < 3; ++r, f.ButtonSuccessivo->click()) {
-            const QString Testo = f.ModelloRecord->index(1, 0).data().toString();
-            Visti << Testo;
-            EXPECT_GE(p.columnWidth(0) - Margini, p.fontMetrics().horizontalAdvance(Testo))
-                << Testo.toStdString() << ": panel " << p.width() << ", column " << p.columnWidth(0);
-            EXPECT_LE(p.width(), f.cxSplitter1->width() / 2) << "the grid keeps its share";
-        }
-        EXPECT_TRUE(Visti.contains(Codice) && Visti.contains(Lungo)) << Visti.join(u',').toStdString();
-    });
+    TListaCampiDef Campi;
+    TUniDB::AggiungiCampoListaCampi(Campi, QStringLiteral("key1"), tcText, 10);
+    TUniDB::AggiungiCampoListaCampi(Campi, QStringLiteral("descrizione"), tcText, 30);
+    for (int c = 1; c <= 38; ++c)
+        TUniDB::AggiungiCampoListaCampi(Campi, QStringLiteral("c%1").arg(c), tcText, 5);
+    ASSERT_TRUE(UniDB->CreaTabella(QStringLiteral("anagrafe"), Campi));
+    for (const QString& Riga : {QStringLiteral("\"A1\", \"") + Codice, QStringLiteral("\"B2\", \"") + Lungo})
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into anagrafe (key1, descrizione) values (") + Riga +
+                              QStringLiteral("\")")));
+
+    const struct {
+        const char* Tabella;
+        int Righe;
+        bool Scorre;
+    } Casi[] = {{"codici", 3, false}, {"anagrafe", 2, true}};
+    for (const auto& Caso : Casi) {
+        SCOPED_TRACE(Caso.Tabella);
+        Apri(QString::fromLatin1(Caso.Tabella), [&](TEditDbGridForm& f) {
+            f.resize(900, 500);
+            f.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+            QTableView& p = *f.cxDBVerticalGrid1;
+            EXPECT_EQ(p.verticalScrollBar()->isVisible(), Caso.Scorre);
+            // The room a cell gives its text: the column less the grid's line and the style's
+            // margin on each side, against the text's width to the fraction of a pixel, as the cell
+            // cuts it.
+            const int Margini = 2 * (p.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &p) + 1) +
+                                (p.showGrid() ? 1 : 0);
+            const QFontMetricsF Metrica(p.font());
+            // Every record in turn, in the order the engine gives them.
+            QStringList Visti;
+            f.ButtonPrimo->click();
+            for (int r = 0; r < Caso.Righe; ++r, f.ButtonSuccessivo->click()) {
+                const QString Testo = f.ModelloRecord->index(1, 0).data().toString();
+                Visti << Testo;
+                EXPECT_GE(p.columnWidth(0) - Margini, Metrica.horizontalAdvance(Testo))
+                    << Testo.toStdString() << ": panel " << p.width() << ", column " << p.columnWidth(0);
+                EXPECT_LE(p.width(), f.cxSplitter1->width() / 2) << "the grid keeps its share";
+            }
+            EXPECT_TRUE(Visti.contains(Codice) && Visti.contains(Lungo)) << Visti.join(u',').toStdString();
+        });
+    }
 }
 
 // Past the first cell of the table or the last, in the grid and in the record panel, Tab and
