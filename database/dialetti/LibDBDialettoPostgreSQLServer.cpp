@@ -195,6 +195,19 @@ struct TRigaSostituzione {
     QString Ripristinato;
 };
 
+// Whether another session runs a statement that names one of these databases.
+bool IstruzioneInCorso(TUniConnection& c, const QStringList& Nomi) {
+    for (const QString& Nome : Nomi)
+        if (!Nome.isEmpty() &&
+            !LeggiPostgreSQLServer(c,
+                                   QStringLiteral("select 1 from pg_stat_activity where state <> 'idle' and "
+                                                  "pid <> pg_backend_pid() and position(? in lower(query)) > 0"),
+                                   {Nome.toLower()})
+                 .isEmpty())
+            return true;
+    return false;
+}
+
 // The journal of the restores under way, in the lock store: one row per restore, with the session
 // that makes it, written before its copy is made and removed after its swap's last step.
 class TGiornaleSostituzioni {
@@ -390,6 +403,11 @@ QList<TRipristinoInterrotto> TDialettoPostgreSQL::CompletaSostituzioni(TUniDB& S
             !LeggiPostgreSQLServer(c, QStringLiteral("select 1 from pg_stat_activity where datname = ?"),
                                    {Copia})
                  .isEmpty())
+            continue;
+        // A statement the server still runs for the stopped program (a copy being created, a
+        // database being renamed or dropped) ends as it would have: the restore is settled by a
+        // later connection, once what it names is as that statement leaves it.
+        if (IstruzioneInCorso(c, {Copia, Vecchio}))
             continue;
         // Stopped once the old database was set aside: it takes its name back from the restored
         // copy. Stopped before, with no old database (a restore into a new name), the restored

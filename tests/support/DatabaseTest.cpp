@@ -13,12 +13,14 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <dlfcn.h>
+#include <libpq-fe.h>
 #include <optional>
 #include <utility>
 
@@ -535,22 +537,20 @@ constexpr int UscitaFermata = 3;
 // The last step of a database swap the process reached.
 const char* UltimoPasso = "";
 
-// The server's sessions of each of the process's connections, which end only once it is gone.
+// The server's sessions of each of the process's connections, which end only once it is gone. The
+// client library knows each one's server process without asking the server, so that a stop in the
+// middle of a statement tells them all, those the process opened after the stop was armed too.
 QString SessioniAperte() {
     QStringList Sessioni;
     for (const QString& Nome : QSqlDatabase::connectionNames()) {
-        QSqlDatabase Db = QSqlDatabase::database(Nome, false);
-        QSqlQuery q(Db);
-        if (Db.isOpen() && Db.driverName() == QLatin1String("QPSQL") &&
-            q.exec(QStringLiteral("select pg_backend_pid()")) && q.next())
-            Sessioni << q.value(0).toString();
+        const QSqlDatabase Db = QSqlDatabase::database(Nome, false);
+        const QVariant h = Db.isOpen() ? Db.driver()->handle() : QVariant();
+        if (h.isValid() && qstrcmp(h.typeName(), "pg_conn*") == 0)
+            if (const int Pid = PQbackendPID(*static_cast<PGconn* const*>(h.data())); Pid > 0)
+                Sessioni << QString::number(Pid);
     }
     return Sessioni.join(u',');
 }
-
-// Those of the connections open as the stop is armed: at the stop, a connection may be in the
-// middle of its statement, where asking it would wait.
-QString SessioniAllArmo;
 
 void DiciFermata(const char* Passo, const QString& Sessioni) {
     std::printf("PASSO=%s\nSESSIONI=%s\n", Passo, qPrintable(Sessioni));
@@ -606,9 +606,8 @@ bool ArmaFermataDelPadre() {
     if (Operazione <= 0 || !Arma)
         return false;
     PassoSostituzioneDatabase = [](const char* Passo) { UltimoPasso = Passo; };
-    SessioniAllArmo = SessioniAperte();
     Arma(Operazione, [](const char*) {
-        DiciFermata(UltimoPasso, SessioniAllArmo);
+        DiciFermata(UltimoPasso, SessioniAperte());
         DiciDialoghi();
     });
     return true;
