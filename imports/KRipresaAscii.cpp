@@ -345,9 +345,10 @@ TRipresaAscii::TEsito TRipresaAscii::ScriviDichiarante(TScrittoreImportazione& S
         const TVerificheLette Marche(Scritti.keys(), {});
         // A section not computed is marked "Da ricalcolare" in the same transaction, beside the
         // rows as the file gave them. A failure that ended the transaction took the rows with it:
-        // the taxpayer is then not imported, never said to be.
+        // the taxpayer is then not imported, never said to be. The sections just written hold the
+        // return's rows: they are not counted again.
         for (auto i = Scritti.cbegin(); i != Scritti.cend(); ++i)
-            Calcolo.Aggiungi(CalcolaQuadriScritti(i.key(), i.value()));
+            Calcolo.Aggiungi(CalcolaQuadriScrittiConRighe(i.key(), i.value(), Stati.value(i.key())));
         return UniDB->Connessione()->InTransaction();
     });
     S.RilasciaDichiarante();

@@ -482,7 +482,8 @@ private:
     void LeggiCampi(TDataSet* DataSet);
     bool ScriviRecord();
     bool ScriviCampiEStato(TDataSet* DataSet);
-    void ScriviCampi(TDataSet* DataSet);
+    // Copies the mask's values into the row; whether a data column now reads otherwise.
+    bool ScriviCampi(TDataSet* DataSet);
     void ScriviStato(TDataSet* DataSet) const;
     QString ChiaveRecord() const;
     QString SQLRecord(const QString& Chiave) const;

@@ -52,28 +52,20 @@ QVariantList ValoriRiga(const TDataSet* Riga) {
     return valori;
 }
 
-// The text of each data column of the current record as the program shows it (a whole decimal
-// reads alike whether an engine gives it back as an integer or not); a column without data (blank,
-// a zero) reads as empty, so that a zero written where the row held none is no change.
-QStringList DatiRiga(const TDataSet* Riga) {
-    QStringList dati;
-    for (int i = 0; i < Riga->FieldCount(); ++i) {
-        const TCampo* f = Riga->Fields(i);
-        if (!ColonnaDiDati(f->FieldName()))
-            continue;
-        // Nothing, or a numeric zero, is no data: most columns of a section, read without making
-        // a text of them.
-        const QVariant& v = f->Valore();
-        const bool numero = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong ||
-                            v.typeId() == QMetaType::Int;
-        if (v.isNull() || (numero && v.toDouble() == 0)) {
-            dati << QString();
-            continue;
-        }
-        const QString testo = f->AsString();
-        dati << (ValoreConDati(testo) ? testo : QString());
-    }
-    return dati;
+// The text of a data column's value as the program shows it (a whole decimal reads alike whether
+// an engine gives it back as an integer or not); a column without data (blank, a zero) reads as
+// empty, so that a zero written where the row held none is no change.
+QString DatoColonna(const TCampo& Campo) {
+    // Nothing, an empty text or a numeric zero is no data: most columns of a section, read without
+    // making a text of them.
+    const QVariant& v = Campo.Valore();
+    const bool numero =
+        v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int;
+    if (v.isNull() || (numero && v.toDouble() == 0) ||
+        (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
+        return {};
+    const QString testo = Campo.AsString();
+    return ValoreConDati(testo) ? testo : QString();
 }
 
 // What another workstation did to the row (Attuale: as the table holds it now, nullptr when it could
@@ -717,9 +709,7 @@ bool TMaskForm::ScriviCampiEStato(TDataSet* DataSet) {
     if (FMaskObjList.empty())
         return true;
     const bool nuova = DataSet->State() == dsInserimento;
-    const QStringList prima = nuova ? QStringList() : DatiRiga(DataSet);
-    ScriviCampi(DataSet);
-    FDatiCambiati = nuova || DatiRiga(DataSet) != prima;
+    FDatiCambiati = ScriviCampi(DataSet) || nuova;
     // The key read is the key written: a registry card keeps the code without the suffix.
     DataSet->FieldByName(CampoKey1)->SetAsString(ChiaveRecord());
     if (FTipoQuadro == tqElementi)
@@ -741,8 +731,14 @@ void TMaskForm::ScriviStato(TDataSet* DataSet) const {
     DataSet->FieldByName(CampoUserName)->SetAsString(PrgConf.AppInfo.UserName);
 }
 
-void TMaskForm::ScriviCampi(TDataSet* DataSet) {
-    PerOgniColonna(DataSet, [](const TMaskObj& c, TCampo& f, char16_t Tipo) {
+bool TMaskForm::ScriviCampi(TDataSet* DataSet) {
+    // Only the columns written can change: each data column is compared as it is written, and
+    // none once one has changed. The whole row read twice cost more than its write.
+    bool cambiati = false;
+    PerOgniColonna(DataSet, [&cambiati](const TMaskObj& c, TCampo& f, char16_t Tipo) {
+        const bool confronta = !cambiati && ColonnaDiDati(f.FieldName());
+        const QVariant valore = confronta ? f.Valore() : QVariant();
+        const QString prima = confronta ? DatoColonna(f) : QString();
         switch (Tipo) {
         case 'A':
             f.SetAsString(c.TipoInput == TIPO_INPUT_DATA_AAAA_MM_GG ? DateToYYYYMMDD(c.AsString()) : c.AsString());
@@ -761,7 +757,11 @@ void TMaskForm::ScriviCampi(TDataSet* DataSet) {
             f.SetValue(c.AsFloat());
             break;
         }
+        // The same value stored again reads the same.
+        if (confronta && !(f.Valore().typeId() == valore.typeId() && f.Valore() == valore))
+            cambiati = DatoColonna(f) != prima;
     });
+    return cambiati;
 }
 
 void TMaskForm::AggiornaAltreMaschere() {

@@ -96,6 +96,10 @@ qint32 DopoChiusuraMaschera(qint32 IdRes);
 // and apart what the computations of the others warned of; nothing when all went well without a
 // word.
 TEsitoQuadriScritti CalcolaQuadriScritti(const QString& CodFisc, const QList<int>& Quadri);
+// The same, for a caller that has just written rows of the return into the sections ConRighe in the
+// transaction it still holds: their rows are not counted again.
+TEsitoQuadriScritti CalcolaQuadriScrittiConRighe(const QString& CodFisc, const QList<int>& Quadri,
+                                                 const QList<int>& ConRighe);
 // The sections a path wrote into many returns (Quadri, by the return's key), each return computed
 // as CalcolaQuadriScritti computes it, within one series of table locks (TSerieLockTabelle) and one
 // check that this workstation may write them. Avanza is told before each return how many of Totale

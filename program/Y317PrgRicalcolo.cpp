@@ -294,9 +294,14 @@ QList<int> QuadriDaCalcolare(const QList<int>& Quadri) {
     return quadri;
 }
 
+// The rows of the return in the section IdRes: a section in ConRighe holds some without asking.
+std::optional<int> RigheNote(const QString& CodFisc, int IdRes, const QList<int>& ConRighe) {
+    return ConRighe.contains(IdRes) ? std::optional<int>(1) : RigheDichiarante(CodFisc, IdRes);
+}
+
 // The frontispiece computed as its save computes it, on a return it holds a row for.
-bool CalcolaFrontespizio(const QString& CodFisc) {
-    const std::optional<int> righe = RigheDichiarante(CodFisc, IdResFrontespizio);
+bool CalcolaFrontespizio(const QString& CodFisc, const QList<int>& ConRighe) {
+    const std::optional<int> righe = RigheNote(CodFisc, IdResFrontespizio, ConRighe);
     return righe && (*righe == 0 || EseguiServizio(&TServiziProgramma::RicalcolaMascheraFrontespizio));
 }
 
@@ -308,6 +313,11 @@ QStringList BloccoDichiarante(const QString& CodFisc, const QStringList& Righe) 
 } // namespace
 
 TEsitoQuadriScritti CalcolaQuadriScritti(const QString& CodFisc, const QList<int>& Quadri) {
+    return CalcolaQuadriScrittiConRighe(CodFisc, Quadri, {});
+}
+
+TEsitoQuadriScritti CalcolaQuadriScrittiConRighe(const QString& CodFisc, const QList<int>& Quadri,
+                                                 const QList<int>& ConRighe) {
     if (CodFisc.isEmpty())
         return {};
     const QList<int> quadri = QuadriDaCalcolare(Quadri);
@@ -345,7 +355,7 @@ TEsitoQuadriScritti CalcolaQuadriScritti(const QString& CodFisc, const QList<int
         for (const int q : quadri) {
             if (q == IdResFrontespizio)
                 continue;
-            const std::optional<int> righe = RigheDichiarante(CodFisc, q);
+            const std::optional<int> righe = RigheNote(CodFisc, q, ConRighe);
             if (righe && *righe == 0)
                 continue;
             if (passo(q, [&] { return righe && EseguiServizio(&TServiziProgramma::CalcolaQuadroScritto, q); }))
@@ -355,7 +365,7 @@ TEsitoQuadriScritti CalcolaQuadriScritti(const QString& CodFisc, const QList<int
         for (const int q : std::as_const(calcolati))
             passo(q, [q] { return SeguitoChiusuraMaschera(q); });
         if (quadri.contains(IdResFrontespizio))
-            passo(IdResFrontespizio, [&] { return CalcolaFrontespizio(CodFisc); });
+            passo(IdResFrontespizio, [&] { return CalcolaFrontespizio(CodFisc, ConRighe); });
         avvisi = raccolta.Avvisi();
     }
     // What a section not computed said is why it was not; what one computed said is a warning.

@@ -133,6 +133,29 @@ TEST_P(TestVerificata, UnQuadroChiusoSenzaSalvareNonSegnaNulla) {
     });
 }
 
+// After "Ricalcolo", RC opened again and saved: a value typed as it stood marks no section to
+// recalculate; one changed, whichever of the row's values it is, marks the sections that read RC.
+TEST_P(TestVerificata, UnQuadroSalvatoSegnaIQuadriCheLoLeggonoSoloSeUnDatoCambia) {
+    const std::tuple<int, const char*, bool> Casi[] = {
+        {1121, "3000", false}, {1121, "3100", true}, {103, "32500", true}, {122, "6500", true}};
+    NelProgramma([&] {
+        MainForm->EditDich->setEditText(Reale);
+        ASSERT_TRUE(MainForm->ConvalidaDichiarante(false, true));
+        SalvaRC();
+        for (const auto& [IdMask, Testo, Segna] : Casi) {
+            SCOPED_TRACE(std::to_string(IdMask) + "=" + Testo);
+            RisponditoreTest().Azzera();
+            ExecuteMenuCommand(202);
+            ASSERT_FALSE(ReadRelazioniQuadri(Reale).contains(u'R')) << ReadRelazioniQuadri(Reale).toStdString();
+            ApriESalva(406, [&](TVistaMaskFormTest& V) {
+                ASSERT_TRUE(V.Digita(IdMask, QLatin1String(Testo)));
+                V.Esci();
+            });
+            EXPECT_EQ(ReadRelazioniQuadri(Reale).contains(u'R'), Segna) << ReadRelazioniQuadri(Reale).toStdString();
+        }
+    });
+}
+
 // A check that cannot read the return refuses the verification, naming what it could not read.
 TEST_P(TestVerificata, UnControlloCheNonLeggeRifiuta) {
     using TControllo = std::function<std::optional<QStringList>(const QString&)> TServiziEsterni::*;
