@@ -196,7 +196,9 @@ QString SistemaSpostamento(const TNota& n) {
 bool RegistraENomina(const QString& Completo, const QString& NomeFinale, TFileIntero::TNome Modo,
                      const QStringList& Chiavi) {
     QString CausaNota;
-    const QString Nota = ScriviNota({{}, NomeFinale}, CausaNota);
+    TNota n;
+    n.File = NomeFinale;
+    const QString Nota = ScriviNota(n, CausaNota);
     if (Nota.isEmpty()) {
         ErroreFornitura(CausaNota);
         return false;

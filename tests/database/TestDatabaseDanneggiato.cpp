@@ -330,8 +330,9 @@ TEST_P(TestDatabaseDanneggiato, TrovatoDanneggiatoMaiRegistratoComeChiusoSano) {
     for (const auto& c : Casi) {
         SCOPED_TRACE(c.Nome);
         const QString Sano = File + QStringLiteral(".sano");
-        if (!QFileInfo::exists(Sano))
+        if (!QFileInfo::exists(Sano)) {
             ASSERT_TRUE(QFile::copy(File, Sano));
+        }
         TDialettoSQLite::RimuoviFileDatabase(File);
         ASSERT_TRUE(QFile::copy(Sano, File));
         std::unique_ptr<TUniConnection> Altra;

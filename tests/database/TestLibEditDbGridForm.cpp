@@ -425,7 +425,7 @@ TEST_P(TestEditDbGrid, IlPannelloDelRecordMostraIValoriInteri) {
     for (int c = 1; c <= 38; ++c)
         TUniDB::AggiungiCampoListaCampi(Campi, QStringLiteral("c%1").arg(c), tcText, 5);
     ASSERT_TRUE(UniDB->CreaTabella(QStringLiteral("anagrafe"), Campi));
-    for (const QString& Riga : {QStringLiteral("\"A1\", \"") + Codice, QStringLiteral("\"B2\", \"") + Lungo})
+    for (const QString& Riga : QStringList{QStringLiteral("\"A1\", \"") + Codice, QStringLiteral("\"B2\", \"") + Lungo})
         ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into anagrafe (key1, descrizione) values (") + Riga +
                               QStringLiteral("\")")));
 

@@ -975,12 +975,14 @@ TEST_P(TestLocks, UnaChiusuraSulDiscoPienoDiceUnSoloMessaggioInItaliano) {
         }
         UniDB = CreaConnessioneSQLServer(parametri);
         ASSERT_NE(UniDB, nullptr);
-        if (!IsPostgreSQL())
+        if (!IsPostgreSQL()) {
             ASSERT_TRUE(CreaDatabase(NomeDatabase()));
+        }
         ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
         ASSERT_TRUE(InitLocks(NomeDatabase()));
-        if (c.LockTenuto)
+        if (c.LockTenuto) {
             ASSERT_TRUE(StartLock(QStringLiteral("K0"), ltKey, QStringLiteral("Stato quadri"), false));
+        }
         if (disco) {
             disco->Riempi();
             ASSERT_TRUE(disco->Pronto()) << disco->Motivo().toStdString();

@@ -668,8 +668,9 @@ TEST_P(TestLibBatchForm, LeSegnalazioniDeiPassiSonoElencateAllaFine) {
     Passi.Durante = [&] {
         for (int Pagina = 0; Pagina < 2; ++Pagina)
             GetAnagraficaUnica(PrgConf.CurrDich.CodFiscReale);
-        if (PrgConf.CurrDich.CodFiscEsteso == C)
+        if (PrgConf.CurrDich.CodFiscEsteso == C) {
             EXPECT_EQ(ViewQueryMessaggio(QStringLiteral("Continuare?"), {}, mtConfirmation, {mbYes, mbNo}, mbYes), mrYes);
+        }
     };
     QStringList Didascalie;
     EXPECT_TRUE(Finestra(

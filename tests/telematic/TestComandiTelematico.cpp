@@ -658,8 +658,9 @@ TEST_P(TestComandiTelematico, FornituraUccisaAOgniPasso) {
         EXPECT_FALSE(Spostata && QFileInfo::exists(Finale)) << "two sendable copies of one supply";
         EXPECT_EQ(Registrata, Spostata || QFileInfo::exists(Finale))
             << "a register row without its file, or a file without it";
-        if (Registrata)
+        if (Registrata) {
             EXPECT_EQ(Stato(Nome), Spostata ? StatoControllato : StatoDaControllare);
+        }
         EXPECT_EQ(RigheQuery(QStringLiteral("select key2 from ") + GetNomeTabellaDaIdRes(IdResRegistroDichiarazioni) +
                              QStringLiteral(" where key1 = \"") + Nome + QStringLiteral("\" order by key2")),
                   Registrata ? (QStringList{A, B}) : QStringList());
