@@ -97,21 +97,25 @@ std::optional<TProcessoImpronta> ProcessoDiQuestaMacchina(const QString& Impront
     return p;
 }
 
+// Whether the process has ended: its id is free, or another process's now.
+bool Terminato(const TProcessoImpronta& p) {
+    if (!ProcessoVivo(p.Pid))
+        return true;
+    // A process the system hides from this user cannot be told from the one that ended.
+    const std::optional<quint64> AvvioOra = AvvioProcesso(p.Pid);
+    return AvvioOra && *AvvioOra != p.Avvio;
+}
+
 } // namespace
 
 bool ProcessoTerminato(const QString& Impronta) {
     const std::optional<TProcessoImpronta> p = ProcessoDiQuestaMacchina(Impronta);
-    if (!p)
-        return false;
-    if (!ProcessoVivo(p->Pid))
-        return true;
-    // A process the system hides from this user cannot be told from the one that ended.
-    const std::optional<quint64> AvvioOra = AvvioProcesso(p->Pid);
-    return AvvioOra && *AvvioOra != p->Avvio;
+    return p && Terminato(*p);
 }
 
 bool ProcessoInCorso(const QString& Impronta) {
-    return ProcessoDiQuestaMacchina(Impronta) && !ProcessoTerminato(Impronta);
+    const std::optional<TProcessoImpronta> p = ProcessoDiQuestaMacchina(Impronta);
+    return p && !Terminato(*p);
 }
 
 void FissaImprontaProcesso(std::optional<QString> Valore) {

@@ -619,26 +619,25 @@ QString ChiaveMarca(const QString& CodFisc) {
 TVerificheLette::TVerificheLette(const QStringList& Chiavi) {
     if (MarcheLette)
         return;
-    TMarcheLette marche;
+    QStringList verificate;
     try {
         const QString tabella = GetNomeTabellaDaIdRes(PrgConf.SelDich.IdRes);
         if (tabella.isEmpty())
             return;
-        for (const QString& c : DichiarazioniVerificateNellaTabella(tabella))
-            marche.Verificate.insert(ChiaveMarca(c));
+        verificate = DichiarazioniVerificateNellaTabella(tabella);
     } catch (...) {
         // Each return's mark is read on its own, and its failure said there.
         return;
     }
-    for (const QString& c : Chiavi)
-        marche.Chiavi.insert(ChiaveMarca(c));
-    MarcheLette = std::move(marche);
-    FAttiva = true;
+    Attiva(Chiavi, verificate);
 }
 
 TVerificheLette::TVerificheLette(const QStringList& Chiavi, const QStringList& Verificate) {
-    if (MarcheLette)
-        return;
+    if (!MarcheLette)
+        Attiva(Chiavi, Verificate);
+}
+
+void TVerificheLette::Attiva(const QStringList& Chiavi, const QStringList& Verificate) {
     TMarcheLette marche;
     for (const QString& c : Chiavi)
         marche.Chiavi.insert(ChiaveMarca(c));

@@ -109,6 +109,8 @@ public:
     TVerificheLette& operator=(const TVerificheLette&) = delete;
 
 private:
+    void Attiva(const QStringList& Chiavi, const QStringList& Verificate);
+
     bool FAttiva = false;
 };
 bool LeggiDichiarazioneVerificata(const QString& CodFisc, bool& Verificata, QString& Data, QString& Utente);

@@ -780,10 +780,11 @@ TEST_P(TestStessiImporti, IQuadriSiCalcolanoDopoQuelliCheLeggono) {
                 EXPECT_TRUE(dichiarante > titolo && dichiarante < detto.indexOf(avviso, titolo)) << detto.toStdString();
             }
             EXPECT_FALSE(ReadRelazioniQuadri(Codice(n)).contains(u'R')) << ReadRelazioniQuadri(Codice(n)).toStdString();
-            if (!c.Reddito.isEmpty())
+            if (!c.Reddito.isEmpty()) {
                 EXPECT_EQ((QStringList{Confrontabile(TestoValore(Memorizzato(IdResRE, Codice(n), "re024001"))),
                                        Confrontabile(TestoValore(Memorizzato(IdResRE, Codice(n), "e26_07")))}),
                           c.Reddito);
+            }
             ++n;
         }
 }
@@ -1626,8 +1627,9 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
          6,
          {},
          [&](TOstacolo o) {
-             if (o == TOstacolo::Rifiutato)
+             if (o == TOstacolo::Rifiutato) {
                  ASSERT_TRUE(UpdateValoreCampo(rpIIIA, QStringLiteral("key1"), Codice(b), {rata}, {QStringLiteral("7")}));
+             }
              Dichiarazione(Codice(b));
              ServiziEsterni().ViewDBGridFormBySQLDefWidth = [&](const TGrigliaSelezione&, QString& Scelta) {
                  Scelta = Codice(a);
@@ -1647,8 +1649,9 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
          6,
          {},
          [&](TOstacolo o) {
-             if (o == TOstacolo::Rifiutato)
+             if (o == TOstacolo::Rifiutato) {
                  ASSERT_TRUE(UpdateValoreCampo(rpIIIA, QStringLiteral("key1"), Codice(b), {rata}, {QStringLiteral("7")}));
+             }
              RisponditoreTest().AccodaRisultato(RispostaSi);
              TManutenzioneCodFisc manutenzione{{[](const QString&) {}, {}}};
              EXPECT_FALSE(manutenzione.Duplica(Codice(b), Codice(a)));

@@ -22,7 +22,6 @@
 #include "platform/Risponditore.h"
 #include "sections/Addistinta_mutui.h"
 #include "sections/QuadroRP.h"
-#include "taxpayers/LibBatchForm.h"
 #include "taxpayers/LibCambiaDatabaseForm.h"
 #include "taxpayers/LibMaskAnagrafica.h"
 #include "telematic/LibRegTelForm.h"
@@ -209,13 +208,7 @@ TEST_P(TestParoleDeiMessaggi, OgniMessaggioNominaLeCoseComeLeFinestre) {
              ASSERT_EQ(Altra.Comando(QStringLiteral("init")), 1);
              ASSERT_EQ(Altra.Comando(QStringLiteral("start key ") + Reale + QStringLiteral(" Modifica dichiarazione")),
                        lrPreso);
-             RisponditoreTest().AccodaFinestra([](QDialog& d) {
-                 auto& f = dynamic_cast<TBatchForm&>(d);
-                 QCoreApplication::processEvents();
-                 f.ButtonSelezionaTutti->click();
-                 f.BtnElabora->click();
-                 return f.result();
-             });
+             AccodaElaborazioneDiTutti();
              RideterminaRataRPIIIA();
              Detto = TestiDialoghi();
              // One message, the run's own: the return left out because another workstation holds it.

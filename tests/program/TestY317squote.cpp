@@ -9,12 +9,10 @@
 #include "framework/LibPagineBase.h"
 #include "program/Y317Servizi.h"
 #include "program/y317squote.h"
-#include "taxpayers/LibBatchForm.h"
 #include "tests/support/AnagraficaTest.h"
 #include "tests/support/PdfTest.h"
 #include "tests/support/PercorsiBuild.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QPushButton>
 #include <QFileInfo>
@@ -33,13 +31,7 @@ class TestY317squote : public TAnagraficaTest {
 protected:
     // "Prospetto quote Imp.Fam." over every return its batch window lists.
     static bool ElaboraTutte() {
-        RisponditoreTest().AccodaFinestra([](QDialog& d) {
-            auto& f = dynamic_cast<TBatchForm&>(d);
-            QCoreApplication::processEvents();
-            f.ButtonSelezionaTutti->click();
-            f.BtnElabora->click();
-            return f.result();
-        });
+        AccodaElaborazioneDiTutti();
         return ApriStampaModelloQuote();
     }
     void Prepara() override {

@@ -12,9 +12,13 @@
 #include "masks/LibMaskForm.h"
 #include "platform/IniFile.h"
 #include "taxpayers/LibAnagraficaUnica.h"
+#include "taxpayers/LibBatchForm.h"
 
+#include <QCoreApplication>
+#include <QDialog>
 #include <QFile>
 #include <QHash>
+#include <QPushButton>
 #include <QSet>
 #include <optional>
 
@@ -266,4 +270,14 @@ void TMaschereAnagraficaTest::Prepara() {
 bool TMaschereAnagraficaTest::Apri(const std::function<bool()>& Apertura, TVistaMaskFormTest::TCopione Copione) {
     TVistaMaskFormTest::Accoda(std::move(Copione));
     return Apertura();
+}
+
+void AccodaElaborazioneDiTutti() {
+    RisponditoreTest().AccodaFinestra([](QDialog& d) {
+        auto& f = dynamic_cast<TBatchForm&>(d);
+        QCoreApplication::processEvents();
+        f.ButtonSelezionaTutti->click();
+        f.BtnElabora->click();
+        return f.result();
+    });
 }

@@ -97,6 +97,9 @@ protected:
     const QString Reale = QStringLiteral("RSSMRA45C12F205C");
 };
 
+// Answers the next batch window as a user would: every row selected, then "Elabora".
+void AccodaElaborazioneDiTutti();
+
 // The registry's own masks (main card 0 and 99, other data 500 and 98) on the repository's model
 // and layouts, shown through the test's view, with ComuniDiProva loaded. The return of Reale is
 // current, with its frontispiece row and its registry card (ROSSI MARIO).
