@@ -95,6 +95,7 @@ void TScrittoreImportazione::RilasciaBlocchi() {
     for (const QString& t : std::as_const(FBloccate))
         EndLockNomeTabella(t);
     FBloccate.clear();
+    FUltimoKey3.reset();
 }
 
 bool TScrittoreImportazione::PrendiDichiarante(const QStringList& Chiavi, TDichiarazioniInUso& InUso) {
@@ -179,12 +180,26 @@ void TScrittoreImportazione::Inserisci(const TTabellaImportazione& Tabella, cons
 }
 
 QVariant TScrittoreImportazione::NuovoKey3(const TTabellaImportazione& Frontespizio) {
-    const int i = Frontespizio.Key3;
-    const QList<QVector<QVariant>> Righe =
-        Leggi(QStringLiteral("select max(key3) from ") + Frontespizio.Nome, {});
-    const QVariant Massimo = Righe.isEmpty() ? QVariant() : Righe.front().value(0);
-    const double Ultimo = ValoreVuoto(Massimo) ? 0 : StrToFloatDef(TestoValore(Massimo), 0);
-    return Converti(Frontespizio.Colonne[i], QString::number(qint64(std::floor(Ultimo)) + 1));
+    const TUniConnection* c = UniDB->Connessione();
+    const bool Tenuta = FBloccate.contains(Frontespizio.Nome) && c && c->InTransaction();
+    // No other workstation adds a frontispiece under the lock: the number given last is in the
+    // table when its transaction is this one or was committed, and nothing higher can be.
+    qint64 Ultimo;
+    if (Tenuta && FUltimoKey3 && FUltimoKey3->Tabella == Frontespizio.Nome &&
+        (FUltimoKey3->Transazione == c->NumeroTransazioni() || FUltimoKey3->Transazione == c->UltimaConfermata())) {
+        Ultimo = FUltimoKey3->Numero;
+    } else {
+        const QList<QVector<QVariant>> Righe =
+            Leggi(QStringLiteral("select max(key3) from ") + Frontespizio.Nome, {});
+        const QVariant Massimo = Righe.isEmpty() ? QVariant() : Righe.front().value(0);
+        Ultimo = qint64(std::floor(ValoreVuoto(Massimo) ? 0 : StrToFloatDef(TestoValore(Massimo), 0)));
+    }
+    const QVariant Nuovo = Converti(Frontespizio.Colonne[Frontespizio.Key3], QString::number(Ultimo + 1));
+    if (Tenuta)
+        FUltimoKey3 = TUltimoKey3{Frontespizio.Nome, Ultimo + 1, c->NumeroTransazioni()};
+    else
+        FUltimoKey3.reset();
+    return Nuovo;
 }
 
 QVariant TScrittoreImportazione::Key3Frontespizio(const QString& Key1) {

@@ -77,7 +77,8 @@ public:
     void Inserisci(const TTabellaImportazione& Tabella, const TValoriRiga& Valori);
 
     // The number of a new frontispiece: the highest key3 of the table plus one (1 for an empty
-    // table). Read under the table's lock.
+    // table). Read under the table's lock; while the run holds it, the number given last is the
+    // highest once it is in the table, and the next follows it without a look at every row.
     QVariant NuovoKey3(const TTabellaImportazione& Frontespizio);
     // The key3 of the return's frontispiece row, null when it has none.
     QVariant Key3Frontespizio(const QString& Key1);
@@ -100,6 +101,14 @@ private:
     QStringList FBloccate;
     QHash<QString, TTestoSQL> FTesti;
     std::optional<TScritturaDichiarazioni> FDichiarante;
+    // The last frontispiece number given under the run's lock: its table, and the transaction
+    // that wrote it (NumeroTransazioni).
+    struct TUltimoKey3 {
+        QString Tabella;
+        qint64 Numero;
+        quint64 Transazione;
+    };
+    std::optional<TUltimoKey3> FUltimoKey3;
 };
 
 // A section and a field as the user knows them: the section's title ("Quadro RC - Redditi di

@@ -546,6 +546,8 @@ public:
     bool InTransaction() const { return FInTransazione; }
     // How many transactions this connection has started: the open one is told from an earlier one.
     quint64 NumeroTransazioni() const { return FTransazioni; }
+    // The number of the last transaction whose commit the server confirmed (0: none yet).
+    quint64 UltimaConfermata() const { return FConfermata; }
     int TransactionCount() const { return FInTransazione ? 1 : 0; }
 
     // Lock time-out of the engine, in milliseconds (how long one attempt waits for a lock).
@@ -616,6 +618,7 @@ private:
     QHash<QString, quint64> FScrittureTabelle; // by the table's name in lower case
     QHash<QString, TTabellaTesto> FTabelleTesti;
     quint64 FTransazioni = 0;
+    quint64 FConfermata = 0;
     int FTimeoutLock = 1000;
     TGestoreConnessionePersa FConnessionePersa;
     TGestoreDatabaseDanneggiato FDatabaseDanneggiato;

@@ -626,6 +626,7 @@ void TUniConnection::Commit() {
                         teConnessionePersa);
     try {
         EseguiSingolo({QStringLiteral("commit"), {}}, nullptr);
+        FConfermata = FTransazioni;
     } catch (const EUniError& e) {
         // SQLite keeps the transaction open when the commit has to wait for readers.
         if (e.Tipo() == teTimeoutLock && !FDialetto->UsaSavepoint())

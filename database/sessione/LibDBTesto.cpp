@@ -210,6 +210,8 @@ public:
     TAnalisiTesto(QStringView SQL, bool Script, bool Programma)
         : FSQL(SQL), FScript(Script), FProgramma(Programma), FDelimitatore(Programma ? u'"' : u'\'') {}
     std::vector<TTestoSQL> Esegui();
+    // Where each literal's value went, in the text's order: its statement and its parameter.
+    const std::vector<std::pair<qsizetype, qsizetype>>& Letterali() const { return FLetterali; }
 
 private:
     void Inizia(qsizetype Da);
@@ -226,6 +228,7 @@ private:
     std::vector<TTestoSQL> FRisultato;
     TTestoSQL FCorrente;
     int FParentesiValori = 0; // depth inside the list of a "values (...)"
+    std::vector<std::pair<qsizetype, qsizetype>> FLetterali;
 };
 
 // A statement begins: whether it defines objects is read once, from its first word.
@@ -278,6 +281,7 @@ qsizetype TAnalisiTesto::Letterale(qsizetype i) {
         }
     }
     j = Fine;
+    FLetterali.emplace_back(qsizetype(FRisultato.size()), FCorrente.Parametri.size());
     // Bound as written, whatever column it meets: each engine reads a date written "yyyy/mm/dd"
     // as the date it is where it meets a date column, and a text column keeps it as typed.
     Lega(std::move(Valore));
@@ -417,42 +421,120 @@ std::vector<TTestoSQL> TAnalisiTesto::Esegui() {
 
 namespace {
 
-// What each text says, read once for the texts the program sends over and over (every save of a
-// list or a section), where reading one costs about as much as the engine's own run of a short
-// statement. A text is kept only at its second reading: one with its values written in (a row of
-// an import) comes once, and keeping it would cost more than its reading, and push the repeated
-// ones out. Only texts read without fault are kept, a few hundred at most for each way of reading,
-// all dropped when full; each thread keeps its own.
+// A text with its literals taken out. The analysis reads every literal whole and binds it as it
+// stands, whatever it holds: what the text says is decided by the rest (its shape), and the
+// literals are only the values bound, in their order. The shape keeps each literal's place with a
+// mark no text of the program holds outside a literal.
+struct TFormaTesto {
+    QString Forma;
+    QStringList Valori;
+};
+
+constexpr QChar SegnoLetterale = u'\x01';
+
+// The shape of SQL, its literals read as the analysis reads them; nullopt where this quick look
+// cannot tell them apart with certainty (a literal or a name left open, the mark written outside a
+// literal): such a text is read the long way, which says what is wrong with it.
+std::optional<TFormaTesto> FormaTesto(QStringView SQL, bool Programma) {
+    const QChar Delimitatore = Programma ? u'"' : u'\'';
+    const qsizetype n = SQL.size();
+    TFormaTesto f;
+    f.Forma.reserve(n);
+    qsizetype Copiato = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = SQL[i];
+        if (c == SegnoLetterale)
+            return std::nullopt;
+        if (c == Delimitatore) {
+            f.Forma.append(SQL.mid(Copiato, i - Copiato)).append(SegnoLetterale);
+            // An empty literal is an empty text, not a null, as the analysis binds it.
+            QString Valore = QStringLiteral("");
+            for (qsizetype j = i + 1;;) {
+                const qsizetype Fine = SQL.indexOf(Delimitatore, j);
+                if (Fine < 0)
+                    return std::nullopt;
+                Valore.append(SQL.mid(j, Fine - j));
+                if (Fine + 1 < n && SQL[Fine + 1] == Delimitatore) {
+                    Valore += Delimitatore;
+                    j = Fine + 2;
+                    continue;
+                }
+                i = Fine;
+                break;
+            }
+            f.Valori << std::move(Valore);
+            Copiato = i + 1;
+        } else if (c == u'"' || c == u'[') {
+            // A name is part of the shape: a delimiter inside it opens no literal.
+            const QChar Chiusura = c == u'"' ? u'"' : u']';
+            for (qsizetype j = i + 1;;) {
+                const qsizetype k = SQL.indexOf(Chiusura, j);
+                if (k < 0)
+                    return std::nullopt;
+                if (Chiusura == u'"' && k + 1 < n && SQL[k + 1] == u'"') {
+                    j = k + 2;
+                    continue;
+                }
+                i = k;
+                break;
+            }
+        }
+    }
+    f.Forma.append(SQL.mid(Copiato));
+    return f;
+}
+
+// What each shape of text says, read once for the shapes the program sends over and over (every
+// save of a list or a section, every read of a taxpayer's rows), where reading one costs about as
+// much as the engine's own run of a short statement. A shape is kept only at its second reading:
+// one seen once (a statement of a kind the program sends once) would cost more to keep than to
+// read, and push the repeated ones out. Only texts read without fault are kept, a few hundred at
+// most for each way of reading, all dropped when full; each thread keeps its own.
 struct TTestiLetti {
-    // A text with its hash, worked out once for both tables.
+    // A shape with its hash, worked out once for both tables.
     struct TChiave {
-        QString Testo;
+        QString Forma;
         size_t Hash;
-        bool operator==(const TChiave& Altra) const { return Hash == Altra.Hash && Testo == Altra.Testo; }
+        bool operator==(const TChiave& Altra) const { return Hash == Altra.Hash && Forma == Altra.Forma; }
         friend size_t qHash(const TChiave& Chiave, size_t) { return Chiave.Hash; }
+    };
+    // The statements of a shape, and where each of its literals is bound in them.
+    struct TLettura {
+        std::vector<TTestoSQL> Parti;
+        std::vector<std::pair<qsizetype, qsizetype>> Letterali;
     };
 
     static constexpr qsizetype TestiTenuti = 512;
-    QHash<TChiave, std::vector<TTestoSQL>> Letti;
-    // The hash of the last text read once, in a slot chosen by it: a second reading finds it there.
+    QHash<TChiave, TLettura> Letti;
+    // The hash of the last shape read once, in a slot chosen by it: a second reading finds it there.
     std::array<size_t, 2048> VistiUnaVolta{};
 };
 
 std::vector<TTestoSQL> TestoLetto(const QString& SQL, bool Script, bool Programma) {
     thread_local TTestiLetti Testi[3];
     TTestiLetti& t = Testi[Programma ? 2 : Script ? 1 : 0];
-    const TTestiLetti::TChiave chiave{SQL, qHash(SQL)};
-    if (const auto l = t.Letti.constFind(chiave); l != t.Letti.cend())
-        return *l;
-    std::vector<TTestoSQL> parti = TAnalisiTesto(SQL, Script, Programma).Esegui();
+    std::optional<TFormaTesto> forma = FormaTesto(SQL, Programma);
+    if (!forma)
+        return TAnalisiTesto(SQL, Script, Programma).Esegui();
+    const size_t hash = qHash(forma->Forma);
+    const TTestiLetti::TChiave chiave{std::move(forma->Forma), hash};
+    if (const auto l = t.Letti.constFind(chiave); l != t.Letti.cend()) {
+        std::vector<TTestoSQL> parti = l->Parti;
+        for (size_t k = 0; k < l->Letterali.size(); ++k)
+            parti[size_t(l->Letterali[k].first)].Parametri[l->Letterali[k].second] = forma->Valori[qsizetype(k)];
+        return parti;
+    }
+    TAnalisiTesto analisi(SQL, Script, Programma);
+    std::vector<TTestoSQL> parti = analisi.Esegui();
     size_t& visto = t.VistiUnaVolta[chiave.Hash % t.VistiUnaVolta.size()];
-    if (visto != chiave.Hash) {
+    // A shape the analysis read otherwise than this look (never expected) is not kept.
+    if (visto != chiave.Hash || analisi.Letterali().size() != size_t(forma->Valori.size())) {
         visto = chiave.Hash;
         return parti;
     }
     if (t.Letti.size() >= TTestiLetti::TestiTenuti)
         t.Letti.clear();
-    t.Letti.insert(chiave, parti);
+    t.Letti.insert(chiave, {parti, analisi.Letterali()});
     return parti;
 }
 

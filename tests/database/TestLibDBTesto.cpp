@@ -297,6 +297,53 @@ TEST(TestLibDBTesto, TestoDelProgrammaInUnaPassata) {
     EXPECT_FALSE(Vuoto.Parametri.at(0).toString().isNull());
 }
 
+// A text read again with other values in its literals binds its own values, in their places among
+// the numbers, at every reading: the first, the one that keeps its shape, and those that find it
+// kept. Names and values holding a delimiter, a mark or an end of statement keep their shape.
+TEST(TestLibDBTesto, OgniLetturaLegaIValoriDelProprioTesto) {
+    const struct {
+        const char* Forma; // %1, %2: a literal's place
+        bool Script;
+        QStringList Istruzioni;
+        // Where each literal's value goes among the parameters of its statement; the numbers bind
+        // the values given beside them.
+        QList<QVariantList> Numeri;
+    } Casi[] = {
+        {"select * from t where a = %1 and n = 5 and b = %2", false, {"select * from t where a = ? and n = ? and b = ?"},
+         {{QVariant(), qlonglong(5), QVariant()}}},
+        {"select \"it's\", [x'y] from t where a = %1and b = %2", false,
+         {"select \"it's\", \"x'y\" from t where a = ? and b = ?"}, {{QVariant(), QVariant()}}},
+        {"insert into t values (%1, 3); delete from t where a = %2", true,
+         {"insert into t values (?, ?)", " delete from t where a = ?"}, {{QVariant(), qlonglong(3)}, {QVariant()}}},
+    };
+    const QStringList Valori[] = {{QStringLiteral("RSSMRA80A01H501U"), QStringLiteral("x")},
+                                  {QStringLiteral(""), QStringLiteral("O'Brien;--?\x01")},
+                                  {QStringLiteral("\"[']"), QStringLiteral("")},
+                                  {QStringLiteral("BNCLRA70B41F205X"), QStringLiteral("y")}};
+    for (const auto& c : Casi)
+        for (const QStringList& v : Valori) {
+            QString Testo = QString::fromUtf8(c.Forma);
+            for (qsizetype i = 0; i < v.size(); ++i)
+                Testo.replace(QStringLiteral("%") + QString::number(i + 1),
+                              u'\'' + QString(v[i]).replace(u'\'', QStringLiteral("''")) + u'\'');
+            const std::vector<TTestoSQL> Parti = AnalizzaTestoSQL(Testo, c.Script);
+            ASSERT_EQ(Parti.size(), size_t(c.Istruzioni.size())) << qPrintable(Testo);
+            qsizetype Letterale = 0;
+            for (size_t s = 0; s < Parti.size(); ++s) {
+                EXPECT_EQ(Parti[s].Testo, c.Istruzioni[qsizetype(s)]) << qPrintable(Testo);
+                QVariantList Attesi = c.Numeri[qsizetype(s)];
+                for (QVariant& a : Attesi)
+                    if (!a.isValid())
+                        a = v[Letterale++];
+                EXPECT_EQ(Parti[s].Parametri, Attesi) << qPrintable(Testo);
+            }
+        }
+    // A text refused is refused at every reading: nothing of it is kept.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_THROW(AnalizzaTestoSQL(QStringLiteral("select * from t where a = 'x%1'; drop table t").arg(i)),
+                     EUniError);
+}
+
 // Which returns a write names: the values a statement gives key1 in the rows it writes, read from
 // the session text as the program and the datasets write it; what the text does not say is
 // unknown (nullopt), never an empty list.

@@ -5,6 +5,7 @@
 #include "framework/LibEccezioni.h"
 #include "imports/KRipresaAscii.h"
 #include "imports/KRipresaAsciiLettura.h"
+#include "imports/KRipresaAsciiScrittura.h"
 #include "platform/Cp1252.h"
 #include "program/Y317Servizi.h"
 #include "shell/LibMenuComune.h"
@@ -367,6 +368,39 @@ TEST_P(TestRipresaAscii, UnaScritturaRifiutataFermaLImportazione) {
     EXPECT_EQ(Valore(10, VERDI, "importo"), "1");
     EXPECT_EQ(NumeroRighe(3, CF), 0);
     EXPECT_EQ(NumeroRighe(3, QStringLiteral("BNCLCU90E45L219J")), 0);
+}
+
+// A new frontispiece's number under the run's lock: the highest plus one, looked up once while
+// the number given last is in the table; one given in a transaction undone is given again, and
+// without the lock every number is looked up.
+TEST_P(TestRipresaAscii, NumeriDeiNuoviFrontespizi) {
+    Riga(3, {"key1", "key3"}, {"AAAAAA00A00A000A", 4});
+    TScrittoreImportazione S(QStringLiteral("prova"));
+    const TTabellaImportazione& T = S.Tabella(3);
+    TRegistroSQL Registro;
+    int n = 0;
+    const auto Nuovo = [&](bool Conferma) {
+        TUniConnection* c = UniDB->Connessione();
+        c->StartTransaction();
+        const QVariant k = S.NuovoKey3(T);
+        TValoriRiga Valori{{T.Key1, QStringLiteral("NUOVO%1").arg(++n)}, {T.Key3, k}};
+        std::sort(Valori.begin(), Valori.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        S.Inserisci(T, Valori);
+        Conferma ? c->Commit() : c->Rollback();
+        return k.toString();
+    };
+    const auto Letture = [&] { return Registro.Testi.filter(QStringLiteral("max(key3)")).size(); };
+    S.Blocca(T);
+    EXPECT_EQ(Nuovo(true), QStringLiteral("5"));
+    EXPECT_EQ(Nuovo(true), QStringLiteral("6"));
+    EXPECT_EQ(Letture(), 1);
+    EXPECT_EQ(Nuovo(false), QStringLiteral("7"));
+    EXPECT_EQ(Nuovo(true), QStringLiteral("7")) << "a number whose row was undone is free";
+    EXPECT_EQ(Letture(), 2);
+    S.RilasciaBlocchi();
+    EXPECT_EQ(Nuovo(true), QStringLiteral("8"));
+    EXPECT_EQ(Nuovo(true), QStringLiteral("9"));
+    EXPECT_EQ(Letture(), 4) << "without the lock another workstation may add one meanwhile";
 }
 
 // The registry companions of a file with a refused taxpayer: the card of that person is not
