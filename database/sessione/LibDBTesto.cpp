@@ -534,7 +534,12 @@ std::vector<TTestoSQL> TestoLetto(const QString& SQL, bool Script, bool Programm
     }
     if (t.Letti.size() >= TTestiLetti::TestiTenuti)
         t.Letti.clear();
-    t.Letti.insert(chiave, {parti, analisi.Letterali()});
+    // The shape is kept without this text's values: each reading brings its own, and a large or
+    // private value is not held for as long as the shape.
+    TTestiLetti::TLettura lettura{parti, analisi.Letterali()};
+    for (const auto& [Istruzione, Parametro] : lettura.Letterali)
+        lettura.Parti[size_t(Istruzione)].Parametri[Parametro] = QVariant();
+    t.Letti.insert(chiave, std::move(lettura));
     return parti;
 }
 
