@@ -1190,21 +1190,25 @@ TVirtualTable* TUniDB::CreaTabellaVirtuale(TDataSet* DataSet, bool SoloStruttura
 // Writing to the table
 
 QString TDataSet::CondizioneRigaLetta(int Riga, QVariantList& Parametri) const {
-    QStringList Condizioni;
+    // Written in place: every save of a row of a hundred columns comes here.
+    QString Condizione;
+    Condizione.reserve(qsizetype(FCampi.size()) * 24);
     const QVector<QVariant> Letta = FRighe->Riga(Riga);
     for (const auto& f : FCampi) {
         if (f->DataType() == tdBlob)
             continue;
         const QVariant& v = Letta[f->Indice()];
-        const QString Colonna = IdentificatoreQuotato(f->FieldName());
+        if (!Condizione.isEmpty())
+            Condizione += QLatin1String(" and ");
+        Condizione += IdentificatoreQuotato(f->FieldName());
         if (v.isNull()) {
-            Condizioni << Colonna + QStringLiteral(" is null");
+            Condizione += QLatin1String(" is null");
         } else {
-            Condizioni << Colonna + QStringLiteral(" = ?");
+            Condizione += QLatin1String(" = ?");
             Parametri << ValoreParametro(v, f->Definizione());
         }
     }
-    return Condizioni.join(QStringLiteral(" and "));
+    return Condizione;
 }
 
 QString TDataSet::CondizioneScrittura(int Riga, QVariantList& Parametri) {
