@@ -5,6 +5,8 @@
 #include "database/definizioni/LibResUtils.h"
 
 #include <QHash>
+#include <QMultiHash>
+#include <QVarLengthArray>
 #include <QRegularExpression>
 #include <QtMath>
 #include <algorithm>
@@ -211,7 +213,7 @@ public:
         : FSQL(SQL), FScript(Script), FProgramma(Programma), FDelimitatore(Programma ? u'"' : u'\'') {}
     std::vector<TTestoSQL> Esegui();
     // Where each literal's value went, in the text's order: its statement and its parameter.
-    const std::vector<std::pair<qsizetype, qsizetype>>& Letterali() const { return FLetterali; }
+    const QVarLengthArray<std::pair<qsizetype, qsizetype>, 16>& Letterali() const { return FLetterali; }
 
 private:
     void Inizia(qsizetype Da);
@@ -228,7 +230,7 @@ private:
     std::vector<TTestoSQL> FRisultato;
     TTestoSQL FCorrente;
     int FParentesiValori = 0; // depth inside the list of a "values (...)"
-    std::vector<std::pair<qsizetype, qsizetype>> FLetterali;
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 16> FLetterali;
 };
 
 // A statement begins: whether it defines objects is read once, from its first word.
@@ -421,67 +423,124 @@ std::vector<TTestoSQL> TAnalisiTesto::Esegui() {
 
 namespace {
 
-// A text with its literals taken out. The analysis reads every literal whole and binds it as it
-// stands, whatever it holds: what the text says is decided by the rest (its shape), and the
-// literals are only the values bound, in their order. The shape keeps each literal's place with a
-// mark no text of the program holds outside a literal.
+// Where a text's literals stand. The analysis reads every literal whole and binds it as it stands,
+// whatever it holds: what the text says is decided by the rest (its shape), and the literals are
+// only the values bound, in their order. The shape is told by its hash, worked out in the same
+// pass, and by the rest itself, compared in place: a text the program sends once costs one look
+// at its characters, with nothing copied.
 struct TFormaTesto {
-    QString Forma;
-    QStringList Valori;
+    QStringView Testo;
+    // Each literal's first and last character, its delimiters.
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 16> Letterali;
+    size_t Hash = 0;
 };
 
-constexpr QChar SegnoLetterale = u'\x01';
+// The mark of a literal's place in a shape kept; no text of the program holds it outside a literal.
+constexpr char16_t SegnoLetterale = u'\x01';
 
-// The shape of SQL, its literals read as the analysis reads them; nullopt where this quick look
+// The shape of SQL, its literals found as the analysis finds them; nullopt where this quick look
 // cannot tell them apart with certainty (a literal or a name left open, the mark written outside a
 // literal): such a text is read the long way, which says what is wrong with it.
 std::optional<TFormaTesto> FormaTesto(QStringView SQL, bool Programma) {
-    const QChar Delimitatore = Programma ? u'"' : u'\'';
+    const char16_t Delimitatore = Programma ? u'"' : u'\'';
+    const char16_t* c = SQL.utf16();
     const qsizetype n = SQL.size();
-    TFormaTesto f;
-    f.Forma.reserve(n);
-    qsizetype Copiato = 0;
+    TFormaTesto f{SQL, {}, 0};
+    // The rest is hashed a run at a time, each literal counted as one mark.
+    size_t Hash = 0;
+    qsizetype Inizio = 0; // of the run not hashed yet
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = SQL[i];
-        if (c == SegnoLetterale)
+        const char16_t x = c[i];
+        // Most of a text is letters, which open nothing.
+        if (x > u'[' || (x != Delimitatore && x != u'"' && x != u'[' && x != SegnoLetterale))
+            continue;
+        if (x == SegnoLetterale)
             return std::nullopt;
-        if (c == Delimitatore) {
-            f.Forma.append(SQL.mid(Copiato, i - Copiato)).append(SegnoLetterale);
-            // An empty literal is an empty text, not a null, as the analysis binds it.
-            QString Valore = QStringLiteral("");
-            for (qsizetype j = i + 1;;) {
-                const qsizetype Fine = SQL.indexOf(Delimitatore, j);
-                if (Fine < 0)
+        if (x == Delimitatore) {
+            qsizetype Fine = i + 1;
+            for (;; ++Fine) {
+                if (Fine >= n)
                     return std::nullopt;
-                Valore.append(SQL.mid(j, Fine - j));
-                if (Fine + 1 < n && SQL[Fine + 1] == Delimitatore) {
-                    Valore += Delimitatore;
-                    j = Fine + 2;
-                    continue;
+                if (c[Fine] == Delimitatore) {
+                    if (Fine + 1 >= n || c[Fine + 1] != Delimitatore)
+                        break;
+                    ++Fine;
                 }
-                i = Fine;
-                break;
             }
-            f.Valori << std::move(Valore);
-            Copiato = i + 1;
-        } else if (c == u'"' || c == u'[') {
-            // A name is part of the shape: a delimiter inside it opens no literal.
-            const QChar Chiusura = c == u'"' ? u'"' : u']';
-            for (qsizetype j = i + 1;;) {
-                const qsizetype k = SQL.indexOf(Chiusura, j);
-                if (k < 0)
-                    return std::nullopt;
-                if (Chiusura == u'"' && k + 1 < n && SQL[k + 1] == u'"') {
-                    j = k + 2;
-                    continue;
-                }
-                i = k;
-                break;
+            f.Letterali.append({i, Fine});
+            Hash = qHashBits(c + Inizio, size_t(i - Inizio) * sizeof(char16_t), Hash) ^ SegnoLetterale;
+            i = Fine;
+            Inizio = Fine + 1;
+            continue;
+        }
+        // A name is part of the shape: a delimiter inside it opens no literal.
+        const char16_t Chiusura = x == u'"' ? u'"' : u']';
+        for (++i;; ++i) {
+            if (i >= n)
+                return std::nullopt;
+            if (c[i] == Chiusura) {
+                if (Chiusura != u'"' || i + 1 >= n || c[i + 1] != u'"')
+                    break;
+                ++i;
             }
         }
     }
-    f.Forma.append(SQL.mid(Copiato));
+    f.Hash = qHashBits(c + Inizio, size_t(n - Inizio) * sizeof(char16_t), Hash);
     return f;
+}
+
+// The rest between the literals, each part in turn: before the first, between two, after the last.
+template <typename F> void PartiDellaForma(const TFormaTesto& Forma, F&& Parte) {
+    qsizetype Inizio = 0;
+    for (const auto& [Primo, Ultimo] : Forma.Letterali) {
+        Parte(Forma.Testo.mid(Inizio, Primo - Inizio));
+        Inizio = Ultimo + 1;
+    }
+    Parte(Forma.Testo.mid(Inizio));
+}
+
+// The shape as it is kept: its parts joined by the mark.
+QString TestoForma(const TFormaTesto& Forma) {
+    QString Testo;
+    Testo.reserve(Forma.Testo.size());
+    bool Prima = true;
+    PartiDellaForma(Forma, [&](QStringView Parte) {
+        if (!std::exchange(Prima, false))
+            Testo += QChar(SegnoLetterale);
+        Testo += Parte;
+    });
+    return Testo;
+}
+
+// Whether the shape kept as Testo is Forma's.
+bool StessaForma(const QString& Testo, const TFormaTesto& Forma) {
+    qsizetype Posizione = 0;
+    bool Uguale = true, Prima = true;
+    PartiDellaForma(Forma, [&](QStringView Parte) {
+        if (!Uguale)
+            return;
+        if (!std::exchange(Prima, false)) {
+            Uguale = Posizione < Testo.size() && Testo[Posizione] == SegnoLetterale;
+            ++Posizione;
+        }
+        Uguale = Uguale && QStringView(Testo).mid(Posizione, Parte.size()) == Parte;
+        Posizione += Parte.size();
+    });
+    return Uguale && Posizione == Testo.size();
+}
+
+// The value of the literal between First and Last, as the analysis binds it: a doubled delimiter
+// stands for one, and an empty literal is an empty text, not a null.
+QString ValoreLetterale(QStringView SQL, qsizetype Primo, qsizetype Ultimo) {
+    const QChar Delimitatore = SQL[Primo];
+    QString Valore = QStringLiteral("");
+    const QStringView Interno = SQL.mid(Primo + 1, Ultimo - Primo - 1);
+    for (qsizetype i = 0; i < Interno.size(); ++i) {
+        Valore += Interno[i];
+        if (Interno[i] == Delimitatore)
+            ++i;
+    }
+    return Valore;
 }
 
 // What each shape of text says, read once for the shapes the program sends over and over (every
@@ -491,21 +550,16 @@ std::optional<TFormaTesto> FormaTesto(QStringView SQL, bool Programma) {
 // read, and push the repeated ones out. Only texts read without fault are kept, a few hundred at
 // most for each way of reading, all dropped when full; each thread keeps its own.
 struct TTestiLetti {
-    // A shape with its hash, worked out once for both tables.
-    struct TChiave {
-        QString Forma;
-        size_t Hash;
-        bool operator==(const TChiave& Altra) const { return Hash == Altra.Hash && Forma == Altra.Forma; }
-        friend size_t qHash(const TChiave& Chiave, size_t) { return Chiave.Hash; }
-    };
-    // The statements of a shape, and where each of its literals is bound in them.
+    // A shape kept: its rest, its statements without the values of its literals, and where each
+    // literal's value is bound in them (statement, parameter).
     struct TLettura {
+        QString Forma;
         std::vector<TTestoSQL> Parti;
         std::vector<std::pair<qsizetype, qsizetype>> Letterali;
     };
 
     static constexpr qsizetype TestiTenuti = 512;
-    QHash<TChiave, TLettura> Letti;
+    QMultiHash<size_t, TLettura> Letti;
     // The hash of the last shape read once, in a slot chosen by it: a second reading finds it there.
     std::array<size_t, 2048> VistiUnaVolta{};
 };
@@ -513,33 +567,36 @@ struct TTestiLetti {
 std::vector<TTestoSQL> TestoLetto(const QString& SQL, bool Script, bool Programma) {
     thread_local TTestiLetti Testi[3];
     TTestiLetti& t = Testi[Programma ? 2 : Script ? 1 : 0];
-    std::optional<TFormaTesto> forma = FormaTesto(SQL, Programma);
+    const std::optional<TFormaTesto> forma = FormaTesto(SQL, Programma);
     if (!forma)
         return TAnalisiTesto(SQL, Script, Programma).Esegui();
-    const size_t hash = qHash(forma->Forma);
-    const TTestiLetti::TChiave chiave{std::move(forma->Forma), hash};
-    if (const auto l = t.Letti.constFind(chiave); l != t.Letti.cend()) {
+    for (auto l = t.Letti.constFind(forma->Hash); l != t.Letti.cend() && l.key() == forma->Hash; ++l) {
+        if (l->Letterali.size() != size_t(forma->Letterali.size()) || !StessaForma(l->Forma, *forma))
+            continue;
         std::vector<TTestoSQL> parti = l->Parti;
-        for (size_t k = 0; k < l->Letterali.size(); ++k)
-            parti[size_t(l->Letterali[k].first)].Parametri[l->Letterali[k].second] = forma->Valori[qsizetype(k)];
+        for (size_t k = 0; k < l->Letterali.size(); ++k) {
+            const auto& [Primo, Ultimo] = forma->Letterali[qsizetype(k)];
+            parti[size_t(l->Letterali[k].first)].Parametri[l->Letterali[k].second] = ValoreLetterale(SQL, Primo, Ultimo);
+        }
         return parti;
     }
     TAnalisiTesto analisi(SQL, Script, Programma);
     std::vector<TTestoSQL> parti = analisi.Esegui();
-    size_t& visto = t.VistiUnaVolta[chiave.Hash % t.VistiUnaVolta.size()];
+    size_t& visto = t.VistiUnaVolta[forma->Hash % t.VistiUnaVolta.size()];
     // A shape the analysis read otherwise than this look (never expected) is not kept.
-    if (visto != chiave.Hash || analisi.Letterali().size() != size_t(forma->Valori.size())) {
-        visto = chiave.Hash;
+    if (visto != forma->Hash || analisi.Letterali().size() != forma->Letterali.size()) {
+        visto = forma->Hash;
         return parti;
     }
     if (t.Letti.size() >= TTestiLetti::TestiTenuti)
         t.Letti.clear();
     // The shape is kept without this text's values: each reading brings its own, and a large or
     // private value is not held for as long as the shape.
-    TTestiLetti::TLettura lettura{parti, analisi.Letterali()};
+    TTestiLetti::TLettura lettura{TestoForma(*forma), parti,
+                                  {analisi.Letterali().cbegin(), analisi.Letterali().cend()}};
     for (const auto& [Istruzione, Parametro] : lettura.Letterali)
         lettura.Parti[size_t(Istruzione)].Parametri[Parametro] = QVariant();
-    t.Letti.insert(chiave, std::move(lettura));
+    t.Letti.insert(forma->Hash, std::move(lettura));
     return parti;
 }
 
