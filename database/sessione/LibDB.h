@@ -650,6 +650,12 @@ TGestoreLockTabelle* GestoreLockTabelle();
 // a return's rows. It refuses a statement by throwing EUniError. Empty: every write is sent.
 using TGuardiaScritture = std::function<void(const TTestoSQL& Testo, const QString& Tabella)>;
 extern TGuardiaScritture GuardiaScritture;
+// What the start of a transaction on the session's connection sets going, with the transaction's
+// number (TUniConnection::NumeroTransazioni): the lock manager sends there the look at the lock
+// list that the transaction's writes are checked against, so that its answer comes while the
+// transaction's own statements run. Empty: nothing.
+using TAvvioTransazione = std::function<void(quint64 Transazione)>;
+extern TAvvioTransazione AvvioTransazioneSessione;
 
 // ---------------------------------------------------------------------------------------------
 // The session

@@ -16,6 +16,7 @@
 #include <utility>
 
 TGuardiaScritture GuardiaScritture;
+TAvvioTransazione AvvioTransazioneSessione;
 
 namespace {
 
@@ -613,6 +614,8 @@ bool TUniConnection::StartTransaction(const QString& Chiave) {
     FInTransazione = true;
     ++FTransazioni;
     FSavepoint = svNessuno;
+    if (AvvioTransazioneSessione && UniDB && UniDB->Connessione() == this)
+        AvvioTransazioneSessione(FTransazioni);
     return Tenuta;
 }
 
