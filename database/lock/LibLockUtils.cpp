@@ -318,7 +318,7 @@ public:
     // where it does not, or the read could not be sent. Nota: the text the caller holds, which
     // the store then does not send back.
     bool InviaLettura(const QString& Tabella, const std::optional<QString>& Nota, quint64 Transazione) {
-        if (FTenuto)
+        if (FTenuto || FSenzaLettore)
             return false;
         TLetturaListaLocks* Lettore = LettoreLista(Tabella);
         if (!Lettore || !Lettore->Invia(Nota))
@@ -1191,6 +1191,7 @@ bool TLocks::ScartaVociNonRiprese() {
 }
 
 void TLocks::ListaDaRileggere() {
+    FTransazioneLista = 0;
     FTestoLetto.reset();
     FVersioneLetta.reset();
     FTestoTenuto.reset();
@@ -1204,6 +1205,7 @@ void TLocks::RicordaListaTenuta() {
     if (testo && FFileLocks.Testo() == *testo) {
         FTestoLetto = testo;
         FVersioneLetta = versione;
+        FTransazioneLista = TransazioneSessione();
     } else {
         ListaDaRileggere();
     }
@@ -1277,6 +1279,11 @@ void TLocks::DiLockPersi() {
     ViewMessaggio(righe, {}, mtWarning);
 }
 
+quint64 TLocks::TransazioneSessione() {
+    const TUniConnection* sessione = UniDB ? UniDB->Connessione() : nullptr;
+    return sessione && sessione->InTransaction() ? sessione->NumeroTransazioni() : 0;
+}
+
 bool TLocks::LeggiListaCorrente() {
     if (!FConnessione || !FTabellaAperta)
         return false;
@@ -1294,10 +1301,15 @@ bool TLocks::LeggiListaCorrente() {
         // Inside the session's transaction, the read sent at its start (AnticipaLettura) answers;
         // otherwise, where the store itself tells whether the list is still the text read, it is
         // asked now, and brings the list only when it is not.
-        const TUniConnection* sessione = UniDB ? UniDB->Connessione() : nullptr;
+        const quint64 transazione = TransazioneSessione();
+        // A hold of this process within the session's transaction read the list, later than the
+        // transaction's start: as it found or left it, the list stands for the transaction.
+        if (transazione != 0 && FTestoLetto && FTransazioneLista == transazione)
+            return true;
+        FTransazioneLista = 0;
         std::optional<TListaLocksLetta> letta;
-        if (sessione && sessione->InTransaction())
-            letta = FConnessione->RaccogliLettura(sessione->NumeroTransazioni(), FTestoLetto);
+        if (transazione != 0)
+            letta = FConnessione->RaccogliLettura(transazione, FTestoLetto);
         if (!letta)
             letta = FConnessione->ListaSeCambiata(FNomeTabellaLocks, FTestoLetto);
         if (letta && letta->Errore.isEmpty()) {
@@ -1330,7 +1342,7 @@ bool TLocks::LeggiListaCorrente() {
 }
 
 void TLocks::AnticipaLettura(quint64 Transazione) {
-    if (!FActive || !FConnessione || !FTabellaAperta || FDaRiallineare || !FConnessione->Aperta())
+    if (!FActive || !FConnessione || !FTabellaAperta || FDaRiallineare)
         return;
     FConnessione->InviaLettura(FNomeTabellaLocks, FTestoLetto, Transazione);
 }

@@ -248,6 +248,11 @@ private:
     // unchanged store neither reads nor parses the list again.
     std::optional<QString> FTestoLetto;
     std::optional<qint64> FVersioneLetta;
+    // The session's transaction in which a hold of this process left FTestoLetto as the store's
+    // (0: none): for the rest of that transaction the list stands without a look at the store.
+    quint64 FTransazioneLista = 0;
+    // The number of the session's open transaction (TUniConnection::NumeroTransazioni), 0 outside.
+    static quint64 TransazioneSessione();
     // Within a hold: the list's text as its read found it or its write stored it, and the store's
     // mark at the read.
     std::optional<QString> FTestoTenuto;

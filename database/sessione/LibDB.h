@@ -544,7 +544,8 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const { return FInTransazione; }
-    // How many transactions this connection has started: the open one is told from an earlier one.
+    // How many transactions this connection has started, or tried to: the open one is told from an
+    // earlier one.
     quint64 NumeroTransazioni() const { return FTransazioni; }
     int TransactionCount() const { return FInTransazione ? 1 : 0; }
 
