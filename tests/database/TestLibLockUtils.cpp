@@ -1115,6 +1115,7 @@ TEST_P(TestLocks, ALookLeavesTheStoreFreeForTheFirstLockAfterAnotherProgramWrote
 TEST_P(TestLocks, ALookSentAtATransactionsStartAndNeverTakenLeavesTheNextLocksAndLooksRight) {
     auto a = AvviaPeer();
     ASSERT_EQ(a->Comando(QStringLiteral("start key K1 Modifica")), lrPreso);
+    const qint64 pid = PidConnessioneStore();
     TUniConnection* c = UniDB->Connessione();
     const auto senzaSguardo = [c](bool Conferma) {
         c->StartTransaction();
@@ -1137,6 +1138,9 @@ TEST_P(TestLocks, ALookSentAtATransactionsStartAndNeverTakenLeavesTheNextLocksAn
     const TIniFile lista = ListaAttuale();
     EXPECT_EQ(lista.ReadSections(), QStringList{QStringLiteral("KEY_K1")});
     EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
+    // Nothing failed on the way: the connection is the one the store had.
+    EXPECT_EQ(PidConnessioneStore(), pid);
+    EXPECT_EQ(Locks->ErroreStore(), QString());
 }
 
 // A look inside a transaction answers with the list as it stood when that transaction began: a
