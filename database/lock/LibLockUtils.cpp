@@ -1298,15 +1298,15 @@ bool TLocks::LeggiListaCorrente() {
                     FTestoLetto = testo;
             }
         };
-        // Inside the session's transaction, the read sent at its start (AnticipaLettura) answers;
-        // otherwise, where the store itself tells whether the list is still the text read, it is
-        // asked now, and brings the list only when it is not.
-        const quint64 transazione = TransazioneSessione();
         // A hold of this process within the session's transaction read the list, later than the
         // transaction's start: as it found or left it, the list stands for the transaction.
+        const quint64 transazione = TransazioneSessione();
         if (transazione != 0 && FTestoLetto && FTransazioneLista == transazione)
             return true;
         FTransazioneLista = 0;
+        // Inside the session's transaction, the read sent at its start (AnticipaLettura) answers;
+        // otherwise, where the store itself tells whether the list is still the text read, it is
+        // asked now, and brings the list only when it is not.
         std::optional<TListaLocksLetta> letta;
         if (transazione != 0)
             letta = FConnessione->RaccogliLettura(transazione, FTestoLetto);
