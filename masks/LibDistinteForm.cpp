@@ -287,22 +287,22 @@ bool ScriviDistinta(int IdRes, const QString& IdRigo, const QString& Key42, cons
                     QList<QVariantList>& Lette, const QList<QVariantList>& Righe, const QString& Routine,
                     bool* Negata) {
     const QString tabella = TabellaDefinita(IdRes);
-    const TScritturaDichiarazioni scrittura({ChiaveDichiarazione()});
-    if (!scrittura.Concessa()) {
-        // A lock list that could not be read is told by the save's end, with the server's reason.
-        if (!scrittura.Titolare().isEmpty()) {
-            DistintaNegata(scrittura.Rifiuto());
-            if (Negata)
-                *Negata = true;
-        }
-        return false;
-    }
     const QString segnaposti = QStringLiteral("('', '', ''") + QStringLiteral(", ''").repeated(Colonne.size()) + u')';
     bool cambiata = false;
-    // Saves of one list follow each other: one that ran meanwhile would otherwise leave its rows
-    // beside these.
+    QStringList rifiuto;
     const QString chiave = IdentitaDistinta(tabella, IdRigo, Key42);
-    const bool ok = UniDB->InTransazioneSuChiave(chiave, Routine, [&] {
+    const auto scrivi = [&] {
+        // Asked inside the transaction, whose start sent the look at the lock list: its answer
+        // came back while the transaction began.
+        const TScritturaDichiarazioni scrittura({ChiaveDichiarazione()});
+        if (!scrittura.Concessa()) {
+            // A lock list that could not be read is told by the save's end, with the server's
+            // reason; a holder once the transaction is over, as nothing stays held while the user
+            // reads.
+            if (!scrittura.Titolare().isEmpty())
+                rifiuto = scrittura.Rifiuto();
+            return false;
+        }
         // Never over what another workstation saved after this window read the list.
         if (!InvariataDaAllora(chiave, Lette)) {
             const std::optional<QList<QVariantList>> ora = LeggiDistinta(IdRes, IdRigo, Key42, Colonne, Routine);
@@ -340,7 +340,24 @@ bool ScriviDistinta(int IdRes, const QString& IdRigo, const QString& Key42, cons
                                 QStringLiteral(" su ") + QString::number(Righe.size()));
         }
         return true;
-    });
+    };
+    bool ok = false;
+    try {
+        // Saves of one list follow each other: one that ran meanwhile would otherwise leave its
+        // rows beside these.
+        ok = UniDB->InTransazioneSuChiave(chiave, Routine, scrivi);
+    } catch (const EUniError& e) {
+        // A server lost as the transaction begins, before the look at the lock list, is one more
+        // step the save could not do: its end tells it with the others and offers to try again.
+        if (e.Tipo() != teConnessionePersa)
+            throw;
+        SegnalaEccezione(Routine);
+    }
+    if (!rifiuto.isEmpty()) {
+        DistintaNegata(rifiuto);
+        if (Negata)
+            *Negata = true;
+    }
     if (cambiata)
         DistintaNonSalvata({QStringLiteral("Dopo la lettura di questa distinta, un'altra postazione l'ha modificata."),
                             QStringLiteral("Salvarla ora cancellerebbe quello che ha scritto.")});

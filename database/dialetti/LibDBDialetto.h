@@ -194,6 +194,32 @@ public:
     virtual std::optional<qint64> Leggi() = 0;
 };
 
+// The lock list read in one exchange that brings its text back only when it is not the text the
+// reader already holds, sent without waiting for the answer: where every exchange with the store
+// is a round trip, the read goes out while the caller's other exchanges run and the answer is
+// collected once it is needed, and a look at a list that nobody changed costs the least the server
+// can answer. Made for the lock manager's connection, used again and again on it, and released
+// before that connection closes. While a read is sent and not collected the connection can be used
+// for nothing else.
+struct TListaLocksLetta {
+    QString Errore; // the read's failure; empty when it answered
+    QString CodiceErrore;
+    bool Invariata = false; // the list is still the text given
+    QString Testo;          // otherwise the list's text, empty without a row
+};
+class TLetturaListaLocks {
+public:
+    virtual ~TLetturaListaLocks() = default;
+    // Sends the read. Nota: the text the reader holds, nullopt when it holds none (the text then
+    // always comes). False when it could not be sent, and then nothing is left to collect.
+    virtual bool Invia(const std::optional<QString>& Nota) = 0;
+    // The answer to the read sent, waited for at most AttesaMs. A read never sent, one whose
+    // connection failed and one that did not answer in time are errors; after the last the read
+    // is still InAttesa and the connection is of no further use.
+    virtual TListaLocksLetta Raccogli(int AttesaMs) = 0;
+    virtual bool InAttesa() const = 0;
+};
+
 // A look at whether a server takes connections, made without ever waiting: each question goes on
 // from where the last one left it.
 class TSondaServer {
@@ -460,6 +486,14 @@ public:
     // or the connection cannot make one now.
     virtual std::unique_ptr<TVersioneStore> VersioneStoreLocks(QSqlDatabase& Db) const {
         Q_UNUSED(Db);
+        return nullptr;
+    }
+    // The reader, for the lock manager's connection Db, of the list in table Tabella that
+    // brings its text only when it changed (TLetturaListaLocks); nullptr where the engine reads
+    // the list no cheaper that way, or the connection cannot make one now.
+    virtual std::unique_ptr<TLetturaListaLocks> LetturaListaLocks(QSqlDatabase& Db, const QString& Tabella) const {
+        Q_UNUSED(Db);
+        Q_UNUSED(Tabella);
         return nullptr;
     }
     // Where every exchange with the store is a round trip: takes the semaphore as

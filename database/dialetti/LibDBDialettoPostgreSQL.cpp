@@ -16,6 +16,7 @@
 #include <QSqlResult>
 #include <libpq-fe.h>
 #include <poll.h>
+#include <cerrno>
 #include <charconv>
 #include <memory>
 #include <optional>
@@ -1051,6 +1052,103 @@ double TDialettoPostgreSQL::SecondiDallAvvioLocks(QSqlDatabase& Db) const {
     if (!q.next())
         throw EUniError(QStringLiteral("Durata della vita del server non letta"));
     return q.value(0).toDouble();
+}
+
+namespace {
+
+// The list's read, prepared once for the connection: the server plans it once, and a list that is
+// still the reader's text comes back as one null. Text against text, byte by byte (collation
+// "C"), whoever wrote it and whenever: a restart of the server, a store made again or a program
+// of any version that wrote meanwhile all leave another text, or the same list.
+class TLetturaListaPostgreSQL final : public TLetturaListaLocks {
+public:
+    TLetturaListaPostgreSQL(PGconn* Connessione, const QString& Tabella)
+        : FConnessione(Connessione),
+          FSql("select case when coalesce(valore, '') collate \"C\" = $1 then null else coalesce(valore, '') end "
+               "from " +
+               Tabella.toUtf8()) {}
+
+    bool Invia(const std::optional<QString>& Nota) override {
+        PGconn* c = FConnessione;
+        if (FInviata || PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_IDLE)
+            return false;
+        if (!FPreparata) {
+            const TRisultatoPG p(PQprepare(c, NomeIstruzione, FSql.constData(), 1, nullptr), PQclear);
+            // 42P05: prepared already on this connection, by a reader made before this one.
+            if (PQresultStatus(p.get()) != PGRES_COMMAND_OK && CodiceDi(p.get()) != QLatin1String("42P05"))
+                return false;
+            FPreparata = true;
+        }
+        FNota = Nota;
+        const QByteArray n = Nota ? Nota->toUtf8() : QByteArray();
+        const char* Valori[] = {Nota ? n.constData() : nullptr};
+        FInviata = PQsendQueryPrepared(c, NomeIstruzione, 1, Valori, nullptr, nullptr, 0) == 1;
+        return FInviata;
+    }
+
+    TListaLocksLetta Raccogli(int AttesaMs) override {
+        TListaLocksLetta Letta;
+        PGconn* c = FConnessione;
+        if (!FInviata) {
+            Letta.Errore = QStringLiteral("Nessuna lettura dell'elenco dei lock in corso");
+            return Letta;
+        }
+        // Only the socket is waited on, and no longer than asked: a server that stopped answering
+        // leaves the read pending and the caller gives the connection up.
+        const QDeadlineTimer Scadenza(AttesaMs);
+        while (PQisBusy(c) && PQstatus(c) == CONNECTION_OK) {
+            pollfd p{PQsocket(c), POLLIN, 0};
+            const int Pronto = p.fd < 0 ? -1 : poll(&p, 1, int(Scadenza.remainingTime()));
+            if (Pronto == 0 || (Pronto < 0 && errno != EINTR)) {
+                Letta.Errore = Pronto == 0 ? QStringLiteral("Il server non ha risposto alla lettura dell'elenco dei lock")
+                                           : ErroreDi(c, nullptr);
+                return Letta;
+            }
+            if (Pronto > 0 && !PQconsumeInput(c))
+                break;
+        }
+        // Every result of the read is taken, so that none is left for another statement: the
+        // answer, then the end.
+        FInviata = false;
+        TRisultatoPG r(PQgetResult(c), PQclear);
+        while (PGresult* Altro = PQgetResult(c))
+            PQclear(Altro);
+        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+            Letta.Errore = ErroreDi(c, r.get());
+            Letta.CodiceErrore = CodiceDi(r.get());
+            // 26000: the server no longer has it; it is prepared again at the next read.
+            if (Letta.CodiceErrore == QLatin1String("26000"))
+                FPreparata = false;
+            return Letta;
+        }
+        if (PQntuples(r.get()) == 0)
+            Letta.Invariata = FNota && FNota->isEmpty();
+        else if (PQgetisnull(r.get(), 0, 0))
+            Letta.Invariata = true;
+        else
+            Letta.Testo = QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
+        return Letta;
+    }
+
+    bool InAttesa() const override { return FInviata; }
+
+private:
+    static constexpr char NomeIstruzione[] = "zov_lista_locks";
+    PGconn* FConnessione;
+    QByteArray FSql;
+    bool FPreparata = false;
+    bool FInviata = false;
+    std::optional<QString> FNota;
+};
+
+} // namespace
+
+std::unique_ptr<TLetturaListaLocks> TDialettoPostgreSQL::LetturaListaLocks(QSqlDatabase& Db,
+                                                                          const QString& Tabella) const {
+    PGconn* c = HandlePostgreSQL(Db);
+    if (!c || PQstatus(c) != CONNECTION_OK)
+        return nullptr;
+    return std::make_unique<TLetturaListaPostgreSQL>(c, Tabella);
 }
 
 // One simple query of four statements, each answered in turn. Under read committed each statement

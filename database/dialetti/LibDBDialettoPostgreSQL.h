@@ -53,6 +53,7 @@ public:
     double SecondiDallAvvioLocks(QSqlDatabase& Db) const override;
     bool ConnessioneLocksTerminata(QSqlDatabase& Db) const override;
     std::unique_ptr<TSondaServer> SondaServerLocks(const QSqlDatabase& Db) const override;
+    std::unique_ptr<TLetturaListaLocks> LetturaListaLocks(QSqlDatabase& Db, const QString& Tabella) const override;
     std::optional<TPresaLocks> ProvaSemaforoELeggiLocks(QSqlDatabase& Db, const QString& Nome, const QString& Savepoint,
                                                         const QString& Lettura) const override;
     std::optional<TConfermaLocks> EseguiEConfermaLocks(QSqlDatabase& Db, const QString& SQL,

@@ -210,8 +210,14 @@ public:
         QSqlDatabase::removeDatabase(FNome);
     }
 
-    QSqlDatabase Db() const { return QSqlDatabase::database(FNome, false); }
-    bool Aperta() const { return Db().isOpen(); }
+    // The connection for any statement: a read of the list sent ahead and not collected is settled
+    // first, so that its answer is never taken for another statement's. Every use of the
+    // connection comes through here.
+    QSqlDatabase Db() {
+        ScartaLetturaInviata();
+        return Connessione();
+    }
+    bool Aperta() const { return Connessione().isOpen(); }
     bool SemaforoTenuto() const { return FTenuto; }
     // Whether the read of this hold found the list's row; nothing before a read.
     std::optional<bool> RigaLetta() const { return FRigaLetta; }
@@ -288,12 +294,12 @@ public:
     const TFattiMotore& Fatti() const { return FDialetto->Fatti(); }
 
     // Whether the server has ended the connection, seen without sending anything.
-    bool Terminata() const {
+    bool Terminata() {
         QSqlDatabase db = Db();
         return FDialetto->ConnessioneLocksTerminata(db);
     }
     // A look, with a connection of its own, at whether the server takes connections again.
-    std::unique_ptr<TSondaServer> Sonda() const { return FDialetto->SondaServerLocks(Db()); }
+    std::unique_ptr<TSondaServer> Sonda() { return FDialetto->SondaServerLocks(Db()); }
 
     // The store's mark of its contents (VersioneStoreLocks); nullopt where the engine keeps none or
     // it could not be read, and then only a read of the list tells.
@@ -305,6 +311,42 @@ public:
                 return std::nullopt;
         }
         return FVersione->Leggi();
+    }
+
+    // Sends the read of the list in Tabella for the session's transaction Transazione, outside a
+    // hold, where the engine sends it without waiting for the answer (LetturaListaLocks): false
+    // where it does not, or the read could not be sent. Nota: the text the caller holds, which
+    // the store then does not send back.
+    bool InviaLettura(const QString& Tabella, const std::optional<QString>& Nota, quint64 Transazione) {
+        if (FTenuto || FSenzaLettore)
+            return false;
+        TLetturaListaLocks* Lettore = LettoreLista(Tabella);
+        if (!Lettore || !Lettore->Invia(Nota))
+            return false;
+        FLetturaInviata = TLetturaInviata{Transazione, Nota};
+        return true;
+    }
+    // The answer to the read sent for the session's transaction Transazione with the text Nota;
+    // nullopt when no such read is waiting (one sent for another transaction, or with another
+    // text, is left to the next use of the connection, which drops it). An answer that does not
+    // come in time is an error, and the connection, still waiting for it, is closed.
+    std::optional<TListaLocksLetta> RaccogliLettura(quint64 Transazione, const std::optional<QString>& Nota) {
+        if (!FLetturaInviata || FLetturaInviata->Transazione != Transazione || FLetturaInviata->Nota != Nota)
+            return std::nullopt;
+        FLetturaInviata.reset();
+        TListaLocksLetta Letta = FLetturaLista->Raccogli(TimeOutRilascio);
+        if (FLetturaLista->InAttesa())
+            Chiudi();
+        if (!Letta.Errore.isEmpty())
+            NotaScritturaRifiutata(Letta.Errore, Letta.CodiceErrore);
+        return Letta;
+    }
+    // The list read now, outside a hold, where the engine brings its text only when it is not
+    // Nota; nullopt where it does not, or the read could not be sent.
+    std::optional<TListaLocksLetta> ListaSeCambiata(const QString& Tabella, const std::optional<QString>& Nota) {
+        if (!InviaLettura(Tabella, Nota, 0))
+            return std::nullopt;
+        return RaccogliLettura(0, Nota);
     }
 
     // Makes the changes made under the semaphore durable and lets it go.
@@ -437,15 +479,44 @@ private:
         return {};
     }
 
+    QSqlDatabase Connessione() const { return QSqlDatabase::database(FNome, false); }
+
+    // The reader of the list that sends without waiting, made once for the connection; nullptr
+    // where the engine has none.
+    TLetturaListaLocks* LettoreLista(const QString& Tabella) {
+        if (FSenzaLettore)
+            return nullptr;
+        QSqlDatabase db = Db();
+        if (!FLetturaLista && db.isOpen()) {
+            FLetturaLista = FDialetto->LetturaListaLocks(db, Tabella);
+            FSenzaLettore = !FLetturaLista;
+        }
+        return FLetturaLista.get();
+    }
+    // A read sent ahead that nobody collected (the transaction wrote no return, or ended first):
+    // its answer is taken and dropped. One that does not come in time leaves the connection
+    // unusable: it is closed, and opened again by the next operation that needs it.
+    void ScartaLetturaInviata() {
+        if (!std::exchange(FLetturaInviata, std::nullopt))
+            return;
+        FLetturaLista->Raccogli(TimeOutRilascio);
+        if (FLetturaLista->InAttesa())
+            Chiudi();
+    }
+
     void DimenticaPreparate() {
         FPreparate.clear();
         FVersione.reset();
+        // A read still waiting goes with the connection, whose closing drops its answer.
+        FLetturaInviata.reset();
+        FLetturaLista.reset();
+        FSenzaLettore = false;
     }
     // The only way the connection is closed: what was prepared for it goes first, as the engine
     // does not close a connection that has statements of its own still open.
     void Chiudi() {
         DimenticaPreparate();
-        QSqlDatabase db = Db();
+        QSqlDatabase db = Connessione();
         if (db.isOpen())
             db.close();
     }
@@ -512,6 +583,15 @@ private:
     QString FNomeSemaforo;
     std::map<QString, std::unique_ptr<QSqlQuery>> FPreparate;
     std::unique_ptr<TVersioneStore> FVersione;
+    std::unique_ptr<TLetturaListaLocks> FLetturaLista;
+    bool FSenzaLettore = false;
+    // The read sent and not collected yet: for which of the session's transactions (0 for none),
+    // and with which text.
+    struct TLetturaInviata {
+        quint64 Transazione = 0;
+        std::optional<QString> Nota;
+    };
+    std::optional<TLetturaInviata> FLetturaInviata;
     bool FTenuto = false;
     // The savepoint of the current hold is set.
     bool FSavepoint = false;
@@ -1111,6 +1191,7 @@ bool TLocks::ScartaVociNonRiprese() {
 }
 
 void TLocks::ListaDaRileggere() {
+    FTransazioneLista = 0;
     FTestoLetto.reset();
     FVersioneLetta.reset();
     FTestoTenuto.reset();
@@ -1124,6 +1205,7 @@ void TLocks::RicordaListaTenuta() {
     if (testo && FFileLocks.Testo() == *testo) {
         FTestoLetto = testo;
         FVersioneLetta = versione;
+        FTransazioneLista = TransazioneSessione();
     } else {
         ListaDaRileggere();
     }
@@ -1197,25 +1279,55 @@ void TLocks::DiLockPersi() {
     ViewMessaggio(righe, {}, mtWarning);
 }
 
+quint64 TLocks::TransazioneSessione() {
+    const TUniConnection* sessione = UniDB ? UniDB->Connessione() : nullptr;
+    return sessione && sessione->InTransaction() ? sessione->NumeroTransazioni() : 0;
+}
+
 bool TLocks::LeggiListaCorrente() {
     if (!FConnessione || !FTabellaAperta)
         return false;
     if (FConnessione->Aperta() && !FDaRiallineare) {
-        // Nobody else has written the store since the list was read: it stands as read. The mark
-        // is read before the list, so that a write between the two is met by the next look.
-        const std::optional<qint64> versione = FConnessione->VersioneStore();
-        if (versione && FTestoLetto && versione == FVersioneLetta)
-            return true;
-        QString testo;
-        if (FConnessione->Esegui(LetturaLista(), {}, &testo).isEmpty()) {
-            // The same text gives the same list, unless entries of an earlier life of the server
-            // were still waiting for their holders when it was read.
+        // The same text gives the same list, unless entries of an earlier life of the server were
+        // still waiting for their holders when it was read.
+        const auto adotta = [this](const QString& testo) {
             if (testo != FTestoLetto) {
                 FFileLocks.CaricaDaTesto(testo);
                 FTestoLetto.reset();
                 if (ScartaVociNonRiprese())
                     FTestoLetto = testo;
             }
+        };
+        // A hold of this process within the session's transaction read the list, later than the
+        // transaction's start: as it found or left it, the list stands for the transaction.
+        const quint64 transazione = TransazioneSessione();
+        if (transazione != 0 && FTestoLetto && FTransazioneLista == transazione)
+            return true;
+        FTransazioneLista = 0;
+        // Inside the session's transaction, the read sent at its start (AnticipaLettura) answers;
+        // otherwise, where the store itself tells whether the list is still the text read, it is
+        // asked now, and brings the list only when it is not.
+        std::optional<TListaLocksLetta> letta;
+        if (transazione != 0)
+            letta = FConnessione->RaccogliLettura(transazione, FTestoLetto);
+        if (!letta)
+            letta = FConnessione->ListaSeCambiata(FNomeTabellaLocks, FTestoLetto);
+        if (letta && letta->Errore.isEmpty()) {
+            if (!letta->Invariata)
+                adotta(letta->Testo);
+            FVersioneLetta.reset();
+            return true;
+        }
+        // A read that failed tells nothing: the list is read whole. Without such reads, nobody
+        // else has written the store since the list was read when its mark is as it was then: it
+        // stands as read. The mark is read before the list, so that a write between the two is
+        // met by the next look.
+        const std::optional<qint64> versione = letta ? std::nullopt : FConnessione->VersioneStore();
+        if (versione && FTestoLetto && versione == FVersioneLetta)
+            return true;
+        QString testo;
+        if (FConnessione->Esegui(LetturaLista(), {}, &testo).isEmpty()) {
+            adotta(testo);
             FVersioneLetta = versione;
             return true;
         }
@@ -1227,6 +1339,12 @@ bool TLocks::LeggiListaCorrente() {
         return false;
     const bool letta = LeggiTabellaLocks();
     return EliminaSemaforo(TimeOutRilascio) && letta;
+}
+
+void TLocks::AnticipaLettura(quint64 Transazione) {
+    if (!FActive || !FConnessione || !FTabellaAperta || FDaRiallineare)
+        return;
+    FConnessione->InviaLettura(FNomeTabellaLocks, FTestoLetto, Transazione);
 }
 
 std::optional<QString> TLocks::TitolareChiave(const QString& Item) {

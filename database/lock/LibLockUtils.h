@@ -98,6 +98,13 @@ public:
     // takes it again: the holder as the messages name it. nullopt when the list could not be
     // read (ErroreStore says why).
     std::optional<QString> TitolareChiave(const QString& Item);
+    // At the start of the session's transaction Transazione (TUniConnection::NumeroTransazioni):
+    // where the engine can, the read of the list is sent now without waiting for its answer, which
+    // the first TitolareChiave of that transaction takes instead of reading the list again. The
+    // list is then as it stood when the transaction began, and the look costs the transaction's
+    // statements no round trip of their own; a read nobody takes is dropped at the next use of
+    // the store's connection.
+    void AnticipaLettura(quint64 Transazione);
     // The holder of the key lock of Item that another workstation took from this process, empty
     // while it has not lost it.
     QString LockPerso(const QString& Item) const;
@@ -241,6 +248,11 @@ private:
     // unchanged store neither reads nor parses the list again.
     std::optional<QString> FTestoLetto;
     std::optional<qint64> FVersioneLetta;
+    // The session's transaction in which a hold of this process left FTestoLetto as the store's
+    // (0: none): for the rest of that transaction the list stands without a look at the store.
+    quint64 FTransazioneLista = 0;
+    // The number of the session's open transaction (TUniConnection::NumeroTransazioni), 0 outside.
+    static quint64 TransazioneSessione();
     // Within a hold: the list's text as its read found it or its write stored it, and the store's
     // mark at the read.
     std::optional<QString> FTestoTenuto;

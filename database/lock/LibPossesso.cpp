@@ -164,6 +164,13 @@ void GuardaScrittura(const TTestoSQL& Testo, const QString& Tabella) {
         VerificaChiave(v.toString(), ricorda);
 }
 
+// The look at the lock list that the transaction's first check makes (Titolare), sent as the
+// transaction starts: its findings stand for the transaction all the same (VerificheValide).
+void AnticipaVerifica(quint64 Transazione) {
+    if (Locks && Locks->Active())
+        Locks->AnticipaLettura(Transazione);
+}
+
 } // namespace
 
 QString ColonnaDichiarazione(const QString& Tabella) {
@@ -229,4 +236,5 @@ TScritturaDichiarazioni::~TScritturaDichiarazioni() {
 
 void AttivaGuardiaDichiarazioni(bool Attiva) {
     GuardiaScritture = Attiva ? TGuardiaScritture(GuardaScrittura) : TGuardiaScritture();
+    AvvioTransazioneSessione = Attiva ? TAvvioTransazione(AnticipaVerifica) : TAvvioTransazione();
 }

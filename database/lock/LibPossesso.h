@@ -55,5 +55,6 @@ private:
     QString FTitolare;
 };
 
-// Installs the check on the session's writes, or removes it (InitLocks, DoneLocks).
+// Installs the check on the session's writes, with its look at the lock list sent as each of the
+// session's transactions starts, or removes them (InitLocks, DoneLocks).
 void AttivaGuardiaDichiarazioni(bool Attiva);

@@ -544,7 +544,8 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const { return FInTransazione; }
-    // How many transactions this connection has started: the open one is told from an earlier one.
+    // How many transactions this connection has started, or tried to: the open one is told from an
+    // earlier one.
     quint64 NumeroTransazioni() const { return FTransazioni; }
     // The number of the last transaction whose commit the server confirmed (0: none yet).
     quint64 UltimaConfermata() const { return FConfermata; }
@@ -653,6 +654,12 @@ TGestoreLockTabelle* GestoreLockTabelle();
 // a return's rows. It refuses a statement by throwing EUniError. Empty: every write is sent.
 using TGuardiaScritture = std::function<void(const TTestoSQL& Testo, const QString& Tabella)>;
 extern TGuardiaScritture GuardiaScritture;
+// What the start of a transaction on the session's connection sets going, with the transaction's
+// number (TUniConnection::NumeroTransazioni): the lock manager sends there the look at the lock
+// list that the transaction's writes are checked against, so that its answer comes while the
+// transaction's own statements run. Empty: nothing.
+using TAvvioTransazione = std::function<void(quint64 Transazione)>;
+extern TAvvioTransazione AvvioTransazioneSessione;
 
 // ---------------------------------------------------------------------------------------------
 // The session

@@ -16,6 +16,7 @@
 #include <utility>
 
 TGuardiaScritture GuardiaScritture;
+TAvvioTransazione AvvioTransazioneSessione;
 
 namespace {
 
@@ -597,6 +598,11 @@ private:
 bool TUniConnection::StartTransaction(const QString& Chiave) {
     if (FInTransazione)
         throw EUniError(QStringLiteral("Transazione già aperta"));
+    // Numbered before it is asked for: what its start sets going travels beside the begin's
+    // exchange, and a begin that fails leaves its number to no later transaction.
+    const quint64 Numero = ++FTransazioni;
+    if (AvvioTransazioneSessione && UniDB && UniDB->Connessione() == this)
+        AvvioTransazioneSessione(Numero);
     bool Tenuta = false;
     TInizioTransazione Inizio([&] {
         ConRiconnessione(QStringLiteral("TUniConnection"), 6, [&] {
@@ -611,7 +617,6 @@ bool TUniConnection::StartTransaction(const QString& Chiave) {
     });
     ReExecuteDataSetOnError(&Inizio);
     FInTransazione = true;
-    ++FTransazioni;
     FSavepoint = svNessuno;
     return Tenuta;
 }

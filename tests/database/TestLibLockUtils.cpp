@@ -162,6 +162,45 @@ protected:
                               : QStringLiteral("File: ") + QDir(Server).filePath(QStringLiteral("tempdb.db"));
     }
 
+    // The server's process of the lock manager's own connection to its store (PostgreSQL), 0 when
+    // it has none; and that connection ended by the server, as an administrator or a restart ends
+    // it. Only this process's lock connection goes: other suites may be running beside this one.
+    static qint64 PidConnessioneStore() {
+        QSqlDatabase db = ConnessioneStore();
+        QSqlQuery q(db);
+        return db.isOpen() && q.exec(QStringLiteral("select pg_backend_pid()")) && q.next() ? q.value(0).toLongLong()
+                                                                                          : 0;
+    }
+    static void TerminaConnessioneStore(qint64 Pid) {
+        TUniQuery* q =
+            EseguiQuery(QStringLiteral("select pg_terminate_backend(") + QString::number(Pid) + QStringLiteral(")"));
+        ASSERT_NE(q, nullptr);
+        ChiudiQuery(q);
+    }
+
+    // Runs Durante while an administrator's connection holds the list's table whole (PostgreSQL):
+    // a read of the list sent meanwhile waits for it, and is still waiting when Durante ends.
+    void ConListaBloccata(const std::function<void()>& Durante) const {
+        if (!IsPostgreSQL()) {
+            Durante();
+            return;
+        }
+        const QString copia = QStringLiteral("store_bloccato");
+        {
+            QSqlDatabase blocco = QSqlDatabase::cloneDatabase(ConnessioneStore(), copia);
+            ASSERT_TRUE(blocco.open()) << blocco.lastError().text().toStdString();
+            QSqlQuery q(blocco);
+            ASSERT_TRUE(q.exec(QStringLiteral("begin")));
+            ASSERT_TRUE(q.exec(QStringLiteral("lock table locks_") + NomeDatabase() +
+                               QStringLiteral(" in access exclusive mode")))
+                << q.lastError().text().toStdString();
+            Durante();
+            // The server may have gone with Durante, and this connection with it.
+            q.exec(QStringLiteral("rollback"));
+        }
+        QSqlDatabase::removeDatabase(copia);
+    }
+
     // The lock list as it stands in the table now.
     TIniFile ListaAttuale() {
         EXPECT_TRUE(Locks->CreaSemaforo(3000));
@@ -657,24 +696,12 @@ TEST_P(TestLocks, SemaphoreHeldElsewhereShowsTheWaitAndTheUnlockWindowRetriesThe
 TEST_P(TestLocks, ALockConnectionEndedByTheServerIsOpenedAgain) {
     if (!IsPostgreSQL())
         GTEST_SKIP() << "solo un server può chiudere la connessione";
-    // Only this process's lock connection goes: other suites may be running beside this one.
-    qint64 pid = 0;
-    for (const QString& nome : QSqlDatabase::connectionNames()) {
-        QSqlDatabase db = QSqlDatabase::database(nome, false);
-        if (db.isOpen() && db.databaseName() == QLatin1String("tempdb")) {
-            QSqlQuery q(db);
-            if (q.exec(QStringLiteral("select pg_backend_pid()")) && q.next())
-                pid = q.value(0).toLongLong();
-        }
-    }
+    const qint64 pid = PidConnessioneStore();
     ASSERT_NE(pid, 0);
     // A lock taken and given back first: the statements the connection prepared end with it.
     ASSERT_EQ(Locks->StartLockKey(QStringLiteral("K0"), {}, 1000), lrPreso);
     ASSERT_TRUE(Locks->EndLockKey(QStringLiteral("K0"), 1000));
-    TUniQuery* q = EseguiQuery(QStringLiteral("select pg_terminate_backend(") + QString::number(pid) +
-                               QStringLiteral(")"));
-    ASSERT_NE(q, nullptr);
-    ChiudiQuery(q);
+    ASSERT_NO_FATAL_FAILURE(TerminaConnessioneStore(pid));
     EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 1000), lrPreso);
     EXPECT_TRUE(ListaAttuale().SectionExists(QStringLiteral("KEY_K1")));
 }
@@ -1081,6 +1108,91 @@ TEST_P(TestLocks, ALookLeavesTheStoreFreeForTheFirstLockAfterAnotherProgramWrote
     EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K3"), {}, 0), lrPreso);
 }
 
+// Each start of the session's transaction sends a look at the lock list where the engine can (the
+// transaction's first look at a return's holder takes its answer). Transactions that look at
+// nothing leave it uncollected: the next lock, look and hold find the connection as if none had
+// been sent, and their own answers.
+TEST_P(TestLocks, ALookSentAtATransactionsStartAndNeverTakenLeavesTheNextLocksAndLooksRight) {
+    auto a = AvviaPeer();
+    ASSERT_EQ(a->Comando(QStringLiteral("start key K1 Modifica")), lrPreso);
+    const qint64 pid = PidConnessioneStore();
+    TUniConnection* c = UniDB->Connessione();
+    const auto senzaSguardo = [c](bool Conferma) {
+        c->StartTransaction();
+        if (Conferma)
+            c->Commit();
+        else
+            c->Rollback();
+    };
+    senzaSguardo(false);
+    EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K2"), {}, 1000), lrPreso);
+    senzaSguardo(true);
+    EXPECT_EQ(Locks->StartLockKey(QStringLiteral("K1"), {}, 0), lrOccupato);
+    senzaSguardo(false);
+    EXPECT_EQ(Locks->TitolareChiave(QStringLiteral("K1")), QStringLiteral("utenteA sul computer pcA (Persone Fisiche - 2025)"));
+    senzaSguardo(true);
+    EXPECT_EQ(Locks->TitolareChiave(QStringLiteral("K2")), QString());
+    senzaSguardo(false);
+    EXPECT_TRUE(Locks->EndLockKey(QStringLiteral("K2"), 1000));
+    senzaSguardo(true);
+    const TIniFile lista = ListaAttuale();
+    EXPECT_EQ(lista.ReadSections(), QStringList{QStringLiteral("KEY_K1")});
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
+    // Nothing failed on the way: the connection is the one the store had.
+    EXPECT_EQ(PidConnessioneStore(), pid);
+    EXPECT_EQ(Locks->ErroreStore(), QString());
+}
+
+// A look inside a transaction answers with the list as it stood when that transaction began: a
+// key another workstation took after the last transaction's look is seen by the next one, whether
+// or not that one's start could send its look (a look sent for an earlier transaction never
+// answers for it).
+TEST_P(TestLocks, AKeyAnotherWorkstationTookBetweenTwoTransactionsIsSeenByTheSecond) {
+    const QString Chiave = QStringLiteral("RSSMRA80A01H501U");
+    const QString Titolare = QStringLiteral("utenteA sul computer pcA (Persone Fisiche - 2025)");
+    auto a = AvviaPeer();
+    TUniConnection* c = UniDB->Connessione();
+    for (const bool inviata : {true, false}) {
+        SCOPED_TRACE(inviata ? "sguardo inviato all'inizio" : "inizio senza sguardo");
+        c->StartTransaction();
+        EXPECT_EQ(Locks->TitolareChiave(Chiave), QString());
+        c->Commit();
+        // A transaction that looks at nothing, then one whose start sends nothing (the lock
+        // manager inactive at that moment): only a look sent for it may answer.
+        c->StartTransaction();
+        c->Rollback();
+        ASSERT_EQ(a->Comando(QStringLiteral("start key ") + Chiave + QStringLiteral(" Modifica")), lrPreso);
+        Locks->SetActive(inviata);
+        c->StartTransaction();
+        Locks->SetActive(true);
+        EXPECT_EQ(Locks->TitolareChiave(Chiave), Titolare);
+        c->Rollback();
+        ASSERT_EQ(a->Comando(QStringLiteral("end key ") + Chiave), 1);
+    }
+}
+
+// The lock connection ended by the server while the look sent at the transaction's start waits
+// for its answer: the failed answer says nothing of the holders. The list is read again on a
+// connection opened anew, and the key another workstation holds is refused; with the server out of
+// reach the look is given up, never taken as "nobody holds it".
+TEST_P(TestLocks, ALookWhoseConnectionTheServerEndedIsReadAgainAndNeverAPass) {
+    if (!IsPostgreSQL())
+        GTEST_SKIP() << "solo un server può chiudere la connessione";
+    const QString Chiave = QStringLiteral("RSSMRA80A01H501U");
+    auto a = AvviaPeer();
+    ASSERT_EQ(a->Comando(QStringLiteral("start key ") + Chiave + QStringLiteral(" Modifica")), lrPreso);
+    ASSERT_EQ(TitolareLockChiave(Chiave), QStringLiteral("utenteA sul computer pcA (Persone Fisiche - 2025)"));
+    const qint64 pid = PidConnessioneStore();
+    ASSERT_NE(pid, 0);
+    ASSERT_NO_FATAL_FAILURE(ConListaBloccata([&] {
+        UniDB->Connessione()->StartTransaction();
+        ASSERT_NO_FATAL_FAILURE(TerminaConnessioneStore(pid));
+    }));
+    EXPECT_EQ(Locks->TitolareChiave(Chiave), QStringLiteral("utenteA sul computer pcA (Persone Fisiche - 2025)"));
+    UniDB->Connessione()->Rollback();
+    EXPECT_NE(PidConnessioneStore(), pid);
+}
+
 // ---------------------------------------------------------------------------------------------
 // An outage and a restart of the server (DatabaseTest::InterrompiServer, RiavviaServer), on a
 // server of each test's own.
@@ -1167,6 +1279,26 @@ TEST_P(TestLocksInterruzione, UnLockPresoDaAltriDuranteLInterruzioneDiceQualeECh
     EXPECT_TRUE(EndLock(QStringLiteral("K1"), ltKey));
     EXPECT_EQ(a->Comando(QStringLiteral("start key K2 x")), lrOccupato);
     EXPECT_EQ(ListaAttuale().ReadString(QStringLiteral("KEY_K1"), QStringLiteral("NomeUtente")), Peer.Utente);
+}
+
+// The server stops while the look sent at the start of the session's transaction waits for its answer:
+// the look is given up (the check then refuses the write, "Impossibile verificare ..."), never
+// answered as if nobody held the return, and nothing waits for the server.
+TEST_P(TestLocksInterruzione, UnoSguardoInviatoAllInizioDellaTransazioneSenzaServerNonELiberoPassaggio) {
+    ASSERT_EQ(TitolareLockChiave(Contribuente), QString());
+    ASSERT_NO_FATAL_FAILURE(ConListaBloccata([&] {
+        UniDB->Connessione()->StartTransaction();
+        ASSERT_NO_FATAL_FAILURE(InterrompiServer());
+    }));
+    QElapsedTimer tempo;
+    tempo.start();
+    EXPECT_EQ(Locks->TitolareChiave(Contribuente), std::nullopt);
+    EXPECT_LT(tempo.elapsed(), 10000);
+    // The session's connection went with the server: its rollback is not what this looks at.
+    try {
+        UniDB->Connessione()->Rollback();
+    } catch (const EUniError&) {
+    }
 }
 
 // The wait for another workstation's lock when the lock store stops answering: it says that the
