@@ -438,57 +438,6 @@ struct TFormaTesto {
 // The mark of a literal's place in a shape kept; no text of the program holds it outside a literal.
 constexpr char16_t SegnoLetterale = u'\x01';
 
-// The shape of SQL, its literals found as the analysis finds them; nullopt where this quick look
-// cannot tell them apart with certainty (a literal or a name left open, the mark written outside a
-// literal): such a text is read the long way, which says what is wrong with it.
-std::optional<TFormaTesto> FormaTesto(QStringView SQL, bool Programma) {
-    const char16_t Delimitatore = Programma ? u'"' : u'\'';
-    const char16_t* c = SQL.utf16();
-    const qsizetype n = SQL.size();
-    TFormaTesto f{SQL, {}, 0};
-    // The rest is hashed a run at a time, each literal counted as one mark.
-    size_t Hash = 0;
-    qsizetype Inizio = 0; // of the run not hashed yet
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = c[i];
-        // Most of a text is letters, which open nothing.
-        if (x > u'[' || (x != Delimitatore && x != u'"' && x != u'[' && x != SegnoLetterale))
-            continue;
-        if (x == SegnoLetterale)
-            return std::nullopt;
-        if (x == Delimitatore) {
-            qsizetype Fine = i + 1;
-            for (;; ++Fine) {
-                if (Fine >= n)
-                    return std::nullopt;
-                if (c[Fine] == Delimitatore) {
-                    if (Fine + 1 >= n || c[Fine + 1] != Delimitatore)
-                        break;
-                    ++Fine;
-                }
-            }
-            f.Letterali.append({i, Fine});
-            Hash = qHashBits(c + Inizio, size_t(i - Inizio) * sizeof(char16_t), Hash) ^ SegnoLetterale;
-            i = Fine;
-            Inizio = Fine + 1;
-            continue;
-        }
-        // A name is part of the shape: a delimiter inside it opens no literal.
-        const char16_t Chiusura = x == u'"' ? u'"' : u']';
-        for (++i;; ++i) {
-            if (i >= n)
-                return std::nullopt;
-            if (c[i] == Chiusura) {
-                if (Chiusura != u'"' || i + 1 >= n || c[i + 1] != u'"')
-                    break;
-                ++i;
-            }
-        }
-    }
-    f.Hash = qHashBits(c + Inizio, size_t(n - Inizio) * sizeof(char16_t), Hash);
-    return f;
-}
-
 // The rest between the literals, each part in turn: before the first, between two, after the last.
 template <typename F> void PartiDellaForma(const TFormaTesto& Forma, F&& Parte) {
     qsizetype Inizio = 0;
@@ -497,6 +446,51 @@ template <typename F> void PartiDellaForma(const TFormaTesto& Forma, F&& Parte) 
         Inizio = Ultimo + 1;
     }
     Parte(Forma.Testo.mid(Inizio));
+}
+
+// Where the literal or quoted name opening at Inizio closes: at its delimiter, a doubled one
+// standing inside it; -1 when it is left open.
+qsizetype Chiusura(QStringView SQL, qsizetype Inizio) {
+    const QChar Delimitatore = SQL[Inizio];
+    qsizetype Fine = SQL.indexOf(Delimitatore, Inizio + 1);
+    while (Fine >= 0 && Fine + 1 < SQL.size() && SQL[Fine + 1] == Delimitatore)
+        Fine = SQL.indexOf(Delimitatore, Fine + 2);
+    return Fine;
+}
+
+// The shape of SQL, its literals found as the analysis finds them; nullopt where this quick look
+// cannot tell them apart with certainty (a literal or a name left open, the mark written outside a
+// literal): such a text is read the long way, which says what is wrong with it.
+std::optional<TFormaTesto> FormaTesto(QStringView SQL, bool Programma) {
+    const QChar Delimitatore(Programma ? u'"' : u'\'');
+    if (SQL.contains(QChar(SegnoLetterale)))
+        return std::nullopt;
+    TFormaTesto f{SQL, {}, 0};
+    // The usual text names nothing between quotes or brackets: its literals are found by jumping
+    // from delimiter to delimiter. A name is part of the shape: a delimiter inside it opens none.
+    const bool ConNomi = SQL.contains(u'[') || (!Programma && SQL.contains(u'"'));
+    for (qsizetype i = ConNomi ? 0 : SQL.indexOf(Delimitatore); i >= 0 && i < SQL.size();) {
+        const QChar x = SQL[i];
+        if (x == Delimitatore) {
+            const qsizetype Fine = Chiusura(SQL, i);
+            if (Fine < 0)
+                return std::nullopt;
+            f.Letterali.append({i, Fine});
+            i = ConNomi ? Fine + 1 : SQL.indexOf(Delimitatore, Fine + 1);
+        } else if (x == u'"' || x == u'[') {
+            const qsizetype Fine = x == u'"' ? Chiusura(SQL, i) : SQL.indexOf(u']', i + 1);
+            if (Fine < 0)
+                return std::nullopt;
+            i = Fine + 1;
+        } else {
+            ++i;
+        }
+    }
+    // The rest hashed a part at a time, each literal counted as one mark.
+    PartiDellaForma(f, [&f](QStringView Parte) {
+        f.Hash = qHashBits(Parte.data(), size_t(Parte.size()) * sizeof(QChar), f.Hash) ^ SegnoLetterale;
+    });
+    return f;
 }
 
 // The shape as it is kept: its parts joined by the mark.
@@ -533,8 +527,12 @@ bool StessaForma(const QString& Testo, const TFormaTesto& Forma) {
 // stands for one, and an empty literal is an empty text, not a null.
 QString ValoreLetterale(QStringView SQL, qsizetype Primo, qsizetype Ultimo) {
     const QChar Delimitatore = SQL[Primo];
-    QString Valore = QStringLiteral("");
     const QStringView Interno = SQL.mid(Primo + 1, Ultimo - Primo - 1);
+    // The usual value holds no delimiter of its own: taken whole.
+    if (!Interno.contains(Delimitatore))
+        return Interno.isEmpty() ? QStringLiteral("") : Interno.toString();
+    QString Valore;
+    Valore.reserve(Interno.size());
     for (qsizetype i = 0; i < Interno.size(); ++i) {
         Valore += Interno[i];
         if (Interno[i] == Delimitatore)
@@ -543,34 +541,49 @@ QString ValoreLetterale(QStringView SQL, qsizetype Primo, qsizetype Ultimo) {
     return Valore;
 }
 
-// What each shape of text says, read once for the shapes the program sends over and over (every
-// save of a list or a section, every read of a taxpayer's rows), where reading one costs about as
-// much as the engine's own run of a short statement. A shape is kept only at its second reading:
-// one seen once (a statement of a kind the program sends once) would cost more to keep than to
-// read, and push the repeated ones out. Only texts read without fault are kept, a few hundred at
-// most for each way of reading, all dropped when full; each thread keeps its own.
+// What each text says, read once for the texts the program sends over and over (every save of a
+// list or a section, every read of a taxpayer's rows), where reading one costs about as much as
+// the engine's own run of a short statement. A text sent again as it stands is found whole; one
+// sent again with other values in its literals, by its shape. Each is kept only at its second
+// reading: one seen once (a statement of a kind the program sends once) would cost more to keep
+// than to read, and push the repeated ones out. Only texts read without fault are kept, a few
+// hundred at most of each kind for each way of reading, all dropped when full; each thread keeps
+// its own.
 struct TTestiLetti {
+    // A text with its hash, worked out once for both tables.
+    struct TChiave {
+        QString Testo;
+        size_t Hash;
+        bool operator==(const TChiave& Altra) const { return Hash == Altra.Hash && Testo == Altra.Testo; }
+        friend size_t qHash(const TChiave& Chiave, size_t) { return Chiave.Hash; }
+    };
     // A shape kept: its rest, its statements without the values of its literals, and where each
     // literal's value is bound in them (statement, parameter).
-    struct TLettura {
+    struct TForma {
         QString Forma;
         std::vector<TTestoSQL> Parti;
         std::vector<std::pair<qsizetype, qsizetype>> Letterali;
     };
 
-    static constexpr qsizetype TestiTenuti = 512;
-    QMultiHash<size_t, TLettura> Letti;
-    // The hash of the last shape read once, in a slot chosen by it: a second reading finds it there.
-    std::array<size_t, 2048> VistiUnaVolta{};
+    static constexpr qsizetype Tenuti = 512;
+    QHash<TChiave, std::vector<TTestoSQL>> Testi;
+    QMultiHash<size_t, TForma> Forme;
+    // The hash of the last text, and of the last shape, read once, each in a slot chosen by it: a
+    // second reading finds it there.
+    std::array<size_t, 2048> TestiVisti{}, FormeViste{};
 };
 
-std::vector<TTestoSQL> TestoLetto(const QString& SQL, bool Script, bool Programma) {
-    thread_local TTestiLetti Testi[3];
-    TTestiLetti& t = Testi[Programma ? 2 : Script ? 1 : 0];
+// Notes Hash in its slot of Visti: true when it was there already, at its second reading.
+bool VistoPrima(std::array<size_t, 2048>& Visti, size_t Hash) {
+    return std::exchange(Visti[Hash % Visti.size()], Hash) == Hash;
+}
+
+// The text read by its shape: the statements of a shape kept, with this text's values bound.
+std::vector<TTestoSQL> LettoPerForma(TTestiLetti& t, const QString& SQL, bool Script, bool Programma) {
     const std::optional<TFormaTesto> forma = FormaTesto(SQL, Programma);
     if (!forma)
         return TAnalisiTesto(SQL, Script, Programma).Esegui();
-    for (auto l = t.Letti.constFind(forma->Hash); l != t.Letti.cend() && l.key() == forma->Hash; ++l) {
+    for (auto l = t.Forme.constFind(forma->Hash); l != t.Forme.cend() && l.key() == forma->Hash; ++l) {
         if (l->Letterali.size() != size_t(forma->Letterali.size()) || !StessaForma(l->Forma, *forma))
             continue;
         std::vector<TTestoSQL> parti = l->Parti;
@@ -582,21 +595,32 @@ std::vector<TTestoSQL> TestoLetto(const QString& SQL, bool Script, bool Programm
     }
     TAnalisiTesto analisi(SQL, Script, Programma);
     std::vector<TTestoSQL> parti = analisi.Esegui();
-    size_t& visto = t.VistiUnaVolta[forma->Hash % t.VistiUnaVolta.size()];
     // A shape the analysis read otherwise than this look (never expected) is not kept.
-    if (visto != forma->Hash || analisi.Letterali().size() != forma->Letterali.size()) {
-        visto = forma->Hash;
+    if (!VistoPrima(t.FormeViste, forma->Hash) || analisi.Letterali().size() != forma->Letterali.size())
         return parti;
-    }
-    if (t.Letti.size() >= TTestiLetti::TestiTenuti)
-        t.Letti.clear();
+    if (t.Forme.size() >= TTestiLetti::Tenuti)
+        t.Forme.clear();
     // The shape is kept without this text's values: each reading brings its own, and a large or
     // private value is not held for as long as the shape.
-    TTestiLetti::TLettura lettura{TestoForma(*forma), parti,
-                                  {analisi.Letterali().cbegin(), analisi.Letterali().cend()}};
-    for (const auto& [Istruzione, Parametro] : lettura.Letterali)
-        lettura.Parti[size_t(Istruzione)].Parametri[Parametro] = QVariant();
-    t.Letti.insert(forma->Hash, std::move(lettura));
+    TTestiLetti::TForma f{TestoForma(*forma), parti, {analisi.Letterali().cbegin(), analisi.Letterali().cend()}};
+    for (const auto& [Istruzione, Parametro] : f.Letterali)
+        f.Parti[size_t(Istruzione)].Parametri[Parametro] = QVariant();
+    t.Forme.insert(forma->Hash, std::move(f));
+    return parti;
+}
+
+std::vector<TTestoSQL> TestoLetto(const QString& SQL, bool Script, bool Programma) {
+    thread_local TTestiLetti Testi[3];
+    TTestiLetti& t = Testi[Programma ? 2 : Script ? 1 : 0];
+    const TTestiLetti::TChiave chiave{SQL, qHash(SQL)};
+    if (const auto l = t.Testi.constFind(chiave); l != t.Testi.cend())
+        return *l;
+    std::vector<TTestoSQL> parti = LettoPerForma(t, SQL, Script, Programma);
+    if (VistoPrima(t.TestiVisti, chiave.Hash)) {
+        if (t.Testi.size() >= TTestiLetti::Tenuti)
+            t.Testi.clear();
+        t.Testi.insert(chiave, parti);
+    }
     return parti;
 }
 

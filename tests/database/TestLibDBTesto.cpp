@@ -299,7 +299,8 @@ TEST(TestLibDBTesto, TestoDelProgrammaInUnaPassata) {
 
 // A text read again with other values in its literals binds its own values, in their places among
 // the numbers, at every reading: the first, the one that keeps its shape, and those that find it
-// kept. Names and values holding a delimiter, a mark or an end of statement keep their shape.
+// kept, by its shape or as it stands. Names and values holding a delimiter, a mark or an end of
+// statement keep their shape.
 TEST(TestLibDBTesto, OgniLetturaLegaIValoriDelProprioTesto) {
     const struct {
         const char* Forma; // %1, %2: a literal's place
@@ -319,7 +320,11 @@ TEST(TestLibDBTesto, OgniLetturaLegaIValoriDelProprioTesto) {
     const QStringList Valori[] = {{QStringLiteral("RSSMRA80A01H501U"), QStringLiteral("x")},
                                   {QStringLiteral(""), QStringLiteral("O'Brien;--?\x01")},
                                   {QStringLiteral("\"[']"), QStringLiteral("")},
-                                  {QStringLiteral("BNCLRA70B41F205X"), QStringLiteral("y")}};
+                                  {QStringLiteral("BNCLRA70B41F205X"), QStringLiteral("y")},
+                                  // the first text again, as it stands: found whole at its third reading
+                                  {QStringLiteral("RSSMRA80A01H501U"), QStringLiteral("x")},
+                                  {QStringLiteral("RSSMRA80A01H501U"), QStringLiteral("x")},
+                                  {QStringLiteral(""), QStringLiteral("O'Brien;--?\x01")}};
     for (const auto& c : Casi)
         for (const QStringList& v : Valori) {
             QString Testo = QString::fromUtf8(c.Forma);
@@ -338,6 +343,16 @@ TEST(TestLibDBTesto, OgniLetturaLegaIValoriDelProprioTesto) {
                 EXPECT_EQ(Parti[s].Parametri, Attesi) << qPrintable(Testo);
             }
         }
+    // The program's own text, whose values stand between double quotes, the same way.
+    for (const QStringList& v : Valori) {
+        const QString Testo = QStringLiteral("update [t] set a = \"%1\", n = 5 where b = \"%2\"")
+                                  .arg(QString(v[0]).replace(u'"', QStringLiteral("\"\"")),
+                                       QString(v[1]).replace(u'"', QStringLiteral("\"\"")));
+        TTestoSQL Preso;
+        ASSERT_TRUE(AnalizzaTestoProgramma(Testo, Preso)) << qPrintable(Testo);
+        EXPECT_EQ(Preso.Testo, QStringLiteral("update \"t\" set a = ?, n = ? where b = ?")) << qPrintable(Testo);
+        EXPECT_EQ(Preso.Parametri, (QVariantList{v[0], qlonglong(5), v[1]})) << qPrintable(Testo);
+    }
     // A text refused is refused at every reading: nothing of it is kept.
     for (int i = 0; i < 3; ++i)
         EXPECT_THROW(AnalizzaTestoSQL(QStringLiteral("select * from t where a = 'x%1'; drop table t").arg(i)),
