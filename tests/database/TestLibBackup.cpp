@@ -376,8 +376,9 @@ void TestLibBackup::FermaAOgniPasso() {
         const int DettiRimesso = Detti(true), DettiNonEseguito = Detti(false);
         TEsito Esito = Nulla;
         if (Dopo == Vecchie && DettiRimesso + DettiNonEseguito == 0) {
-            // Said by the other program, where one may be there: how far the restore went is not known.
-            if (Uno == 0)
+            // Said by the other program, where one may be there: how far a stopped restore went is
+            // not known. A restore that ran to its end left nothing to settle.
+            if (Uno == 0 && !Completo)
                 return;
         } else if (Dopo == RigheDichiaranti && DettiRimesso + DettiNonEseguito == 0)
             Esito = Fatto;
@@ -411,7 +412,12 @@ void TestLibBackup::FermaAOgniPasso() {
     // restored copy has the name and is not yet the restore's result (on a file, its check there).
     for (const QString& Passo : {QStringLiteral("copia estratta"), QStringLiteral("copia al posto del database")})
         EXPECT_TRUE(Passi.contains(Passo)) << Passo.toStdString() << " " << Passi.join(u',').toStdString();
-    EXPECT_EQ(Visti, (QSet<int>{NonEseguito, Rimesso, Fatto}));
+    // Every way a stopped restore ends is met, where this test's connections are the only ones to
+    // settle them; on a server other programs share, one of them may settle any stop first, and
+    // what it found is not known here (the server of the test's own, TestLibBackupGiornale).
+    if (!IsPostgreSQL() || ServerProprio()) {
+        EXPECT_EQ(Visti, (QSet<int>{NonEseguito, Rimesso, Fatto}));
+    }
 }
 
 // A restore stopped dead at any step (another process, killed there as a crash would) leaves, at

@@ -1281,19 +1281,26 @@ TEST_P(TestLocksInterruzione, UnLockPresoDaAltriDuranteLInterruzioneDiceQualeECh
     EXPECT_EQ(ListaAttuale().ReadString(QStringLiteral("KEY_K1"), QStringLiteral("NomeUtente")), Peer.Utente);
 }
 
-// The server stops while the look sent at the start of the session's transaction waits for its answer:
-// the look is given up (the check then refuses the write, "Impossibile verificare ..."), never
-// answered as if nobody held the return, and nothing waits for the server.
+// The server stops while the look sent at the start of the session's transaction waits for its
+// answer, and the list this process read last does not have the key another workstation took since:
+// the look is given up (the check then refuses the write, "Impossibile verificare ..."), or gives the
+// list the server sent before it stopped (a stop ends the server's sessions one by one); never the
+// list read before, as if nobody held the return, and nothing waits for the server.
 TEST_P(TestLocksInterruzione, UnoSguardoInviatoAllInizioDellaTransazioneSenzaServerNonELiberoPassaggio) {
     ASSERT_EQ(TitolareLockChiave(Contribuente), QString());
+    auto a = AvviaPeer();
+    ASSERT_EQ(a->Comando(QStringLiteral("start key ") + Contribuente + QStringLiteral(" Modifica")), lrPreso);
     ASSERT_NO_FATAL_FAILURE(ConListaBloccata([&] {
         UniDB->Connessione()->StartTransaction();
         ASSERT_NO_FATAL_FAILURE(InterrompiServer());
     }));
     QElapsedTimer tempo;
     tempo.start();
-    EXPECT_EQ(Locks->TitolareChiave(Contribuente), std::nullopt);
+    const std::optional<QString> titolare = Locks->TitolareChiave(Contribuente);
     EXPECT_LT(tempo.elapsed(), 10000);
+    if (titolare) {
+        EXPECT_EQ(*titolare, QStringLiteral("utenteA sul computer pcA (Persone Fisiche - 2025)"));
+    }
     // The session's connection went with the server: its rollback is not what this looks at.
     try {
         UniDB->Connessione()->Rollback();
