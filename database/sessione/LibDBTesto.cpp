@@ -425,9 +425,9 @@ namespace {
 
 // Where a text's literals stand. The analysis reads every literal whole and binds it as it stands,
 // whatever it holds: what the text says is decided by the rest (its shape), and the literals are
-// only the values bound, in their order. The shape is told by its hash, worked out in the same
-// pass, and by the rest itself, compared in place: a text the program sends once costs one look
-// at its characters, with nothing copied.
+// only the values bound, in their order. The shape is told by the hash of its rest and by the rest
+// itself, compared in place: a text the program sends once costs a look at its characters, with
+// nothing copied.
 struct TFormaTesto {
     QStringView Testo;
     // Each literal's first and last character, its delimiters.
@@ -435,7 +435,7 @@ struct TFormaTesto {
     size_t Hash = 0;
 };
 
-// The mark of a literal's place in a shape kept; no text of the program holds it outside a literal.
+// The mark of a literal's place in a shape kept; a text that holds it is read the long way.
 constexpr char16_t SegnoLetterale = u'\x01';
 
 // The rest between the literals, each part in turn: before the first, between two, after the last.
@@ -459,8 +459,8 @@ qsizetype Chiusura(QStringView SQL, qsizetype Inizio) {
 }
 
 // The shape of SQL, its literals found as the analysis finds them; nullopt where this quick look
-// cannot tell them apart with certainty (a literal or a name left open, the mark written outside a
-// literal): such a text is read the long way, which says what is wrong with it.
+// cannot tell them apart with certainty (a literal or a name left open, the mark written in it):
+// such a text is read the long way, which says what is wrong with it.
 std::optional<TFormaTesto> FormaTesto(QStringView SQL, bool Programma) {
     const QChar Delimitatore(Programma ? u'"' : u'\'');
     if (SQL.contains(QChar(SegnoLetterale)))

@@ -299,8 +299,8 @@ TEST(TestLibDBTesto, TestoDelProgrammaInUnaPassata) {
 
 // A text read again with other values in its literals binds its own values, in their places among
 // the numbers, at every reading: the first, the one that keeps its shape, and those that find it
-// kept, by its shape or as it stands. Names and values holding a delimiter, a mark or an end of
-// statement keep their shape.
+// kept, by its shape or as it stands. Names and values holding a delimiter or an end of statement
+// keep their shape; a value holding the shapes' own mark is read the long way, just as right.
 TEST(TestLibDBTesto, OgniLetturaLegaIValoriDelProprioTesto) {
     const struct {
         const char* Forma; // %1, %2: a literal's place
