@@ -92,13 +92,17 @@ std::optional<QHash<int, QChar>> StatiQuadri(const QList<int>& Quadri, const QSt
     QStringList Conteggi;
     const QString DaRivedere = QStringLiteral("sum(case when ") + CondizioneRigaDaRivedere() +
                                QStringLiteral(" then 1 else 0 end)");
+    // The rows counted by their id, which a row always has: asked for a column of the engine's own,
+    // the server's scan of each table carries that and the state alone, not the table's hundreds
+    // of columns, and setting up the scans of every section at each count costs far less.
+    const QString Righe = QStringLiteral("count(") + UniDB->Dialetto()->EspressioneIdRiga() + u')';
     for (const int IdRes : Quadri) {
         const QString Tabella = GetNomeTabellaDaIdRes(IdRes);
         if (Tabella.isEmpty()) {
             Stati.insert(IdRes, QLatin1Char('V'));
             continue;
         }
-        Conteggi << QStringLiteral("select %1 as idres, count(*) as righe, ").arg(IdRes) + DaRivedere +
+        Conteggi << QStringLiteral("select %1 as idres, ").arg(IdRes) + Righe + QStringLiteral(" as righe, ") + DaRivedere +
                         QStringLiteral(" as darivedere ") + SQLFrom(Tabella) + CondizioneKey1(CodFisc);
     }
     if (Conteggi.isEmpty())
