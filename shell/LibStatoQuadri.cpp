@@ -102,8 +102,8 @@ std::optional<QHash<int, QChar>> StatiQuadri(const QList<int>& Quadri, const QSt
             Stati.insert(IdRes, QLatin1Char('V'));
             continue;
         }
-        Conteggi << QStringLiteral("select %1 as idres, ").arg(IdRes) + Righe + QStringLiteral(" as righe, ") + DaRivedere +
-                        QStringLiteral(" as darivedere ") + SQLFrom(Tabella) + CondizioneKey1(CodFisc);
+        Conteggi << QStringLiteral("select %1 as idres, ").arg(IdRes) + Righe + QStringLiteral(" as righe, ") +
+                        DaRivedere + QStringLiteral(" as darivedere ") + SQLFrom(Tabella) + CondizioneKey1(CodFisc);
     }
     if (Conteggi.isEmpty())
         return Stati;
