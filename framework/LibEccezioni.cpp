@@ -56,8 +56,42 @@ QString DescrizioneErroreSistema(int Codice) {
         return QStringLiteral("errore di lettura o scrittura del disco");
     case EISDIR:
         return QStringLiteral("è una cartella");
+    case ELOOP:
+        return QStringLiteral("è un collegamento che rimanda a se stesso o forma un ciclo");
+    case ENAMETOOLONG:
+        return QStringLiteral("il nome del percorso è troppo lungo");
+    case ENXIO:
+    case ENODEV:
+        return QStringLiteral("il dispositivo non è disponibile");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("il file è in uso");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("troppi file aperti");
+    case ENOMEM:
+        return QStringLiteral("memoria insufficiente");
+    case EFBIG:
+    case EOVERFLOW:
+        return QStringLiteral("il file è troppo grande");
+    case ENOTEMPTY:
+        return QStringLiteral("la cartella non è vuota");
+    case EXDEV:
+        return QStringLiteral("origine e destinazione sono su dischi diversi");
+    case ESTALE:
+        return QStringLiteral("il file sul disco di rete non è più disponibile");
+    case ETIMEDOUT:
+        return QStringLiteral("il disco non ha risposto in tempo");
+    case EAGAIN:
+        return QStringLiteral("la risorsa è momentaneamente occupata");
+    case EINVAL:
+        return QStringLiteral("operazione non valida per questo file");
+    case EMLINK:
+        return QStringLiteral("troppi collegamenti");
     default:
-        return QString::fromLocal8Bit(std::strerror(Codice));
+        // Codes no file operation of the program meets in practice: their number lets them be
+        // looked up, the system's words are in the details.
+        return QStringLiteral("errore di sistema ") + QString::number(Codice);
     }
 }
 

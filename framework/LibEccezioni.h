@@ -69,8 +69,9 @@ private:
     QString FDettagli;
 };
 
-// The operating system's reason for an error number, in Italian words where the program knows them
-// ("permesso negato", "disco pieno", ...), else the system's own text.
+// The operating system's reason for an error number, in Italian words ("permesso negato", "il
+// disco è pieno", ...); a code no file operation meets is named by its number, its system words
+// left to DettaglioErroreSistema.
 QString DescrizioneErroreSistema(int Codice);
 // The system's own words for an error number, as the details of a message show them.
 QString DettaglioErroreSistema(int Codice);

@@ -787,14 +787,38 @@ void ScandisciCartella(const QString& Maschera, quint8 Ricorsivo, const TScandis
     }
 }
 
+QStringList VociCartella(const QString& Cartella, const QStringList& Filtri) {
+    const QDir d(Cartella);
+    QStringList Voci;
+    // System lists FIFOs, sockets and links to nothing, which the other kinds leave out.
+    for (const QString& n :
+         d.entryList(Filtri, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
+        Voci << d.filePath(n);
+    return Voci;
+}
+
 QString CausaFileNonLeggibile(const QString& NomeFile) {
-    // A folder opens for reading as a file does: only its kind tells it.
-    if (QFileInfo(NomeFile).isDir())
-        return DescrizioneErroreSistema(EISDIR);
-    const int d = ::open(QFile::encodeName(NomeFile).constData(), O_RDONLY | O_CLOEXEC);
-    if (d < 0)
-        return DescrizioneErroreSistema(errno);
+    const QByteArray Nome = QFile::encodeName(NomeFile);
+    // Without blocking: a FIFO is then told by its kind instead of waiting for a writer.
+    const int d = ::open(Nome.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (d < 0) {
+        const int Codice = errno;
+        struct stat Link {};
+        if (Codice == ENOENT && ::lstat(Nome.constData(), &Link) == 0 && S_ISLNK(Link.st_mode))
+            return QStringLiteral("è un collegamento a un file che non esiste");
+        return DescrizioneErroreSistema(Codice);
+    }
+    struct stat Stato {};
+    const int Esito = ::fstat(d, &Stato);
+    const int Codice = errno;
     ::close(d);
+    if (Esito != 0)
+        return DescrizioneErroreSistema(Codice);
+    // A folder opens for reading as a file does: only its kind tells it.
+    if (S_ISDIR(Stato.st_mode))
+        return DescrizioneErroreSistema(EISDIR);
+    if (!S_ISREG(Stato.st_mode))
+        return QStringLiteral("non è un file ordinario (è una pipe, un socket o un dispositivo)");
     return {};
 }
 

@@ -138,8 +138,14 @@ void ScandisciCartella(const QString& Maschera, quint8 Ricorsivo, const TScandis
                        qint64 Valore1 = 0, qint64 Valore2 = 0);
 // Size in bytes (64-bit), -1 when not found.
 qint64 GetDimensioneFile(const QString& NomeFile);
-// Why the file cannot be opened for reading, in the user's words ("è una cartella", "permesso
-// negato", ...); empty when it can.
+// Every entry of the folder whose name matches one of the patterns (case ignored), whatever its
+// kind, as full paths in name order: a way in lists all that the user put there, so that an entry
+// it cannot read (a folder, a link to nothing or to itself, a FIFO, a file without read rights) is
+// refused with its cause by CausaFileNonLeggibile, never passed over.
+QStringList VociCartella(const QString& Cartella, const QStringList& Filtri);
+// Why the entry cannot be read as a file, in the user's words ("è una cartella", "permesso
+// negato", "è un collegamento a un file che non esiste", ...); empty when it is a regular file that
+// opens for reading. Never waits: a FIFO is refused by its kind.
 QString CausaFileNonLeggibile(const QString& NomeFile);
 // A plain file name: not empty, no folder part, no control characters and no leading dot (so
 // neither "." nor ".."). A name taken from outside the program is joined to a folder only then.

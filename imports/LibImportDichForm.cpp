@@ -109,18 +109,6 @@ TVirtualTable* CaricaFileXml(const QString& NomeFile) {
     return UniDB->XMLToTabellaVirtuale(NomeFile, {});
 }
 
-// Every entry of the folder named "*.xml", whatever its kind: a folder, a link to nothing or a file
-// that cannot be read under a table's name is refused before anything is deleted, never passed over.
-QStringList VociXml(const QString& Cartella) {
-    const QDir d(Cartella);
-    QStringList Voci;
-    for (const QString& n : d.entryList({QStringLiteral("*.xml")},
-                                        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                                        QDir::Name))
-        Voci << d.filePath(n);
-    return Voci;
-}
-
 // Runs a statement of the import with its values. A refusal is raised with its cause in the
 // user's words (the engine's own under it), for the run's one closing message: it shows no box of
 // its own.
@@ -236,7 +224,7 @@ std::optional<QStringList> TImportazioneDichiaranti::CaricaTabelleXml(const QStr
             Avanzamento(0, 0);
     };
     try {
-        for (const QString& f : VociXml(Cartella)) {
+        for (const QString& f : VociCartella(Cartella, {QStringLiteral("*.xml")})) {
             File = f;
             const QString Base = QFileInfo(File).completeBaseName();
             const qsizetype At = Base.indexOf(u'@');

@@ -15,7 +15,9 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -447,6 +449,49 @@ TEST(ScansioneCartella, RicorsivaENon) {
     };
     EXPECT_EQ(scandisci(0), (QStringList{".nascosto", "a.txt", "sotto"}));
     EXPECT_EQ(scandisci(1), (QStringList{".nascosto", "a.txt", "sotto/b.txt"}));
+}
+
+// A way in lists every entry of its pattern whatever its kind, and each one that cannot be read as
+// a file is told by its cause in Italian, without waiting on a FIFO.
+TEST(ScansioneCartella, OgniVoceElencataELeIlleggibiliConLaLoroCausa) {
+    TCartellaTest dir;
+    const QString c = dir.Percorso("c");
+    ScriviFile(c + "/file.zov");
+    ScriviFile(c + "/altro.txt");
+    ASSERT_TRUE(QDir().mkpath(c + "/cartella.zov"));
+    ASSERT_EQ(::symlink("manca.zov", QFile::encodeName(c + "/nulla.zov").constData()), 0);
+    ASSERT_EQ(::symlink("se.zov", QFile::encodeName(c + "/se.zov").constData()), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(c + "/tubo.ZOV").constData(), 0600), 0);
+    ScriviFile(c + "/.nascosto.zov");
+    EXPECT_EQ(VociCartella(c, {"*.zov"}),
+              (QStringList{c + "/.nascosto.zov", c + "/cartella.zov", c + "/file.zov", c + "/nulla.zov",
+                           c + "/se.zov", c + "/tubo.ZOV"}));
+    const struct {
+        const char* Voce;
+        QString Causa;
+    } Casi[] = {
+        {"file.zov", {}},
+        {"cartella.zov", "è una cartella"},
+        {"nulla.zov", "è un collegamento a un file che non esiste"},
+        {"se.zov", "è un collegamento che rimanda a se stesso o forma un ciclo"},
+        {"tubo.ZOV", "non è un file ordinario (è una pipe, un socket o un dispositivo)"},
+        {"manca.zov", "il percorso non esiste"},
+    };
+    for (const auto& k : Casi)
+        EXPECT_EQ(CausaFileNonLeggibile(c + '/' + k.Voce), k.Causa) << k.Voce;
+    // Root reads any file: only another user meets one it may not read.
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(QFile::setPermissions(c + "/file.zov", QFileDevice::WriteOwner));
+        EXPECT_EQ(CausaFileNonLeggibile(c + "/file.zov"), "permesso negato");
+    }
+}
+
+// Every code a file operation meets is said in Italian; one it never meets, by its number.
+TEST(ScansioneCartella, CausaDiSistemaInItaliano) {
+    for (int Codice : {EACCES, ENOENT, EISDIR, ELOOP, ENAMETOOLONG, ENXIO, EBUSY, EMFILE, ENOSPC, EIO, EROFS,
+                       EFBIG, ESTALE, ETIMEDOUT, EINVAL})
+        EXPECT_NE(DescrizioneErroreSistema(Codice), QString::fromLocal8Bit(std::strerror(Codice))) << Codice;
+    EXPECT_EQ(DescrizioneErroreSistema(EDOM), "errore di sistema " + QString::number(EDOM));
 }
 
 TEST(Dimensioni, FileDaPiuDiDueGiB) {
