@@ -38,7 +38,7 @@ QStringList Codici(const QList<TBloccoDichiarante>& Blocchi) {
 // The blocks, the runs of a table and the lines that mean nothing.
 TEST(TestLetturaAscii, DichiarantiElementiERighe) {
     const TRigheAscii Righe = RigheAscii(TestoAscii({
-        "riga prima di ogni dichiarante", "[3]", "key1=rssmra80a01h501u", "cognome=rossi", "",
+        "[3]", "key1=rssmra80a01h501u", "cognome=rossi", "",
         "[22]", "key1=RSSMRA80A01H501U", "key2=1", "[22]", "key2=2", "", "[22]", "key2=3",
         "[23]", "importo=1", "[22]", "key2=4", "[150]", "x=1", "[0003]", "key1=ALTRO",
         "[3]", "key1=RSSMRA80A01H501U", "nome=mario",
@@ -52,13 +52,27 @@ TEST(TestLetturaAscii, DichiarantiElementiERighe) {
     const QList<TElementoAscii> q22 = ElementiTabella(Primo, 22);
     ASSERT_EQ(q22.size(), 3) << "[22] after [23] is not read";
     EXPECT_EQ(ValoreCampoAscii(q22[2].Campi, QStringLiteral("KEY2")), QStringLiteral("3"));
-    EXPECT_EQ(q22[1].Riga, 9);
+    EXPECT_EQ(q22[1].Riga, 8);
     EXPECT_EQ(ElementiTabella(Primo, 3).size(), 1);
     EXPECT_EQ(IdResIntestazione(QStringLiteral("[150]")), 150);
     for (const char* NonIntestazione : {"[0003]", "[ 3]", "[3] ", "[]", "[#]", "[-3]", "3"})
         EXPECT_EQ(IdResIntestazione(QLatin1String(NonIntestazione)), -1) << NonIntestazione;
     EXPECT_EQ(NomeRigaCampo(QStringLiteral("riga senza uguale")), QStringLiteral("riga senza uguale"));
     EXPECT_EQ(ValoreRigaCampo(QStringLiteral("descr=a=b")), QStringLiteral("a=b"));
+
+    // A line before the first frontispiece belongs to nobody: the file is refused, the line named;
+    // one marked imported ("[#]" over its first header) passes its first taxpayer over.
+    try {
+        BlocchiDichiaranti(RigheAscii(TestoAscii({"", "riga prima di ogni dichiarante", "[3]", "key1=" + CF}),
+                                      QStringLiteral("prova.zov")));
+        ADD_FAILURE() << "a line before the first [3] is refused";
+    } catch (const ECausaNota& e) {
+        EXPECT_EQ(e.Righe().value(0), QStringLiteral("Riga 2: \"riga prima di ogni dichiarante\""));
+        EXPECT_TRUE(e.Righe().value(1).contains(QStringLiteral("precede l'intestazione [3]"))) << e.Righe().join(u'\n').toStdString();
+    }
+    const QList<TBloccoDichiarante> Segnato = BlocchiDichiaranti(RigheAscii(
+        TestoAscii({"[#]", "key1=" + CF, "[3]", "key1=BNCLCU90E45L219J"}), QStringLiteral("prova.zov")));
+    EXPECT_EQ(Codici(Segnato), QStringList{QStringLiteral("BNCLCU90E45L219J")});
 
     // The same readings over plain lists.
     int n = 0, Cursore = -1;
