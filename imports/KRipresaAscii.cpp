@@ -19,7 +19,9 @@
 #include <QSet>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <cerrno>
 #include <limits>
+#include <sys/stat.h>
 #include <QFile>
 #include <QFileInfo>
 
@@ -671,7 +673,9 @@ bool TRipresaAscii::Importa(const QString& NomeFile) {
     const QFileInfo fi(NomeFile);
     // A name that leads nowhere (nothing there, a link to nothing) is not found; anything else
     // there is the file chosen, and said for what it is when it cannot be read.
-    if (NomeFile.trimmed().isEmpty() || !fi.exists()) {
+    struct stat Stato {};
+    if (NomeFile.trimmed().isEmpty() ||
+        (::stat(QFile::encodeName(NomeFile).constData(), &Stato) != 0 && errno == ENOENT)) {
         ViewMessaggio({QStringLiteral("File non trovato")}, {}, mtError);
         return false;
     }

@@ -1750,7 +1750,7 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
          }},
         {"file di scambio della contabilità, all'avvio", TOstacolo::InUso,
          [&] {
-             return QStringList{"contengono dichiarazioni in uso da altre postazioni",
+             return QStringList{"Le dichiarazioni in uso da altre postazioni non sono state importate",
                                 "File lasciati nella cartella: 3",
                                 "Dichiaranti in uso da altre postazioni: 1"} +
                     tenuta();
@@ -1774,7 +1774,7 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
              return QStringList{"Non importati", "Dichiaranti rifiutati: 1", "\"21.00\""};
          }},
         {"file telematico, all'avvio", TOstacolo::InUso,
-         [&] { return QStringList{"contengono dichiarazioni in uso da altre postazioni"} + tenuta(); }},
+         [&] { return QStringList{"Le dichiarazioni in uso da altre postazioni non sono state importate"} + tenuta(); }},
         {"file telematico, all'avvio", TOstacolo::Verificata,
          [&] { return QStringList{"    " + verificata()}; }},
         {"file telematico, all'avvio", TOstacolo::Illeggibile,
