@@ -26,6 +26,9 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <functional>
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -526,6 +529,56 @@ TEST_P(TestVociNonLeggibili, LaCartellaXmlNonChiedeDiUnDichiaranteTenutoAltrove)
     EXPECT_TRUE(DialogoMostrato("Dichiarante " + A + " non importato.")) << Messaggi().toStdString();
     EXPECT_EQ(Valore(0, A, "cogn_rag_s"), "ROSSI QUI");
     EXPECT_EQ(Valore(10, B, "importo"), "2");
+}
+
+// A lock list that cannot be read is never taken for another workstation's hold: the run stops
+// there with the cause, nothing of the taxpayer at hand written, none after it reached, and no
+// taxpayer counted "in uso".
+TEST_P(TestVociNonLeggibili, UnaListaDeiLockIlleggibileFermaLImportazione) {
+    Scrivi(Finestra + "a.ZOV", Dichiarazioni({{A, 1}, {B, 2}}));
+    // The list's table, set apart on a connection of the test's own to the lock store and a view
+    // without its columns under its name: every read of the list fails until it is named back.
+    const auto NelloStore = [](const QString& SQL) {
+        const QString Copia = QStringLiteral("store_del_test");
+        bool Eseguita = false;
+        {
+            QSqlDatabase Db;
+            for (const QString& Nome : QSqlDatabase::connectionNames())
+                if (Nome.startsWith(QLatin1String("locks_")))
+                    Db = QSqlDatabase::cloneDatabase(Nome, Copia);
+            QSqlQuery q(Db);
+            Eseguita = Db.open() && q.exec(SQL);
+            EXPECT_TRUE(Eseguita) << SQL.toStdString() << ": " << q.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase(Copia);
+        return Eseguita;
+    };
+    const QString Lista = QStringLiteral("locks_") + NomeDatabase().toLower();
+    const auto RimettiLista = [&] {
+        return NelloStore("drop view " + Lista) && NelloStore("alter table " + Lista + "_altrove rename to " + Lista);
+    };
+    ASSERT_TRUE(NelloStore("alter table " + Lista + " rename to " + Lista + "_altrove"));
+    auto Rimetti = qScopeGuard([&] { RimettiLista(); });
+    ASSERT_TRUE(NelloStore("create view " + Lista + " as select 1 as nulla"));
+    // "Annulla" to every offer to try again.
+    for (int i = 0; i < 10; ++i)
+        RisponditoreTest().AccodaRisultato(RispostaNo);
+    TRipresaAscii r;
+    EXPECT_FALSE(r.Importa(Finestra + "a.ZOV"));
+    Rimetti.dismiss();
+    ASSERT_TRUE(RimettiLista());
+    EXPECT_TRUE(r.Fermata());
+    for (const QString& cf : {A, B}) {
+        EXPECT_EQ(NumeroRighe(3, cf), 0);
+        EXPECT_EQ(NumeroRighe(10, cf), 0);
+    }
+    const QString m = TestiDialoghi().value(TestiDialoghi().size() - 1);
+    EXPECT_TRUE(m.startsWith(QStringLiteral("Importazione non completata"))) << Messaggi().toStdString();
+    EXPECT_TRUE(m.contains(QStringLiteral("Dichiaranti non elaborati: 2"))) << m.toStdString();
+    EXPECT_TRUE(m.contains("L'importazione si è fermata qui:\r\nDichiarante: " + A)) << m.toStdString();
+    EXPECT_TRUE(m.contains("Impossibile verificare che la dichiarazione " + A + " non sia in uso da un'altra postazione."))
+        << m.toStdString();
+    EXPECT_FALSE(m.contains(QStringLiteral("in uso da altre postazioni"))) << m.toStdString();
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestVociNonLeggibili);
