@@ -278,6 +278,26 @@ TEST_P(TestRipresaAscii, FileSegnatoComeImportato) {
     EXPECT_EQ(NumeroRighe(3, VERDI), 1);
 }
 
+// A file of which a taxpayer was left out (its return verified) is not marked imported: its bytes
+// stay as they were, and what of it is to be tried again is that taxpayer's lines alone.
+TEST_P(TestRipresaAscii, UnFileConUnDichiaranteLasciatoFuoriNonESegnato) {
+    Riga(3, {"key1", "key20"}, {CF, "X"});
+    const QString f = Scrivi("v.zov", {"[3]", "key1=" + VERDI, "[10]", "key1=" + VERDI, "importo=1", "[3]", "key1=" + CF,
+                                       "[10]", "key1=" + CF, "importo=2"});
+    const QByteArray Prima = LeggiFileTest(f);
+    TRipresaAscii r;
+    EXPECT_TRUE(r.RipresaDaAscii(f, 2)) << r.Errore().join(u'\n').toStdString();
+    EXPECT_FALSE(r.Escluse().Vuota());
+    EXPECT_EQ(LeggiFileTest(f), Prima) << "no done mark over a file with a taxpayer left out";
+    const TRipresaAscii::TResto Resto = r.Resto();
+    EXPECT_TRUE(Resto.Letto);
+    EXPECT_FALSE(Resto.Intero);
+    EXPECT_EQ(Resto.DaRiprovare, TestoAscii({"[3]", "key1=" + CF, "[10]", "key1=" + CF, "importo=2"}));
+    EXPECT_TRUE(Resto.NonImportate.isEmpty());
+    EXPECT_EQ(Valore(10, VERDI, "importo"), "1");
+    EXPECT_EQ(NumeroRighe(10, CF), 0);
+}
+
 // Files that cannot be imported say why, with file, taxpayer, section and line; nothing of the
 // taxpayer at hand is written.
 TEST_P(TestRipresaAscii, IngressiNonValidi) {
