@@ -1,12 +1,16 @@
 #pragma once
 
 // The start-up import of the exchange files that the accounting product leaves in its folder
-// (PrgConf.Dirs.Ombrisca): each return file with its registry companions, its sections then
-// computed as their windows' saves compute them, then the VAT files of the taxpayers that have a
-// frontispiece. A file is deleted once imported; a file with a verified return, or with a return
-// another workstation holds, is imported without it and stays where it is, to be imported at a
-// later start once the mark is taken away or the other workstation has let it go;
-// a file that fails is moved into "Non importati/" beside it. Both are named in the one message
+// (PrgConf.Dirs.Ombrisca): each return file with its registry companions (one unit), its sections
+// then computed as their windows' saves compute them, then the VAT files of the taxpayers that
+// have a frontispiece. Every entry named like such a file is looked at, whatever its kind: a unit
+// with an entry that cannot be read stays whole where it is, nothing of it imported, named with
+// the cause. A file is deleted once imported; a taxpayer with a verified return, or one another
+// workstation holds, is left out and stays in the folder alone: its file is replaced whole, in
+// one step, by one holding only what was not brought in (the return file, emptied, beside its
+// companions when only cards stay), so that nothing brought in is ever written again from it, to
+// be imported at a later start once the mark is taken away or the other workstation has let it
+// go; what failed is written into "Non importati/" beside it. All are named in the one message
 // shown at the end, so that nothing is lost or left silently.
 
 #include "framework/LibUtilsMessaggi.h"
