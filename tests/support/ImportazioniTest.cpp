@@ -7,6 +7,7 @@
 #include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibGlobals.h"
+#include "imports/LibFileImportati.h"
 #include "platform/Ambiente.h"
 #include "platform/Cp1252.h"
 #include "program/Y317Servizi.h"
@@ -90,7 +91,8 @@ void ModelloImportazioni::Prepara() {
     ASSERT_TRUE(CaricaCartelle({PercorsoSorgenti("/model/")}, Importa))
         << TestiDialoghi().join(u'\n').toStdString();
     ASSERT_TRUE(CreaResInfoList(QStringLiteral("imp.inf")));
-    for (int IdRes : {0, 98}) // 99 and 500 share their tables
+    // 99 and 500 share their tables; the last one records what of a folder's files is in.
+    for (int IdRes : {0, 98, IdResFileImportati})
         ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, false)) << IdRes;
     for (const TTabellaProva& t : Tabelle)
         ASSERT_TRUE(UniDB->CreaTabella(t.IdRes, {}, {}, false, false)) << t.IdRes;
