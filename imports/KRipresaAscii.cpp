@@ -282,18 +282,18 @@ bool TRipresaAscii::Esegui(const QString& NomeFile, int IdRes, const std::functi
     FParti.clear();
     const std::optional<QStringList> Causa = CausaFallimento(Corpo, FDettagli);
     FFermata = Causa.has_value();
-    FConteggi << QLatin1String(Unita.Importati) + QString::number(FImportati);
+    FConteggi << QString::fromUtf8(Unita.Importati) + QString::number(FImportati);
     if (FGiaImportati > 0)
-        FConteggi << QLatin1String(Unita.GiaImportati) + QString::number(FGiaImportati);
+        FConteggi << QString::fromUtf8(Unita.GiaImportati) + QString::number(FGiaImportati);
     if (FEsclusi > 0)
-        FConteggi << QLatin1String(Unita.Esclusi) + QString::number(FEsclusi);
+        FConteggi << QString::fromUtf8(Unita.Esclusi) + QString::number(FEsclusi);
     if (FNumeroInUso > 0)
-        FConteggi << QLatin1String(Unita.InUso) + QString::number(FNumeroInUso);
+        FConteggi << QString::fromUtf8(Unita.InUso) + QString::number(FNumeroInUso);
     if (FRifiutati > 0)
-        FConteggi << QLatin1String(Unita.Rifiutati) + QString::number(FRifiutati);
+        FConteggi << QString::fromUtf8(Unita.Rifiutati) + QString::number(FRifiutati);
     if (const int Restanti = FTotale - FImportati - FGiaImportati - FRifiutati - FEsclusi - FNumeroInUso;
         (FFermata || Interrotta()) && Restanti > 0)
-        FConteggi << QLatin1String(Unita.NonElaborati) + QString::number(Restanti);
+        FConteggi << QString::fromUtf8(Unita.NonElaborati) + QString::number(Restanti);
     if (Interrotta())
         FConteggi << QStringLiteral("Importazione interrotta dall'utente dopo il dichiarante ") + FInterrottaDopo;
     FConteggi += FRigheEscluse;

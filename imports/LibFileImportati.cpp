@@ -15,6 +15,10 @@ namespace {
 // waited for their lock.
 constexpr int LettureUnita = 3;
 
+// What ModificaAscii writes over the first bytes of a file imported whole: only this program
+// writes it, over a file it is about to delete.
+constexpr QByteArrayView MarcaImportato = "[#]";
+
 QString Prefisso() {
     return QStringLiteral("RIPRESA_");
 }
@@ -26,8 +30,10 @@ bool PrendiUnita(const QString& Chiave, const QString& NomeFile) {
            StartLock(Chiave, ltKey, QStringLiteral("Importazione in corso del file ") + NomeFile, true);
 }
 
-QString Computer() {
-    return PrgConf.AppInfo.NomeComputer;
+// This workstation as its records name it, cut to their column.
+QString Computer(const TTabellaImportazione& T) {
+    const int i = T.Indice(QStringLiteral("computer"));
+    return i < 0 ? QString() : PrgConf.AppInfo.NomeComputer.left(T.Colonne[i].Size);
 }
 
 // The records' table as the run writes it. No table lock is taken on it: a file's records are
@@ -47,8 +53,7 @@ QString Cause(const ECausaNota& e) {
 
 QString ImprontaFile(const QByteArray& Dati, const TAttributiFile& Attributi) {
     QCryptographicHash h(QCryptographicHash::Sha256);
-    const qint64 Nascita = Attributi.NascitaNs != 0 ? Attributi.NascitaNs : Attributi.CambioNs;
-    for (const qint64 v : {qint64(Attributi.Inode), Attributi.Dimensione, Nascita})
+    for (const qint64 v : {qint64(Attributi.Inode), Attributi.Dimensione, Attributi.NascitaNs})
         h.addData(QByteArrayView(reinterpret_cast<const char*>(&v), sizeof v));
     h.addData(QByteArrayView(Dati).sliced(std::min<qsizetype>(3, Dati.size())));
     return QString::fromLatin1(h.result().toHex());
@@ -120,13 +125,18 @@ const TFileLetto* TUnitaLetta::File(const QString& Nome) const {
     return nullptr;
 }
 
+TImportatiDalFile::TImportatiDalFile(const TFileLetto& File)
+    : FNome(File.Nome), FImpronta(File.Impronta), FModifica(QString::number(File.Attributi.ModificaNs)),
+      FSegnato(File.Dati.startsWith(MarcaImportato)) {}
+
 bool TImportatiDalFile::Importata(TScrittoreImportazione& S, int Riga) {
     if (!FImportate) {
         QSet<int> Righe;
-        for (const QVector<QVariant>& r :
-             S.Leggi(QStringLiteral("select key2 from ") + Tabella(S).Nome + QStringLiteral(" where key1 = ''"),
-                     {FImpronta}))
-            Righe << r.value(0).toString().toInt();
+        for (const QVector<QVariant>& r : S.Leggi(QStringLiteral("select key2, modifica from ") + Tabella(S).Nome +
+                                                       QStringLiteral(" where key1 = ''"),
+                                                   {FImpronta}))
+            if (FSegnato || r.value(1).toString() == FModifica)
+                Righe << r.value(0).toString().toInt();
         FImportate = std::move(Righe);
     }
     return FImportate->contains(Riga);
@@ -138,13 +148,15 @@ void TImportatiDalFile::Registra(TScrittoreImportazione& S, int Riga, const QStr
     // The code and the workstation only name the record: cut to their columns, never refused.
     const auto Imposta = [&](const char* Colonna, const QString& Valore) {
         if (const int i = T.Indice(QLatin1String(Colonna)); i >= 0)
-            Valori.append({i, T.Colonne[i].Size > 0 ? Valore.left(T.Colonne[i].Size) : Valore});
+            Valori.append({i, TScrittoreImportazione::Converti(
+                                  T.Colonne[i], T.Colonne[i].Size > 0 ? Valore.left(T.Colonne[i].Size) : Valore)});
     };
     Imposta("key1", FImpronta);
     Imposta("key2", QString::number(Riga));
+    Imposta("modifica", FModifica);
     Imposta("codice", Codice);
     Imposta("nomefile", FNome);
-    Imposta("computer", Computer());
+    Imposta("computer", Computer(T));
     S.Inserisci(T, Valori);
 }
 
@@ -161,13 +173,14 @@ QString DimenticaFile(const QString& Impronta) {
 QString PulisciFileImportati(const QString& Cartella, const QStringList& Filtri) {
     try {
         TScrittoreImportazione S({});
-        const QString Nome = Tabella(S).Nome;
+        const TTabellaImportazione& T = Tabella(S);
         const QString Questa = QDir::cleanPath(QDir(Cartella).absolutePath());
+        // Told apart here, not by the statement: an empty name may have been kept as null.
         QSet<QString> Registrate;
         for (const QVector<QVariant>& r :
-             S.Leggi(QStringLiteral("select key1, nomefile from ") + Nome + QStringLiteral(" where computer = ''"),
-                     {Computer()}))
-            if (QDir::cleanPath(QFileInfo(r.value(1).toString()).absolutePath()) == Questa)
+             S.Leggi(QStringLiteral("select key1, nomefile, computer from ") + T.Nome, {}))
+            if (r.value(2).toString() == Computer(T) &&
+                QDir::cleanPath(QFileInfo(r.value(1).toString()).absolutePath()) == Questa)
                 Registrate << r.value(0).toString();
         if (Registrate.isEmpty())
             return {};
@@ -177,7 +190,7 @@ QString PulisciFileImportati(const QString& Cartella, const QStringList& Filtri)
             Registrate.remove(LeggiFileConImpronta(v).Impronta);
         }
         for (const QString& Impronta : std::as_const(Registrate))
-            S.Esegui(QStringLiteral("delete from ") + Nome + QStringLiteral(" where key1 = ''"), {Impronta});
+            S.Esegui(QStringLiteral("delete from ") + T.Nome + QStringLiteral(" where key1 = ''"), {Impronta});
         return {};
     } catch (const ECausaNota& e) {
         return Cause(e);

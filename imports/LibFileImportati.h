@@ -5,13 +5,16 @@
 // exchange folder's telematic files. What of each is in already is recorded in the database, so
 // that nothing is ever written twice from one file.
 //
-// A file is known by its identity (ImprontaFile). Each taxpayer or registry card written from a
-// file is recorded as in, by the file's identity and the line it begins at, in the transaction
-// that writes it: a run ended between that write and the file's replacement (a process killed, a
-// disk full) leaves the record beside the rows, and the next run over the same file passes the
-// taxpayer over and replaces the file as the ended run would have. A file's records go once it
-// is replaced or deleted; those of this workstation whose file is no longer in its folder go at
-// the end of the next run there.
+// A file is known by its identity (ImprontaFile) and its modification time. Each taxpayer or
+// registry card written from a file is recorded as in, by the file's identity and time and the
+// line it begins at, in the transaction that writes it: a run ended between that write and the
+// file's replacement (a process killed, a disk full) leaves the record beside the rows, and the
+// next run over the same file, as it was, passes the taxpayer over and replaces the file as the
+// ended run would have. A file written again in place, even with the same bytes, is another
+// file; only the mark of a file imported whole (ModificaAscii), which this program writes over a
+// file it is about to delete, leaves it the file it was. A file's records go once it is replaced
+// or deleted; those of this workstation whose file is no longer in its folder go at the end of
+// the next run there.
 //
 // One run at a time, on any workstation, works on a unit of files (a return file and its
 // companions): the lock of its first file's identity is held from the reading to the replacement,
@@ -39,12 +42,10 @@ struct TFileLetto {
     QString Impronta;
 };
 
-// The identity of a file read: the hash of its bytes with its inode, size and birth time (the time
-// of its last change of status where the file system keeps none). A file dropped later under the
-// same name, even with the same bytes, is another file; the file itself, renamed, moved within its
-// file system or seen from another workstation, is the same. Its first three bytes are left out:
-// they are those the mark of a file imported whole overwrites (ModificaAscii), which leaves it
-// the file it was.
+// The identity of a file read: the hash of its bytes with its inode, size and, where the file
+// system keeps it, birth time. A file dropped later under the same name, even with the same
+// bytes, is another file; the file itself, renamed or seen from another workstation, is the same.
+// Its first three bytes are left out: they are those the mark overwrites.
 QString ImprontaFile(const QByteArray& Dati, const TAttributiFile& Attributi);
 // Reads the file whole with its identity; raises ECausaNota as LeggiFileIntero.
 TFileLetto LeggiFileConImpronta(const QString& Nome);
@@ -82,10 +83,10 @@ private:
     QString FCausa;
 };
 
-// What of one file read is recorded as in.
+// What of one file read is recorded as in: of the file as it was then, or marked since.
 class TImportatiDalFile {
 public:
-    explicit TImportatiDalFile(const TFileLetto& File) : FNome(File.Nome), FImpronta(File.Impronta) {}
+    explicit TImportatiDalFile(const TFileLetto& File);
     const QString& Impronta() const { return FImpronta; }
     // Whether the part of the file that begins at line Riga (a taxpayer, a registry card) is in;
     // the records are read at the first question. Raises ECausaNota when they cannot be read.
@@ -97,6 +98,8 @@ public:
 private:
     QString FNome;
     QString FImpronta;
+    QString FModifica;
+    bool FSegnato;
     std::optional<QSet<int>> FImportate;
 };
 

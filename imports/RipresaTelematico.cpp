@@ -406,9 +406,8 @@ bool KRipresaAscii::ImportazioneFromContabilita() {
     if (Cartella.isEmpty() || !QDir(Cartella).exists())
         return true;
     const QStringList File = FileDaImportare(Cartella, PrgConf.AppInfo.Sigla);
-    if (File.isEmpty())
-        return true;
-    MostraFormAttesa(QStringLiteral("...Ripresa da Contabilità in corso..."));
+    if (!File.isEmpty())
+        MostraFormAttesa(QStringLiteral("...Ripresa da Contabilità in corso..."));
     TFileNonImportati Esito;
     TRipresaTelematico Ripresa;
     // The returns whose sections could not all be computed after their import.
@@ -437,8 +436,10 @@ bool KRipresaAscii::ImportazioneFromContabilita() {
                                      Ripresa.QuadriNonImportati().join(QStringLiteral(", "));
         }
     }
+    // With no file left too: the records of those a run deleted and ended before they went.
     Esito.Pulisci(Cartella, {QStringLiteral("*.") + PrgConf.AppInfo.Sigla});
-    ChiudiFormAttesa();
+    if (!File.isEmpty())
+        ChiudiFormAttesa();
     QStringList Messaggio = Esito.Righe();
     const bool Completa = Messaggio.isEmpty() && Calcolo.NonCalcolati.isEmpty();
     if (!Parziali.isEmpty())
