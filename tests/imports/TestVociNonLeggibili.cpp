@@ -52,6 +52,7 @@ const QString P = QStringLiteral("BNCLCU90E45L219J");
 // The taxpayers of a file brought in whole, from each folder.
 const QString C = QStringLiteral("GLLPRI75C03H501X");
 const QString D = QStringLiteral("FRRLGU60D04F205Z");
+const QString E = QStringLiteral("MRNSFN82H12L736K");
 
 // The maps of the telematic folder.
 const QByteArray MappaRS = "RS001001|3|AN\r\nRS002001|4|NU\r\n";
@@ -594,16 +595,27 @@ TEST_P(TestVociNonLeggibili, UnFileRipresoDopoUnaRiscritturaFermataNonRiportaCio
     }
 }
 
-// The records of a file no longer in its folder go at the end of the next run there: only this
-// workstation's (another's folder of the same name may hold its file), and none while an entry
-// that may be that file cannot be read.
-TEST_P(TestVociNonLeggibili, LeRegistrazioniDiUnFileCheNonCeSonoTolte) {
+// The records of a file go with it: those of every workstation once a run replaces the file, and
+// at the end of a run this workstation's records of a file no longer in its folder (another's
+// folder of the same name may hold its own), none while an entry that may be that file cannot be
+// read.
+TEST_P(TestVociNonLeggibili, LeRegistrazioniVannoColFile) {
     ASSERT_NO_FATAL_FAILURE(Tieni(A));
-    for (const char* Computer : {"pc-altro", ""}) {
+    // A file kept whole by a stopped rewrite on the workstation Computer, B recorded.
+    const auto Fermato = [&](const QString& Nome, const char* Computer) {
         PrgConf.AppInfo.NomeComputer = QLatin1String(Computer);
-        Scrivi(Ombrisca + Computer + "scambio.zov", Dichiarazioni({{A, 1}, {B, 2}}));
+        Scrivi(Ombrisca + Nome, Dichiarazioni({{A, 1}, {B, 2}}));
         AvvioConRiscritturaFermata();
-    }
+        PrgConf.AppInfo.NomeComputer.clear();
+    };
+    ASSERT_NO_FATAL_FAILURE(Fermato("altra.zov", "pc-altro"));
+    ASSERT_EQ(Registrazioni(), QStringList{"pc-altro"});
+    EXPECT_FALSE(ImportazioneFromContabilita());
+    EXPECT_EQ(LeggiFileTest(Ombrisca + "altra.zov"), TestoAscii(Dichiarazioni({{A, 1}})));
+    EXPECT_EQ(Registrazioni(), QStringList());
+
+    ASSERT_NO_FATAL_FAILURE(Fermato("altra.zov", "pc-altro"));
+    ASSERT_NO_FATAL_FAILURE(Fermato("questa.zov", ""));
     ASSERT_EQ(Registrazioni(), (QStringList{"", "pc-altro"}));
     for (const QString& f : Voci(Ombrisca))
         ASSERT_TRUE(QFile::remove(Ombrisca + f));
@@ -678,7 +690,7 @@ TEST_P(TestVociNonLeggibili, UnAvvioFermatoAOgniPassoNonScriveDueVolte) {
             EXPECT_TRUE(QDir(c).removeRecursively() && QDir().mkpath(c));
         Scrivi(F, Dichiarazioni({{A, 1}, {B, 55555}}));
         Scrivi(Ombrisca + "scambio.aun", Schede({A, B}));
-        Scrivi(Ombrisca + "tutto.zov", Dichiarazioni({{C, 66666}}));
+        Scrivi(Ombrisca + "tutto.zov", Dichiarazioni({{C, 66666}, {E, 88888}}));
         Scrivi(Ombrisca + "tutto.aun", Schede({C}));
         FileTelematico(D, "D1");
         QProcessEnvironment Ambiente = AmbienteFiglio();
@@ -693,11 +705,12 @@ TEST_P(TestVociNonLeggibili, UnAvvioFermatoAOgniPassoNonScriveDueVolte) {
         QStringLiteral("TestVociNonLeggibiliFiglio.AvviaLeImportazioni"), Prima, [&](const TFermataFiglio& Figlio) {
             ASSERT_TRUE(Figlio.SessioniFinite());
             // What the ended run wrote, the user then changes and saves.
-            const bool DentroB = NumeroRighe(10, B) > 0, DentroC = NumeroRighe(10, C) > 0,
+            const bool DentroB = NumeroRighe(10, B) > 0, DentroC = NumeroRighe(10, C) > 0, DentroE = NumeroRighe(10, E) > 0,
                        SchedaB = NumeroRighe(0, B) > 0, SchedaC = NumeroRighe(0, C) > 0,
                        DentroD = NumeroRighe(14, D) > 0;
             for (const auto& [Dentro, IdRes, Codice, Colonna, Valore] :
                  {std::tuple{DentroB, 10, B, "importo", "77777"}, {DentroC, 10, C, "importo", "77777"},
+                  {DentroE, 10, E, "importo", "77777"},
                   {SchedaB, 0, B, "cogn_rag_s", "CAMBIATA"}, {SchedaC, 0, C, "cogn_rag_s", "CAMBIATA"},
                   {DentroD, 14, D, "re001001", "CAMBIATO"}})
                 if (Dentro) {
@@ -710,6 +723,7 @@ TEST_P(TestVociNonLeggibili, UnAvvioFermatoAOgniPassoNonScriveDueVolte) {
             EXPECT_EQ(Valore(10, B, "importo"), DentroB ? "77777" : "55555");
             EXPECT_EQ(Valore(0, B, "cogn_rag_s"), SchedaB ? "CAMBIATA" : "SCHEDA VRD");
             EXPECT_EQ(Valore(10, C, "importo"), DentroC ? "77777" : "66666");
+            EXPECT_EQ(Valore(10, E, "importo"), DentroE ? "77777" : "88888");
             EXPECT_EQ(Valore(0, C, "cogn_rag_s"), SchedaC ? "CAMBIATA" : "SCHEDA GLL");
             EXPECT_EQ(Valore(14, D, "re001001"), DentroD ? "CAMBIATO" : "D1");
             EXPECT_EQ(NumeroRighe(3, A), 0);
