@@ -121,16 +121,24 @@ TEditDbGridForm::TEditDbGridForm(TUniTable* Tabella, QStringList Etichette, QWid
             Intestazione->resizeSection(c, qMax(Larghezza, Intestazione->sectionSizeHint(c)));
     }
 
-    auto Comando = [this](QPushButton* Pulsante, std::function<void()> Azione) {
-        connect(Pulsante, &QPushButton::clicked, this,
-                [this, Azione = std::move(Azione)] { Esegui(Azione); });
+    auto Comando = [this](QPushButton* Pulsante, std::function<void()> Azione, bool PrimaCella = false) {
+        connect(Pulsante, &QPushButton::clicked, this, [this, Azione = std::move(Azione), PrimaCella] {
+            Esegui(Azione);
+            if (PrimaCella)
+                VaiAllaPrimaCella();
+        });
+    };
+    // A command that starts editing a record hands the keyboard to its first cell: what is typed
+    // next goes there, not to the button clicked.
+    auto Scrittura = [&Comando](QPushButton* Pulsante, std::function<void()> Azione) {
+        Comando(Pulsante, std::move(Azione), true);
     };
     Comando(ButtonPrimo, [this] { Naviga([this] { FTabella->First(); }); });
     Comando(ButtonPrecedente, [this] { Naviga([this] { FTabella->Prior(); }); });
     Comando(ButtonSuccessivo, [this] { Naviga([this] { FTabella->Next(); }); });
     Comando(ButtonUltimo, [this] { Naviga([this] { FTabella->Last(); }); });
-    Comando(ButtonAggiungi, [this] { Naviga([this] { FTabella->Append(); }); });
-    Comando(ButtonModifica, [this] { FTabella->Edit(); });
+    Scrittura(ButtonAggiungi, [this] { Naviga([this] { FTabella->Append(); }); });
+    Scrittura(ButtonModifica, [this] { FTabella->Edit(); });
     Comando(ButtonSalva, [this] { Salva(); });
     Comando(ButtonAnnulla, [this] { FTabella->Cancel(); });
     Comando(ButtonAggiorna, [this] { Naviga([this] { FTabella->Refresh(); }); });
@@ -218,6 +226,17 @@ void TEditDbGridForm::Esegui(const std::function<void()>& Azione) {
         AggiornaViste();
 }
 
+void TEditDbGridForm::VaiAllaPrimaCella() {
+    if (FCellaRifiutata || !InModifica(FTabella))
+        return;
+    const QModelIndex Prima =
+        FDigitazioneGriglia->PrimaCellaModificabile(cxGrid1DBTableView1->currentIndex().row());
+    if (!Prima.isValid())
+        return;
+    cxGrid1DBTableView1->setCurrentIndex(Prima);
+    cxGrid1DBTableView1->setFocus(Qt::OtherFocusReason);
+}
+
 void TEditDbGridForm::Naviga(const std::function<void()>& Spostamento) {
     if (Salva())
         Spostamento();
@@ -272,12 +291,15 @@ void TEditDbGridForm::DataSource1StateChange() {
 
 void TEditDbGridForm::AggiornaViste() {
     FAggiornamento = true;
+    // The cell the user stands on, or has just chosen on another row, keeps its column: the rows
+    // read again would otherwise put the grid on the row's first one, its code.
+    const int Colonna = qMax(0, cxGrid1DBTableView1->currentIndex().column());
     Modello->Ricarica();
     ModelloRecord->Ricarica();
-    QModelIndex Corrente = FiltroGriglia->mapFromSource(Modello->index(Modello->RigaCorrente(), 0));
+    QModelIndex Corrente = FiltroGriglia->mapFromSource(Modello->index(Modello->RigaCorrente(), Colonna));
     // Under a filter the grid stands on a row it shows.
     if (!Corrente.isValid() && FiltroGriglia->rowCount() > 0 && !InModifica(FTabella)) {
-        Corrente = FiltroGriglia->index(0, 0);
+        Corrente = FiltroGriglia->index(0, Colonna);
         FTabella->SetRecNo(FiltroGriglia->mapToSource(Corrente).row() + 1);
         ModelloRecord->Ricarica();
     }
@@ -303,6 +325,10 @@ void TEditDbGridForm::RigaGrigliaCambiata(const QModelIndex& Corrente) {
         if (InScrittura)
             FTabella->Edit();
     });
+    // However the row was reached, by a key or by a click, the editor opens in the cell chosen,
+    // where AggiornaViste left the grid: what is typed next goes there, never into the row's code.
+    if (InScrittura && !FCellaRifiutata && InModifica(FTabella))
+        FDigitazioneGriglia->VaiACella(cxGrid1DBTableView1->currentIndex());
 }
 
 void TEditDbGridForm::ImpostaFiltroGriglia(const QString& Campo, const QString& Valore) {

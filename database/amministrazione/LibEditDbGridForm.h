@@ -69,6 +69,9 @@ private:
     // Runs a command: a failure is reported under "AppException"; the views then show the table
     // as it is, unless the command stopped at a refused cell.
     void Esegui(const std::function<void()>& Azione);
+    // The grid stands on the first cell of the record being edited, with the keyboard; nothing
+    // while no record is, or a refused cell keeps it.
+    void VaiAllaPrimaCella();
     // Writes a pending record, then moves.
     void Naviga(const std::function<void()>& Spostamento);
     // The rows, the current record, the edit state and the count shown again.
