@@ -54,11 +54,13 @@ QString IntestazioneLasciati(bool Verificate, bool InUso) {
                               "restano nella cartella e saranno importati al prossimo avvio dopo aver tolto la spunta "
                               "\"Verificata\":");
     if (!Verificate)
-        return QStringLiteral("I file/s indicati contengono dichiarazioni in uso da altre postazioni, che non sono "
-                              "state importate: restano nella cartella e saranno importati al prossimo avvio:");
-    return QStringLiteral("I file/s indicati contengono dichiarazioni verificate o in uso da altre postazioni, che non "
-                          "sono state importate: restano nella cartella e saranno importati al prossimo avvio (le "
-                          "verificate dopo aver tolto la spunta \"Verificata\"):");
+        return QStringLiteral(
+            "I file/s indicati contengono dichiarazioni in uso da altri programmi, che non sono "
+            "state importate: restano nella cartella e saranno importati al prossimo avvio:");
+    return QStringLiteral(
+        "I file/s indicati contengono dichiarazioni verificate o in uso da altri programmi, che non "
+        "sono state importate: restano nella cartella e saranno importati al prossimo avvio (le "
+        "verificate dopo aver tolto la spunta \"Verificata\"):");
 }
 
 } // namespace
@@ -90,7 +92,7 @@ QString TitoloChiusura(const QString& Titolo, bool Escluse, bool DaRicalcolare, 
     if (DaRicalcolare)
         DaFare << QStringLiteral("quadri da ricalcolare");
     if (InUso)
-        DaFare << QStringLiteral("dichiarazioni in uso da altre postazioni escluse");
+        DaFare << QStringLiteral("dichiarazioni in uso da altri programmi escluse");
     return DaFare.isEmpty() ? Titolo : Titolo + QStringLiteral(", con ") + DaFare.join(QStringLiteral(" e "));
 }
 
