@@ -263,6 +263,14 @@ protected:
         RiprendiServer();
         TestMaskFormRecord::Riordina();
     }
+    // The server restarts and the other workstation (B) takes the taxpayer at once, not waiting for
+    // this one to take its locks back: this workstation has lost its return to it.
+    void DichiarazionePresaDopoUnRiavvio(std::unique_ptr<TLockPeer>& B) {
+        ASSERT_NO_FATAL_FAILURE(RiavviaServer());
+        B = PostazioneB();
+        ASSERT_EQ(B->Comando(QStringLiteral("riconferma 0")), 1);
+        ASSERT_EQ(B->Comando(QStringLiteral("seleziona ") + CodFisc), lrPreso);
+    }
 };
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestMaskFormRecordInterruzione);
@@ -318,10 +326,7 @@ TEST_P(TestMaskFormRecordInterruzione, UnaDichiarazionePresaDaUnAltraPostazioneD
         bool salvato = true;
         QString mostrato;
         ASSERT_TRUE(Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
-            ASSERT_NO_FATAL_FAILURE(RiavviaServer());
-            b = PostazioneB();
-            ASSERT_EQ(b->Comando(QStringLiteral("riconferma 0")), 1);
-            ASSERT_EQ(b->Comando(QStringLiteral("seleziona ") + CodFisc), lrPreso);
+            ASSERT_NO_FATAL_FAILURE(DichiarazionePresaDopoUnRiavvio(b));
             if (altraPrima) {
                 ASSERT_EQ(b->Comando(QStringLiteral("salva 14 107 7000")), 1);
             }
@@ -378,10 +383,7 @@ TEST_P(TestMaskFormRecordInterruzione, UnaFinestraCheHaSalvatoEPoiPersoLaDichiar
     ASSERT_TRUE(Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
         ASSERT_TRUE(V.Digita(102, QStringLiteral("31000")));
         primo = F.SalvaMaschera(false, true);
-        ASSERT_NO_FATAL_FAILURE(RiavviaServer());
-        b = PostazioneB();
-        ASSERT_EQ(b->Comando(QStringLiteral("riconferma 0")), 1);
-        ASSERT_EQ(b->Comando(QStringLiteral("seleziona ") + CodFisc), lrPreso);
+        ASSERT_NO_FATAL_FAILURE(DichiarazionePresaDopoUnRiavvio(b));
         ASSERT_TRUE(V.Digita(102, QStringLiteral("32000")));
         RisponditoreTest().Azzera();
         secondo = F.SalvaMaschera(false, true);
@@ -467,10 +469,7 @@ TEST_P(TestMaskFormRecordInterruzione,
         bool salvato = true;
         QStringList domande;
         ASSERT_TRUE(Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
-            ASSERT_NO_FATAL_FAILURE(RiavviaServer());
-            b = PostazioneB();
-            ASSERT_EQ(b->Comando(QStringLiteral("riconferma 0")), 1);
-            ASSERT_EQ(b->Comando(QStringLiteral("seleziona ") + CodFisc), lrPreso);
+            ASSERT_NO_FATAL_FAILURE(DichiarazionePresaDopoUnRiavvio(b));
             if (digitato) {
                 ASSERT_TRUE(V.Digita(102, QStringLiteral("31000")));
             }
