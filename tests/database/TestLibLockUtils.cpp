@@ -427,9 +427,9 @@ TEST_P(TestLocks, AnotherRunningProgramOfTheSameUserAndComputerKeepsItsLocksThro
     DoneLocks();
     ASSERT_TRUE(InitLocks(NomeDatabase()));
     EXPECT_EQ(ListaAttuale().ReadSections(), QStringList{QStringLiteral("KEY_") + chiave});
-    const std::optional<QString> titolare = TitolareLockChiave(chiave);
-    ASSERT_TRUE(titolare.has_value());
-    EXPECT_TRUE(titolare->contains(Io.Computer)) << titolare->toStdString();
+    // Named as this very workstation's other program.
+    EXPECT_EQ(TitolareLockChiave(chiave),
+              QStringLiteral("un altro programma aperto su questa postazione (Persone Fisiche - 2025)"));
 
     altro->Uccidi();
     DoneLocks();

@@ -453,8 +453,10 @@ TEST_P(TestVociNonLeggibili, UnFileLasciatoNellaCartellaNonRiportaIDichiarantiGi
     EXPECT_TRUE(m.contains("Le dichiarazioni verificate o in uso da altri programmi non sono state importate: nei "
                            "file/s indicati restano soltanto i loro dati"))
         << m.toStdString();
-    EXPECT_TRUE(m.contains(Ombrisca + "scambio.zov\r\n    Dichiaranti importati: 1\r\n    Dichiaranti in uso da altre "
-                           "postazioni: 1\r\n    Dichiarante " + A + " non importato."))
+    EXPECT_TRUE(m.contains(Ombrisca +
+                           "scambio.zov\r\n    Dichiaranti importati: 1\r\n    Dichiaranti in uso da altri "
+                           "programmi: 1\r\n    Dichiarante " +
+                           A + " non importato."))
         << m.toStdString();
 
     // B changed and saved: a later start with A still held writes nothing of B again.
