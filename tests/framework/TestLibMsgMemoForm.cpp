@@ -95,12 +95,12 @@ TEST_F(FinestreTesto, MemoMandaACapoLeRigheNellaLarghezzaDellaFinestra) {
 TEST_F(FinestreTesto, MemoInModalitaBatchScriveOgniRiga) {
     QStringList registro;
     auto precedente = ImpostaRisponditore(CreaRisponditoreBatch([&](const QString& Riga) { registro << Riga; }));
-    ViewMsgMemo({QStringLiteral("Dichiaranti in uso da altre postazioni: 1"), QStringLiteral("Dichiarante X non importato.")},
+    ViewMsgMemo({QStringLiteral("Dichiaranti in uso da altri programmi: 1"), QStringLiteral("Dichiarante X non importato.")},
                 QStringLiteral("Attenzione"));
     ImpostaRisponditore(std::move(precedente));
     ASSERT_EQ(registro.size(), 1);
     EXPECT_EQ(registro[0], QStringLiteral("Persone Fisiche - 2025\nAttenzione\n"
-                                          "Dichiaranti in uso da altre postazioni: 1\nDichiarante X non importato."));
+                                          "Dichiaranti in uso da altri programmi: 1\nDichiarante X non importato."));
 }
 
 // A memo, the batch's "Segnalazioni dell'elaborazione" among them, closes by its own "Chiudi",

@@ -479,8 +479,7 @@ TEST_P(TestMaskFormRecordInterruzione,
             if (digitato)
                 RisponditoreTest().AccodaRisultato(RispostaSi);
             EXPECT_TRUE(V.ChiudiFinestra());
-            for (const TRichiestaDialogo& d : RisponditoreTest().Dialoghi())
-                domande << d.Testo;
+            domande = TestiDialoghi();
         })) << MessaggiMostrati();
         EXPECT_FALSE(salvato);
         EXPECT_EQ(domande, digitato ? QStringList{domanda} : QStringList())
