@@ -121,24 +121,21 @@ TEditDbGridForm::TEditDbGridForm(TUniTable* Tabella, QStringList Etichette, QWid
             Intestazione->resizeSection(c, qMax(Larghezza, Intestazione->sectionSizeHint(c)));
     }
 
-    auto Comando = [this](QPushButton* Pulsante, std::function<void()> Azione, bool PrimaCella = false) {
-        connect(Pulsante, &QPushButton::clicked, this, [this, Azione = std::move(Azione), PrimaCella] {
-            Esegui(Azione);
-            if (PrimaCella)
-                VaiAllaPrimaCella();
-        });
-    };
-    // A command that starts editing a record hands the keyboard to its first cell: what is typed
-    // next goes there, not to the button clicked.
-    auto Scrittura = [&Comando](QPushButton* Pulsante, std::function<void()> Azione) {
-        Comando(Pulsante, std::move(Azione), true);
+    auto Comando = [this](QPushButton* Pulsante, std::function<void()> Azione) {
+        connect(Pulsante, &QPushButton::clicked, this,
+                [this, Azione = std::move(Azione)] { Esegui(Azione); });
     };
     Comando(ButtonPrimo, [this] { Naviga([this] { FTabella->First(); }); });
     Comando(ButtonPrecedente, [this] { Naviga([this] { FTabella->Prior(); }); });
     Comando(ButtonSuccessivo, [this] { Naviga([this] { FTabella->Next(); }); });
     Comando(ButtonUltimo, [this] { Naviga([this] { FTabella->Last(); }); });
-    Scrittura(ButtonAggiungi, [this] { Naviga([this] { FTabella->Append(); }); });
-    Scrittura(ButtonModifica, [this] { FTabella->Edit(); });
+    Comando(ButtonAggiungi, [this] { Naviga([this] { FTabella->Append(); }); });
+    Comando(ButtonModifica, [this] { FTabella->Edit(); });
+    // The commands that start editing a record hand the keyboard to it once the views show it (a
+    // slot connected later runs later): a new row starts from its code, a record changed from the
+    // cell the user stands on.
+    connect(ButtonAggiungi, &QPushButton::clicked, this, [this] { TastieraAlRecord(true); });
+    connect(ButtonModifica, &QPushButton::clicked, this, [this] { TastieraAlRecord(false); });
     Comando(ButtonSalva, [this] { Salva(); });
     Comando(ButtonAnnulla, [this] { FTabella->Cancel(); });
     Comando(ButtonAggiorna, [this] { Naviga([this] { FTabella->Refresh(); }); });
@@ -226,15 +223,15 @@ void TEditDbGridForm::Esegui(const std::function<void()>& Azione) {
         AggiornaViste();
 }
 
-void TEditDbGridForm::VaiAllaPrimaCella() {
+void TEditDbGridForm::TastieraAlRecord(bool PrimaCella) {
     if (FCellaRifiutata || !InModifica(FTabella))
         return;
-    const QModelIndex Prima =
-        FDigitazioneGriglia->PrimaCellaModificabile(cxGrid1DBTableView1->currentIndex().row());
-    if (!Prima.isValid())
-        return;
-    cxGrid1DBTableView1->setCurrentIndex(Prima);
-    cxGrid1DBTableView1->setFocus(Qt::OtherFocusReason);
+    QModelIndex Cella = cxGrid1DBTableView1->currentIndex();
+    if (PrimaCella || !(Cella.flags() & Qt::ItemIsEditable))
+        Cella = FDigitazioneGriglia->PrimaCellaModificabile(Cella.row());
+    // Its editor opens there, as on every other way into a cell: the grid, which edits the cell it
+    // moves to, may have opened it already, and the keyboard goes to it.
+    FDigitazioneGriglia->VaiACella(Cella);
 }
 
 void TEditDbGridForm::Naviga(const std::function<void()>& Spostamento) {

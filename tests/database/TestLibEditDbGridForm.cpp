@@ -284,7 +284,6 @@ TEST_P(TestEditDbGrid, UnaRigaDigitataComeDaTastieraRestaIntera) {
         f.show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
         f.ButtonAggiungi->click();
-        f.cxGrid1DBTableView1->setFocus();
         DigitaDaTastiera(QStringLiteral("d4"));
         PremiNelFocus(Qt::Key_Tab);
         DigitaDaTastiera(QStringLiteral("Visita Dott. D'Amico – Città"));
@@ -438,30 +437,41 @@ TEST_P(TestEditDbGrid, UnClicSuUnAltraRigaFaDigitareNellaCellaCliccata) {
         << avvisi.Avvisi().join(u'\n').toStdString();
 }
 
-// "Modifica" and "Aggiungi" clicked with the mouse hand the keyboard to the first cell of the record
-// they edit: the keys typed next go into it, and Tab goes on along the row.
-TEST_P(TestEditDbGrid, ModificaEAggiungiPortanoLaTastieraNellaPrimaCella) {
+// "Modifica" and "Aggiungi" clicked with the mouse hand the keyboard to the record they edit: a new
+// row from its first cell, a record changed from the cell the user stands on, its first when no
+// other was chosen; the keys typed next go there (never into the code when another cell was
+// clicked), and Tab goes on along the row.
+TEST_P(TestEditDbGrid, ModificaEAggiungiPortanoLaTastieraNelRecord) {
     const struct {
-        const char* Comando;
-        int Riga;
+        const char* Caso;
+        bool Aggiungi;
+        int Cliccata; // the column of row 2 clicked before the command; -1 for none
+        int Riga, Colonna;
+        QStringList Digitati; // one text a cell, Tab between them
         const char* Scritta;
-    } casi[] = {{"Modifica", 0, "X9|NUOVO|1,5"}, {"Aggiungi", 3, "X9|NUOVO|0"}};
+    } casi[] = {
+        {"Modifica", false, -1, 0, 0, {"x9", "Nuovo"}, "X9|NUOVO|1,5"},
+        {"Modifica dopo un clic sull'importo", false, 2, 1, 2, {"7"}, "B2|Secondo|7"},
+        {"Aggiungi dopo un clic sull'importo", true, 2, 3, 0, {"x9", "Nuovo"}, "X9|NUOVO|0"},
+    };
     for (const auto& c : casi) {
-        SCOPED_TRACE(c.Comando);
+        SCOPED_TRACE(c.Caso);
         RisponditoreTest().Azzera();
         Apri(QStringLiteral("codici"), [&](TEditDbGridForm& f) {
             f.show();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-            QPushButton& comando =
-                QLatin1String(c.Comando) == QLatin1String("Modifica") ? *f.ButtonModifica : *f.ButtonAggiungi;
+            QTableView& v = *f.cxGrid1DBTableView1;
+            if (c.Cliccata >= 0)
+                CliccaDaMouse(*v.viewport(), v.visualRect(f.FiltroGriglia->index(1, c.Cliccata)).center());
+            QPushButton& comando = c.Aggiungi ? *f.ButtonAggiungi : *f.ButtonModifica;
             CliccaDaMouse(comando, comando.rect().center());
-            EXPECT_TRUE(QApplication::focusWidget() == f.cxGrid1DBTableView1)
-                << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
-                                                : "nessuno");
-            EXPECT_EQ(f.cxGrid1DBTableView1->currentIndex(), f.FiltroGriglia->index(c.Riga, 0));
-            DigitaDaTastiera(QStringLiteral("x9"));
-            PremiNelFocus(Qt::Key_Tab);
-            DigitaDaTastiera(QStringLiteral("Nuovo"));
+            const QModelIndex cella = f.FiltroGriglia->index(c.Riga, c.Colonna);
+            EXPECT_TRUE(EditorNelFocus(&v, cella, cella.data().toString()));
+            for (qsizetype i = 0; i < c.Digitati.size(); ++i) {
+                if (i > 0)
+                    PremiNelFocus(Qt::Key_Tab);
+                DigitaDaTastiera(c.Digitati[i]);
+            }
             CliccaDaMouse(*f.ButtonSalva, f.ButtonSalva->rect().center());
             EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
         });
