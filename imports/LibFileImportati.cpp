@@ -101,7 +101,7 @@ bool TUnitaLetta::Leggi(const QStringList& File) {
     FChiave = Prefisso() + FFile.front().Impronta;
     if (!PrendiUnita(FChiave, File.front())) {
         FChiave.clear();
-        FCausa = QStringLiteral("un'altra postazione lo sta importando");
+        FCausa = QStringLiteral("un altro programma lo sta importando");
         return false;
     }
     for (const TFileLetto& f : std::as_const(FFile))
