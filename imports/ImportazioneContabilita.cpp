@@ -3,20 +3,20 @@
 #include "framework/LibGlobals.h"
 #include "framework/LibMsgMemoForm.h"
 #include "framework/LibVer.h"
+#include "imports/ImportazioneAvvio.h"
 #include "imports/KRipresaAscii.h"
 #include "shell/LibServiziEsterni.h"
 #include "shell/LibStatoQuadri.h"
-#include "taxpayers/LibStatoCompilazione.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <tuple>
 
 namespace {
-
-const QString TestoAttesa = QStringLiteral("...Ripresa da Contabilità in corso...");
 
 // The return files' extension: the model code, except for the program that names them otherwise.
 QString EstensioneDichiarazioni() {
@@ -30,11 +30,15 @@ bool ConFileIva() {
 }
 
 // Imports one file, then deletes it; a file whose taxpayer's return the run left out as verified
-// (its own, or its companions') stays, and a failed import is set aside. What an imported file
-// left to complete (its land parcels without their kind) goes into DaCompletare.
+// (its own, or its companions') stays, and a failed import is set aside. A file whose import was
+// stopped stays as it is, for the caller to name. What an imported file left to complete (its
+// land parcels without their kind) goes into DaCompletare.
 void ImportaEdElimina(TFileNonImportati& Esito, QStringList& DaCompletare, const QString& NomeFile,
                       const std::function<bool()>& Importa, const TRipresaAscii& Ripresa) {
-    if (!Importa()) {
+    const bool Importato = Importa();
+    if (Ripresa.Interrotta())
+        return;
+    if (!Importato) {
         Esito.MettiDaParte(NomeFile, Ripresa.Errore().mid(1));
         return;
     }
@@ -177,7 +181,7 @@ bool EsisteFrontespizio(const QString& Key) {
 
 bool ImportazioneFromContabilita() {
     const QString Cartella = GetDirOmbrisca();
-    if (Cartella.isEmpty() || !QDir(Cartella).exists())
+    if (Cartella.isEmpty() || !QDir(Cartella).exists() || ChiusuraAllAvvio())
         return true;
     QStringList SenzaFrontespizio{
         QStringLiteral("I file/s indicati non sono stati importati per assenza del frontespizio"), QString()};
@@ -187,48 +191,87 @@ bool ImportazioneFromContabilita() {
     // What the computation of the sections imported left: returns not computed whole, warnings.
     TEsitoQuadriScritti Calcolo;
     TRipresaAscii Ripresa;
+    // The files a stop left in the folder, for the next start.
+    QStringList Rimasti;
 
     const QStringList Dichiarazioni = FileDaImportare(Cartella, EstensioneDichiarazioni());
-    if (!Dichiarazioni.isEmpty()) {
-        MostraFormAttesa(TestoAttesa);
-        for (const QString& f : Dichiarazioni) {
-            ImportaEdElimina(Esito, DaCompletare, f, [&] { return Ripresa.RipresaDaAscii(f, 2, true); }, Ripresa);
-            for (const auto& [Estensione, IdRes] : {std::pair{QStringLiteral("aun"), 0}, {QStringLiteral("au2"), 500}}) {
-                const QString Compagno = FileCompagno(f, Estensione);
-                if (!Compagno.isEmpty())
-                    ImportaEdElimina(Esito, DaCompletare, Compagno,
-                                     [&, IdRes = IdRes] { return Ripresa.RipresaDaAsciiPerAU(Compagno, IdRes); }, Ripresa);
-            }
-            // Once the cards are in too: the computations read them.
-            Calcolo.Aggiungi(Ripresa.CalcolaQuadriImportati());
+    const QStringList Iva = ConFileIva() ? FileDaImportare(Cartella, QStringLiteral("IVA")) : QStringList();
+    std::optional<TAvanzamentoAvvio> Avanzamento;
+    if (!Dichiarazioni.isEmpty() || !Iva.isEmpty()) {
+        Avanzamento.emplace(Dichiarazioni.size() + Iva.size());
+        Ripresa.Avanzamento = [&](int Percentuale) { Avanzamento->Percentuale(Percentuale); };
+        Ripresa.Interruzione = [&] { return Avanzamento->Interrotta(); };
+    }
+    // The return files from Da on stay, with their registry companions.
+    const auto RestanoDa = [&](qsizetype Da) {
+        for (const QString& f : Dichiarazioni.mid(Da)) {
+            Rimasti << f;
+            for (const QString& Estensione : {QStringLiteral("aun"), QStringLiteral("au2")})
+                if (const QString Compagno = FileCompagno(f, Estensione); !Compagno.isEmpty())
+                    Rimasti << Compagno;
         }
-        ChiudiFormAttesa();
+    };
+    for (qsizetype i = 0; i < Dichiarazioni.size() && Rimasti.isEmpty(); ++i) {
+        const QString& f = Dichiarazioni[i];
+        if (Avanzamento->Interrotta()) {
+            RestanoDa(i);
+            break;
+        }
+        Avanzamento->File(i, f);
+        Avanzamento->Fase(QStringLiteral("Dichiarazioni"));
+        ImportaEdElimina(Esito, DaCompletare, f, [&] { return Ripresa.RipresaDaAscii(f, 2, true); }, Ripresa);
+        // Stopped between two taxpayers: the file stays whole with its cards, and the returns it
+        // wrote are computed, or left "Da ricalcolare", below.
+        if (Ripresa.Interrotta())
+            RestanoDa(i);
+        for (const auto& [Estensione, IdRes, Fase] :
+             {std::tuple{QStringLiteral("aun"), 0, QStringLiteral("Anagrafica centrale")},
+              {QStringLiteral("au2"), 500, QStringLiteral("Altri dati anagrafici")}}) {
+            const QString Compagno = FileCompagno(f, Estensione);
+            if (Compagno.isEmpty() || !Rimasti.isEmpty())
+                continue;
+            Avanzamento->Fase(Fase);
+            ImportaEdElimina(Esito, DaCompletare, Compagno,
+                             [&, IdRes = IdRes] { return Ripresa.RipresaDaAsciiPerAU(Compagno, IdRes); }, Ripresa);
+        }
+        // Once the cards are in too: the computations read them.
+        Avanzamento->Fase(QStringLiteral("Calcolo dei quadri"));
+        Calcolo.Aggiungi(Ripresa.CalcolaQuadriImportati());
     }
 
-    if (ConFileIva()) {
-        const QStringList Iva = FileDaImportare(Cartella, QStringLiteral("IVA"));
-        if (!Iva.isEmpty()) {
-            MostraFormAttesa(TestoAttesa);
-            for (const QString& f : Iva) {
-                if (EsisteFrontespizio(QFileInfo(f).completeBaseName())) {
-                    ImportaEdElimina(Esito, DaCompletare, f, [&] { return Ripresa.RipresaDaAscii(f, 2, true); }, Ripresa);
-                    Calcolo.Aggiungi(Ripresa.CalcolaQuadriImportati());
-                } else
-                    SenzaFrontespizio << f;
-            }
-            ChiudiFormAttesa();
+    // The VAT files wait for the returns a stop left: they may be of those returns.
+    if (!Rimasti.isEmpty())
+        Rimasti += Iva;
+    for (qsizetype i = 0; i < Iva.size() && Rimasti.isEmpty(); ++i) {
+        const QString& f = Iva[i];
+        if (Avanzamento->Interrotta()) {
+            Rimasti += Iva.mid(i);
+            break;
         }
+        Avanzamento->File(Dichiarazioni.size() + i, f);
+        if (!EsisteFrontespizio(QFileInfo(f).completeBaseName())) {
+            SenzaFrontespizio << f;
+            continue;
+        }
+        Avanzamento->Fase(QStringLiteral("Dati IVA"));
+        ImportaEdElimina(Esito, DaCompletare, f, [&] { return Ripresa.RipresaDaAscii(f, 2, true); }, Ripresa);
+        if (Ripresa.Interrotta())
+            Rimasti += Iva.mid(i);
+        Avanzamento->Fase(QStringLiteral("Calcolo dei quadri"));
+        Calcolo.Aggiungi(Ripresa.CalcolaQuadriImportati());
     }
+    Avanzamento.reset();
 
     QStringList Messaggio;
     if (SenzaFrontespizio.size() > Intestazione)
         Messaggio = SenzaFrontespizio;
     const QStringList Falliti = Esito.Righe();
+    AggiungiParte(Messaggio, ParteInterrotta(Rimasti));
     AggiungiParte(Messaggio, Falliti);
     AggiungiParte(Messaggio, DaCompletare);
     AggiungiParte(Messaggio, ParteNonCalcolati(Calcolo.NonCalcolati));
     AggiungiParte(Messaggio, ParteAvvisi(Calcolo.Avvisi));
     if (!Messaggio.isEmpty())
         ViewMsgMemoList(&Messaggio, QStringLiteral("Attenzione"));
-    return Falliti.isEmpty() && Calcolo.NonCalcolati.isEmpty();
+    return Falliti.isEmpty() && Calcolo.NonCalcolati.isEmpty() && Rimasti.isEmpty();
 }

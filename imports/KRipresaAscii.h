@@ -56,8 +56,8 @@ public:
     // return computed (CalcolaQuadriImportati). Unset without a window.
     std::function<bool()> Interruzione;
 
-    // Tipo 1: from the window (progress shown); 2: without window, the file then marked done
-    // (ModificaAscii) once every taxpayer is written. True when nothing was refused and the run
+    // Tipo 1: from the window; 2: at start, the file then marked done (ModificaAscii) once every
+    // taxpayer is written. Either shows its progress and takes "Interrompi" where they are set. True when nothing was refused and the run
     // did not stop: every taxpayer was imported, or left out as verified (Escluse) or as held by
     // another workstation (InUso).
     // ConCalcolo: the caller computes what it imports (CalcolaQuadriImportati, after the registry

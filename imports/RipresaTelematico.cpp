@@ -7,19 +7,20 @@
 #include "framework/LibMsgMemoForm.h"
 #include "framework/LibUtilsMessaggi.h"
 #include "framework/LibVer.h"
+#include "imports/ImportazioneAvvio.h"
 #include "imports/ImportazioneContabilita.h"
 #include "imports/KRipresaAsciiScrittura.h"
 #include "platform/Cp1252.h"
 #include "program/Y317Prg.h"
 #include "shell/LibDichiarazioniVerificate.h"
 #include "shell/LibStatoQuadri.h"
-#include "taxpayers/LibStatoCompilazione.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QSet>
+#include <optional>
 
 namespace {
 
@@ -391,16 +392,24 @@ bool KRipresaAscii::ImportazioneFromContabilita() {
     if (Cartella.isEmpty() || !QDir(Cartella).exists())
         return true;
     const QStringList File = FileDaImportare(Cartella, PrgConf.AppInfo.Sigla);
-    if (File.isEmpty())
+    if (File.isEmpty() || ChiusuraAllAvvio())
         return true;
-    MostraFormAttesa(QStringLiteral("...Ripresa da Contabilità in corso..."));
+    std::optional<TAvanzamentoAvvio> Avanzamento(File.size());
     TFileNonImportati Esito;
     TRipresaTelematico Ripresa;
     // The returns whose sections could not all be computed after their import.
     TEsitoQuadriScritti Calcolo;
     // The files imported with sections no map brings in, each with those sections.
     QStringList Parziali;
-    for (const QString& f : File) {
+    // The files a stop left in the folder: each is one return, imported whole or not begun.
+    QStringList Rimasti;
+    for (qsizetype i = 0; i < File.size(); ++i) {
+        const QString& f = File[i];
+        if (Avanzamento->Interrotta()) {
+            Rimasti = File.mid(i);
+            break;
+        }
+        Avanzamento->File(i, f);
         const QString Nome = QFileInfo(f).completeBaseName();
         const qsizetype Trattino = Nome.indexOf(QLatin1Char('_'));
         const QString cf = (Trattino < 0 ? Nome : Nome.mid(Trattino + 1)).toUpper();
@@ -418,8 +427,9 @@ bool KRipresaAscii::ImportazioneFromContabilita() {
                                      Ripresa.QuadriNonImportati().join(QStringLiteral(", "));
         }
     }
-    ChiudiFormAttesa();
-    QStringList Messaggio = Esito.Righe();
+    Avanzamento.reset();
+    QStringList Messaggio = ParteInterrotta(Rimasti);
+    AggiungiParte(Messaggio, Esito.Righe());
     const bool Completa = Messaggio.isEmpty() && Calcolo.NonCalcolati.isEmpty();
     if (!Parziali.isEmpty())
         AggiungiParte(Messaggio, QStringList{QStringLiteral("Dai file telematici indicati sono stati importati solo i "
