@@ -16,6 +16,10 @@ bool CreaFileVuoto(const QString& NomeFile);
 // "dell'utente <name>", or "di un utente sconosciuto al sistema (<id>)".
 QString DescrizioneProprietario(uint IdUtente);
 
+// The system's reason this user may not write the file, or into the folder (which must let the user
+// in as well), as an error number; 0 when the user may.
+int ErroreScrittura(const QString& Percorso);
+
 // Why this user may not write the file, or into the folder, in the user's words: the path and the
 // system's reason (Errore, or what the system answers now when 0), and where the reason is a right,
 // its owner, group and permissions and what to do. Empty when the user may write it.

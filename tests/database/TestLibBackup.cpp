@@ -493,6 +493,57 @@ TEST_P(TestLibBackup, RestoreFermatoDopoLaVerificaTieneIlLavoroDellePostazioni) 
     }
 }
 
+// A restore killed while its restored copy has the name and is not yet checked there, with a
+// workstation that only read the copy meanwhile and still has it open: its empty log and the
+// engine's index beside the copy (-wal, -shm) are nobody's work. The next start puts the old
+// database back, says so, and leaves beside it nothing of the copy: no log, no index.
+TEST_P(TestLibBackup, UnaLetturaDuranteIlRestoreFermatoNonLoFaConcludere) {
+    if (IsPostgreSQL())
+        GTEST_SKIP() << "i file di un database del server non sono del programma";
+    ASSERT_TRUE(Backup(File));
+    const QStringList Vecchie = Danneggia();
+    const QString Passo = QStringLiteral("copia al posto del database");
+    QProcess Figlio;
+    ASSERT_NO_FATAL_FAILURE(AvviaRestore(Figlio, Passo));
+    QString Uscita;
+    const QDeadlineTimer Limite(120000);
+    while (DettoDalFiglio(Uscita, QStringLiteral("PASSO")) != Passo && Figlio.state() == QProcess::Running &&
+           !Limite.hasExpired()) {
+        Figlio.waitForReadyRead(100);
+        Uscita += QString::fromUtf8(Figlio.readAllStandardOutput());
+    }
+    ASSERT_EQ(DettoDalFiglio(Uscita, QStringLiteral("PASSO")), Passo) << Uscita.toStdString();
+    const QString FileDatabase = TDialettoSQLite::FileDatabase(Parametri().Server, NomeDatabase());
+    {
+        // The workstation that reads the restored copy.
+        QSqlDatabase Lettore = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lettore"));
+        Lettore.setDatabaseName(FileDatabase);
+        ASSERT_TRUE(Lettore.open());
+        QSqlQuery q(Lettore);
+        ASSERT_TRUE(q.exec(QStringLiteral("select count(*) from dichiaranti")));
+        ASSERT_TRUE(QFileInfo::exists(FileDatabase + QStringLiteral("-shm")));
+        Figlio.kill();
+        ASSERT_TRUE(Figlio.waitForFinished());
+
+        // The next start.
+        FreeConnessioneSQLServer(UniDB);
+        RisponditoreTest().Azzera();
+        UniDB = CreaConnessioneSQLServer(Parametri());
+        ASSERT_NE(UniDB, nullptr) << TestiMostratiBackup().toStdString();
+        EXPECT_EQ(Detti(true), 1) << TestiMostratiBackup().toStdString();
+        const QStringList Accanto = QDir(Parametri().Server)
+                                        .entryList({NomeDatabase().toLower() + QStringLiteral(".db*")},
+                                                   QDir::Files | QDir::Hidden)
+                                        .filter(QRegularExpression(QStringLiteral("-(wal|shm|journal)$|\\.db\\.")));
+        EXPECT_TRUE(Accanto.isEmpty()) << Accanto.join(u',').toStdString();
+        q.finish();
+        Lettore.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("lettore"));
+    ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
+    EXPECT_EQ(RigheBackup(QStringLiteral("dichiaranti")), Vecchie);
+}
+
 TEST_P(TestLibBackup, BackupSenzaFileONomeNonInviaNulla) {
     RisponditoreTest().Azzera();
     EXPECT_FALSE(BackupDatabase(NomeDatabase(), QString(), QStringLiteral("N"), QStringLiteral("D"), false));
