@@ -51,13 +51,3 @@ bool TAvanzamentoAvvio::Interrotta() {
 bool ChiusuraAllAvvio() {
     return MainForm && MainForm->FinestraChiusa();
 }
-
-QStringList ParteInterrotta(const QStringList& Rimasti) {
-    if (Rimasti.isEmpty())
-        return {};
-    return QStringList{
-               QStringLiteral("Importazione interrotta: i file indicati restano nella cartella e saranno "
-                              "importati al prossimo avvio."),
-               QString()} +
-           Rimasti;
-}

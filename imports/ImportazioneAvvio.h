@@ -41,7 +41,3 @@ private:
 // Whether the main window has been closed while the program was starting: an import of the start
 // that has not begun then does not begin, and leaves its files for the next start.
 bool ChiusuraAllAvvio();
-
-// The part of a start-up import's closing message that names the files a stop left in the folder,
-// to be imported at the next start; empty for none.
-QStringList ParteInterrotta(const QStringList& Rimasti);

@@ -1,7 +1,10 @@
 #include "imports/ImportazioneContabilita.h"
 
+#include "framework/LibEccezioni.h"
+#include "framework/LibFileIntero.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibMsgMemoForm.h"
+#include "framework/LibUtilsFile.h"
 #include "framework/LibVer.h"
 #include "imports/ImportazioneAvvio.h"
 #include "imports/KRipresaAscii.h"
@@ -29,40 +32,122 @@ bool ConFileIva() {
     return Sigla == QLatin1String("ZOV") || Sigla == QLatin1String("USP") || Sigla == QLatin1String("USC");
 }
 
-// Imports one file, then deletes it; a file whose taxpayer's return the run left out as verified
-// (its own, or its companions') stays, and a failed import is set aside. A file whose import was
-// stopped stays as it is, for the caller to name. What an imported file left to complete (its
-// land parcels without their kind) goes into DaCompletare.
-void ImportaEdElimina(TFileNonImportati& Esito, QStringList& DaCompletare, const QString& NomeFile,
-                      const std::function<bool()>& Importa, const TRipresaAscii& Ripresa) {
-    const bool Importato = Importa();
-    if (Ripresa.Interrotta())
-        return;
-    if (!Importato) {
-        Esito.MettiDaParte(NomeFile, Ripresa.Errore().mid(1));
+// What one file of a unit left: the run's outcome on it, what of it was not brought in, its lines.
+struct TFileUnita {
+    QString Nome;
+    bool Riuscita = false;
+    TRipresaAscii::TResto Resto;
+    QStringList Errore;
+    QStringList Conteggi;
+    QStringList TerreniSenzaTipo;
+};
+
+TFileUnita EsitoFile(const QString& NomeFile, bool Riuscita, const TRipresaAscii& Ripresa) {
+    return {NomeFile, Riuscita, Ripresa.Resto(), Ripresa.Errore().mid(1), Ripresa.Conteggi(), Ripresa.TerreniSenzaTipo()};
+}
+
+// Imports one unit (a return file with its registry companions, or a VAT file): a unit with a
+// file that cannot be read is left whole where it is, named with the cause; otherwise each file
+// keeps in the folder only the taxpayers (and cards) left out as verified or as held by another
+// workstation, to be imported at a later start, never those brought in; what was refused goes
+// into "Non importati/"; a file nothing of which is left is deleted. The return file of a unit
+// whose companions keep something stays too (empty when none of its taxpayers does): the
+// companions are read only beside it. A run the user stops between two taxpayers keeps in the
+// return file those not reached, and its companions whole. What an imported file left to complete
+// (its land parcels without their kind) goes into DaCompletare.
+void ImportaUnita(TFileNonImportati& Esito, QStringList& DaCompletare, TEsitoQuadriScritti& Calcolo,
+                  TRipresaAscii& Ripresa, const QString& NomeFile, bool ConCompagni, TAvanzamentoAvvio& Avanzamento) {
+    const QStringList Unita = ConCompagni ? FileDellUnita(NomeFile) : QStringList{NomeFile};
+    QStringList NonLeggibili;
+    for (const QString& f : Unita)
+        if (const QString Causa = CausaFileNonLeggibile(f); !Causa.isEmpty())
+            NonLeggibili << QStringLiteral("Impossibile leggere il file ") + f + QStringLiteral(": ") + Causa;
+    if (!NonLeggibili.isEmpty()) {
+        Esito.NonLeggibili(Unita, NonLeggibili);
         return;
     }
-    if (!Ripresa.Escluse().Vuota() || !Ripresa.InUso().Vuota()) {
-        // Its counts name the parcels too.
-        Esito.Lascia(NomeFile, Ripresa.Conteggi(), !Ripresa.Escluse().Vuota(), !Ripresa.InUso().Vuota());
-        return;
+    QList<TFileUnita> File;
+    Avanzamento.Fase(ConCompagni ? QStringLiteral("Dichiarazioni") : QStringLiteral("Dati IVA"));
+    File << EsitoFile(NomeFile, Ripresa.RipresaDaAscii(NomeFile, 2, true), Ripresa);
+    // The cards of the taxpayers a stop did not reach wait for them.
+    const bool Interrotta = Ripresa.Interrotta();
+    QStringList CompagniInAttesa;
+    if (ConCompagni)
+        for (const auto& [Estensione, IdRes, Fase] :
+             {std::tuple{QStringLiteral("aun"), 0, QStringLiteral("Anagrafica centrale")},
+              {QStringLiteral("au2"), 500, QStringLiteral("Altri dati anagrafici")}})
+            if (const QString Compagno = FileCompagno(NomeFile, Estensione); !Compagno.isEmpty()) {
+                if (Interrotta) {
+                    CompagniInAttesa << Compagno;
+                    continue;
+                }
+                Avanzamento.Fase(Fase);
+                File << EsitoFile(Compagno, Ripresa.RipresaDaAsciiPerAU(Compagno, IdRes), Ripresa);
+            }
+    // Once the cards are in too: the computations read them. After a stop they are not run, and the
+    // returns written are left "Da ricalcolare".
+    Avanzamento.Fase(QStringLiteral("Calcolo dei quadri"));
+    Calcolo.Aggiungi(Ripresa.CalcolaQuadriImportati());
+    const bool Verificate = !Ripresa.Escluse().Vuota();
+    const bool InUso = !Ripresa.InUso().Vuota();
+    bool Resta = false;
+    for (const TFileUnita& f : std::as_const(File))
+        Resta = Resta || !f.Resto.DaRiprovare.isEmpty();
+    for (const TFileUnita& f : std::as_const(File)) {
+        // Not even read (it could not be by the time its turn came): set aside as it is.
+        if (!f.Resto.Letto) {
+            Esito.MettiDaParte(f.Nome, f.Errore);
+            continue;
+        }
+        const bool Lasciato = !f.Resto.DaRiprovare.isEmpty() || (Resta && f.Nome == NomeFile);
+        if (!f.Resto.NonImportate.isEmpty()) {
+            // The whole file, when nothing of it was brought in nor stays: moved as it is.
+            if (!Lasciato && f.Resto.NonImportate == f.Resto.Letti)
+                Esito.MettiDaParte(f.Nome, f.Errore);
+            else
+                Esito.MettiDaParte(f.Nome, f.Errore, f.Resto.NonImportate, !Lasciato);
+            if (!Lasciato)
+                continue;
+        }
+        if (Interrotta && f.Nome == NomeFile) {
+            Esito.Interrotto(f.Nome, f.Resto);
+            for (const QString& c : std::as_const(CompagniInAttesa))
+                Esito.Interrotto(c, std::nullopt);
+        }
+        else if (Lasciato)
+            Esito.Lascia(f.Nome, f.Conteggi, Verificate, InUso, f.Resto);
+        else {
+            Esito.Elimina(f.Nome);
+            AggiungiParte(DaCompletare, f.TerreniSenzaTipo);
+        }
     }
-    Esito.Elimina(NomeFile);
-    AggiungiParte(DaCompletare, Ripresa.TerreniSenzaTipo());
 }
 
 // What the files left in the folder hold and what lets them be imported at a later start.
 QString IntestazioneLasciati(bool Verificate, bool InUso) {
+    const QString Restano = QStringLiteral(": nei file/s indicati restano soltanto i loro dati (i dichiaranti importati ne "
+                                           "sono stati tolti), che saranno importati al prossimo avvio");
     if (!InUso)
-        return QStringLiteral("I file/s indicati contengono dichiarazioni verificate, che non sono state importate: "
-                              "restano nella cartella e saranno importati al prossimo avvio dopo aver tolto la spunta "
-                              "\"Verificata\":");
+        return QStringLiteral("Le dichiarazioni verificate non sono state importate") + Restano +
+               QStringLiteral(" dopo aver tolto la spunta \"Verificata\":");
     if (!Verificate)
-        return QStringLiteral("I file/s indicati contengono dichiarazioni in uso da altre postazioni, che non sono "
-                              "state importate: restano nella cartella e saranno importati al prossimo avvio:");
-    return QStringLiteral("I file/s indicati contengono dichiarazioni verificate o in uso da altre postazioni, che non "
-                          "sono state importate: restano nella cartella e saranno importati al prossimo avvio (le "
-                          "verificate dopo aver tolto la spunta \"Verificata\"):");
+        return QStringLiteral("Le dichiarazioni in uso da altre postazioni non sono state importate") + Restano +
+               QStringLiteral(", quando non saranno più in uso:");
+    return QStringLiteral("Le dichiarazioni verificate o in uso da altre postazioni non sono state importate") + Restano +
+           QStringLiteral(" (le verificate dopo aver tolto la spunta \"Verificata\", le altre quando non saranno più in "
+                          "uso):");
+}
+
+// Writes the file whole under its name, replacing it; the cause when it could not be.
+QString ScriviIntero(const QString& NomeFile, const QByteArray& Dati) {
+    try {
+        TFileIntero f(NomeFile, TFileIntero::Sostituisce);
+        f.Scrivi(Dati);
+        f.Concludi();
+        return {};
+    } catch (const ECausaNota& e) {
+        return e.Righe().join(u' ');
+    }
 }
 
 } // namespace
@@ -115,16 +200,13 @@ void MostraChiusura(const QStringList& Righe, TMsgDlgType Tipo, const QString& D
 }
 
 QStringList FileDaImportare(const QString& Cartella, const QString& Estensione) {
-    // QDir matches the name filter without regard to case: "A.zov" is a return file as "A.ZOV" is.
-    const QDir d(Cartella);
-    QStringList Nomi = d.entryList({QStringLiteral("*.") + Estensione}, QDir::Files);
-    std::sort(Nomi.begin(), Nomi.end(), [](const QString& a, const QString& b) {
+    // Every entry, whatever its kind: one that cannot be read is named, never passed over. The
+    // name filter ignores case: "A.zov" is a return file as "A.ZOV" is.
+    QStringList Percorsi = VociCartella(Cartella, {QStringLiteral("*.") + Estensione});
+    std::sort(Percorsi.begin(), Percorsi.end(), [](const QString& a, const QString& b) {
         const int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
     });
-    QStringList Percorsi;
-    for (const QString& n : std::as_const(Nomi))
-        Percorsi << d.filePath(n);
     return Percorsi;
 }
 
@@ -143,29 +225,109 @@ void TFileNonImportati::MettiDaParte(const QString& NomeFile, const QStringList&
                       QStringLiteral("\" ed è rimasto nella cartella)");
 }
 
-void TFileNonImportati::Elimina(const QString& NomeFile) {
-    ++FImportati;
-    if (!QFile::remove(NomeFile) && QFile::exists(NomeFile))
-        FRighe << NomeFile << QStringLiteral("    importato, ma non è stato possibile eliminarlo dalla cartella");
+void TFileNonImportati::MettiDaParte(const QString& NomeFile, const QStringList& Causa, const QByteArray& Parte,
+                                     bool EliminaOriginale) {
+    const QFileInfo fi(NomeFile);
+    const QString Cartella = fi.absoluteDir().filePath(QLatin1String(CartellaNonImportati));
+    const QString Destinazione = Cartella + u'/' + fi.fileName();
+    const QString Errore = QDir().mkpath(Cartella) ? ScriviIntero(Destinazione, Parte)
+                                                    : QStringLiteral("impossibile creare la cartella ") + Cartella;
+    FRighe << (Errore.isEmpty() ? Destinazione : NomeFile);
+    for (const QString& r : Causa)
+        FRighe << QStringLiteral("    ") + r;
+    FRighe << QStringLiteral("    (vi sono soltanto i dati non importati; quelli importati ne sono stati tolti)");
+    if (!Errore.isEmpty()) {
+        // What was refused stays where it is, in the file left whole.
+        FRighe << QStringLiteral("    (il file non è stato scritto in \"") + QLatin1String(CartellaNonImportati) +
+                      QStringLiteral("\" ed è rimasto nella cartella: ") + Errore + u')';
+        return;
+    }
+    if (EliminaOriginale)
+        Rimuovi(NomeFile);
 }
 
-void TFileNonImportati::Lascia(const QString& NomeFile, const QStringList& Escluse, bool Verificate, bool InUso) {
+void TFileNonImportati::Rimuovi(const QString& NomeFile) {
+    if (QFile::remove(NomeFile) || !QFileInfo(NomeFile).isFile())
+        return;
+    // A file that cannot be deleted is emptied: nothing of it may come in again.
+    const QString Errore = ScriviIntero(NomeFile, {});
+    FRighe << NomeFile
+           << (Errore.isEmpty() ? QStringLiteral("    importato, ma non è stato possibile eliminarlo dalla cartella: è "
+                                                 "stato svuotato")
+                                : QStringLiteral("    importato, ma non è stato possibile né eliminarlo dalla cartella né "
+                                                 "svuotarlo: ") +
+                                      Errore);
+}
+
+void TFileNonImportati::Elimina(const QString& NomeFile) {
+    ++FImportati;
+    Rimuovi(NomeFile);
+}
+
+void TFileNonImportati::Lascia(const QString& NomeFile, const QStringList& Escluse, bool Verificate, bool InUso,
+                               const std::optional<TRipresaAscii::TResto>& Resto) {
     ++FNumeroLasciati;
     FVerificate = FVerificate || Verificate;
     FInUso = FInUso || InUso;
     FLasciati << NomeFile;
     for (const QString& r : Escluse)
         FLasciati << QStringLiteral("    ") + r;
+    if (!Resto)
+        return;
+    if (Resto->DaRiprovare.isEmpty())
+        FLasciati << QStringLiteral("    (non vi resta alcun dichiarante: resta vuoto accanto ai file delle "
+                                    "anagrafiche dello stesso nome, che si importano con esso)");
+    Riscrivi(NomeFile, *Resto, FLasciati);
+}
+
+void TFileNonImportati::Interrotto(const QString& NomeFile, const std::optional<TRipresaAscii::TResto>& Resto) {
+    FInterrotti << NomeFile;
+    if (Resto)
+        Riscrivi(NomeFile, *Resto, FInterrotti);
+}
+
+void TFileNonImportati::Riscrivi(const QString& NomeFile, const TRipresaAscii::TResto& Resto, QStringList& Righe) {
+    // Rewritten whole only when something of it was brought in or set apart: a file replaced in
+    // one step, never one half written.
+    if (Resto.Intero)
+        return;
+    if (const QString Errore = ScriviIntero(NomeFile, Resto.DaRiprovare); !Errore.isEmpty())
+        Righe << QStringLiteral("    ATTENZIONE: non è stato possibile togliere dal file i dati importati, che "
+                                "sarebbero importati di nuovo al prossimo avvio: ") +
+                     Errore;
+}
+
+void TFileNonImportati::NonLeggibili(const QStringList& File, const QStringList& Cause) {
+    FNonLeggibili += Cause;
+    for (const QString& f : File) {
+        bool Detto = false;
+        for (const QString& c : Cause)
+            Detto = Detto || c.startsWith(QStringLiteral("Impossibile leggere il file ") + f + QStringLiteral(": "));
+        if (!Detto)
+            FNonLeggibili << f + QStringLiteral(": non importato con i file dello stesso dichiarante");
+    }
 }
 
 QStringList TFileNonImportati::Righe() const {
     QStringList Righe;
-    if (!FRighe.isEmpty())
-        Righe = QStringList{QStringLiteral("I file/s indicati non sono stati importati per errore e sono stati spostati "
-                                           "nella cartella \"") +
-                                QLatin1String(CartellaNonImportati) + QStringLiteral("\":"),
+    if (!FInterrotti.isEmpty())
+        Righe = QStringList{QStringLiteral("Importazione interrotta: i file indicati restano nella cartella con i dati "
+                                           "non ancora importati, che saranno importati al prossimo avvio:"),
                             QString()} +
-                FRighe;
+                FInterrotti;
+    if (!FNonLeggibili.isEmpty())
+        AggiungiParte(Righe, QStringList{QStringLiteral("I file/s indicati non possono essere letti: nulla è stato "
+                                                        "importato dei loro dichiaranti, né dagli altri file degli "
+                                                        "stessi dichiaranti, e restano tutti nella cartella:"),
+                                         QString()} +
+                                 FNonLeggibili);
+    if (!FRighe.isEmpty())
+        AggiungiParte(Righe,
+                      QStringList{QStringLiteral("I file/s indicati non sono stati importati per errore e sono stati "
+                                                 "spostati nella cartella \"") +
+                                      QLatin1String(CartellaNonImportati) + QStringLiteral("\":"),
+                                  QString()} +
+                          FRighe);
     if (!FLasciati.isEmpty())
         AggiungiParte(Righe, QStringList{IntestazioneLasciati(FVerificate, FInUso), QString(), QStringLiteral("File importati: ") + QString::number(FImportati),
                                          QStringLiteral("File lasciati nella cartella: ") +
@@ -191,8 +353,6 @@ bool ImportazioneFromContabilita() {
     // What the computation of the sections imported left: returns not computed whole, warnings.
     TEsitoQuadriScritti Calcolo;
     TRipresaAscii Ripresa;
-    // The files a stop left in the folder, for the next start.
-    QStringList Rimasti;
 
     const QStringList Dichiarazioni = FileDaImportare(Cartella, EstensioneDichiarazioni());
     const QStringList Iva = ConFileIva() ? FileDaImportare(Cartella, QStringLiteral("IVA")) : QStringList();
@@ -202,63 +362,23 @@ bool ImportazioneFromContabilita() {
         Ripresa.Avanzamento = [&](int Percentuale) { Avanzamento->Percentuale(Percentuale); };
         Ripresa.Interruzione = [&] { return Avanzamento->Interrotta(); };
     }
-    // The return files from Da on stay, with their registry companions.
-    const auto RestanoDa = [&](qsizetype Da) {
-        for (const QString& f : Dichiarazioni.mid(Da)) {
-            Rimasti << f;
-            for (const QString& Estensione : {QStringLiteral("aun"), QStringLiteral("au2")})
-                if (const QString Compagno = FileCompagno(f, Estensione); !Compagno.isEmpty())
-                    Rimasti << Compagno;
-        }
-    };
-    for (qsizetype i = 0; i < Dichiarazioni.size() && Rimasti.isEmpty(); ++i) {
-        const QString& f = Dichiarazioni[i];
-        if (Avanzamento->Interrotta()) {
-            RestanoDa(i);
-            break;
-        }
-        Avanzamento->File(i, f);
-        Avanzamento->Fase(QStringLiteral("Dichiarazioni"));
-        ImportaEdElimina(Esito, DaCompletare, f, [&] { return Ripresa.RipresaDaAscii(f, 2, true); }, Ripresa);
-        // Stopped between two taxpayers: the file stays whole with its cards, and the returns it
-        // wrote are computed, or left "Da ricalcolare", below.
-        if (Ripresa.Interrotta())
-            RestanoDa(i);
-        for (const auto& [Estensione, IdRes, Fase] :
-             {std::tuple{QStringLiteral("aun"), 0, QStringLiteral("Anagrafica centrale")},
-              {QStringLiteral("au2"), 500, QStringLiteral("Altri dati anagrafici")}}) {
-            const QString Compagno = FileCompagno(f, Estensione);
-            if (Compagno.isEmpty() || !Rimasti.isEmpty())
-                continue;
-            Avanzamento->Fase(Fase);
-            ImportaEdElimina(Esito, DaCompletare, Compagno,
-                             [&, IdRes = IdRes] { return Ripresa.RipresaDaAsciiPerAU(Compagno, IdRes); }, Ripresa);
-        }
-        // Once the cards are in too: the computations read them.
-        Avanzamento->Fase(QStringLiteral("Calcolo dei quadri"));
-        Calcolo.Aggiungi(Ripresa.CalcolaQuadriImportati());
-    }
-
-    // The VAT files wait for the returns a stop left: they may be of those returns.
-    if (!Rimasti.isEmpty())
-        Rimasti += Iva;
-    for (qsizetype i = 0; i < Iva.size() && Rimasti.isEmpty(); ++i) {
-        const QString& f = Iva[i];
-        if (Avanzamento->Interrotta()) {
-            Rimasti += Iva.mid(i);
-            break;
-        }
-        Avanzamento->File(Dichiarazioni.size() + i, f);
-        if (!EsisteFrontespizio(QFileInfo(f).completeBaseName())) {
-            SenzaFrontespizio << f;
+    // Once the user stops the run, the units not begun stay whole for the next start; the VAT files
+    // wait for the returns, of which they may be.
+    bool Fermata = false;
+    for (qsizetype i = 0; i < Dichiarazioni.size() + Iva.size(); ++i) {
+        const bool DiIva = i >= Dichiarazioni.size();
+        const QString& f = DiIva ? Iva[i - Dichiarazioni.size()] : Dichiarazioni[i];
+        Fermata = Fermata || Avanzamento->Interrotta();
+        if (Fermata) {
+            for (const QString& Resta : DiIva ? QStringList{f} : FileDellUnita(f))
+                Esito.Interrotto(Resta, std::nullopt);
             continue;
         }
-        Avanzamento->Fase(QStringLiteral("Dati IVA"));
-        ImportaEdElimina(Esito, DaCompletare, f, [&] { return Ripresa.RipresaDaAscii(f, 2, true); }, Ripresa);
-        if (Ripresa.Interrotta())
-            Rimasti += Iva.mid(i);
-        Avanzamento->Fase(QStringLiteral("Calcolo dei quadri"));
-        Calcolo.Aggiungi(Ripresa.CalcolaQuadriImportati());
+        Avanzamento->File(i, f);
+        if (DiIva && !EsisteFrontespizio(QFileInfo(f).completeBaseName()))
+            SenzaFrontespizio << f;
+        else
+            ImportaUnita(Esito, DaCompletare, Calcolo, Ripresa, f, !DiIva, *Avanzamento);
     }
     Avanzamento.reset();
 
@@ -266,12 +386,11 @@ bool ImportazioneFromContabilita() {
     if (SenzaFrontespizio.size() > Intestazione)
         Messaggio = SenzaFrontespizio;
     const QStringList Falliti = Esito.Righe();
-    AggiungiParte(Messaggio, ParteInterrotta(Rimasti));
     AggiungiParte(Messaggio, Falliti);
     AggiungiParte(Messaggio, DaCompletare);
     AggiungiParte(Messaggio, ParteNonCalcolati(Calcolo.NonCalcolati));
     AggiungiParte(Messaggio, ParteAvvisi(Calcolo.Avvisi));
     if (!Messaggio.isEmpty())
         ViewMsgMemoList(&Messaggio, QStringLiteral("Attenzione"));
-    return Falliti.isEmpty() && Calcolo.NonCalcolati.isEmpty() && Rimasti.isEmpty();
+    return Falliti.isEmpty() && Calcolo.NonCalcolati.isEmpty();
 }

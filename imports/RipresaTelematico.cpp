@@ -7,6 +7,7 @@
 #include "framework/LibMsgMemoForm.h"
 #include "framework/LibUtilsMessaggi.h"
 #include "framework/LibVer.h"
+#include "framework/LibUtilsFile.h"
 #include "imports/ImportazioneAvvio.h"
 #include "imports/ImportazioneContabilita.h"
 #include "imports/KRipresaAsciiScrittura.h"
@@ -201,13 +202,8 @@ bool TRipresaTelematico::RipresaDaMorvelant(const QString& NomeFile, const QStri
 }
 
 void TRipresaTelematico::Importa(const QString& NomeFile, const QString& cf) {
-    QFile f(NomeFile);
-    if (!f.open(QIODevice::ReadOnly))
-        throw ECausaNota({QStringLiteral("Impossibile leggere il file")}, f.errorString());
-    testconformitatelematico(f.size());
-    const QByteArray Dati = f.readAll();
-    if (Dati.size() != f.size())
-        throw ECausaNota({QStringLiteral("Impossibile leggere il file")}, f.errorString());
+    const QByteArray Dati = LeggiFileIntero(NomeFile);
+    testconformitatelematico(Dati.size());
     const qsizetype NumeroRecord = Dati.size() / LunghezzaRecordTelematico;
     if (NumeroRecord == 0)
         throw ECausaNota({QStringLiteral("Il file non contiene record")});
@@ -401,15 +397,20 @@ bool KRipresaAscii::ImportazioneFromContabilita() {
     TEsitoQuadriScritti Calcolo;
     // The files imported with sections no map brings in, each with those sections.
     QStringList Parziali;
-    // The files a stop left in the folder: each is one return, imported whole or not begun.
-    QStringList Rimasti;
     for (qsizetype i = 0; i < File.size(); ++i) {
         const QString& f = File[i];
+        // Each file is one return: a stop leaves those not begun whole for the next start.
         if (Avanzamento->Interrotta()) {
-            Rimasti = File.mid(i);
+            for (const QString& Resta : File.mid(i))
+                Esito.Interrotto(Resta, std::nullopt);
             break;
         }
         Avanzamento->File(i, f);
+        // An entry that cannot be read stays where it is, named with its cause at every start.
+        if (const QString Causa = CausaFileNonLeggibile(f); !Causa.isEmpty()) {
+            Esito.NonLeggibili({f}, {QStringLiteral("Impossibile leggere il file ") + f + QStringLiteral(": ") + Causa});
+            continue;
+        }
         const QString Nome = QFileInfo(f).completeBaseName();
         const qsizetype Trattino = Nome.indexOf(QLatin1Char('_'));
         const QString cf = (Trattino < 0 ? Nome : Nome.mid(Trattino + 1)).toUpper();
@@ -428,8 +429,7 @@ bool KRipresaAscii::ImportazioneFromContabilita() {
         }
     }
     Avanzamento.reset();
-    QStringList Messaggio = ParteInterrotta(Rimasti);
-    AggiungiParte(Messaggio, Esito.Righe());
+    QStringList Messaggio = Esito.Righe();
     const bool Completa = Messaggio.isEmpty() && Calcolo.NonCalcolati.isEmpty();
     if (!Parziali.isEmpty())
         AggiungiParte(Messaggio, QStringList{QStringLiteral("Dai file telematici indicati sono stati importati solo i "

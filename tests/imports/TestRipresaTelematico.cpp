@@ -207,8 +207,8 @@ TEST_P(TestRipresaTelematico, InterrompiLasciaIFileSeguentiAlProssimoAvvio) {
     for (const QString& c : {Bianchi, CFTel})
         EXPECT_EQ(Valore(34, c, "rs001001"), "ABCDEFGHI") << c.toStdString();
     EXPECT_EQ(NumeroRighe(3, VERDITel), 0);
-    EXPECT_TRUE(DialogoMostrato("Importazione interrotta: i file indicati restano nella cartella e saranno importati al "
-                                "prossimo avvio.\r\n\r\n" +
+    EXPECT_TRUE(DialogoMostrato("Importazione interrotta: i file indicati restano nella cartella con i dati non ancora "
+                                "importati, che saranno importati al prossimo avvio:\r\n\r\n" +
                                 Morvelant + "RPF_" + VERDITel + ".ZOV"))
         << TestiDialoghi().join(u'\n').toStdString();
 }

@@ -136,21 +136,27 @@ void TestImportazioneAllAvvio::Ferma(TFermata Fermata) {
     EXPECT_LT(Stato.count(QStringLiteral("assente")), Dichiaranti) << Stato.join(u',').toStdString();
     EXPECT_EQ(QDir(Cartella).entryList(QDir::Files, QDir::Name),
               (QStringList{QStringLiteral("contabilita.ZOV"), QStringLiteral("contabilita.aun")}));
-    EXPECT_EQ(Sonda->Resoconto.mid(0, 3),
-              (QStringList{
-                  QStringLiteral("Importazione interrotta: i file indicati restano nella cartella e saranno "
-                                 "importati al prossimo avvio."),
-                  QString(), Cartella + QStringLiteral("contabilita.ZOV")}))
+    EXPECT_EQ(Sonda->Resoconto.mid(0, 4),
+              (QStringList{QStringLiteral("Importazione interrotta: i file indicati restano nella cartella con i "
+                                          "dati non ancora importati, che saranno importati al prossimo avvio:"),
+                           QString(), Cartella + QStringLiteral("contabilita.ZOV"),
+                           Cartella + QStringLiteral("contabilita.aun")}))
         << Sonda->Resoconto.join(u'\n').toStdString();
+    // The file keeps only the taxpayers not brought in: nothing is written twice from it.
+    const QString Rimasto = QString::fromLatin1(LeggiFileTest(Cartella + QStringLiteral("contabilita.ZOV")));
+    for (int n = 0; n < Dichiaranti; ++n)
+        EXPECT_EQ(Rimasto.contains(CodiceDichiarante(n)), Stato[n] == QLatin1String("assente")) << n;
 
-    // The next start brings in the rest, each return computed.
+    // The next start brings in the rest, each return computed; those written before the stop, whose
+    // computation waited for their cards, stay marked.
     Sonda.reset();
     RisponditoreTest().Azzera();
     Registrazione.CicloDelProgramma = false;
     Avvia({});
     EXPECT_TRUE(Registrazione.CicloEseguito);
-    EXPECT_EQ(StatoDichiarazioni(), QStringList(Dichiaranti, QStringLiteral("calcolata")))
-        << TestiDialoghi().join(u'\n').toStdString();
+    QStringList Attese = Stato;
+    Attese.replaceInStrings(QStringLiteral("assente"), QStringLiteral("calcolata"));
+    EXPECT_EQ(StatoDichiarazioni(), Attese) << TestiDialoghi().join(u'\n').toStdString();
     EXPECT_EQ(QDir(Cartella).entryList(QDir::Files), QStringList());
 }
 

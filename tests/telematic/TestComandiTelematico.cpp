@@ -666,6 +666,10 @@ TEST_P(TestComandiTelematico, FornituraUccisaAOgniPasso) {
 
         // The next start.
         const bool ConNota = !Note().isEmpty();
+        const bool CopiaControllataProvvisoria =
+            !QDir(PrgConf.Dirs.Telematici)
+                 .entryList({u'.' + Nome + QStringLiteral(".parziale-*")}, QDir::Files | QDir::Hidden)
+                 .isEmpty();
         // The provisional copies of the supply's files (a note's own, a run that had begun nothing,
         // goes without a word).
         QStringList Provvisorie;
@@ -697,7 +701,7 @@ TEST_P(TestComandiTelematico, FornituraUccisaAOgniPasso) {
         // A whole copy stopped under its provisional name becomes the checked file; any other is
         // named as it goes.
         if (Passo.captured(1) == QLatin1String(SempreConNome ? "controllato" : "nome provvisorio") &&
-            !Provvisorie.isEmpty()) {
+            CopiaControllataProvvisoria) {
             EXPECT_TRUE(Spostata);
         }
         for (const QString& p : Provvisorie)
