@@ -1,9 +1,13 @@
 #include "framework/LibPermessiFile.h"
 
 #include "framework/LibEccezioni.h"
+#include "framework/LibUtils.h"
 #include "platform/Ambiente.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -55,6 +59,33 @@ QString DescrizioneProprietario(uint IdUtente) {
     if (Nome.isEmpty())
         return QStringLiteral("di un utente sconosciuto al sistema (") + QString::number(IdUtente) + u')';
     return QStringLiteral("dell'utente ") + Nome;
+}
+
+namespace {
+
+// The room left on the disk of the folder, or of the nearest folder of its path that exists; -1
+// where the system does not say.
+qint64 SpazioLibero(const QString& Cartella) {
+    QString c = QDir::cleanPath(Cartella);
+    while (!QFileInfo(c).isDir() && c != QFileInfo(c).path())
+        c = QFileInfo(c).path();
+    const QStorageInfo Disco(c);
+    return Disco.isValid() ? Disco.bytesAvailable() : -1;
+}
+
+} // namespace
+
+bool DiscoPieno(const QString& Cartella, qint64 Necessari) {
+    const qint64 Libero = SpazioLibero(Cartella);
+    return Libero >= 0 && (Necessari > 0 ? Libero < Necessari : Libero == 0);
+}
+
+QString DescrizioneDiscoPieno(const QString& Cartella, qint64 Necessari) {
+    QString Testo = QStringLiteral("il disco è pieno (cartella ") + QDir::toNativeSeparators(QDir::cleanPath(Cartella));
+    if (const qint64 Libero = SpazioLibero(Cartella); Necessari > 0 && Libero >= 0)
+        Testo += QStringLiteral(": servono circa ") + FormatByteSize(quint64(Necessari)) +
+                 QStringLiteral(", ne restano ") + FormatByteSize(quint64(Libero));
+    return Testo + u')';
 }
 
 int ErroreScrittura(const QString& Percorso) {

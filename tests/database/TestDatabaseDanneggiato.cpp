@@ -283,8 +283,10 @@ TEST_P(TestDatabaseDanneggiato, IlRestoreConservaIlDanneggiatoAccanto) {
     QFile f(Conservato);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << Conservato.toStdString();
     EXPECT_EQ(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256), Prima);
-    // Said once, with why it is kept: the next start says nothing more of it.
-    EXPECT_EQ(TestiDialoghi(), QStringList{RigaConservato + Conservato + QStringLiteral("\r\n") + PercheConservato});
+    // Said once with the restore, with why it is kept: the next start says nothing more of it.
+    EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Ripristino del database ") + Nome +
+                                           QStringLiteral(" eseguito dal backup: ") + Backup + QStringLiteral("\r\n") +
+                                           RigaConservato + Conservato + QStringLiteral("\r\n") + PercheConservato});
     ASSERT_TRUE(NuovoAvvio());
     EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'|').toStdString();
     ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));

@@ -141,6 +141,39 @@ protected:
         return int(TestiDialoghi().filter(Messaggio).size());
     }
 
+    // How many times the next start said that a restore had done its work before its process could
+    // say it, naming this test's backup and when it was done.
+    int DettiConclusi() const {
+        static const QRegularExpression Data(QStringLiteral(", eseguito il \\d\\d/\\d\\d/\\d{4} alle \\d\\d:\\d\\d, "));
+        int n = 0;
+        for (const QString& t : TestiDialoghi())
+            if (t.startsWith(QStringLiteral("Il ripristino del database ") + NomeDatabase().toLower() +
+                             QStringLiteral(" dal backup ") + File) &&
+                t.contains(Data) &&
+                t.contains(QStringLiteral(" si è concluso, ma il programma si è chiuso prima di poterlo dire: il "
+                                          "database in uso è quello ripristinato.")))
+                ++n;
+        return n;
+    }
+    // Whether a restore of this test's database is marked done and not yet said.
+    bool RipristinoDaDire() const {
+        if (!IsPostgreSQL())
+            return !QDir(Parametri().Server)
+                        .entryList({NomeDatabase().toLower() + QStringLiteral(".db.eseguito-*")}, QDir::Files)
+                        .isEmpty();
+        // Without the lock store, no journal: nothing marked.
+        TUniConnection Giornale(CreaDialetto(Motore()));
+        try {
+            Giornale.Connetti(Parametri().Server, Parametri().Username, Parametri().Password, DatabaseStoreLocks);
+        } catch (const EUniError&) {
+            return false;
+        }
+        QSqlQuery q(Giornale.Db());
+        return q.exec(QStringLiteral("select 1 from zov_sostituzioni where backup <> '' and ripristinato = '") +
+                      NomeDatabase().toLower() + u'\'') &&
+               q.next();
+    }
+
     // A restore stopped dead at each of its steps in turn, each followed by the next start.
     void FermaAOgniPasso();
 
@@ -343,7 +376,8 @@ void TestLibBackup::FermaAOgniPasso() {
                                                              {QStringLiteral("database precedente conservato"), {NonEseguito}},
                                                              {QStringLiteral("spostamento della copia"), {NonEseguito, Rimesso}},
                                                              {QStringLiteral("copia al posto del database"), {Rimesso}},
-                                                             {QStringLiteral("copia verificata"), {Rimesso, Fatto}}};
+                                                             {QStringLiteral("copia verificata"), {Rimesso, Fatto}},
+                                                             {QStringLiteral("ripristino segnato"), {Fatto}}};
     ASSERT_TRUE(Backup(File));
     QStringList Passi;
     TEsito Precedente = Nulla;
@@ -361,14 +395,34 @@ void TestLibBackup::FermaAOgniPasso() {
 
         // The next connection to the server, as the program makes it at its next start.
         ASSERT_NO_FATAL_FAILURE(AttendiFineSessioni(Figlio.Uscita));
+        // A restore done that its process had not said yet.
+        const bool DaDire = RipristinoDaDire();
         FreeConnessioneSQLServer(UniDB);
         RisponditoreTest().Azzera();
         UniDB = CreaConnessioneSQLServer(Parametri());
         ASSERT_NE(UniDB, nullptr) << TestiMostratiBackup().toStdString();
         ASSERT_TRUE(ConnettiDatabase(NomeDatabase())) << TestiMostratiBackup().toStdString();
+        // On a server other programs share, one of them may be settling the stopped restore as this
+        // start connects (its statement still names the copy it drops): the start leaves it to a
+        // later one, which finds it settled. The test waits for that later start.
+        const QDeadlineTimer Attesa(60000);
+        while (!Residui().isEmpty() && IsPostgreSQL() && !ServerProprio() && !Attesa.hasExpired()) {
+            QThread::msleep(200);
+            FreeConnessioneSQLServer(UniDB);
+            UniDB = CreaConnessioneSQLServer(Parametri());
+            ASSERT_NE(UniDB, nullptr) << TestiMostratiBackup().toStdString();
+            ASSERT_TRUE(ConnettiDatabase(NomeDatabase())) << TestiMostratiBackup().toStdString();
+        }
         const QStringList Dopo = RigheBackup(QStringLiteral("dichiaranti"));
         EXPECT_EQ(UniDB->GetListaDatabase().filter(NomeDatabase(), Qt::CaseInsensitive).size(), 1);
         EXPECT_TRUE(Residui().isEmpty()) << Residui().join(u',').toStdString();
+        // A restore done is said, once, by the start after a process stopped before saying it.
+        if (DaDire) {
+            EXPECT_EQ(Dopo, RigheDichiaranti);
+            EXPECT_GE(DettiConclusi(), IsPostgreSQL() && !ServerProprio() ? 0 : 1) << TestiMostratiBackup().toStdString();
+        }
+        EXPECT_LE(DettiConclusi(), DaDire ? 1 : 0) << TestiMostratiBackup().toStdString();
+        EXPECT_FALSE(RipristinoDaDire());
         // The database in use keeps its rows (the restored ones once the restore was done), and
         // what became of the restore is said once, by the workstation that settles it: on a server
         // other programs share, another one connecting at the same moment may be that one.
@@ -681,6 +735,41 @@ TEST_P(TestLibBackupGiornale, RestoreFermatoAOgniPassoSulServerDelTest) {
     if (!IsPostgreSQL())
         GTEST_SKIP() << "una cartella di SQLite è già solo del test";
     FermaAOgniPasso();
+}
+
+// A restore killed once it had done its work, before it could say so (its old database still to
+// remove, its restored database to connect, its message to show): the next start says which backup
+// it was made from and when, once; the database in use is the restored one, and nothing of the
+// restore is left beside it. The start after says nothing.
+TEST_P(TestLibBackupGiornale, UnRestoreFermatoDopoLaFineEDettoAlProssimoAvvio) {
+    ASSERT_TRUE(Backup(File));
+    Danneggia();
+    const QString Passo = IsPostgreSQL() ? QStringLiteral("restore concluso") : QStringLiteral("ripristino segnato");
+    QProcess Figlio;
+    ASSERT_NO_FATAL_FAILURE(AvviaRestore(Figlio, Passo));
+    QString Uscita;
+    const QDeadlineTimer Limite(120000);
+    while (DettoDalFiglio(Uscita, QStringLiteral("PASSO")) != Passo && Figlio.state() == QProcess::Running &&
+           !Limite.hasExpired()) {
+        Figlio.waitForReadyRead(100);
+        Uscita += QString::fromUtf8(Figlio.readAllStandardOutput());
+    }
+    ASSERT_EQ(DettoDalFiglio(Uscita, QStringLiteral("PASSO")), Passo) << Uscita.toStdString();
+    Figlio.kill();
+    ASSERT_TRUE(Figlio.waitForFinished());
+    ASSERT_NO_FATAL_FAILURE(AttendiFineSessioni(Uscita));
+    for (const int Avvio : {1, 2}) {
+        SCOPED_TRACE(Avvio);
+        FreeConnessioneSQLServer(UniDB);
+        RisponditoreTest().Azzera();
+        UniDB = CreaConnessioneSQLServer(Parametri());
+        ASSERT_NE(UniDB, nullptr) << TestiMostratiBackup().toStdString();
+        EXPECT_EQ(DettiConclusi(), Avvio == 1 ? 1 : 0) << TestiMostratiBackup().toStdString();
+        EXPECT_EQ(TestiDialoghi().size(), Avvio == 1 ? 1 : 0) << TestiMostratiBackup().toStdString();
+        EXPECT_TRUE(Residui().isEmpty()) << Residui().join(u',').toStdString();
+        ASSERT_TRUE(ConnettiDatabase(NomeDatabase())) << TestiMostratiBackup().toStdString();
+        EXPECT_EQ(RigheBackup(QStringLiteral("dichiaranti")), RigheDichiaranti);
+    }
 }
 
 // The journal of the restores as the previous version left it on a server, without the name of
