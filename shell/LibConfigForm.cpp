@@ -481,7 +481,10 @@ void TConfigForm::ButtonEsciClick() {
         return;
     }
     ApplicaControlli([](const TImpostazione&) { return true; });
-    SalvaImpostazioni();
+    // A save the database refused has been said: the window stays, with what was typed, to be saved
+    // again.
+    if (!SalvaImpostazioni())
+        return;
     accept();
 }
 

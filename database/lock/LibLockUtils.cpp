@@ -8,6 +8,7 @@
 #include "database/sessione/LibDB.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
+#include "framework/LibPermessiFile.h"
 #include "framework/LibUtils.h"
 #include "platform/Processi.h"
 #include "platform/Risponditore.h"
@@ -202,9 +203,11 @@ void SegnalaFallimento(const QString& NomeFunzione, const QString& Messaggio) {
 
 class TConnessioneLocks {
 public:
-    TConnessioneLocks(std::unique_ptr<TDialettoDB> Dialetto, QString NomeConnessione, QString NomeSemaforo)
+    // Cartella: the folder of the store's files where they are this machine's (empty elsewhere).
+    TConnessioneLocks(std::unique_ptr<TDialettoDB> Dialetto, QString NomeConnessione, QString NomeSemaforo,
+                      QString Cartella)
         : FDialetto(std::move(Dialetto)), FNome(std::move(NomeConnessione)),
-          FNomeSemaforo(std::move(NomeSemaforo)) {}
+          FNomeSemaforo(std::move(NomeSemaforo)), FCartella(std::move(Cartella)) {}
     ~TConnessioneLocks() {
         Chiudi();
         QSqlDatabase::removeDatabase(FNome);
@@ -540,9 +543,14 @@ private:
         FErrore = Rifiuto(e);
         FCausaRifiuto = CausaScritturaRifiutata(e.CodiceErrore());
     }
-    // The store's own refusal of a write, in the user's words; empty for any other failure.
+    // The store's own refusal of a write, in the user's words; empty for any other failure. Where
+    // its files are this machine's and their disk has no room left, whatever the engine says (that
+    // its disk failed, or nothing that tells) the disk is full, and where.
     QString CausaScritturaRifiutata(const QString& Codice) const {
         const TCausaRifiuto Causa = FDialetto->CausaRifiuto(Codice);
+        if ((Causa == crDiscoPieno || Causa == crErroreDisco || Causa == crSconosciuta) && !FCartella.isEmpty() &&
+            DiscoPieno(FCartella))
+            return DescrizioneDiscoPieno(FCartella);
         return RifiutoDelDatabase(Causa) ? MotivoRifiuto(Causa) : QString();
     }
     void AzzeraRifiuto() {
@@ -601,6 +609,7 @@ private:
     QString FLetturaAnticipata;
     QString FErrore;
     QString FCausaRifiuto;
+    QString FCartella;
 };
 
 namespace {
@@ -653,7 +662,9 @@ std::unique_ptr<TConnessioneLocks> CreaConnessioneLocks(const QString& NomeSemaf
     }
     if (!esiste)
         CreaStoreLocks(*sessione, nome + QStringLiteral("_server"));
-    auto connessione = std::make_unique<TConnessioneLocks>(dialetto.Nuovo(), nome, NomeSemaforo);
+    auto connessione =
+        std::make_unique<TConnessioneLocks>(dialetto.Nuovo(), nome, NomeSemaforo,
+                                            dialetto.CartellaFileDatabase(sessione->Server()));
     QSqlDatabase db = QSqlDatabase::addDatabase(dialetto.NomeDriver(), nome);
     dialetto.ConfiguraConnessione(db, sessione->Server(), sessione->Utente(), sessione->Password(),
                                   NomeStoreLocks);
@@ -1461,6 +1472,12 @@ QString PosizioneStore() {
     return sessione ? sessione->Dialetto().PosizioneStoreLocks(sessione->Server()) : QString();
 }
 
+// The folder of the store's files, where they are this machine's; empty elsewhere.
+QString CartellaStore() {
+    const TUniConnection* sessione = UniDB ? UniDB->Connessione() : nullptr;
+    return sessione ? sessione->Dialetto().CartellaFileDatabase(sessione->Server()) : QString();
+}
+
 // Why the store refused, in the user's words where the program knows them.
 QString MotivoStore(const TLocks& L) {
     const QString causa = L.CausaScritturaRifiutata();
@@ -1776,9 +1793,11 @@ QStringList RigheServerIrraggiungibile(QString& Dettagli) {
         dettagli.prepend(erroreStore);
     dettagli.removeDuplicates();
     Dettagli = dettagli.join(QLatin1String(CRLF));
-    // The cause in the user's words: a write the store refused, or the first of the engine's texts
-    // that tells one.
+    // The cause in the user's words: a write the store refused, a disk of this machine with no room
+    // left, or the first of the engine's texts that tells one.
     QString motivo = causaStore;
+    if (const QString cartella = CartellaStore(); motivo.isEmpty() && !cartella.isEmpty() && DiscoPieno(cartella))
+        motivo = DescrizioneDiscoPieno(cartella);
     for (const QString& errore : std::as_const(dettagli))
         if (motivo.isEmpty())
             motivo = CausaConnessioneRifiutata(ServerSessione(), errore).Testo;
@@ -1814,12 +1833,16 @@ void SegnalaChiusuraSenzaServer(const QString& Chiusura, const QStringList& Tenu
 }
 
 // The start cannot go on without the lock store: the message names it, the cause of a write it
-// refused or of its opening (Causa: a file this user may not write, with what to do) and the
-// engine's reason.
+// refused or of its opening (Causa: a file this user may not write, with what to do; a disk with
+// no room left) and the engine's reason.
 void SegnalaStoreNonAccessibile(const QString& Errore, const QStringList& Causa = {}) {
     QStringList righe{QStringLiteral("L'archivio dei lock delle postazioni non può essere aperto o scritto:"),
                       PosizioneStore()};
-    if (const QString causa = Locks ? Locks->CausaScritturaRifiutata() : QString(); !causa.isEmpty())
+    QString causa = Locks ? Locks->CausaScritturaRifiutata() : QString();
+    if (const QString Cartella = CartellaStore(); causa.isEmpty() && Causa.isEmpty() && !Cartella.isEmpty() &&
+                                                  DiscoPieno(Cartella))
+        causa = DescrizioneDiscoPieno(Cartella);
+    if (!causa.isEmpty())
         righe << QStringLiteral("Motivo: ") + causa;
     if (!Causa.isEmpty())
         righe << QString() << Causa;
