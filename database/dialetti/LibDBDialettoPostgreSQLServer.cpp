@@ -8,16 +8,21 @@
 #include "framework/LibCartelle.h"
 #include "framework/LibGlobals.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QThread>
 #include <optional>
 #include <utility>
 
 namespace {
+
+// How long a start waits for another workstation settling stopped restores.
+constexpr int AttesaAltraSistemazioneMs = 60000;
 
 QList<QVector<QVariant>> LeggiPostgreSQLServer(TUniConnection& c, const QString& SQL,
                                                const QVariantList& Valori = {}) {
@@ -409,7 +414,19 @@ QList<TRipristinoInterrotto> TDialettoPostgreSQL::CompletaSostituzioni(TUniDB& S
         return {};
     // Workstations that connect at once settle each stopped restore once: the others wait, then
     // find its row gone, rather than drop or rename a database the first one has just handled.
-    LeggiPostgreSQLServer(c, QStringLiteral("select pg_advisory_lock(hashtext('zov-ripristini'))"));
+    // Dropping and renaming databases on a busy server outlasts the session's lock time-out, which
+    // must not fail a start: the wait has a bound of its own.
+    const QDeadlineTimer Attesa(AttesaAltraSistemazioneMs);
+    while (!LeggiPostgreSQLServer(c, QStringLiteral("select pg_try_advisory_lock(hashtext('zov-ripristini'))"))
+                .value(0)
+                .value(0)
+                .toBool()) {
+        if (Attesa.hasExpired())
+            throw EUniError(QStringLiteral("Un'altra postazione sta completando un ripristino interrotto e non ha "
+                                           "finito entro ") +
+                            QString::number(AttesaAltraSistemazioneMs / 1000) + QStringLiteral(" secondi"));
+        QThread::msleep(100);
+    }
     const auto Rilascia = qScopeGuard([&c] {
         try {
             LeggiPostgreSQLServer(c, QStringLiteral("select pg_advisory_unlock(hashtext('zov-ripristini'))"));

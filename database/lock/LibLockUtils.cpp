@@ -203,11 +203,9 @@ void SegnalaFallimento(const QString& NomeFunzione, const QString& Messaggio) {
 
 class TConnessioneLocks {
 public:
-    // Cartella: the folder of the store's files where they are this machine's (empty elsewhere).
-    TConnessioneLocks(std::unique_ptr<TDialettoDB> Dialetto, QString NomeConnessione, QString NomeSemaforo,
-                      QString Cartella)
+    TConnessioneLocks(std::unique_ptr<TDialettoDB> Dialetto, QString NomeConnessione, QString NomeSemaforo)
         : FDialetto(std::move(Dialetto)), FNome(std::move(NomeConnessione)),
-          FNomeSemaforo(std::move(NomeSemaforo)), FCartella(std::move(Cartella)) {}
+          FNomeSemaforo(std::move(NomeSemaforo)) {}
     ~TConnessioneLocks() {
         Chiudi();
         QSqlDatabase::removeDatabase(FNome);
@@ -543,14 +541,9 @@ private:
         FErrore = Rifiuto(e);
         FCausaRifiuto = CausaScritturaRifiutata(e.CodiceErrore());
     }
-    // The store's own refusal of a write, in the user's words; empty for any other failure. Where
-    // its files are this machine's and their disk has no room left, whatever the engine says (that
-    // its disk failed, or nothing that tells) the disk is full, and where.
+    // The store's own refusal of a write, in the user's words; empty for any other failure.
     QString CausaScritturaRifiutata(const QString& Codice) const {
         const TCausaRifiuto Causa = FDialetto->CausaRifiuto(Codice);
-        if ((Causa == crDiscoPieno || Causa == crErroreDisco || Causa == crSconosciuta) && !FCartella.isEmpty() &&
-            DiscoPieno(FCartella))
-            return DescrizioneDiscoPieno(FCartella);
         return RifiutoDelDatabase(Causa) ? MotivoRifiuto(Causa) : QString();
     }
     void AzzeraRifiuto() {
@@ -609,7 +602,6 @@ private:
     QString FLetturaAnticipata;
     QString FErrore;
     QString FCausaRifiuto;
-    QString FCartella;
 };
 
 namespace {
@@ -662,9 +654,7 @@ std::unique_ptr<TConnessioneLocks> CreaConnessioneLocks(const QString& NomeSemaf
     }
     if (!esiste)
         CreaStoreLocks(*sessione, nome + QStringLiteral("_server"));
-    auto connessione =
-        std::make_unique<TConnessioneLocks>(dialetto.Nuovo(), nome, NomeSemaforo,
-                                            dialetto.CartellaFileDatabase(sessione->Server()));
+    auto connessione = std::make_unique<TConnessioneLocks>(dialetto.Nuovo(), nome, NomeSemaforo);
     QSqlDatabase db = QSqlDatabase::addDatabase(dialetto.NomeDriver(), nome);
     dialetto.ConfiguraConnessione(db, sessione->Server(), sessione->Utente(), sessione->Password(),
                                   NomeStoreLocks);
@@ -1793,11 +1783,9 @@ QStringList RigheServerIrraggiungibile(QString& Dettagli) {
         dettagli.prepend(erroreStore);
     dettagli.removeDuplicates();
     Dettagli = dettagli.join(QLatin1String(CRLF));
-    // The cause in the user's words: a write the store refused, a disk of this machine with no room
-    // left, or the first of the engine's texts that tells one.
+    // The cause in the user's words: a write the store refused, or the first of the engine's texts
+    // that tells one.
     QString motivo = causaStore;
-    if (const QString cartella = CartellaStore(); motivo.isEmpty() && !cartella.isEmpty() && DiscoPieno(cartella))
-        motivo = DescrizioneDiscoPieno(cartella);
     for (const QString& errore : std::as_const(dettagli))
         if (motivo.isEmpty())
             motivo = CausaConnessioneRifiutata(ServerSessione(), errore).Testo;

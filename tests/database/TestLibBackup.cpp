@@ -403,10 +403,13 @@ void TestLibBackup::FermaAOgniPasso() {
         ASSERT_NE(UniDB, nullptr) << TestiMostratiBackup().toStdString();
         ASSERT_TRUE(ConnettiDatabase(NomeDatabase())) << TestiMostratiBackup().toStdString();
         // On a server other programs share, one of them may be settling the stopped restore as this
-        // start connects (its statement still names the copy it drops): the start leaves it to a
-        // later one, which finds it settled. The test waits for that later start.
+        // start connects (its statement still names the copy it drops), or may have taken a restore
+        // done to say it and been stopped before it could: the start leaves the one to a later start,
+        // which finds it settled, and the other to that program's session, a later start saying it
+        // once that session has ended. The test waits for that later start.
         const QDeadlineTimer Attesa(60000);
-        while (!Residui().isEmpty() && IsPostgreSQL() && !ServerProprio() && !Attesa.hasExpired()) {
+        while ((!Residui().isEmpty() || RipristinoDaDire()) && IsPostgreSQL() && !ServerProprio() &&
+               !Attesa.hasExpired()) {
             QThread::msleep(200);
             FreeConnessioneSQLServer(UniDB);
             UniDB = CreaConnessioneSQLServer(Parametri());
