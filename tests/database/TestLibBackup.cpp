@@ -102,14 +102,22 @@ protected:
         Ambiente.insert(QStringLiteral("ZOV_FIGLIO_BACKUP"), File);
         return Ambiente;
     }
-    // Starts that process, which stops at the step Passo and waits there to be killed.
-    void AvviaRestore(QProcess& Figlio, const QString& Passo) {
+    // Starts that process, which stops at the step Passo and waits there to be killed; returns once
+    // it stands there, with what it wrote so far in Uscita.
+    void AvviaRestore(QProcess& Figlio, const QString& Passo, QString& Uscita) {
         QProcessEnvironment Ambiente = AmbienteRestore();
         ASSERT_FALSE(HasFailure());
         Ambiente.insert(QStringLiteral("ZOV_FIGLIO_ATTESA"), Passo);
         Figlio.setProcessEnvironment(Ambiente);
         Figlio.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + CasoFiglio});
         ASSERT_TRUE(Figlio.waitForStarted());
+        const QDeadlineTimer Limite(120000);
+        while (DettoDalFiglio(Uscita, QStringLiteral("PASSO")) != Passo && Figlio.state() == QProcess::Running &&
+               !Limite.hasExpired()) {
+            Figlio.waitForReadyRead(100);
+            Uscita += QString::fromUtf8(Figlio.readAllStandardOutput());
+        }
+        ASSERT_EQ(DettoDalFiglio(Uscita, QStringLiteral("PASSO")), Passo) << Uscita.toStdString();
     }
     // The sessions the child stopped at a step had on the server have ended: the server notices a
     // dead client's connections one by one, a moment after it dies.
@@ -499,15 +507,8 @@ TEST_P(TestLibBackup, RestoreFermatoDopoLaVerificaTieneIlLavoroDellePostazioni) 
         SCOPED_TRACE(Aperto ? "la postazione lo tiene aperto" : "la postazione lo ha lasciato");
         Danneggia();
         QProcess Figlio;
-        ASSERT_NO_FATAL_FAILURE(AvviaRestore(Figlio, Passo));
         QString Uscita;
-        const QDeadlineTimer Limite(120000);
-        while (DettoDalFiglio(Uscita, QStringLiteral("PASSO")) != Passo && Figlio.state() == QProcess::Running &&
-               !Limite.hasExpired()) {
-            Figlio.waitForReadyRead(100);
-            Uscita += QString::fromUtf8(Figlio.readAllStandardOutput());
-        }
-        ASSERT_EQ(DettoDalFiglio(Uscita, QStringLiteral("PASSO")), Passo) << Uscita.toStdString();
+        ASSERT_NO_FATAL_FAILURE(AvviaRestore(Figlio, Passo, Uscita));
 
         // A workstation that starts meanwhile writes the restored database.
         FreeConnessioneSQLServer(UniDB);
@@ -561,15 +562,8 @@ TEST_P(TestLibBackup, UnaLetturaDuranteIlRestoreFermatoNonLoFaConcludere) {
     const QStringList Vecchie = Danneggia();
     const QString Passo = QStringLiteral("copia al posto del database");
     QProcess Figlio;
-    ASSERT_NO_FATAL_FAILURE(AvviaRestore(Figlio, Passo));
     QString Uscita;
-    const QDeadlineTimer Limite(120000);
-    while (DettoDalFiglio(Uscita, QStringLiteral("PASSO")) != Passo && Figlio.state() == QProcess::Running &&
-           !Limite.hasExpired()) {
-        Figlio.waitForReadyRead(100);
-        Uscita += QString::fromUtf8(Figlio.readAllStandardOutput());
-    }
-    ASSERT_EQ(DettoDalFiglio(Uscita, QStringLiteral("PASSO")), Passo) << Uscita.toStdString();
+    ASSERT_NO_FATAL_FAILURE(AvviaRestore(Figlio, Passo, Uscita));
     const QString FileDatabase = TDialettoSQLite::FileDatabase(Parametri().Server, NomeDatabase());
     {
         // The workstation that reads the restored copy.
@@ -749,15 +743,8 @@ TEST_P(TestLibBackupGiornale, UnRestoreFermatoDopoLaFineEDettoAlProssimoAvvio) {
     Danneggia();
     const QString Passo = IsPostgreSQL() ? QStringLiteral("restore concluso") : QStringLiteral("ripristino segnato");
     QProcess Figlio;
-    ASSERT_NO_FATAL_FAILURE(AvviaRestore(Figlio, Passo));
     QString Uscita;
-    const QDeadlineTimer Limite(120000);
-    while (DettoDalFiglio(Uscita, QStringLiteral("PASSO")) != Passo && Figlio.state() == QProcess::Running &&
-           !Limite.hasExpired()) {
-        Figlio.waitForReadyRead(100);
-        Uscita += QString::fromUtf8(Figlio.readAllStandardOutput());
-    }
-    ASSERT_EQ(DettoDalFiglio(Uscita, QStringLiteral("PASSO")), Passo) << Uscita.toStdString();
+    ASSERT_NO_FATAL_FAILURE(AvviaRestore(Figlio, Passo, Uscita));
     Figlio.kill();
     ASSERT_TRUE(Figlio.waitForFinished());
     ASSERT_NO_FATAL_FAILURE(AttendiFineSessioni(Uscita));

@@ -156,6 +156,19 @@ protected:
         return ::geteuid() == 0 && RaggiungibileDaNobody(cartella, R_OK | W_OK | X_OK);
     }
 
+    // The test's own session set aside, with its locks, while another one works (on a small disk of
+    // the test, say); given back when the returned guard goes.
+    auto SessioneAParte() {
+        TUniDB* prova = std::exchange(UniDB, nullptr);
+        DoneLocks();
+        return qScopeGuard([this, prova] {
+            DoneLocks();
+            FreeConnessioneSQLServer(UniDB);
+            UniDB = prova;
+            InitLocks(NomeDatabase());
+        });
+    }
+
     // The lock store of the server as the messages name it: its file, or the server that keeps it,
     // never the name of its database.
     QString PosizioneArchivio(const QString& Server) const {
@@ -1042,15 +1055,8 @@ TEST_P(TestLocks, UnaChiusuraSulDiscoPienoDiceUnSoloMessaggioInItaliano) {
         {"senza lock", false, "Alla chiusura non è stato possibile togliere questa postazione dall'elenco"},
     };
     const QString logPrima = PrgConf.NomeFileLogEccezioni;
-    TUniDB* sessioneProva = std::exchange(UniDB, nullptr);
-    DoneLocks();
-    const auto ritorno = qScopeGuard([&] {
-        DoneLocks();
-        FreeConnessioneSQLServer(UniDB);
-        UniDB = sessioneProva;
-        InitLocks(NomeDatabase());
-        PrgConf.NomeFileLogEccezioni = logPrima;
-    });
+    const auto log = qScopeGuard([&] { PrgConf.NomeFileLogEccezioni = logPrima; });
+    const auto ritorno = SessioneAParte();
     for (const auto& c : casi) {
         SCOPED_TRACE(c.Nome);
         if (IsPostgreSQL() && !c.LockTenuto)
@@ -1108,14 +1114,7 @@ TEST_P(TestLocks, UnaChiusuraSulDiscoPienoDiceUnSoloMessaggioInItaliano) {
 TEST_P(TestLocks, UnAvvioSulDiscoPienoDiceCheIlDiscoEPieno) {
     if (IsPostgreSQL())
         GTEST_SKIP() << "the store's files are the server's, on a disk of its own";
-    TUniDB* sessioneProva = std::exchange(UniDB, nullptr);
-    DoneLocks();
-    const auto ritorno = qScopeGuard([&] {
-        DoneLocks();
-        FreeConnessioneSQLServer(UniDB);
-        UniDB = sessioneProva;
-        InitLocks(NomeDatabase());
-    });
+    const auto ritorno = SessioneAParte();
     const QString cartella = QDir(Parametri().Server).filePath(QStringLiteral("disco"));
     TDiscoPieno disco(cartella, 4 * 1024 * 1024);
     if (!disco.Pronto())

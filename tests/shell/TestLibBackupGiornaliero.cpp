@@ -151,15 +151,7 @@ TEST_P(TestLibBackupGiornaliero, SuUnDiscoPienoLoDiceENonTogliNulla) {
     Disco.Riempi();
     RisponditoreTest().Azzera();
     EXPECT_FALSE(EseguiBackupGiornaliero(0));
-    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << TestiDialoghi().join(u'\n').toStdString();
-    const TRichiestaDialogo& d = RisponditoreTest().Dialoghi().front();
-    EXPECT_TRUE(d.Testo.startsWith(QStringLiteral("Backup del database ") + NomeDatabase() +
-                                   QStringLiteral(" non eseguito: il disco è pieno (cartella ") + Dove +
-                                   QStringLiteral(": servono circa ")))
-        << d.Testo.toStdString();
-    for (const char* Inglese : {"full", "space", "disk", "Doppia eccezione"})
-        EXPECT_FALSE(d.Testo.contains(QLatin1String(Inglese), Qt::CaseInsensitive)) << d.Testo.toStdString();
-    EXPECT_FALSE(d.Dettagli.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(VerificaBackupSuDiscoPieno(NomeDatabase(), Dove));
     Disco.Libera();
     EXPECT_EQ(QDir(Dove).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("vecchio.bak")});
 }

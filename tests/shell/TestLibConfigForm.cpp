@@ -607,15 +607,7 @@ TEST_P(TestConfigFormDatabase, BackupOraSuUnDiscoPienoLoDice) {
     f.FormShow();
     f.ButtonBackupOraClick();
     DoneLocks();
-    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << TestiDialoghi().join(u'\n').toStdString();
-    const TRichiestaDialogo& d = RisponditoreTest().Dialoghi().front();
-    EXPECT_TRUE(d.Testo.startsWith(QStringLiteral("Backup del database ") + NomeDatabase() +
-                                   QStringLiteral(" non eseguito: il disco è pieno (cartella ") + Dove +
-                                   QStringLiteral(": servono circa ")))
-        << d.Testo.toStdString();
-    for (const char* Inglese : {"full", "space", "disk"})
-        EXPECT_FALSE(d.Testo.contains(QLatin1String(Inglese), Qt::CaseInsensitive)) << d.Testo.toStdString();
-    EXPECT_FALSE(d.Dettagli.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(VerificaBackupSuDiscoPieno(NomeDatabase(), Dove));
     EXPECT_TRUE(QDir(Dove).entryList({QStringLiteral("*.bak*")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
