@@ -83,8 +83,8 @@ void CreaCartellaScrivibile(const QString& Cartella) {
         QFileInfo(Cartella).isDir() || (QDir().mkpath(Cartella) && QFileInfo(Cartella).isDir());
     int errore = creata ? 0 : (errno ? errno : ENOENT);
     const QString rifiuta = creata ? QDir::cleanPath(Cartella) : CartellaEsistente(Cartella);
-    if (creata && ::access(QFile::encodeName(Cartella).constData(), W_OK | X_OK) != 0)
-        errore = errno;
+    if (creata)
+        errore = ErroreScrittura(Cartella);
     if (errore == 0)
         return;
     const QString altraCartella = QStringLiteral("indicare un'altra cartella dei dati nel file ") +

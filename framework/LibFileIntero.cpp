@@ -196,6 +196,7 @@ void TFileIntero::Nomina() {
                 Fallisci(Azione, errno);
         }
         FProvvisorio = Provvisorio;
+        Passo("nome provvisorio");
     }
     const QByteArray Da = Nativo(FProvvisorio);
     if (FModo == Sostituisce) {
@@ -210,6 +211,23 @@ void TFileIntero::Nomina() {
     if (errno != EINVAL || ::link(Da.constData(), Nome.constData()) != 0)
         Fallisci(Azione, errno);
     ::unlink(Da.constData());
+}
+
+QStringList CopieProvvisorie(const QString& Nome) {
+    const QFileInfo Info(Nome);
+    const QString Prefisso = u'.' + Info.fileName() + Parziale;
+    const QDir Cartella = Info.absoluteDir();
+    if (!Cartella.exists())
+        return {};
+    if (!Cartella.isReadable())
+        throw ECausaNota({QStringLiteral("Impossibile leggere la cartella ") + Cartella.absolutePath()});
+    // Compared by name, not as a pattern: a file's name may hold "[" or "*".
+    QStringList Copie;
+    for (const QString& n :
+         Cartella.entryList({u'.' + QStringLiteral("*") + Parziale + u'*'}, QDir::Files | QDir::Hidden | QDir::System))
+        if (n.startsWith(Prefisso) && n.size() > Prefisso.size())
+            Copie << Cartella.filePath(n);
+    return Copie;
 }
 
 void CopiaFileIntero(const QString& Da, const QString& A, TFileIntero::TNome Modo,

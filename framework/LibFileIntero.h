@@ -20,7 +20,8 @@
 #include <functional>
 
 // Where a test stops a writing process: called with the step reached ("aperto", "scrittura",
-// "su disco", "controllato", "nominato").
+// "su disco", "controllato", "nome provvisorio" where the file takes one before its own,
+// "nominato").
 inline std::function<void(const char* Passo)> PassoFileIntero;
 // Tests: the provisional name also where the file system could keep the file without one.
 inline bool FileInteroSempreConNome = false;
@@ -71,6 +72,11 @@ private:
     qint64 FScritti = 0;
     bool FConcluso = false;
 };
+
+// The files a TFileIntero of Nome left under a provisional name beside it, whole or not: a process
+// that stopped before Nome took its name leaves one there. Raises ECausaNota when the folder cannot
+// be read.
+QStringList CopieProvvisorie(const QString& Nome);
 
 // Da copied into A as a TFileIntero writes it, Controllo included. Raises ECausaNota naming the
 // file that could not be read or written and the cause.

@@ -1,9 +1,13 @@
 #include "framework/LibPermessiFile.h"
 
 #include "framework/LibEccezioni.h"
+#include "framework/LibUtils.h"
 #include "platform/Ambiente.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -57,17 +61,50 @@ QString DescrizioneProprietario(uint IdUtente) {
     return QStringLiteral("dell'utente ") + Nome;
 }
 
+namespace {
+
+// The room left on the disk of the folder, or of the nearest folder of its path that exists; -1
+// where the system does not say.
+qint64 SpazioLibero(const QString& Cartella) {
+    QString c = QDir::cleanPath(Cartella);
+    while (!QFileInfo(c).isDir() && c != QFileInfo(c).path())
+        c = QFileInfo(c).path();
+    const QStorageInfo Disco(c);
+    return Disco.isValid() ? Disco.bytesAvailable() : -1;
+}
+
+} // namespace
+
+bool DiscoPieno(const QString& Cartella, qint64 Necessari) {
+    const qint64 Libero = SpazioLibero(Cartella);
+    return Libero >= 0 && (Necessari > 0 ? Libero < Necessari : Libero == 0);
+}
+
+QString DescrizioneDiscoPieno(const QString& Cartella, qint64 Necessari) {
+    QString Testo = QStringLiteral("il disco è pieno (cartella ") + QDir::toNativeSeparators(QDir::cleanPath(Cartella));
+    if (const qint64 Libero = SpazioLibero(Cartella); Necessari > 0 && Libero >= 0)
+        Testo += QStringLiteral(": servono circa ") + FormatByteSize(quint64(Necessari)) +
+                 QStringLiteral(", ne restano ") + FormatByteSize(quint64(Libero));
+    return Testo + u')';
+}
+
+int ErroreScrittura(const QString& Percorso) {
+    const QByteArray Nome = QFile::encodeName(Percorso);
+    struct stat st {};
+    const bool Cartella = ::stat(Nome.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    // A folder is written into only where it can also be passed through.
+    return ::access(Nome.constData(), Cartella ? W_OK | X_OK : W_OK) == 0 ? 0 : errno;
+}
+
 QStringList CausaNonScrivibile(const QString& Percorso, int Errore) {
+    if (Errore == 0)
+        Errore = ErroreScrittura(Percorso);
+    if (Errore == 0)
+        return {};
     const QByteArray Nome = QFile::encodeName(Percorso);
     struct stat st {};
     const bool Letto = ::stat(Nome.constData(), &st) == 0;
     const bool Cartella = Letto && S_ISDIR(st.st_mode);
-    // A folder is written into only where it can also be passed through.
-    if (Errore == 0) {
-        if (::access(Nome.constData(), Cartella ? W_OK | X_OK : W_OK) == 0)
-            return {};
-        Errore = errno;
-    }
     const QString Oggetto = Cartella ? QStringLiteral("La cartella ") : QStringLiteral("Il file ");
     QStringList Righe{Oggetto + Percorso +
                       (Cartella ? QStringLiteral(" non può essere scritta dall'utente ")
@@ -77,19 +114,32 @@ QStringList CausaNonScrivibile(const QString& Percorso, int Errore) {
         return Righe;
     const bool Proprio = st.st_uid == ::geteuid();
     const QString DiChi = Proprio ? QStringLiteral("di questo utente") : DescrizioneProprietario(st.st_uid);
-    const QString Scrittura = Cartella ? QStringLiteral("la scrittura nella cartella") : QStringLiteral("la scrittura del file");
+    // What the permissions keep from this user: a folder's writing, or the way into it.
+    const bool SenzaAccesso = Cartella && ::access(Nome.constData(), X_OK) != 0;
+    const bool SenzaScrittura = !Cartella || ::access(Nome.constData(), W_OK) != 0 || !SenzaAccesso;
+    const QString Diritto = SenzaAccesso && SenzaScrittura ? QStringLiteral("l'accesso e la scrittura")
+                            : SenzaAccesso                 ? QStringLiteral("l'accesso")
+                                                           : QStringLiteral("la scrittura");
+    const QString DirittoDove = !Cartella       ? QStringLiteral("la scrittura del file")
+                                : !SenzaAccesso ? QStringLiteral("la scrittura nella cartella")
+                                : SenzaScrittura ? QStringLiteral("l'accesso alla cartella e la scrittura")
+                                                 : QStringLiteral("l'accesso alla cartella");
+    const QString Concederlo = SenzaAccesso && SenzaScrittura ? QStringLiteral("concederli")
+                               : SenzaAccesso                 ? QStringLiteral("concederlo")
+                                                              : QStringLiteral("concederla");
     Righe << (Cartella ? QStringLiteral("La cartella è ") : QStringLiteral("Il file è ")) + DiChi +
                  QStringLiteral(", del gruppo ") + NomeGruppoDi(st.st_gid) + QStringLiteral(", con i permessi ") +
-                 TestoPermessi(st.st_mode) + QStringLiteral(", che non ne concedono la scrittura a questo utente.")
+                 TestoPermessi(st.st_mode) + QStringLiteral(", che non ne concedono ") + Diritto +
+                 QStringLiteral(" a questo utente.")
           << QString();
     const QString Proprietario = NomeUtenteDi(st.st_uid);
     if (Proprio || Proprietario.isEmpty())
-        Righe << QStringLiteral("Ridare a questo utente ") + Scrittura +
-                     QStringLiteral(", o chiedere all'amministratore del computer di concederla, poi avviare di nuovo "
-                                    "il programma.");
+        Righe << QStringLiteral("Ridare a questo utente ") + DirittoDove +
+                     QStringLiteral(", o chiedere all'amministratore del computer di ") + Concederlo +
+                     QStringLiteral(", poi avviare di nuovo il programma.");
     else
         Righe << QStringLiteral("Chiedere all'utente ") + Proprietario +
-                     QStringLiteral(" o all'amministratore del computer di concedere ") + Scrittura +
+                     QStringLiteral(" o all'amministratore del computer di concedere ") + DirittoDove +
                      QStringLiteral(" agli utenti dell'ufficio (al gruppo ") + NomeGruppoDi(st.st_gid) +
                      QStringLiteral(", se questo utente ne fa parte), poi avviare di nuovo il programma.") +
                      (Cartella ? QString()

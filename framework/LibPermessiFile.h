@@ -16,6 +16,19 @@ bool CreaFileVuoto(const QString& NomeFile);
 // "dell'utente <name>", or "di un utente sconosciuto al sistema (<id>)".
 QString DescrizioneProprietario(uint IdUtente);
 
+// The system's reason this user may not write the file, or into the folder (which must let the user
+// in as well), as an error number; 0 when the user may.
+int ErroreScrittura(const QString& Percorso);
+
+// Whether the disk of the folder (or of the nearest folder of its path that exists) cannot take
+// Necessari bytes more; with Necessari 0, whether it has no room left at all. False where the
+// system does not say.
+bool DiscoPieno(const QString& Cartella, qint64 Necessari = 0);
+// A write refused for lack of room, in the user's words, as every such refusal is told: "il disco
+// è pieno", the folder written into, and, where the room the write needed is known (Necessari >
+// 0), that room and what is left there.
+QString DescrizioneDiscoPieno(const QString& Cartella, qint64 Necessari = 0);
+
 // Why this user may not write the file, or into the folder, in the user's words: the path and the
 // system's reason (Errore, or what the system answers now when 0), and where the reason is a right,
 // its owner, group and permissions and what to do. Empty when the user may write it.

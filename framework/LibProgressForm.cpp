@@ -31,7 +31,7 @@ void MantieniAttiva(TProgressForm* Form) {
 
 } // namespace
 
-TProgressForm::TProgressForm(bool Interrompibile, QWidget* Parent)
+TProgressForm::TProgressForm(bool Interrompibile, Qt::WindowModality Modalita, QWidget* Parent)
     : QWidget(Parent, Qt::Window | Qt::WindowTitleHint), FInterrompibile(Interrompibile) {
     setObjectName(QStringLiteral("ProgressForm"));
     auto* Layout = new QVBoxLayout(this);
@@ -58,7 +58,7 @@ TProgressForm::TProgressForm(bool Interrompibile, QWidget* Parent)
     setMinimumWidth(420);
     if (Interrompibile) {
         // Only "Interrompi" takes input while the work runs: no other command can start meanwhile.
-        setWindowModality(Qt::ApplicationModal);
+        setWindowModality(Modalita);
     }
 }
 
@@ -74,10 +74,10 @@ void TProgressForm::ChiediInterruzione() {
         InterrompiOperazione = true;
 }
 
-TProgressForm* CreateProgressForm(const QString& Header, bool Interrompibile) {
+TProgressForm* CreateProgressForm(const QString& Header, bool Interrompibile, Qt::WindowModality Modalita) {
     TProgressForm* Form = nullptr;
     try {
-        Form = new TProgressForm(Interrompibile);
+        Form = new TProgressForm(Interrompibile, Modalita);
         Form->setWindowTitle(PrgConf.AppInfo.Titolo);
         Form->LabelHeader->setText(Header.isEmpty() ? HeaderPredefinito : Header);
         PosizionaFinestra(*Form);

@@ -11,11 +11,13 @@ class QPushButton;
 // The progress window: header, title, description, a bar from 0 to 100 and a footer. A window
 // created as interruptible also offers "Interrompi": the question "Ripredere l'esecuzione?" then
 // lets the user go on ("Riprendi") or stop ("Fine"), which sets InterrompiOperazione for the loop
-// to check through ProgressFormInterrotta.
+// to check through ProgressFormInterrotta. While the work runs an interruptible window keeps the
+// input of the other windows (Modalita), so that no other command starts meanwhile.
 class TProgressForm : public QWidget {
     Q_OBJECT
 public:
-    explicit TProgressForm(bool Interrompibile, QWidget* Parent = nullptr);
+    explicit TProgressForm(bool Interrompibile, Qt::WindowModality Modalita = Qt::ApplicationModal,
+                           QWidget* Parent = nullptr);
 
     QLabel* LabelHeader;
     QLabel* LabelTitolo;
@@ -39,8 +41,11 @@ private:
 
 // Creates and shows the progress window: caption the program title, header Header (the default
 // "Attendere completamento operazioni" when empty), title, description and footer empty, bar at 0.
+// Modalita: what an interruptible window keeps from the others (a window kept so cannot even be
+// closed: Qt::NonModal where its caller keeps their commands itself and takes their close).
 // On failure reports under "CreateProgressForm" and returns nullptr.
-TProgressForm* CreateProgressForm(const QString& Header = {}, bool Interrompibile = false);
+TProgressForm* CreateProgressForm(const QString& Header = {}, bool Interrompibile = false,
+                                  Qt::WindowModality Modalita = Qt::ApplicationModal);
 // Frees the window and clears the reference; nullptr is ignored.
 void FreeProgressForm(TProgressForm*& Form);
 

@@ -6,21 +6,22 @@
 #include "framework/LibMsgMemoForm.h"
 #include "framework/LibUtilsFile.h"
 #include "framework/LibVer.h"
+#include "imports/ImportazioneAvvio.h"
 #include "imports/KRipresaAscii.h"
 #include "imports/LibFileImportati.h"
 #include "shell/LibServiziEsterni.h"
 #include "shell/LibStatoQuadri.h"
-#include "taxpayers/LibStatoCompilazione.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <tuple>
 
 namespace {
 
-const QString TestoAttesa = QStringLiteral("...Ripresa da Contabilità in corso...");
 const QString EstensioneIva = QStringLiteral("IVA");
 
 // The return files' extension: the model code, except for the program that names them otherwise.
@@ -55,21 +56,36 @@ TFileUnita EsitoFile(const QString& NomeFile, bool Riuscita, const TRipresaAscii
 // brought in; what was refused goes into "Non importati/"; a file nothing of which is left is
 // deleted, the return file last: the companions are read only beside it, and a run ended in
 // between finds them again with it. The return file of a unit whose companions keep something
-// stays too (empty when none of its taxpayers does). What an imported file left to complete (its
-// land parcels without their kind) goes into DaCompletare.
+// stays too (empty when none of its taxpayers does). A run the user stops between two taxpayers
+// keeps in the return file those not reached, and its companions whole. What an imported file
+// left to complete (its land parcels without their kind) goes into DaCompletare.
 void ImportaUnita(TFileNonImportati& Esito, QStringList& DaCompletare, TEsitoQuadriScritti& Calcolo,
-                  TRipresaAscii& Ripresa, const QString& NomeFile, bool ConCompagni) {
+                  TRipresaAscii& Ripresa, const QString& NomeFile, bool ConCompagni, TAvanzamentoAvvio& Avanzamento) {
     const QStringList Unita = ConCompagni ? FileDellUnita(NomeFile) : QStringList{NomeFile};
     const std::unique_ptr<TUnitaLetta> Letta = Esito.LeggiUnita(Unita);
     if (!Letta)
         return;
     QList<TFileUnita> File;
+    Avanzamento.Fase(ConCompagni ? QStringLiteral("Dichiarazioni") : QStringLiteral("Dati IVA"));
     File << EsitoFile(NomeFile, Ripresa.RipresaDaAscii(NomeFile, 2, true, Letta.get()), Ripresa);
+    // The cards of the taxpayers a stop did not reach wait for them.
+    const bool Interrotta = Ripresa.Interrotta();
+    QStringList CompagniInAttesa;
     if (ConCompagni)
-        for (const auto& [Estensione, IdRes] : {std::pair{QStringLiteral("aun"), 0}, {QStringLiteral("au2"), 500}})
-            if (const QString Compagno = FileCompagno(NomeFile, Estensione); !Compagno.isEmpty())
+        for (const auto& [Estensione, IdRes, Fase] :
+             {std::tuple{QStringLiteral("aun"), 0, QStringLiteral("Anagrafica centrale")},
+              {QStringLiteral("au2"), 500, QStringLiteral("Altri dati anagrafici")}})
+            if (const QString Compagno = FileCompagno(NomeFile, Estensione); !Compagno.isEmpty()) {
+                if (Interrotta) {
+                    CompagniInAttesa << Compagno;
+                    continue;
+                }
+                Avanzamento.Fase(Fase);
                 File << EsitoFile(Compagno, Ripresa.RipresaDaAsciiPerAU(Compagno, IdRes, Letta.get()), Ripresa);
-    // Once the cards are in too: the computations read them.
+            }
+    // Once the cards are in too: the computations read them. After a stop they are not run, and the
+    // returns written are left "Da ricalcolare".
+    Avanzamento.Fase(QStringLiteral("Calcolo dei quadri"));
     Calcolo.Aggiungi(Ripresa.CalcolaQuadriImportati());
     const bool Verificate = !Ripresa.Escluse().Vuota();
     const bool InUso = !Ripresa.InUso().Vuota();
@@ -93,7 +109,12 @@ void ImportaUnita(TFileNonImportati& Esito, QStringList& DaCompletare, TEsitoQua
             if (!Lasciato)
                 continue;
         }
-        if (Lasciato)
+        if (Interrotta && f.Nome == NomeFile) {
+            Esito.Interrotto(f.Nome, f.Resto);
+            for (const QString& c : std::as_const(CompagniInAttesa))
+                Esito.Interrotto(c, std::nullopt);
+        }
+        else if (Lasciato)
             Esito.Lascia(f.Nome, f.Conteggi, Verificate, InUso, f.Resto);
         else {
             Esito.Elimina(f.Nome, f.Resto.Impronta);
@@ -267,16 +288,26 @@ void TFileNonImportati::Lascia(const QString& NomeFile, const QStringList& Esclu
     if (Resto->DaRiprovare.isEmpty())
         FLasciati << QStringLiteral("    (non vi resta alcun dichiarante: resta vuoto accanto ai file delle "
                                     "anagrafiche dello stesso nome, che si importano con esso)");
+    Riscrivi(NomeFile, *Resto, FLasciati);
+}
+
+void TFileNonImportati::Interrotto(const QString& NomeFile, const std::optional<TRipresaAscii::TResto>& Resto) {
+    FInterrotti << NomeFile;
+    if (Resto)
+        Riscrivi(NomeFile, *Resto, FInterrotti);
+}
+
+void TFileNonImportati::Riscrivi(const QString& NomeFile, const TRipresaAscii::TResto& Resto, QStringList& Righe) {
     // Rewritten whole only when something of it was brought in or set apart: a file replaced in
     // one step, never one half written.
-    if (Resto->Intero)
+    if (Resto.Intero)
         return;
-    if (const QString Errore = ScriviIntero(NomeFile, Resto->DaRiprovare); !Errore.isEmpty())
-        FLasciati << QStringLiteral("    ATTENZIONE: non è stato possibile togliere dal file i dati importati, che vi "
-                                    "restano registrati come importati e non saranno importati di nuovo: ") +
-                         Errore;
+    if (const QString Errore = ScriviIntero(NomeFile, Resto.DaRiprovare); !Errore.isEmpty())
+        Righe << QStringLiteral("    ATTENZIONE: non è stato possibile togliere dal file i dati importati, che vi "
+                                "restano registrati come importati e non saranno importati di nuovo: ") +
+                     Errore;
     else
-        Dimentica(NomeFile, Resto->Impronta);
+        Dimentica(NomeFile, Resto.Impronta);
 }
 
 void TFileNonImportati::NonLeggibili(const QStringList& File, const QStringList& Cause) {
@@ -327,12 +358,17 @@ void TFileNonImportati::Pulisci(const QString& Cartella, const QStringList& Filt
 
 QStringList TFileNonImportati::Righe() const {
     QStringList Righe;
-    if (!FNonLeggibili.isEmpty())
-        Righe = QStringList{QStringLiteral("I file/s indicati non possono essere letti: nulla è stato importato dei loro "
-                                           "dichiaranti, né dagli altri file degli stessi dichiaranti, e restano "
-                                           "tutti nella cartella:"),
+    if (!FInterrotti.isEmpty())
+        Righe = QStringList{QStringLiteral("Importazione interrotta: i file indicati restano nella cartella con i dati "
+                                           "non ancora importati, che saranno importati al prossimo avvio:"),
                             QString()} +
-                FNonLeggibili;
+                FInterrotti;
+    if (!FNonLeggibili.isEmpty())
+        AggiungiParte(Righe, QStringList{QStringLiteral("I file/s indicati non possono essere letti: nulla è stato "
+                                                        "importato dei loro dichiaranti, né dagli altri file degli "
+                                                        "stessi dichiaranti, e restano tutti nella cartella:"),
+                                         QString()} +
+                                 FNonLeggibili);
     if (!FRighe.isEmpty())
         AggiungiParte(Righe,
                       QStringList{QStringLiteral("I file/s indicati non sono stati importati per errore e sono stati "
@@ -366,7 +402,7 @@ bool EsisteFrontespizio(const QString& Key) {
 
 bool ImportazioneFromContabilita() {
     const QString Cartella = GetDirOmbrisca();
-    if (Cartella.isEmpty() || !QDir(Cartella).exists())
+    if (Cartella.isEmpty() || !QDir(Cartella).exists() || ChiusuraAllAvvio())
         return true;
     QStringList SenzaFrontespizio{
         QStringLiteral("I file/s indicati non sono stati importati per assenza del frontespizio"), QString()};
@@ -378,28 +414,34 @@ bool ImportazioneFromContabilita() {
     TRipresaAscii Ripresa;
 
     const QStringList Dichiarazioni = FileDaImportare(Cartella, EstensioneDichiarazioni());
-    if (!Dichiarazioni.isEmpty()) {
-        MostraFormAttesa(TestoAttesa);
-        for (const QString& f : Dichiarazioni)
-            ImportaUnita(Esito, DaCompletare, Calcolo, Ripresa, f, true);
-        ChiudiFormAttesa();
+    const QStringList Iva = ConFileIva() ? FileDaImportare(Cartella, EstensioneIva) : QStringList();
+    std::optional<TAvanzamentoAvvio> Avanzamento;
+    if (!Dichiarazioni.isEmpty() || !Iva.isEmpty()) {
+        Avanzamento.emplace(Dichiarazioni.size() + Iva.size());
+        Ripresa.Avanzamento = [&](int Percentuale) { Avanzamento->Percentuale(Percentuale); };
+        Ripresa.Interruzione = [&] { return Avanzamento->Interrotta(); };
     }
-
-    if (ConFileIva()) {
-        const QStringList Iva = FileDaImportare(Cartella, EstensioneIva);
-        if (!Iva.isEmpty()) {
-            MostraFormAttesa(TestoAttesa);
-            for (const QString& f : Iva) {
-                if (EsisteFrontespizio(QFileInfo(f).completeBaseName()))
-                    ImportaUnita(Esito, DaCompletare, Calcolo, Ripresa, f, false);
-                else
-                    SenzaFrontespizio << f;
-            }
-            ChiudiFormAttesa();
+    // Once the user stops the run, the units not begun stay whole for the next start; the VAT files
+    // wait for the returns, of which they may be.
+    bool Fermata = false;
+    for (qsizetype i = 0; i < Dichiarazioni.size() + Iva.size(); ++i) {
+        const bool DiIva = i >= Dichiarazioni.size();
+        const QString& f = DiIva ? Iva[i - Dichiarazioni.size()] : Dichiarazioni[i];
+        Fermata = Fermata || Avanzamento->Interrotta();
+        if (Fermata) {
+            for (const QString& Resta : DiIva ? QStringList{f} : FileDellUnita(f))
+                Esito.Interrotto(Resta, std::nullopt);
+            continue;
         }
+        Avanzamento->File(i, f);
+        if (DiIva && !EsisteFrontespizio(QFileInfo(f).completeBaseName()))
+            SenzaFrontespizio << f;
+        else
+            ImportaUnita(Esito, DaCompletare, Calcolo, Ripresa, f, !DiIva, *Avanzamento);
     }
     Esito.Pulisci(Cartella, {QStringLiteral("*.") + EstensioneDichiarazioni(), QStringLiteral("*.aun"),
                              QStringLiteral("*.au2"), QStringLiteral("*.") + EstensioneIva});
+    Avanzamento.reset();
 
     QStringList Messaggio;
     if (SenzaFrontespizio.size() > Intestazione)

@@ -84,6 +84,10 @@ public:
     // At the end of the run over the folder: this workstation's records of its files gone
     // (PulisciFileImportati) go.
     void Pulisci(const QString& Cartella, const QStringList& Filtri);
+    // A file the user's stop ("Interrompi", or the main window's close) left for the next start:
+    // holding only what was not brought in (Resto's DaRiprovare, as Lascia writes it), or whole
+    // without Resto (not begun). Listed first.
+    void Interrotto(const QString& NomeFile, const std::optional<TRipresaAscii::TResto>& Resto);
     // The message's lines; empty when every file went well. The files left are counted with
     // those imported.
     QStringList Righe() const;
@@ -93,6 +97,9 @@ private:
     void Rimuovi(const QString& NomeFile, const QString& Impronta);
     // The file replaced or deleted: what was recorded of it goes.
     void Dimentica(const QString& NomeFile, const QString& Impronta);
+    // Leaves in the file only Resto's DaRiprovare, written whole in one step (a file Intero stays as
+    // it is), and forgets what was recorded of the file it replaced; a failure goes into Righe.
+    void Riscrivi(const QString& NomeFile, const TRipresaAscii::TResto& Resto, QStringList& Righe);
 
     QStringList FRighe;
     QStringList FLasciati;
@@ -100,6 +107,7 @@ private:
     QStringList FRinviati;
     // The records that could not go, with their files and causes.
     QStringList FRegistrazioni;
+    QStringList FInterrotti;
     int FImportati = 0;
     int FNumeroLasciati = 0;
     bool FVerificate = false;

@@ -194,8 +194,11 @@ TRipresaAscii::TResto TRipresaAscii::Resto() const {
         case TEsito::InUso:
             Dove = &r.DaRiprovare;
             break;
-        case TEsito::Rifiutato:
         case TEsito::NonElaborato:
+            // Not reached when the user stopped the run: to be imported at the next start.
+            Dove = Interrotta() ? &r.DaRiprovare : &r.NonImportate;
+            break;
+        case TEsito::Rifiutato:
             Dove = &r.NonImportate;
             break;
         case TEsito::Importato:
@@ -347,10 +350,9 @@ bool TRipresaAscii::RipresaDaAscii(const QString& NomefileAscii, int Tipo, bool 
         // The tables' locks stay taken until the file is done, given back however it ends.
         TScrittoreImportazione S(QString::fromLatin1(InfoLockRipresaAscii));
         for (qsizetype i = 0; i < Blocchi.size(); ++i) {
-            if (Tipo == 1)
-                Avanza(int(Blocchi.size()), int(i));
+            Avanza(int(Blocchi.size()), int(i));
             // "Interrompi" stops the run between two taxpayers: the one being written is whole.
-            if (Tipo == 1 && i > 0 && Interruzione && Interruzione()) {
+            if (i > 0 && Interruzione && Interruzione()) {
                 FInterrottaDopo = Blocchi[i - 1].CodFisc;
                 break;
             }
@@ -376,13 +378,12 @@ bool TRipresaAscii::RipresaDaAscii(const QString& NomefileAscii, int Tipo, bool 
                 break;
             }
         }
-        if (Tipo == 1)
-            Avanza(1, 1);
+        Avanza(1, 1);
         FDichiarante.clear();
         FQuadro.clear();
         // A file with a return left out waits to be imported once its mark is taken away, or once
-        // the other workstation lets it go.
-        if (Tipo == 2 && FRifiutati == 0 && FEscluse.Vuota() && FInUso.Vuota())
+        // the other workstation lets it go; a file stopped before its end, for its other taxpayers.
+        if (Tipo == 2 && FRifiutati == 0 && FEscluse.Vuota() && FInUso.Vuota() && !Interrotta())
             ModificaAscii(NomefileAscii);
     });
 }

@@ -64,8 +64,8 @@ public:
     // return computed (CalcolaQuadriImportati). Unset without a window.
     std::function<bool()> Interruzione;
 
-    // Tipo 1: from the window (progress shown); 2: without window, the file then marked done
-    // (ModificaAscii) once every taxpayer is written. True when nothing was refused and the run
+    // Tipo 1: from the window; 2: at start, the file then marked done (ModificaAscii) once every
+    // taxpayer is written. Either shows its progress and takes "Interrompi" where they are set. True when nothing was refused and the run
     // did not stop: every taxpayer was imported, or left out as verified (Escluse) or as held by
     // another workstation (InUso).
     // ConCalcolo: the caller computes what it imports (CalcolaQuadriImportati, after the registry
@@ -104,9 +104,9 @@ public:
     // Whether the user stopped the last RipresaDaAscii between two taxpayers ("Interrompi").
     bool Interrotta() const { return !FInterrottaDopo.isEmpty(); }
     // What of the file the last routine read it did not bring in, as the file holds it: the lines of
-    // its units (taxpayers, or cards) left out as verified or held elsewhere, to be tried again
-    // (DaRiprovare), and of those refused, or at hand or not reached when the run stopped
-    // (NonImportate). Letto: the file was read, its bytes Letti (else nothing of it is known and
+    // its units (taxpayers, or cards) left out as verified or held elsewhere, or not reached when the
+    // user stopped the run, to be tried again (DaRiprovare), and of those refused, or at hand or not
+    // reached when a failure stopped it (NonImportate). Letto: the file was read, its bytes Letti (else nothing of it is known and
     // nothing of it was written); Intero: nothing of it was brought in nor set apart, the file is to stay as it is.
     // Lines that belong to no unit (a taxpayer marked imported, a card without key1) are in
     // neither, nor are those of the units in already. Impronta: the identity of the file read

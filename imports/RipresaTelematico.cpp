@@ -8,6 +8,7 @@
 #include "framework/LibUtilsMessaggi.h"
 #include "framework/LibVer.h"
 #include "framework/LibUtilsFile.h"
+#include "imports/ImportazioneAvvio.h"
 #include "imports/ImportazioneContabilita.h"
 #include "imports/KRipresaAsciiScrittura.h"
 #include "imports/LibFileImportati.h"
@@ -15,13 +16,13 @@
 #include "program/Y317Prg.h"
 #include "shell/LibDichiarazioniVerificate.h"
 #include "shell/LibStatoQuadri.h"
-#include "taxpayers/LibStatoCompilazione.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QSet>
+#include <optional>
 
 namespace {
 
@@ -406,15 +407,26 @@ bool KRipresaAscii::ImportazioneFromContabilita() {
     if (Cartella.isEmpty() || !QDir(Cartella).exists())
         return true;
     const QStringList File = FileDaImportare(Cartella, PrgConf.AppInfo.Sigla);
+    if (ChiusuraAllAvvio())
+        return true;
+    std::optional<TAvanzamentoAvvio> Avanzamento;
     if (!File.isEmpty())
-        MostraFormAttesa(QStringLiteral("...Ripresa da Contabilità in corso..."));
+        Avanzamento.emplace(File.size());
     TFileNonImportati Esito;
     TRipresaTelematico Ripresa;
     // The returns whose sections could not all be computed after their import.
     TEsitoQuadriScritti Calcolo;
     // The files imported with sections no map brings in, each with those sections.
     QStringList Parziali;
-    for (const QString& f : File) {
+    for (qsizetype i = 0; i < File.size(); ++i) {
+        const QString& f = File[i];
+        // Each file is one return: a stop leaves those not begun whole for the next start.
+        if (Avanzamento->Interrotta()) {
+            for (const QString& Resta : File.mid(i))
+                Esito.Interrotto(Resta, std::nullopt);
+            break;
+        }
+        Avanzamento->File(i, f);
         // An entry that cannot be read stays where it is, named with its cause at every start.
         const std::unique_ptr<TUnitaLetta> Letta = Esito.LeggiUnita({f});
         if (!Letta)
@@ -438,8 +450,7 @@ bool KRipresaAscii::ImportazioneFromContabilita() {
     }
     // With no file left too: the records of those a run deleted and ended before they went.
     Esito.Pulisci(Cartella, {QStringLiteral("*.") + PrgConf.AppInfo.Sigla});
-    if (!File.isEmpty())
-        ChiudiFormAttesa();
+    Avanzamento.reset();
     QStringList Messaggio = Esito.Righe();
     const bool Completa = Messaggio.isEmpty() && Calcolo.NonCalcolati.isEmpty();
     if (!Parziali.isEmpty())

@@ -34,12 +34,15 @@
 
 namespace {
 
-// The restore of the current database from a server backup, behind the wait window.
+// The restore of the current database from a server backup, behind the wait window; said once done.
 bool RipristinaDatabase(const QString& NomeFile) {
     const QString Database = GetNomeDatabase();
     TWaitForm* Attesa = CreateWaitForm(QStringLiteral("Ripristino del database: ") + Database);
     SetTextWaitForm(Attesa, 2, QStringLiteral("Nome file di backup: ") + NomeFile);
-    const bool Ok = RestoreDatabase(Database, NomeFile);
+    // The restored database is connected again before the restore is said: its data are in use.
+    const bool Ok = RestoreDatabase(Database, NomeFile,
+                                    {QStringLiteral("Ripristino del database (") + Database + QStringLiteral(") eseguito."),
+                                     QStringLiteral("I dati ripristinati sono già in uso.")});
     FreeWaitForm(Attesa);
     return Ok;
 }
@@ -478,7 +481,10 @@ void TConfigForm::ButtonEsciClick() {
         return;
     }
     ApplicaControlli([](const TImpostazione&) { return true; });
-    SalvaImpostazioni();
+    // A save the database refused has been said: the window stays, with what was typed, to be saved
+    // again.
+    if (!SalvaImpostazioni())
+        return;
     accept();
 }
 
@@ -530,11 +536,7 @@ void TConfigForm::ButtonRestoreBackupClick() {
                               {}, mtConfirmation, {mbYes, mbNo}, mbYes) == mrYes &&
         !EseguiBackupGiornaliero(1))
         return;
-    // The restored database is connected again before the restore returns: its data are in use.
-    if (RipristinaDatabase(NomeFile))
-        ViewMessaggio({QStringLiteral("Ripristino del database (") + Database + QStringLiteral(") eseguito."),
-                       QStringLiteral("I dati ripristinati sono già in uso.")},
-                      {}, mtInformation);
+    RipristinaDatabase(NomeFile);
 }
 
 bool TConfigForm::AltreConnessioniEsistenti() {

@@ -121,6 +121,10 @@ public:
     QGroupBox* GruppoAltro;
     int ImmagineComprimi = 159; // 159: the tree is expanded ("Comprimi lista"); 158: collapsed
 
+    // Whether the window has been closed: the program ends. A close while the start still runs
+    // (its imports) stops what runs then, and no message loop begins after it.
+    bool FinestraChiusa() const { return FChiusa; }
+
 Q_SIGNALS:
     // The window was closed: the message loop ends.
     void Chiusa();

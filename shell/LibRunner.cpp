@@ -774,8 +774,9 @@ bool RunApplication() {
         bool Eseguito = true;
         if (p.CommandLine.ExpoDV) {
             Eseguito = InviaEventoApp(MSG_BATCH) != -1;
-        } else {
-            // The box already holds the taxpayer of the command line.
+        } else if (!MainForm->FinestraChiusa()) {
+            // A main window closed while the start's imports ran stopped them: the program ends
+            // with nothing more begun. The box already holds the taxpayer of the command line.
             if (p.CommandLine.StartConBarraCF && !p.SelDich.EditTextValue.isEmpty())
                 MainForm->PostaMessaggio(WM_MAINFORM_APRI_STATO_QUADRI);
             CheckAggiornamentoControlliTelematici();

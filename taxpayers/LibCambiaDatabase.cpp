@@ -286,8 +286,11 @@ void TCambioDatabase::Duplica() {
     // same checks as any backup.
     const QString File = QDir(PrgConf.Dirs.Temp).filePath(QStringLiteral("duplica_") + Sorgente + u'_' + Timbro() +
                                                           QStringLiteral(".bak"));
+    // The restore says the copy done, once it is.
     const bool Ok = UniDB && UniDB->BackupDatabase(Sorgente, File, Sorgente, QStringLiteral("Duplica"), true) &&
-                    UniDB->RestoreDatabase(Nuovo, File);
+                    UniDB->RestoreDatabase(Nuovo, File,
+                                           {QStringLiteral("Duplica del database ") + Sorgente +
+                                            QStringLiteral(" in ") + Nuovo + QStringLiteral(" effettuato")});
     QFile::remove(File);
     WriteStatusBar({}, {});
     if (!Ok) {
@@ -296,8 +299,6 @@ void TCambioDatabase::Duplica() {
                  QStringLiteral(" non riuscita")});
         return;
     }
-    Informa({QStringLiteral("Duplica del database ") + Sorgente + QStringLiteral(" in ") + Nuovo +
-             QStringLiteral(" effettuato")});
     CaricaListaDatabase();
 }
 

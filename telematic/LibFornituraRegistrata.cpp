@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <cerrno>
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -45,10 +47,12 @@ struct TNota {
 };
 
 // The note of this process about to make or move the file of n, written whole in the telematic
-// folder; its path, or the cause in Causa.
+// folder; its path, or the cause in Causa. Its name carries the process too: a write of it stopped
+// before it took that name leaves a provisional copy that only its name can tell.
 QString ScriviNota(const TNota& n, QString& Causa) {
     const QDir Cartella(PrgConf.Dirs.Telematici);
-    const QString Nota = Cartella.filePath(PrefissoNota + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString Nota = Cartella.filePath(PrefissoNota + MarcaProcessoFile() + u' ' +
+                                           QUuid::createUuid().toString(QUuid::WithoutBraces));
     QString Testo = ChiaveProcesso + ImprontaProcesso() + u'\n' + ChiaveFile + n.File + u'\n';
     if (!n.Controllato.isEmpty())
         Testo += ChiaveControllato + n.Controllato + u'\n' + ChiaveVerificato + (n.Verificato ? u'1' : u'0') + u'\n';
@@ -95,6 +99,43 @@ QString CartellaDi(const QString& File) {
     return QDir::toNativeSeparators(QFileInfo(File).absolutePath());
 }
 
+// A settling that could not be done, said with its cause; its note stays for the next start.
+void NonSistemata(const QString& Titolo, const QString& Causa) {
+    ViewMessaggio({Titolo, Causa}, QStringLiteral("Errore"), mtError);
+}
+
+QString SpostamentoNonConcluso(const QString& Nome) {
+    return Nome + QStringLiteral(": spostamento tra i file controllati non concluso.");
+}
+
+// The copies of File that a write stopped before the file took its name left hidden beside it,
+// under a provisional name (LibFileIntero); nullopt when its folder could not be read (said under
+// Titolo).
+std::optional<QStringList> Provvisorie(const QString& Titolo, const QString& File) {
+    try {
+        return CopieProvvisorie(File);
+    } catch (const ECausaNota& e) {
+        NonSistemata(Titolo, e.Righe().join(u' '));
+        return std::nullopt;
+    }
+}
+
+// Removes those copies, which are not the file; the words that name them for the message ("; la
+// copia provvisoria ... è stata eliminata"), or nullopt when one could not be removed (said under
+// Titolo).
+std::optional<QString> RimuoviProvvisorie(const QString& Titolo, const QStringList& Copie) {
+    QString Eliminate;
+    for (const QString& c : Copie) {
+        if (!QFile::remove(c)) {
+            NonSistemata(Titolo, QStringLiteral("Impossibile eliminare la copia provvisoria ") + QDir::toNativeSeparators(c));
+            return std::nullopt;
+        }
+        Eliminate += QStringLiteral("; la copia provvisoria ") + QFileInfo(c).fileName() +
+                     QStringLiteral(" nella cartella ") + CartellaDi(c) + QStringLiteral(" è stata eliminata");
+    }
+    return Eliminate;
+}
+
 // Settles the file of a run that ended before its note went: what became of it, or empty when the
 // register could not be read or written (said), so that the note stays for the next start.
 QString SistemaRegistrazione(const QString& File) {
@@ -102,16 +143,27 @@ QString SistemaRegistrazione(const QString& File) {
     const std::optional<bool> Registrato = EsisteFileNelRegistroTelematici(File);
     if (!Registrato)
         return {};
+    // What a write of the file stopped before it took its name left beside it is never the file.
+    const QString Titolo = Nome + QStringLiteral(": generazione interrotta non sistemata.");
+    const std::optional<QStringList> Copie = Provvisorie(Titolo, File);
+    if (!Copie)
+        return {};
+    const std::optional<QString> Eliminate = RimuoviProvvisorie(Titolo, *Copie);
+    if (!Eliminate)
+        return {};
     if (!*Registrato)
         return Nome +
                QStringLiteral(
-                   ": la generazione si era fermata prima della registrazione; nessun file è stato creato.");
+                   ": la generazione si era fermata prima della registrazione; nessun file è stato creato") +
+               *Eliminate + u'.';
     if (QFileInfo::exists(File))
-        return Nome + QStringLiteral(": il file è completo e registrato, nella cartella ") + CartellaDi(File) + u'.';
+        return Nome + QStringLiteral(": il file è completo e registrato, nella cartella ") + CartellaDi(File) +
+               *Eliminate + u'.';
     if (!EliminaRegistrazione(File))
         return {};
     return Nome + QStringLiteral(": il file non era stato scritto; la sua riga è stata tolta dal registro "
-                                 "dei file telematici.");
+                                 "dei file telematici") +
+           *Eliminate + u'.';
 }
 
 // What a copy holds against its original.
@@ -150,13 +202,38 @@ bool RegistraControllo(const TNota& n) {
 QString SistemaSpostamento(const TNota& n) {
     const QString Nome = QFileInfo(n.File).fileName();
     const bool Originale = QFileInfo::exists(n.File);
-    const bool Copia = QFileInfo::exists(n.Controllato);
-    const TConfronto Confronto = Copia && Originale ? Confronta(n.File, n.Controllato) : TConfronto::Diversa;
+    bool Copia = QFileInfo::exists(n.Controllato);
+    TConfronto Confronto = Copia && Originale ? Confronta(n.File, n.Controllato) : TConfronto::Diversa;
+    std::optional<QStringList> Altre = Provvisorie(SpostamentoNonConcluso(Nome), n.Controllato);
+    if (!Altre)
+        return {};
+    // A copy made whole that its run stopped before giving it its name, which it held under a
+    // provisional one, is the checked file as one under the name is: it takes the name the move
+    // gave it, and the move is finished.
+    if (Originale && Confronto != TConfronto::Uguale)
+        for (const QString& p : std::as_const(*Altre)) {
+            if (Confronta(n.File, p) != TConfronto::Uguale)
+                continue;
+            if (::rename(QFile::encodeName(p).constData(), QFile::encodeName(n.Controllato).constData()) != 0) {
+                NonSistemata(SpostamentoNonConcluso(Nome),
+                             QStringLiteral("Impossibile dare il nome ") + QDir::toNativeSeparators(n.Controllato) +
+                                 QStringLiteral(" alla copia controllata ") + QDir::toNativeSeparators(p) +
+                                 QStringLiteral(": ") + DescrizioneErroreSistema(errno));
+                return {};
+            }
+            Altre->removeOne(p);
+            Copia = true;
+            Confronto = TConfronto::Uguale;
+            break;
+        }
+    // The others were never the checked file: they go.
+    const std::optional<QString> Eliminate = RimuoviProvvisorie(SpostamentoNonConcluso(Nome), *Altre);
+    if (!Eliminate)
+        return {};
     // The copy takes its name only whole: a copy equal to the original is the checked file.
     if (Copia && (!Originale || Confronto == TConfronto::Uguale)) {
         if (const QString Causa = RimuoviOriginale(n); !Causa.isEmpty()) {
-            ViewMessaggio({Nome + QStringLiteral(": spostamento tra i file controllati non concluso."), Causa},
-                          QStringLiteral("Errore"), mtError);
+            NonSistemata(SpostamentoNonConcluso(Nome), Causa);
             return {};
         }
         if (!RegistraControllo(n))
@@ -166,18 +243,17 @@ QString SistemaSpostamento(const TNota& n) {
                (n.Verificato ? QStringLiteral(": il file controllato è nella cartella ")
                              : QStringLiteral(": il file, pronto per l'invio e non controllato, è nella cartella ")) +
                CartellaDi(n.Controllato) +
-               (Originale ? QStringLiteral("; la copia rimasta tra i file non controllati è stata eliminata.")
-                          : QStringLiteral("."));
+               (Originale ? QStringLiteral("; la copia rimasta tra i file non controllati è stata eliminata")
+                          : QString()) +
+               *Eliminate + u'.';
     }
     // A copy cut short is never sent: it goes, and the original stays to be checked again. Another
     // file under the copy's name (an older checked file the move was to replace) is not ours to remove.
     QString Troncata;
     if (Confronto == TConfronto::Troncata) {
         if (!QFile::remove(n.Controllato)) {
-            ViewMessaggio({Nome + QStringLiteral(": spostamento tra i file controllati non concluso."),
-                           QStringLiteral("Impossibile eliminare la copia incompleta ") +
-                               QDir::toNativeSeparators(n.Controllato)},
-                          QStringLiteral("Errore"), mtError);
+            NonSistemata(SpostamentoNonConcluso(Nome), QStringLiteral("Impossibile eliminare la copia incompleta ") +
+                                                           QDir::toNativeSeparators(n.Controllato));
             return {};
         }
         Troncata = QStringLiteral("; la copia incompleta nella cartella ") + CartellaDi(n.Controllato) +
@@ -186,9 +262,9 @@ QString SistemaSpostamento(const TNota& n) {
     if (Originale)
         return Nome + QStringLiteral(": lo spostamento tra i file controllati non era stato eseguito; il file "
                                      "resta nella cartella ") +
-               CartellaDi(n.File) + Troncata + u'.';
+               CartellaDi(n.File) + Troncata + *Eliminate + u'.';
     return Nome + QStringLiteral(": il file non si trova né nella cartella ") + CartellaDi(n.File) +
-           QStringLiteral(" né nella cartella ") + CartellaDi(n.Controllato) + u'.';
+           QStringLiteral(" né nella cartella ") + CartellaDi(n.Controllato) + *Eliminate + u'.';
 }
 
 } // namespace
@@ -250,6 +326,12 @@ QString SpostaFornituraControllata(const QString& File, const QString& Controlla
 
 void SistemaFornitureInterrotte() {
     const QDir Cartella(PrgConf.Dirs.Telematici);
+    // A note whose write stopped before it took its name is only a provisional copy of it: its run
+    // had begun nothing. The copy of a run of this machine that has ended goes.
+    const QString PrefissoProvvisoria = u'.' + PrefissoNota;
+    for (const QString& n : Cartella.entryList({PrefissoProvvisoria + u'*'}, QDir::Files | QDir::Hidden | QDir::System))
+        if (ProcessoDellaMarcaTerminato(n.mid(PrefissoProvvisoria.size()).section(u' ', 0, 0)))
+            QFile::remove(Cartella.filePath(n));
     QStringList Sistemate;
     for (const QString& n :
          Cartella.entryList({PrefissoNota + u'*'}, QDir::Files | QDir::Hidden, QDir::Name)) {

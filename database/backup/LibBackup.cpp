@@ -7,6 +7,7 @@
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
+#include "framework/LibPermessiFile.h"
 #include "framework/LibUtils.h"
 #include "platform/Ambiente.h"
 #include "platform/Processi.h"
@@ -186,6 +187,19 @@ void EliminaCopieInterrotte(const QString& Cartella, const QStringList& FileAcce
     }
 }
 
+// Inside a handler: a failure to write into Cartella, whose disk has no room left for Necessari
+// bytes, gets its cause in the user's words, after Titolo; the engine's or the dump program's own
+// words stay in the report's details.
+void CausaDiscoPieno(const QString& Titolo, const QString& Cartella, qint64 Necessari) {
+    try {
+        throw;
+    } catch (EUniError& e) {
+        if (e.RigheCausa().isEmpty() && DiscoPieno(Cartella, Necessari))
+            e.ImpostaRigheCausa({Titolo + DescrizioneDiscoPieno(Cartella, Necessari) + u'.'});
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -260,6 +274,16 @@ bool TUniDB::BackupDatabase(const QString& NomeDatabase, const QString& BackupFi
         // that has been said once, and nothing more is written into it.
         if (CopiaDanneggiata(NomeDatabase))
             return false;
+        // The copy needs about the room the database takes.
+        double MB = 0;
+        try {
+            if (!DialettoSessione().DimensioneDatabase(*FConnessione, NomeDatabase, false, MB))
+                MB = 0;
+        } catch (const EUniError&) {
+            MB = 0;
+        }
+        CausaDiscoPieno(QStringLiteral("Backup del database ") + NomeDatabase + QStringLiteral(" non eseguito: "),
+                        QFileInfo(BackupFile).path(), qint64(MB * 1024 * 1024));
         SegnalaEccezioneParametri(
             QStringLiteral("BackupDatabase"),
             {QStringLiteral("Nome database: ") + NomeDatabase, QStringLiteral("Backup file: ") + BackupFile});
@@ -281,16 +305,15 @@ bool TUniDB::CopiaDanneggiata(const QString& NomeDatabase) {
     }
 }
 
-bool TUniDB::RestoreDatabase(const QString& NomeDatabase, const QString& BackupFile) {
-    TDanneggiatoConservato Conservato;
-    const bool Ripristinato = Ripristina(NomeDatabase, BackupFile, false, Conservato);
-    if (!Conservato.isEmpty())
-        DiciConservato({}, Conservato, mtInformation);
-    return Ripristinato;
+bool TUniDB::RestoreDatabase(const QString& NomeDatabase, const QString& BackupFile, const QStringList& Eseguito) {
+    return Ripristina(NomeDatabase, BackupFile, false, false,
+                      !Eseguito.isEmpty() ? Eseguito
+                                          : QStringList{QStringLiteral("Ripristino del database ") + NomeDatabase +
+                                                        QStringLiteral(" eseguito dal backup: ") + BackupFile});
 }
 
-bool TUniDB::Ripristina(const QString& NomeDatabase, const QString& BackupFile, bool Illeggibile,
-                        TDanneggiatoConservato& Conservato) {
+bool TUniDB::Ripristina(const QString& NomeDatabase, const QString& BackupFile, bool Illeggibile, bool Connetti,
+                        const QStringList& Eseguito) {
     if (!FConnesso)
         return false;
     const QString Corrente = GetNomeDatabase();
@@ -344,16 +367,21 @@ bool TUniDB::Ripristina(const QString& NomeDatabase, const QString& BackupFile, 
             DisconnettiDatabase();
             Scollegato = true;
         }
-        Conservato = Dialetto.SostituisciDatabase(*this, NomeDatabase, Copia, Stampo, Esiste, Danneggiato);
+        TRipristinoEseguito Fatto{BackupFile, Adesso(), {}};
+        const TDanneggiatoConservato Conservato =
+            Dialetto.SostituisciDatabase(*this, NomeDatabase, Copia, Stampo, Esiste, Danneggiato, Fatto);
         Copia.clear();
-        // The restored database is in place, but the work goes on only once it is connected again.
-        if (Scollegato && !ConnettiDatabase(NomeDatabase)) {
-            Messaggio({QStringLiteral("Ripristino del database ") + NomeDatabase + QStringLiteral(" eseguito"),
-                       QStringLiteral("Connessione al database ripristinato non riuscita")},
-                      mtError);
-            return false;
-        }
-        return true;
+        // The restored database is in place, but the work goes on only once it is connected.
+        const bool Connesso = !(Scollegato || Connetti) ||
+                              FConnessione->Database().compare(NomeDatabase, Qt::CaseInsensitive) == 0 ||
+                              ConnettiDatabase(NomeDatabase);
+        if (Connesso)
+            DiciRipristino(Eseguito, Conservato, Fatto.Segno, mtInformation);
+        else
+            DiciRipristino({QStringLiteral("Ripristino del database ") + NomeDatabase + QStringLiteral(" eseguito"),
+                            QStringLiteral("Connessione al database ripristinato non riuscita")},
+                           Conservato, Fatto.Segno, mtError);
+        return Connesso;
     } catch (...) {
         SegnalaEccezioneParametri(
             QStringLiteral("RestoreDatabase"),
@@ -501,6 +529,6 @@ bool BackupDatabase(const QString& NomeDatabase, const QString& BackupFile, cons
     return SessioneConnessa() && UniDB->BackupDatabase(NomeDatabase, BackupFile, Nome, Descrizione, Verifica);
 }
 
-bool RestoreDatabase(const QString& NomeDatabase, const QString& BackupFile) {
-    return SessioneConnessa() && UniDB->RestoreDatabase(NomeDatabase, BackupFile);
+bool RestoreDatabase(const QString& NomeDatabase, const QString& BackupFile, const QStringList& Eseguito) {
+    return SessioneConnessa() && UniDB->RestoreDatabase(NomeDatabase, BackupFile, Eseguito);
 }

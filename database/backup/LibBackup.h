@@ -42,4 +42,5 @@ bool EsisteFileBackup(const QString& NomeFile);
 bool DeleteFileBackup(const QString& PathBackup, const QString& DataStart);
 bool BackupDatabase(const QString& NomeDatabase, const QString& BackupFile, const QString& Nome,
                     const QString& Descrizione, bool Verifica);
-bool RestoreDatabase(const QString& NomeDatabase, const QString& BackupFile);
+// Once done the restore is said: Eseguito's lines, by default that it was done from that backup.
+bool RestoreDatabase(const QString& NomeDatabase, const QString& BackupFile, const QStringList& Eseguito = {});

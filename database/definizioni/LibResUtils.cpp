@@ -2,6 +2,7 @@
 
 #include "database/sessione/LibDB.h"
 #include "database/definizioni/LibFileTabelle.h"
+#include "database/definizioni/LibTabelleSistema.h"
 #include "database/tabelle/LibDBTipiCampo.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
@@ -559,7 +560,8 @@ QList<int> IdResDaNomiTabelle(const QStringList& Tabelle) {
 
 QString TitoloDefinitoTabella(const QString& NomeTabella) {
     const int IdRes = GetIdResDaNomeTabella(NomeTabella);
-    return IdRes >= 0 ? ReadStringRes(IdRes, GLOBALE, QStringLiteral("Titolo"), {}).trimmed() : QString();
+    return IdRes >= 0 ? ReadStringRes(IdRes, GLOBALE, QStringLiteral("Titolo"), {}).trimmed()
+                      : TitoloTabellaDiSistema(NomeTabella);
 }
 
 QString TitoloDefinitoColonna(int IdRes, const QString& NomeCampo) {

@@ -137,8 +137,8 @@ QString GetNomeFileResDaIdRes(int IdRes, int ModoErrore);
 int GetIdResDaNomeTabella(const QString& NomeTabella);
 // The IdRes of the tables, each once; a table the definitions do not give is left out.
 QList<int> IdResDaNomiTabelle(const QStringList& Tabelle);
-// The title the definitions give the table (as the user knows it: "Registro telematico"); empty
-// for a table they do not define.
+// The title the definitions give the table (as the user knows it: "Registro telematico"), or that of
+// a system table of the program's own (TitoloTabellaDiSistema); empty for any other.
 QString TitoloDefinitoTabella(const QString& NomeTabella);
 // The title a column is shown under: the description the definition of IdRes gives it, else
 // "Codice" and "Elemento" for the keys, else the registry's description (whose columns the lists

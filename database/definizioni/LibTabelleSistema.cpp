@@ -76,8 +76,19 @@ bool CreaTabellaVersioneApplicazione() {
                                 QStringLiteral("CreaTabellaVersioneApplicazione"));
 }
 
+namespace {
+
+const QString TabellaImpostazioni = QStringLiteral("tbl_impostazioni_2025");
+
+} // namespace
+
+QString TitoloTabellaDiSistema(const QString& NomeTabella) {
+    return NomeTabella.compare(TabellaImpostazioni, Qt::CaseInsensitive) == 0 ? QStringLiteral("Impostazioni del programma")
+                                                                              : QString();
+}
+
 bool CreaTabellaImpostazioni() {
-    return CreaTabellaDiSistema(QStringLiteral("tbl_impostazioni_2025"),
+    return CreaTabellaDiSistema(TabellaImpostazioni,
                                 {Testo(CampoKey1, 20), Campo(CampoKey2, tcInteger), Testo("applicazione", 20),
                                  Testo("utente", 30), Testo("identificativo", 80), Campo("valore", tcMemo),
                                  Testo("info", 50), Testo("reserved", 50)},

@@ -16,6 +16,9 @@
 bool CreaTabellaDiSistema(const QString& NomeTabella, TListaCampiDef Campi, const QString& NomeRoutine);
 bool CreaTabellaVersioneApplicazione();
 bool CreaTabellaImpostazioni();
+// The title the messages give a system table whose writes the user meets ("Impostazioni del
+// programma"); empty for the others.
+QString TitoloTabellaDiSistema(const QString& NomeTabella);
 bool CreaTabellaInfoPC();
 bool CreaTabellaElencoImmobili();
 

@@ -150,18 +150,29 @@ struct TDanneggiatoConservato {
     bool isEmpty() const { return Attuale.isEmpty(); }
 };
 
+// A restore that has done its work, marked on the server until a message has said so: a process
+// stopped before it said it leaves the mark, and the next connection says it. Segno: the dialect's
+// own name of the mark (empty: none).
+struct TRipristinoEseguito {
+    QString Backup; // the backup file it was made from
+    QDateTime Data; // when it was done
+    QString Segno;
+};
+
 // A restore a stopped process left half done, as the next connection to the server settled it.
 struct TRipristinoInterrotto {
     QString Database;
     // The old database, set aside, took its name back from the restored copy; else the restore
     // stopped before its copy took the name, and nothing was replaced.
     bool Rimesso = false;
-    // The restore had done its work, and kept the damaged database it replaced: in Conservato.
+    // The restore had done its work: its mark in Eseguito (an earlier version's restore left none),
+    // the damaged database it replaced and kept in Conservato.
     bool Concluso = false;
     // Not a restore found stopped: a damaged database an earlier version's restore kept, which no
     // message of this version has named (how that restore ended is not known). In Conservato.
     bool Ritrovato = false;
     TDanneggiatoConservato Conservato{};
+    TRipristinoEseguito Eseguito{};
 };
 
 // The lock manager's first exchange of a hold where the engine answers it at once: whether the
@@ -426,20 +437,24 @@ public:
     // the name, never none (CompletaSostituzioni finishes what the engine cannot do in one
     // step). An old database found Danneggiato is not worked on: where it is a file it is kept
     // as found, with its log, beside the new one, and answered (empty where none is kept); it
-    // takes the name it is kept under with ConservaDanneggiato, once that has been said. Throws
-    // EUniError.
+    // takes the name it is kept under with ConservaDanneggiato, once that has been said. The
+    // restore done is marked with Eseguito (its Backup and Data), the mark's name put in its Segno,
+    // until RipristinoDetto. Throws EUniError.
     virtual TDanneggiatoConservato SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase,
                                                        const QString& Copia, const QString& Stampo, bool Esiste,
-                                                       bool Danneggiato) const = 0;
+                                                       bool Danneggiato, TRipristinoEseguito& Eseguito) const = 0;
+    // The restore marked Segno has been said: its mark goes. Throws EUniError.
+    virtual void RipristinoDetto(TUniDB& Sessione, const QString& Segno) const = 0;
     // The damaged database a restore kept takes the name it is kept under. Throws EUniError,
     // leaving under the restore's name what it could not rename.
     virtual void ConservaDanneggiato(const TDanneggiatoConservato& Conservato) const { Q_UNUSED(Conservato); }
     virtual void ScartaRipristino(TUniDB& Sessione, const QString& Copia) const = 0;
     // At connection to a server: finishes or undoes the restores a stopped process left half done,
     // and removes what they left beside the databases. Answers, once each, the restores it found
-    // undone or undid (not those that had done their work), and the damaged databases kept that
-    // no message has named yet (left under the name they had: ConservaDanneggiato gives them the
-    // one they are kept under). Throws EUniError.
+    // undone or undid, those that had done their work and were not said (their mark stays until
+    // RipristinoDetto), and the damaged databases kept that no message has named yet (left under
+    // the name they had: ConservaDanneggiato gives them the one they are kept under). Throws
+    // EUniError.
     virtual QList<TRipristinoInterrotto> CompletaSostituzioni(TUniDB& Sessione) const {
         Q_UNUSED(Sessione);
         return {};

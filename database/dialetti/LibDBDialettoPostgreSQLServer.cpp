@@ -8,16 +8,21 @@
 #include "framework/LibCartelle.h"
 #include "framework/LibGlobals.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QThread>
 #include <optional>
 #include <utility>
 
 namespace {
+
+// How long a start waits for another workstation settling stopped restores.
+constexpr int AttesaAltraSistemazioneMs = 60000;
 
 QList<QVector<QVariant>> LeggiPostgreSQLServer(TUniConnection& c, const QString& SQL,
                                                const QVariantList& Valori = {}) {
@@ -191,8 +196,11 @@ struct TRigaSostituzione {
     QString Vecchio; // the old database set aside by the swap; empty where there is none
     QString Copia;
     QString Sessione;
-    // The database the restore is for, from the making of its copy until its swap is done.
+    // The database the restore is for, from the making of its copy until it has been said done.
     QString Ripristinato;
+    // Once the swap is done, until the restore has been said: the backup and when (ISO text).
+    QString Backup;
+    QString Eseguito;
 };
 
 // Whether another session runs a statement that names one of these databases.
@@ -220,16 +228,19 @@ public:
         if (!d.EsisteDatabase(s.Server(), Db, DatabaseStoreLocks))
             d.CreaDatabase(s.Server(), Db, DatabaseStoreLocks);
         FConnessione.Connetti(s.Server(), s.Utente(), s.Password(), DatabaseStoreLocks);
-        // The journal of an earlier version did not name the database while its copy was made.
-        if (Esiste() && LeggiPostgreSQLServer(FConnessione,
-                                              QStringLiteral("select 1 from information_schema.columns where "
-                                                             "table_schema = current_schema() and table_name = ? "
-                                                             "and column_name = 'ripristinato'"),
-                                              {Tabella})
-                            .isEmpty())
-            FConnessione.EseguiPreparato({QStringLiteral("alter table ") + Tabella +
-                                              QStringLiteral(" add column if not exists ") + ColonnaRipristinato,
-                                          {}});
+        // The journal of an earlier version did not name the database while its copy was made, nor
+        // keep a restore done until it was said.
+        if (!Esiste())
+            return;
+        for (const QString& Colonna : ColonneAggiunte)
+            if (LeggiPostgreSQLServer(FConnessione,
+                                      QStringLiteral("select 1 from information_schema.columns where table_schema = "
+                                                     "current_schema() and table_name = ? and column_name = ?"),
+                                      {Tabella, Colonna.section(u' ', 0, 0)})
+                    .isEmpty())
+                FConnessione.EseguiPreparato(
+                    {QStringLiteral("alter table ") + Tabella + QStringLiteral(" add column if not exists ") + Colonna,
+                     {}});
     }
 
     // The row names this journal's own connection as the restore's session.
@@ -241,7 +252,7 @@ public:
                      QStringLiteral(" (database varchar(128) not null, vecchio varchar(128) "
                                     "not null, copia varchar(128) not null, sessione "
                                     "varchar(64) not null, ") +
-                     ColonnaRipristinato + u')',
+                     ColonneAggiunte.join(QStringLiteral(", ")) + u')',
                  {}});
         // The copy's row, written before it was made, becomes the swap's in the same statement.
         FConnessione.EseguiPreparato(
@@ -256,12 +267,29 @@ public:
         FConnessione.EseguiPreparato(
             {QStringLiteral("delete from ") + Tabella + QStringLiteral(" where copia = ?"), {Copia}});
     }
-    // The swap is done: all that is left of it is the old database, to be dropped as a copy is.
-    void Concludi(const QString& Copia, const QString& Vecchio) {
+    // The swap is done: all that is left of it is the old database, to be dropped as a copy is, under
+    // Segno (its name; the copy's, gone, where there was none), and the restore to be said
+    // (RipristinoDetto).
+    void Concludi(const QString& Copia, const QString& Segno, const QString& Ripristinato,
+                  const TRipristinoEseguito& Eseguito) {
         FConnessione.EseguiPreparato(
             {QStringLiteral("update ") + Tabella +
-                 QStringLiteral(" set database = '', vecchio = '', ripristinato = '', copia = ? where copia = ?"),
-             {Vecchio, Copia}});
+                 QStringLiteral(" set database = '', vecchio = '', ripristinato = ?, copia = ?, backup = ?, "
+                                "eseguito = ? where copia = ?"),
+             {Ripristinato, Segno, Eseguito.Backup, Eseguito.Data.toString(Qt::ISODate), Copia}});
+    }
+    // The restore done has been said: what is left of its row is an old database to drop.
+    void Detto(const QString& Segno) {
+        FConnessione.EseguiPreparato({QStringLiteral("update ") + Tabella +
+                                          QStringLiteral(" set ripristinato = '', backup = '', eseguito = '' "
+                                                         "where copia = ?"),
+                                      {Segno}});
+    }
+    // The row becomes the session Sessione's: other connections leave it to that one.
+    void Reclama(const QString& Copia, const QString& Sessione) {
+        FConnessione.EseguiPreparato(
+            {QStringLiteral("update ") + Tabella + QStringLiteral(" set sessione = ? where copia = ?"),
+             {Sessione, Copia}});
     }
     QList<TRigaSostituzione> Righe() { return Esiste() ? Leggi({}, {}) : QList<TRigaSostituzione>(); }
     // The row of one copy as it stands now; none once it is gone.
@@ -280,14 +308,19 @@ private:
         QList<TRigaSostituzione> r;
         for (const auto& v : LeggiPostgreSQLServer(
                  FConnessione,
-                 QStringLiteral("select database, vecchio, copia, sessione, ripristinato from ") + Tabella + Condizione,
+                 QStringLiteral("select database, vecchio, copia, sessione, ripristinato, backup, eseguito from ") +
+                     Tabella + Condizione,
                  Valori))
-            r.append({v[0].toString(), v[1].toString(), v[2].toString(), v[3].toString(), v[4].toString()});
+            r.append({v[0].toString(), v[1].toString(), v[2].toString(), v[3].toString(), v[4].toString(),
+                      v[5].toString(), v[6].toString()});
         return r;
     }
 
     const QString Tabella = QStringLiteral("zov_sostituzioni");
-    const QString ColonnaRipristinato = QStringLiteral("ripristinato varchar(128) not null default ''");
+    // The columns later versions added, with their definitions.
+    const QStringList ColonneAggiunte = {QStringLiteral("ripristinato varchar(128) not null default ''"),
+                                         QStringLiteral("backup varchar(1024) not null default ''"),
+                                         QStringLiteral("eseguito varchar(32) not null default ''")};
     TUniConnection FConnessione;
 };
 
@@ -327,7 +360,8 @@ QString TDialettoPostgreSQL::PreparaRipristino(TUniDB& Sessione, const QString& 
 // dropped, as any other's, once the swap is done.
 TDanneggiatoConservato TDialettoPostgreSQL::SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase,
                                                                 const QString& Copia, const QString& Stampo,
-                                                                bool Esiste, bool) const {
+                                                                bool Esiste, bool,
+                                                                TRipristinoEseguito& Eseguito) const {
     TUniConnection& c = *Sessione.Connessione();
     const QString Vecchio = NomeDatabase.left(36).toLower() + QStringLiteral("_old_") + Stampo;
     // The server renames one database at a time: the journal tells the next connection how to
@@ -351,19 +385,26 @@ TDanneggiatoConservato TDialettoPostgreSQL::SostituisciDatabase(TUniDB& Sessione
         throw;
     }
     PassoSostituzione("copia al posto del database");
-    if (!Esiste) {
-        Giornale->Cancella(Copia);
-        return {};
-    }
-    // The restore is done; an old database that cannot be dropped now is left, with its row of the
-    // journal, for the next connection to drop.
-    Giornale->Concludi(Copia, Vecchio);
+    // The restore is done: its row marks it so until it is said, whatever stops the process from here
+    // on; the journal's session names the row as this restore's until then. An old database that
+    // cannot be dropped now is left with the row, for a later connection to drop.
+    Eseguito.Segno = Esiste ? Vecchio : Copia;
+    Giornale->Concludi(Copia, Eseguito.Segno, NomeDatabase, Eseguito);
+    FGiornaleRipristino = Giornale;
     PassoSostituzione("restore concluso");
-    if (!Sessione.EliminaDatabase(Vecchio))
-        return {};
-    PassoSostituzione("database precedente eliminato");
-    Giornale->Cancella(Vecchio);
+    if (Esiste && Sessione.EliminaDatabase(Vecchio))
+        PassoSostituzione("database precedente eliminato");
     return {};
+}
+
+void TDialettoPostgreSQL::RipristinoDetto(TUniDB& Sessione, const QString& Segno) const {
+    std::shared_ptr<TGiornaleSostituzioni> Giornale = std::exchange(FGiornaleRipristino, nullptr);
+    if (!Giornale)
+        Giornale = std::make_shared<TGiornaleSostituzioni>(Sessione);
+    if (Sessione.EsisteDatabase(Segno) && !Sessione.EliminaDatabase(Segno))
+        Giornale->Detto(Segno);
+    else
+        Giornale->Cancella(Segno);
 }
 
 QList<TRipristinoInterrotto> TDialettoPostgreSQL::CompletaSostituzioni(TUniDB& Sessione) const {
@@ -373,7 +414,19 @@ QList<TRipristinoInterrotto> TDialettoPostgreSQL::CompletaSostituzioni(TUniDB& S
         return {};
     // Workstations that connect at once settle each stopped restore once: the others wait, then
     // find its row gone, rather than drop or rename a database the first one has just handled.
-    LeggiPostgreSQLServer(c, QStringLiteral("select pg_advisory_lock(hashtext('zov-ripristini'))"));
+    // Dropping and renaming databases on a busy server outlasts the session's lock time-out, which
+    // must not fail a start: the wait has a bound of its own.
+    const QDeadlineTimer Attesa(AttesaAltraSistemazioneMs);
+    while (!LeggiPostgreSQLServer(c, QStringLiteral("select pg_try_advisory_lock(hashtext('zov-ripristini'))"))
+                .value(0)
+                .value(0)
+                .toBool()) {
+        if (Attesa.hasExpired())
+            throw EUniError(QStringLiteral("Un'altra postazione sta completando un ripristino interrotto e non ha "
+                                           "finito entro ") +
+                            QString::number(AttesaAltraSistemazioneMs / 1000) + QStringLiteral(" secondi"));
+        QThread::msleep(100);
+    }
     const auto Rilascia = qScopeGuard([&c] {
         try {
             LeggiPostgreSQLServer(c, QStringLiteral("select pg_advisory_unlock(hashtext('zov-ripristini'))"));
@@ -397,6 +450,20 @@ QList<TRipristinoInterrotto> TDialettoPostgreSQL::CompletaSostituzioni(TUniDB& S
         const auto Esiste = [&](const QString& Nome) {
             return !Nome.isEmpty() && EsisteDatabase(c.Server(), Db, Nome);
         };
+        // Done and not said: the old database it left goes (once no statement of the stopped program
+        // names it), and the row, this session's from now, waits until the restore is said.
+        if (!Riga->Backup.isEmpty()) {
+            if (IstruzioneInCorso(c, {Copia}))
+                continue;
+            if (Esiste(Copia))
+                EliminaDatabase(c.Server(), Db, Copia);
+            Giornale.Reclama(Copia, IdentitaSessione(c));
+            TRipristinoInterrotto Concluso{Riga->Ripristinato};
+            Concluso.Concluso = true;
+            Concluso.Eseguito = {Riga->Backup, QDateTime::fromString(Riga->Eseguito, Qt::ISODate), Copia};
+            Interrotti.append(Concluso);
+            continue;
+        }
         // A copy still written by the restore program of a stopped session is dropped once that
         // program is done.
         if (Database.isEmpty() && Esiste(Copia) &&

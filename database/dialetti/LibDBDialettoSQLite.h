@@ -88,7 +88,9 @@ public:
     QString PreparaRipristino(TUniDB& Sessione, const QString& NomeDatabase, const QString& Stampo,
                               const std::function<void(const QString&)>& Estrai) const override;
     TDanneggiatoConservato SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase, const QString& Copia,
-                                               const QString& Stampo, bool Esiste, bool Danneggiato) const override;
+                                               const QString& Stampo, bool Esiste, bool Danneggiato,
+                                               TRipristinoEseguito& Eseguito) const override;
+    void RipristinoDetto(TUniDB& Sessione, const QString& Segno) const override;
     void ConservaDanneggiato(const TDanneggiatoConservato& Conservato) const override;
     void ScartaRipristino(TUniDB& Sessione, const QString& Copia) const override;
     QList<TRipristinoInterrotto> CompletaSostituzioni(TUniDB& Sessione) const override;

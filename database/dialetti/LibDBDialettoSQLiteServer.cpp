@@ -4,6 +4,8 @@
 // engine's backup API, checked with integrity_check.
 
 #include "database/dialetti/LibDBDialettoSQLite.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibFileIntero.h"
 
 #include "platform/Ambiente.h"
 #include "platform/Processi.h"
@@ -196,6 +198,10 @@ const QString UsoPrecedente = QStringLiteral("precedente");
 // "<database file>.danneggiato-conservato-<stamp>", the name the message gives. Earlier versions
 // kept it as "<database file>.danneggiato-<stamp>" and did not always say so.
 const QString UsoDanneggiato = QStringLiteral("danneggiato");
+// The mark of a restore done, from its end until a message has said it: which backup, and when.
+const QString UsoEseguito = QStringLiteral("eseguito");
+const QByteArray ChiaveBackup = "Backup=";
+const QByteArray ChiaveData = "Data=";
 
 QString FileConservato(const QString& File, const QString& Stampo) {
     return File + u'.' + UsoDanneggiato + QStringLiteral("-conservato-") + Stampo;
@@ -297,6 +303,36 @@ void DaiNomeConservato(const TDanneggiatoConservato& Conservato, const QStringLi
                             QStringLiteral("): il file ") + Conservato.Attuale + Resto +
                             QStringLiteral(" è rimasto con il suo nome"));
     }
+}
+
+// Marks the restore done, in one file written whole. A mark that cannot be written is no reason to
+// undo a restore that is done: the restore is said at once anyway, and only a process stopped before
+// that goes unsaid (Segno then empty).
+void SegnaEseguito(TRipristinoEseguito& Eseguito) {
+    try {
+        TFileIntero f(Eseguito.Segno, TFileIntero::SoloSeLibero);
+        const QByteArray Testo = ChiaveBackup + Eseguito.Backup.toUtf8() + '\n' + ChiaveData +
+                                 Eseguito.Data.toString(Qt::ISODate).toUtf8() + '\n';
+        f.Scrivi(Testo);
+        f.Concludi();
+    } catch (const ECausaNota&) {
+        Eseguito.Segno.clear();
+    }
+}
+
+// What a mark says; its backup and date empty where it cannot be read.
+TRipristinoEseguito LeggiEseguito(const QString& Segno) {
+    TRipristinoEseguito Eseguito{{}, {}, Segno};
+    QFile f(Segno);
+    if (!f.open(QIODevice::ReadOnly))
+        return Eseguito;
+    for (const QByteArray& Riga : f.readAll().split('\n')) {
+        if (Riga.startsWith(ChiaveBackup))
+            Eseguito.Backup = QString::fromUtf8(Riga.mid(ChiaveBackup.size()));
+        else if (Riga.startsWith(ChiaveData))
+            Eseguito.Data = QDateTime::fromString(QString::fromUtf8(Riga.mid(ChiaveData.size())), Qt::ISODate);
+    }
+    return Eseguito;
 }
 
 // What the next start makes of a damaged database a restore kept, the restore's other files settled.
@@ -506,7 +542,8 @@ QString TDialettoSQLite::PreparaRipristino(TUniDB& Sessione, const QString& Nome
 
 TDanneggiatoConservato TDialettoSQLite::SostituisciDatabase(TUniDB& Sessione, const QString& NomeDatabase,
                                                             const QString& Copia, const QString& Stampo,
-                                                            bool Esiste, bool Danneggiato) const {
+                                                            bool Esiste, bool Danneggiato,
+                                                            TRipristinoEseguito& Eseguito) const {
     const QString File = FileDatabase(Sessione.Server(), NomeDatabase);
     const QString Vecchio = FileDiRipristino(File, UsoPrecedente, Stampo);
     const QStringList& FileAccessori = Fatti().FileAccessori;
@@ -569,6 +606,10 @@ TDanneggiatoConservato TDialettoSQLite::SostituisciDatabase(TUniDB& Sessione, co
         throw;
     }
     PassoSostituzione("copia verificata");
+    // Done: so it stays, and is said, whatever stops the process from here on.
+    Eseguito.Segno = FileDiRipristino(File, UsoEseguito, Stampo);
+    SegnaEseguito(Eseguito);
+    PassoSostituzione("ripristino segnato");
     QFile::remove(Vecchio);
     if (Conservato.isEmpty())
         return {};
@@ -583,12 +624,17 @@ void TDialettoSQLite::ScartaRipristino(TUniDB&, const QString& Copia) const {
     RimuoviFileDatabase(Copia);
 }
 
+void TDialettoSQLite::RipristinoDetto(TUniDB&, const QString& Segno) const {
+    if (!QFile::remove(Segno) && QFileInfo::exists(Segno))
+        throw EUniError(QStringLiteral("Impossibile eliminare il file ") + Segno);
+}
+
 QList<TRipristinoInterrotto> TDialettoSQLite::CompletaSostituzioni(TUniDB& Sessione) const {
     // Versions that named no process in these files are not at work on a folder this one uses: a
     // damaged database they kept is settled as this version's are, once the restores found
     // stopped are, and said where kept.
     static const QRegularExpression Lasciato(QStringLiteral("^(.+)\\.db\\.(") + UsoCopia + u'|' +
-                                             UsoPrecedente + u'|' + UsoDanneggiato +
+                                             UsoPrecedente + u'|' + UsoDanneggiato + u'|' + UsoEseguito +
                                              QStringLiteral(")-((\\d+)(?:-(\\d+@.+))?)$"));
     const QString Server = Sessione.Server();
     const QDir Cartella(CartellaFileDatabase(Server));
@@ -606,7 +652,7 @@ QList<TRipristinoInterrotto> TDialettoSQLite::CompletaSostituzioni(TUniDB& Sessi
     QMap<QString, TRitrovato> Ritrovati;
     const QFileInfoList Trovati = Cartella.entryInfoList(
         {QLatin1Char('*') + UsoCopia + QStringLiteral("-*"), QLatin1Char('*') + UsoPrecedente + QStringLiteral("-*"),
-         QLatin1Char('*') + UsoDanneggiato + QStringLiteral("-*")},
+         QLatin1Char('*') + UsoDanneggiato + QStringLiteral("-*"), QLatin1Char('*') + UsoEseguito + QStringLiteral("-*")},
         QDir::Files | QDir::Hidden, QDir::Name);
     for (const QFileInfo& f : Trovati) {
         // An engine's file beside one of them goes with it (and without it, when it went first).
@@ -628,15 +674,23 @@ QList<TRipristinoInterrotto> TDialettoSQLite::CompletaSostituzioni(TUniDB& Sessi
         const QString File = FileDatabase(Server, r.Database);
         const QString Precedente = r.File.value(UsoPrecedente);
         const QString Danneggiato = r.File.value(UsoDanneggiato);
-        // How far it went: with the old database set aside, as that tells; without, before it was
-        // (its copy still there) or after the restore was done (only the damaged database kept).
-        const TPrecedente Esito = !Precedente.isEmpty() ? RimettiPrecedente(File, Precedente, FileAccessori)
+        const QString Segno = r.File.value(UsoEseguito);
+        // How far it went: marked done, it is, whatever it had not removed yet; with the old
+        // database set aside, as that tells; without, before it was (its copy still there) or after
+        // the restore was done (only the damaged database kept).
+        const TPrecedente Esito = !Segno.isEmpty()        ? TPrecedente::Concluso
+                                  : !Precedente.isEmpty() ? RimettiPrecedente(File, Precedente, FileAccessori)
                                   : r.File.contains(UsoCopia) ? TPrecedente::AlSuoPosto
                                                               : TPrecedente::Concluso;
         TRipristinoInterrotto Interrotto{r.Database, Esito == TPrecedente::Rimesso};
-        // A restore that had done its work is said only for the damaged database it kept.
-        bool Detto = Esito != TPrecedente::Concluso;
-        if (!Danneggiato.isEmpty() && Detto) {
+        // A restore that had done its work is said for its mark, which stays until then, and for the
+        // damaged database it kept.
+        bool Detto = Esito != TPrecedente::Concluso || !Segno.isEmpty();
+        if (!Segno.isEmpty()) {
+            Interrotto.Concluso = true;
+            Interrotto.Eseguito = LeggiEseguito(Segno);
+        }
+        if (!Danneggiato.isEmpty() && Esito != TPrecedente::Concluso) {
             RimettiLogDanneggiato(File, Danneggiato, FileAccessori);
         } else if (!Danneggiato.isEmpty()) {
             const QString Tenuto = FileConservato(File, r.Stampo);

@@ -8,6 +8,7 @@
 #include "database/sessione/LibDB.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibGlobals.h"
+#include "framework/LibPermessiFile.h"
 #include "framework/LibUtils.h"
 #include "platform/Processi.h"
 #include "platform/Risponditore.h"
@@ -1489,6 +1490,12 @@ QString PosizioneStore() {
     return sessione ? sessione->Dialetto().PosizioneStoreLocks(sessione->Server()) : QString();
 }
 
+// The folder of the store's files, where they are this machine's; empty elsewhere.
+QString CartellaStore() {
+    const TUniConnection* sessione = UniDB ? UniDB->Connessione() : nullptr;
+    return sessione ? sessione->Dialetto().CartellaFileDatabase(sessione->Server()) : QString();
+}
+
 // Why the store refused, in the user's words where the program knows them.
 QString MotivoStore(const TLocks& L) {
     const QString causa = L.CausaScritturaRifiutata();
@@ -1879,12 +1886,16 @@ void SegnalaChiusuraSenzaServer(const QString& Chiusura, const QStringList& Tenu
 }
 
 // The start cannot go on without the lock store: the message names it, the cause of a write it
-// refused or of its opening (Causa: a file this user may not write, with what to do) and the
-// engine's reason.
+// refused or of its opening (Causa: a file this user may not write, with what to do; a disk with
+// no room left) and the engine's reason.
 void SegnalaStoreNonAccessibile(const QString& Errore, const QStringList& Causa = {}) {
     QStringList righe{QStringLiteral("L'archivio dei lock delle postazioni non può essere aperto o scritto:"),
                       PosizioneStore()};
-    if (const QString causa = Locks ? Locks->CausaScritturaRifiutata() : QString(); !causa.isEmpty())
+    QString causa = Locks ? Locks->CausaScritturaRifiutata() : QString();
+    if (const QString Cartella = CartellaStore(); causa.isEmpty() && Causa.isEmpty() && !Cartella.isEmpty() &&
+                                                  DiscoPieno(Cartella))
+        causa = DescrizioneDiscoPieno(Cartella);
+    if (!causa.isEmpty())
         righe << QStringLiteral("Motivo: ") + causa;
     if (!Causa.isEmpty())
         righe << QString() << Causa;

@@ -968,8 +968,9 @@ public:
     bool BackupDatabase(const QString& NomeDatabase, const QString& BackupFile, const QString& Nome,
                         const QString& Descrizione, bool Verifica);
     // A restore is refused while another workstation works on the database; one found damaged is
-    // kept as it is beside the restored one.
-    bool RestoreDatabase(const QString& NomeDatabase, const QString& BackupFile);
+    // kept as it is beside the restored one. Once done it is said, in Eseguito's lines (by default
+    // that it was done from that backup), with where the damaged database is kept.
+    bool RestoreDatabase(const QString& NomeDatabase, const QString& BackupFile, const QStringList& Eseguito = {});
     QString GetDirectoryBackup();
     bool EsisteFileBackup(const QString& NomeFile);
     bool DeleteFileBackup(const QString& PathBackup, const QString& DataStart);
@@ -1001,17 +1002,20 @@ private:
     // when there is none.
     QString BackupRipristinabile(const QString& NomeDatabase, TInfoBackup& Info);
     // The restore, of a database found damaged too (Illeggibile: one that could not even be opened,
-    // on which nobody can be working); Conservato receives the damaged one it kept, not yet said
-    // (also when the restore then fails to connect the restored database).
-    bool Ripristina(const QString& NomeDatabase, const QString& BackupFile, bool Illeggibile,
-                    TDanneggiatoConservato& Conservato);
+    // on which nobody can be working). The restored database is connected when it replaced the
+    // session's, or with Connetti. Once done the restore is said (DiciRipristino): Eseguito's lines,
+    // or that the restored database could not be connected.
+    bool Ripristina(const QString& NomeDatabase, const QString& BackupFile, bool Illeggibile, bool Connetti,
+                    const QStringList& Eseguito);
     // The restore offered by the damage's message: the restored database becomes the session's and
     // that is said, with where the damaged one was kept.
     bool RipristinaDanneggiato(const QString& NomeDatabase, const QString& BackupFile, bool Illeggibile);
-    // Says, after Righe, where the damaged database a restore replaced is kept and why; then it
-    // takes that name. Said first: a process stopped in between leaves it under the restore's
-    // name, and the next start says it again rather than never.
-    void DiciConservato(QStringList Righe, const TDanneggiatoConservato& Conservato, TMsgDlgType Tipo);
+    // Says a restore done, in Righe followed by where the damaged database it replaced is kept and
+    // why; then that database takes the name it is kept under, and the restore's mark Segno goes.
+    // Said first: a process stopped in between leaves them, and the next start says it again
+    // rather than never.
+    void DiciRipristino(QStringList Righe, const TDanneggiatoConservato& Conservato, const QString& Segno,
+                        TMsgDlgType Tipo);
     QString TestoCreaTabella(const QString& NomeTabella, const QString& Colonne);
     void DopoCreaTabella(const QString& NomeTabella);
     void EliminaTabelleGlobaliOrfane();

@@ -221,33 +221,32 @@ bool TUniDB::RifiutaSeDanneggiato(const QString& NonFatto) {
 }
 
 bool TUniDB::RipristinaDanneggiato(const QString& NomeDatabase, const QString& BackupFile, bool Illeggibile) {
-    TDanneggiatoConservato Conservato;
     // A database that could not be opened was not the session's: the restored one becomes it.
-    const bool Ripristinato = Ripristina(NomeDatabase, BackupFile, Illeggibile, Conservato) &&
-                              (FConnessione->Database().compare(NomeDatabase, Qt::CaseInsensitive) == 0 ||
-                               ConnettiDatabase(NomeDatabase));
-    QStringList Righe;
-    if (Ripristinato)
-        Righe << QStringLiteral("Restore del database ") + FConnessione->Database() +
-                     QStringLiteral(" eseguito dal backup: ") + BackupFile;
-    // The damaged database kept is said also where the restored one could not be connected.
-    if (!Conservato.isEmpty())
-        DiciConservato(Righe, Conservato, mtInformation);
-    else if (Ripristinato)
-        ViewMessaggio(Righe, {}, mtInformation);
-    return Ripristinato;
+    return Ripristina(NomeDatabase, BackupFile, Illeggibile, true,
+                      {QStringLiteral("Restore del database ") + NomeDatabase.toLower() +
+                       QStringLiteral(" eseguito dal backup: ") + BackupFile});
 }
 
-void TUniDB::DiciConservato(QStringList Righe, const TDanneggiatoConservato& Conservato, TMsgDlgType Tipo) {
-    Righe << QStringLiteral("Il database danneggiato è conservato in: ") + Conservato.Nome
-          << QStringLiteral("È il database com'era prima del ripristino, tenuto perché se ne possano recuperare i "
-                            "dati: può essere eliminato quando non serve più.");
+void TUniDB::DiciRipristino(QStringList Righe, const TDanneggiatoConservato& Conservato, const QString& Segno,
+                            TMsgDlgType Tipo) {
+    if (!Conservato.isEmpty())
+        Righe << QStringLiteral("Il database danneggiato è conservato in: ") + Conservato.Nome
+              << QStringLiteral("È il database com'era prima del ripristino, tenuto perché se ne possano recuperare "
+                                "i dati: può essere eliminato quando non serve più.");
     ViewMessaggio(Righe, {}, Tipo);
+    const TDialettoDB& Dialetto = FConnessione->Dialetto();
     try {
-        FConnessione->Dialetto().ConservaDanneggiato(Conservato);
+        if (!Conservato.isEmpty())
+            Dialetto.ConservaDanneggiato(Conservato);
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("ConservaDanneggiato"),
                                   {QStringLiteral("File: ") + Conservato.Attuale});
+    }
+    try {
+        if (!Segno.isEmpty())
+            Dialetto.RipristinoDetto(*this, Segno);
+    } catch (...) {
+        SegnalaEccezioneParametri(QStringLiteral("RipristinoDetto"), {QStringLiteral("Segno: ") + Segno});
     }
 }
 
@@ -292,29 +291,53 @@ bool TUniDB::ConnettiServer(const QString& AServer, const QString& AUtente, cons
     }
 }
 
+namespace {
+
+// What the next start says of a restore that had done its work, unsaid by its stopped process, or of
+// the damaged database an earlier version's restore kept: which backup, and when, where the restore
+// marked them.
+QString RipristinoConcluso(const TRipristinoInterrotto& r) {
+    if (r.Ritrovato)
+        return QStringLiteral("Il ripristino del database ") + r.Database +
+               QStringLiteral(" ha sostituito il database danneggiato e lo ha conservato accanto a quello "
+                              "ripristinato.");
+    if (r.Eseguito.Segno.isEmpty())
+        return QStringLiteral("Il ripristino del database ") + r.Database +
+               QStringLiteral(" è stato interrotto dopo aver sostituito il database danneggiato: il database in uso "
+                              "è quello ripristinato.");
+    QString Testo = QStringLiteral("Il ripristino del database ") + r.Database;
+    if (!r.Eseguito.Backup.isEmpty())
+        Testo += QStringLiteral(" dal backup ") + r.Eseguito.Backup;
+    if (r.Eseguito.Data.isValid())
+        Testo += QStringLiteral(", eseguito il ") + r.Eseguito.Data.toString(QStringLiteral("dd/MM/yyyy")) +
+                 QStringLiteral(" alle ") + r.Eseguito.Data.toString(QStringLiteral("hh:mm")) + u',';
+    return Testo + QStringLiteral(" si è concluso, ma il programma si è chiuso prima di poterlo dire: il database in "
+                                  "uso è quello ripristinato.");
+}
+
+} // namespace
+
 void TUniDB::CompletaSostituzioni() {
     // A failure leaves the journal for the next connection; the server stays usable meanwhile.
     try {
         const TDialettoDB& Dialetto = FConnessione->Dialetto();
-        for (const TRipristinoInterrotto& r : Dialetto.CompletaSostituzioni(*this))
+        for (const TRipristinoInterrotto& r : Dialetto.CompletaSostituzioni(*this)) {
+            const QString Posizione = Dialetto.PosizioneDatabase(FServer, r.Database);
             if (r.Concluso || r.Ritrovato)
-                DiciConservato({QStringLiteral("Il ripristino del database ") + r.Database +
-                                    (r.Concluso ? QStringLiteral(" è stato interrotto dopo aver sostituito il database "
-                                                                 "danneggiato: il database in uso è quello ripristinato.")
-                                                : QStringLiteral(" ha sostituito il database danneggiato e lo ha "
-                                                                 "conservato accanto a quello ripristinato.")),
-                                Dialetto.PosizioneDatabase(FServer, r.Database), QString()},
-                               r.Conservato, mtWarning);
+                DiciRipristino({RipristinoConcluso(r), Posizione, QString()}, r.Conservato, r.Eseguito.Segno,
+                               mtWarning);
             else
                 ViewMessaggio(
-                {QStringLiteral("Il ripristino del database ") + r.Database +
-                     QStringLiteral(" è stato interrotto prima della fine: ") +
-                     (r.Rimesso ? QStringLiteral("il database in uso prima del ripristino è stato rimesso al suo posto.")
-                                : QStringLiteral("il ripristino non è stato eseguito e il database non è stato sostituito.")),
-                 Dialetto.PosizioneDatabase(FServer, r.Database), QString(),
-                 QStringLiteral("Il ripristino può essere ripetuto con \"Ripristina database\" in ") +
-                     PaginaImpostazioni(QStringLiteral("Backup e ripristino")) + u'.'},
-                QString(), mtWarning);
+                    {QStringLiteral("Il ripristino del database ") + r.Database +
+                         QStringLiteral(" è stato interrotto prima della fine: ") +
+                         (r.Rimesso
+                              ? QStringLiteral("il database in uso prima del ripristino è stato rimesso al suo posto.")
+                              : QStringLiteral("il ripristino non è stato eseguito e il database non è stato sostituito.")),
+                     Posizione, QString(),
+                     QStringLiteral("Il ripristino può essere ripetuto con \"Ripristina database\" in ") +
+                         PaginaImpostazioni(QStringLiteral("Backup e ripristino")) + u'.'},
+                    QString(), mtWarning);
+        }
     } catch (...) {
         SegnalaEccezioneParametri(QStringLiteral("CompletaSostituzioni"),
                                   {QStringLiteral("Nome server: ") + FServer});

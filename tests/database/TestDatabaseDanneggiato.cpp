@@ -144,6 +144,9 @@ protected:
         return QDir(Parametri().Server).filePath(Conservati[0]);
     }
 
+    // A restore of the damaged database that fails at Passo (the test below).
+    void RestoreNonRiuscito(const char* Passo, const char* Messaggio);
+
     QString Nome, File, Backup;
     int Pagina = 0;
 };
@@ -280,18 +283,19 @@ TEST_P(TestDatabaseDanneggiato, IlRestoreConservaIlDanneggiatoAccanto) {
     QFile f(Conservato);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << Conservato.toStdString();
     EXPECT_EQ(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256), Prima);
-    // Said once, with why it is kept: the next start says nothing more of it.
-    EXPECT_EQ(TestiDialoghi(), QStringList{RigaConservato + Conservato + QStringLiteral("\r\n") + PercheConservato});
+    // Said once with the restore, with why it is kept: the next start says nothing more of it.
+    EXPECT_EQ(TestiDialoghi(), QStringList{QStringLiteral("Ripristino del database ") + Nome +
+                                           QStringLiteral(" eseguito dal backup: ") + Backup + QStringLiteral("\r\n") +
+                                           RigaConservato + Conservato + QStringLiteral("\r\n") + PercheConservato});
     ASSERT_TRUE(NuovoAvvio());
     EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'|').toStdString();
     ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
 }
 
-// A restore of a damaged database whose copy cannot take the name (its log already moved from beside
-// the database, the old file set aside) gives the damaged database back whole under its name, its
-// log beside it, and leaves nothing of the restore in the folder: no copy kept that no message
-// would name.
-TEST_P(TestDatabaseDanneggiato, UnRestoreNonRiuscitoRidaIlDanneggiatoIntero) {
+// A restore of a damaged database that does not replace it gives the damaged database back whole
+// under its name, its log beside it with its bytes, and leaves nothing of the restore in the
+// folder: no copy kept that no message would name. The restore fails at Passo, saying Messaggio.
+void TestDatabaseDanneggiato::RestoreNonRiuscito(const char* Passo, const char* Messaggio) {
     ASSERT_TRUE(BackupDatabase(Nome, Backup, QStringLiteral("n"), QStringLiteral("d"), true));
     ASSERT_TRUE(ConnettiDatabase(Nome));
     ASSERT_NO_FATAL_FAILURE(Danneggia());
@@ -302,18 +306,36 @@ TEST_P(TestDatabaseDanneggiato, UnRestoreNonRiuscitoRidaIlDanneggiatoIntero) {
     const QByteArray Log = LeggiFileTest(File + QStringLiteral("-wal"));
     ASSERT_FALSE(Log.isEmpty());
     const auto Libera = qScopeGuard([] { PassoSostituzioneDatabase = nullptr; });
-    PassoSostituzioneDatabase = [](const char* Passo) {
-        if (std::string_view(Passo) == "spostamento della copia")
+    PassoSostituzioneDatabase = [&](const char* Raggiunto) {
+        if (std::string_view(Raggiunto) != Passo)
+            return;
+        if (std::string_view(Raggiunto) == "spostamento della copia")
             throw EUniError(QStringLiteral("spostamento non riuscito"));
+        // Under the name, the restored copy is damaged as a failing disk would damage it.
+        QFile f(File);
+        if (f.open(QIODevice::ReadWrite))
+            f.write("non è un database");
     };
     RisponditoreTest().Azzera();
     EXPECT_FALSE(RestoreDatabase(Nome, Backup));
+    EXPECT_TRUE(DialogoMostrato(QString::fromUtf8(Messaggio))) << TestiDialoghi().join(u'|').toStdString();
     EXPECT_EQ(Impronta(), Prima);
     EXPECT_EQ(LeggiFileTest(File + QStringLiteral("-wal")), Log);
     const QStringList Resti = QDir(Parametri().Server)
                                   .entryList({Nome.toLower() + QStringLiteral(".db.*")}, QDir::Files | QDir::Hidden)
                                   .filter(QRegularExpression(QStringLiteral("\\.db\\.[a-z]+-")));
     EXPECT_TRUE(Resti.isEmpty()) << Resti.join(u',').toStdString();
+}
+
+// Its copy cannot take the name: its log already moved from beside the database, the old file set
+// aside.
+TEST_P(TestDatabaseDanneggiato, UnRestoreNonRiuscitoRidaIlDanneggiatoIntero) {
+    RestoreNonRiuscito("spostamento della copia", "spostamento non riuscito");
+}
+
+// Its copy, once under the name, fails its check there.
+TEST_P(TestDatabaseDanneggiato, UnaCopiaCheNonSuperaLaVerificaRidaIlDanneggiatoIntero) {
+    RestoreNonRiuscito("copia al posto del database", "Verifica del database non riuscita");
 }
 
 // A database found damaged while it is worked on is never recorded as closed sound, whichever of

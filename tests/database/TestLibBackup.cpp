@@ -102,14 +102,22 @@ protected:
         Ambiente.insert(QStringLiteral("ZOV_FIGLIO_BACKUP"), File);
         return Ambiente;
     }
-    // Starts that process, which stops at the step Passo and waits there to be killed.
-    void AvviaRestore(QProcess& Figlio, const QString& Passo) {
+    // Starts that process, which stops at the step Passo and waits there to be killed; returns once
+    // it stands there, with what it wrote so far in Uscita.
+    void AvviaRestore(QProcess& Figlio, const QString& Passo, QString& Uscita) {
         QProcessEnvironment Ambiente = AmbienteRestore();
         ASSERT_FALSE(HasFailure());
         Ambiente.insert(QStringLiteral("ZOV_FIGLIO_ATTESA"), Passo);
         Figlio.setProcessEnvironment(Ambiente);
         Figlio.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + CasoFiglio});
         ASSERT_TRUE(Figlio.waitForStarted());
+        const QDeadlineTimer Limite(120000);
+        while (DettoDalFiglio(Uscita, QStringLiteral("PASSO")) != Passo && Figlio.state() == QProcess::Running &&
+               !Limite.hasExpired()) {
+            Figlio.waitForReadyRead(100);
+            Uscita += QString::fromUtf8(Figlio.readAllStandardOutput());
+        }
+        ASSERT_EQ(DettoDalFiglio(Uscita, QStringLiteral("PASSO")), Passo) << Uscita.toStdString();
     }
     // The sessions the child stopped at a step had on the server have ended: the server notices a
     // dead client's connections one by one, a moment after it dies.
@@ -139,6 +147,39 @@ protected:
             (Rimesso ? QStringLiteral("il database in uso prima del ripristino è stato rimesso al suo posto.")
                      : QStringLiteral("il ripristino non è stato eseguito e il database non è stato sostituito."));
         return int(TestiDialoghi().filter(Messaggio).size());
+    }
+
+    // How many times the next start said that a restore had done its work before its process could
+    // say it, naming this test's backup and when it was done.
+    int DettiConclusi() const {
+        static const QRegularExpression Data(QStringLiteral(", eseguito il \\d\\d/\\d\\d/\\d{4} alle \\d\\d:\\d\\d, "));
+        int n = 0;
+        for (const QString& t : TestiDialoghi())
+            if (t.startsWith(QStringLiteral("Il ripristino del database ") + NomeDatabase().toLower() +
+                             QStringLiteral(" dal backup ") + File) &&
+                t.contains(Data) &&
+                t.contains(QStringLiteral(" si è concluso, ma il programma si è chiuso prima di poterlo dire: il "
+                                          "database in uso è quello ripristinato.")))
+                ++n;
+        return n;
+    }
+    // Whether a restore of this test's database is marked done and not yet said.
+    bool RipristinoDaDire() const {
+        if (!IsPostgreSQL())
+            return !QDir(Parametri().Server)
+                        .entryList({NomeDatabase().toLower() + QStringLiteral(".db.eseguito-*")}, QDir::Files)
+                        .isEmpty();
+        // Without the lock store, no journal: nothing marked.
+        TUniConnection Giornale(CreaDialetto(Motore()));
+        try {
+            Giornale.Connetti(Parametri().Server, Parametri().Username, Parametri().Password, DatabaseStoreLocks);
+        } catch (const EUniError&) {
+            return false;
+        }
+        QSqlQuery q(Giornale.Db());
+        return q.exec(QStringLiteral("select 1 from zov_sostituzioni where backup <> '' and ripristinato = '") +
+                      NomeDatabase().toLower() + u'\'') &&
+               q.next();
     }
 
     // A restore stopped dead at each of its steps in turn, each followed by the next start.
@@ -343,7 +384,8 @@ void TestLibBackup::FermaAOgniPasso() {
                                                              {QStringLiteral("database precedente conservato"), {NonEseguito}},
                                                              {QStringLiteral("spostamento della copia"), {NonEseguito, Rimesso}},
                                                              {QStringLiteral("copia al posto del database"), {Rimesso}},
-                                                             {QStringLiteral("copia verificata"), {Rimesso, Fatto}}};
+                                                             {QStringLiteral("copia verificata"), {Rimesso, Fatto}},
+                                                             {QStringLiteral("ripristino segnato"), {Fatto}}};
     ASSERT_TRUE(Backup(File));
     QStringList Passi;
     TEsito Precedente = Nulla;
@@ -361,14 +403,37 @@ void TestLibBackup::FermaAOgniPasso() {
 
         // The next connection to the server, as the program makes it at its next start.
         ASSERT_NO_FATAL_FAILURE(AttendiFineSessioni(Figlio.Uscita));
+        // A restore done that its process had not said yet.
+        const bool DaDire = RipristinoDaDire();
         FreeConnessioneSQLServer(UniDB);
         RisponditoreTest().Azzera();
         UniDB = CreaConnessioneSQLServer(Parametri());
         ASSERT_NE(UniDB, nullptr) << TestiMostratiBackup().toStdString();
         ASSERT_TRUE(ConnettiDatabase(NomeDatabase())) << TestiMostratiBackup().toStdString();
+        // On a server other programs share, one of them may be settling the stopped restore as this
+        // start connects (its statement still names the copy it drops), or may have taken a restore
+        // done to say it and been stopped before it could: the start leaves the one to a later start,
+        // which finds it settled, and the other to that program's session, a later start saying it
+        // once that session has ended. The test waits for that later start.
+        const QDeadlineTimer Attesa(60000);
+        while ((!Residui().isEmpty() || RipristinoDaDire()) && IsPostgreSQL() && !ServerProprio() &&
+               !Attesa.hasExpired()) {
+            QThread::msleep(200);
+            FreeConnessioneSQLServer(UniDB);
+            UniDB = CreaConnessioneSQLServer(Parametri());
+            ASSERT_NE(UniDB, nullptr) << TestiMostratiBackup().toStdString();
+            ASSERT_TRUE(ConnettiDatabase(NomeDatabase())) << TestiMostratiBackup().toStdString();
+        }
         const QStringList Dopo = RigheBackup(QStringLiteral("dichiaranti"));
         EXPECT_EQ(UniDB->GetListaDatabase().filter(NomeDatabase(), Qt::CaseInsensitive).size(), 1);
         EXPECT_TRUE(Residui().isEmpty()) << Residui().join(u',').toStdString();
+        // A restore done is said, once, by the start after a process stopped before saying it.
+        if (DaDire) {
+            EXPECT_EQ(Dopo, RigheDichiaranti);
+            EXPECT_GE(DettiConclusi(), IsPostgreSQL() && !ServerProprio() ? 0 : 1) << TestiMostratiBackup().toStdString();
+        }
+        EXPECT_LE(DettiConclusi(), DaDire ? 1 : 0) << TestiMostratiBackup().toStdString();
+        EXPECT_FALSE(RipristinoDaDire());
         // The database in use keeps its rows (the restored ones once the restore was done), and
         // what became of the restore is said once, by the workstation that settles it: on a server
         // other programs share, another one connecting at the same moment may be that one.
@@ -442,15 +507,8 @@ TEST_P(TestLibBackup, RestoreFermatoDopoLaVerificaTieneIlLavoroDellePostazioni) 
         SCOPED_TRACE(Aperto ? "la postazione lo tiene aperto" : "la postazione lo ha lasciato");
         Danneggia();
         QProcess Figlio;
-        ASSERT_NO_FATAL_FAILURE(AvviaRestore(Figlio, Passo));
         QString Uscita;
-        const QDeadlineTimer Limite(120000);
-        while (DettoDalFiglio(Uscita, QStringLiteral("PASSO")) != Passo && Figlio.state() == QProcess::Running &&
-               !Limite.hasExpired()) {
-            Figlio.waitForReadyRead(100);
-            Uscita += QString::fromUtf8(Figlio.readAllStandardOutput());
-        }
-        ASSERT_EQ(DettoDalFiglio(Uscita, QStringLiteral("PASSO")), Passo) << Uscita.toStdString();
+        ASSERT_NO_FATAL_FAILURE(AvviaRestore(Figlio, Passo, Uscita));
 
         // A workstation that starts meanwhile writes the restored database.
         FreeConnessioneSQLServer(UniDB);
@@ -491,6 +549,50 @@ TEST_P(TestLibBackup, RestoreFermatoDopoLaVerificaTieneIlLavoroDellePostazioni) 
         EXPECT_EQ(RigheBackup(QStringLiteral("dichiaranti")).filter(QRegularExpression(QStringLiteral("^[A-Z]+\\|\\|"))),
                   QStringList({QStringLiteral("ANCORA||0|"), QStringLiteral("POSTAZIONE||0|")}));
     }
+}
+
+// A restore killed while its restored copy has the name and is not yet checked there, with a
+// workstation that only read the copy meanwhile and still has it open: its empty log and the
+// engine's index beside the copy (-wal, -shm) are nobody's work. The next start puts the old
+// database back, says so, and leaves beside it nothing of the copy: no log, no index.
+TEST_P(TestLibBackup, UnaLetturaDuranteIlRestoreFermatoNonLoFaConcludere) {
+    if (IsPostgreSQL())
+        GTEST_SKIP() << "i file di un database del server non sono del programma";
+    ASSERT_TRUE(Backup(File));
+    const QStringList Vecchie = Danneggia();
+    const QString Passo = QStringLiteral("copia al posto del database");
+    QProcess Figlio;
+    QString Uscita;
+    ASSERT_NO_FATAL_FAILURE(AvviaRestore(Figlio, Passo, Uscita));
+    const QString FileDatabase = TDialettoSQLite::FileDatabase(Parametri().Server, NomeDatabase());
+    {
+        // The workstation that reads the restored copy.
+        QSqlDatabase Lettore = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lettore"));
+        Lettore.setDatabaseName(FileDatabase);
+        ASSERT_TRUE(Lettore.open());
+        QSqlQuery q(Lettore);
+        ASSERT_TRUE(q.exec(QStringLiteral("select count(*) from dichiaranti")));
+        ASSERT_TRUE(QFileInfo::exists(FileDatabase + QStringLiteral("-shm")));
+        Figlio.kill();
+        ASSERT_TRUE(Figlio.waitForFinished());
+
+        // The next start.
+        FreeConnessioneSQLServer(UniDB);
+        RisponditoreTest().Azzera();
+        UniDB = CreaConnessioneSQLServer(Parametri());
+        ASSERT_NE(UniDB, nullptr) << TestiMostratiBackup().toStdString();
+        EXPECT_EQ(Detti(true), 1) << TestiMostratiBackup().toStdString();
+        const QStringList Accanto = QDir(Parametri().Server)
+                                        .entryList({NomeDatabase().toLower() + QStringLiteral(".db*")},
+                                                   QDir::Files | QDir::Hidden)
+                                        .filter(QRegularExpression(QStringLiteral("-(wal|shm|journal)$|\\.db\\.")));
+        EXPECT_TRUE(Accanto.isEmpty()) << Accanto.join(u',').toStdString();
+        q.finish();
+        Lettore.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("lettore"));
+    ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
+    EXPECT_EQ(RigheBackup(QStringLiteral("dichiaranti")), Vecchie);
 }
 
 TEST_P(TestLibBackup, BackupSenzaFileONomeNonInviaNulla) {
@@ -630,6 +732,34 @@ TEST_P(TestLibBackupGiornale, RestoreFermatoAOgniPassoSulServerDelTest) {
     if (!IsPostgreSQL())
         GTEST_SKIP() << "una cartella di SQLite è già solo del test";
     FermaAOgniPasso();
+}
+
+// A restore killed once it had done its work, before it could say so (its old database still to
+// remove, its restored database to connect, its message to show): the next start says which backup
+// it was made from and when, once; the database in use is the restored one, and nothing of the
+// restore is left beside it. The start after says nothing.
+TEST_P(TestLibBackupGiornale, UnRestoreFermatoDopoLaFineEDettoAlProssimoAvvio) {
+    ASSERT_TRUE(Backup(File));
+    Danneggia();
+    const QString Passo = IsPostgreSQL() ? QStringLiteral("restore concluso") : QStringLiteral("ripristino segnato");
+    QProcess Figlio;
+    QString Uscita;
+    ASSERT_NO_FATAL_FAILURE(AvviaRestore(Figlio, Passo, Uscita));
+    Figlio.kill();
+    ASSERT_TRUE(Figlio.waitForFinished());
+    ASSERT_NO_FATAL_FAILURE(AttendiFineSessioni(Uscita));
+    for (const int Avvio : {1, 2}) {
+        SCOPED_TRACE(Avvio);
+        FreeConnessioneSQLServer(UniDB);
+        RisponditoreTest().Azzera();
+        UniDB = CreaConnessioneSQLServer(Parametri());
+        ASSERT_NE(UniDB, nullptr) << TestiMostratiBackup().toStdString();
+        EXPECT_EQ(DettiConclusi(), Avvio == 1 ? 1 : 0) << TestiMostratiBackup().toStdString();
+        EXPECT_EQ(TestiDialoghi().size(), Avvio == 1 ? 1 : 0) << TestiMostratiBackup().toStdString();
+        EXPECT_TRUE(Residui().isEmpty()) << Residui().join(u',').toStdString();
+        ASSERT_TRUE(ConnettiDatabase(NomeDatabase())) << TestiMostratiBackup().toStdString();
+        EXPECT_EQ(RigheBackup(QStringLiteral("dichiaranti")), RigheDichiaranti);
+    }
 }
 
 // The journal of the restores as the previous version left it on a server, without the name of

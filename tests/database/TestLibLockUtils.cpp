@@ -156,6 +156,19 @@ protected:
         return ::geteuid() == 0 && RaggiungibileDaNobody(cartella, R_OK | W_OK | X_OK);
     }
 
+    // The test's own session set aside, with its locks, while another one works (on a small disk of
+    // the test, say); given back when the returned guard goes.
+    auto SessioneAParte() {
+        TUniDB* prova = std::exchange(UniDB, nullptr);
+        DoneLocks();
+        return qScopeGuard([this, prova] {
+            DoneLocks();
+            FreeConnessioneSQLServer(UniDB);
+            UniDB = prova;
+            InitLocks(NomeDatabase());
+        });
+    }
+
     // The lock store of the server as the messages name it: its file, or the server that keeps it,
     // never the name of its database.
     QString PosizioneArchivio(const QString& Server) const {
@@ -1042,15 +1055,8 @@ TEST_P(TestLocks, UnaChiusuraSulDiscoPienoDiceUnSoloMessaggioInItaliano) {
         {"senza lock", false, "Alla chiusura non è stato possibile togliere questa postazione dall'elenco"},
     };
     const QString logPrima = PrgConf.NomeFileLogEccezioni;
-    TUniDB* sessioneProva = std::exchange(UniDB, nullptr);
-    DoneLocks();
-    const auto ritorno = qScopeGuard([&] {
-        DoneLocks();
-        FreeConnessioneSQLServer(UniDB);
-        UniDB = sessioneProva;
-        InitLocks(NomeDatabase());
-        PrgConf.NomeFileLogEccezioni = logPrima;
-    });
+    const auto log = qScopeGuard([&] { PrgConf.NomeFileLogEccezioni = logPrima; });
+    const auto ritorno = SessioneAParte();
     for (const auto& c : casi) {
         SCOPED_TRACE(c.Nome);
         if (IsPostgreSQL() && !c.LockTenuto)
@@ -1100,6 +1106,42 @@ TEST_P(TestLocks, UnaChiusuraSulDiscoPienoDiceUnSoloMessaggioInItaliano) {
         if (disco)
             disco->Libera();
     }
+}
+
+// A start on a data folder whose disk is full (the store made at an earlier start): the message
+// that stops it says that the disk is full, and which folder, not only the engine's words, which
+// stay in its details.
+TEST_P(TestLocks, UnAvvioSulDiscoPienoDiceCheIlDiscoEPieno) {
+    if (IsPostgreSQL())
+        GTEST_SKIP() << "the store's files are the server's, on a disk of its own";
+    const auto ritorno = SessioneAParte();
+    const QString cartella = QDir(Parametri().Server).filePath(QStringLiteral("disco"));
+    TDiscoPieno disco(cartella, 4 * 1024 * 1024);
+    if (!disco.Pronto())
+        GTEST_SKIP() << disco.Motivo().toStdString();
+    disco.Libera();
+    TDBParams parametri = Parametri();
+    parametri.Server = cartella;
+    UniDB = CreaConnessioneSQLServer(parametri);
+    ASSERT_NE(UniDB, nullptr);
+    ASSERT_TRUE(CreaDatabase(NomeDatabase()) && ConnettiDatabase(NomeDatabase()));
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    DoneLocks();
+    disco.Riempi();
+    ASSERT_TRUE(disco.Pronto()) << disco.Motivo().toStdString();
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(InitLocks(NomeDatabase()));
+    disco.Libera();
+    ASSERT_EQ(TestiDialoghi().size(), 1) << TestiDialoghi().join(u'\n').toStdString();
+    const TRichiestaDialogo& d = RisponditoreTest().Dialoghi().front();
+    const QStringList righe = d.Testo.split(QStringLiteral("\r\n"));
+    EXPECT_EQ(righe.value(0), QStringLiteral("L'archivio dei lock delle postazioni non può essere aperto o scritto:"));
+    EXPECT_TRUE(righe.contains(QStringLiteral("Motivo: il disco è pieno (cartella ") + QDir::cleanPath(cartella) +
+                               u')'))
+        << d.Testo.toStdString();
+    for (const char* inglese : {"disk", "full", "Doppia eccezione"})
+        EXPECT_FALSE(d.Testo.contains(QLatin1String(inglese), Qt::CaseInsensitive)) << d.Testo.toStdString();
+    EXPECT_FALSE(d.Dettagli.isEmpty());
 }
 
 // The SQLite store lives as long as the machine's boot: a start in the same boot keeps the list

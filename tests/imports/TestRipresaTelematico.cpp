@@ -1,9 +1,13 @@
 #include "tests/support/FileTelematicoTest.h"
+#include "tests/support/ImportazioneAvvioTest.h"
 #include "tests/support/ImportazioniTest.h"
 #include "tests/support/ListaLockTest.h"
 
+#include "framework/LibProgressForm.h"
 #include "imports/RipresaTelematico.h"
 #include "shell/LibStatoQuadri.h"
+
+#include <QLabel>
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -183,6 +187,30 @@ TEST_P(TestRipresaTelematico, FileMessiDaParte) {
         EXPECT_EQ(NumeroRighe(34, CFTel), 0);
         EXPECT_EQ(NumeroRighe(0, CFTel), 0);
     }
+}
+
+// The window of the import at start names the file at hand with its count and offers "Interrompi":
+// answered "Fine" while the second of three files is imported, that one is imported whole and the
+// third stays in the folder for the next start, named in the closing message.
+TEST_P(TestRipresaTelematico, InterrompiLasciaIFileSeguentiAlProssimoAvvio) {
+    const QString Bianchi = QStringLiteral("BNCLCU90E45L219J");
+    const QStringList Codici{Bianchi, CFTel, VERDITel};
+    for (const QString& c : Codici)
+        Metti("RPF_" + c + ".ZOV", FileTelematicoProva({c, "COGNOME", "NOME"}, {Dettaglio(c)}));
+    TSondaImportazioneAvvio Sonda([](const TProgressForm& f) { return f.LabelTitolo->text().startsWith("File 2 di 3"); },
+                                  false);
+    EXPECT_FALSE(KRipresaAscii::ImportazioneFromContabilita());
+    ASSERT_TRUE(Sonda.Fermato);
+    EXPECT_TRUE(Sonda.Interrompi);
+    EXPECT_EQ(Sonda.Titoli, (QStringList{"File 1 di 3: RPF_" + Bianchi + ".ZOV", "File 2 di 3: RPF_" + CFTel + ".ZOV"}));
+    EXPECT_EQ(Rimasti(), QStringList{"RPF_" + VERDITel + ".ZOV"});
+    for (const QString& c : {Bianchi, CFTel})
+        EXPECT_EQ(Valore(34, c, "rs001001"), "ABCDEFGHI") << c.toStdString();
+    EXPECT_EQ(NumeroRighe(3, VERDITel), 0);
+    EXPECT_TRUE(DialogoMostrato("Importazione interrotta: i file indicati restano nella cartella con i dati non ancora "
+                                "importati, che saranno importati al prossimo avvio:\r\n\r\n" +
+                                Morvelant + "RPF_" + VERDITel + ".ZOV"))
+        << TestiDialoghi().join(u'\n').toStdString();
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestRipresaTelematico);

@@ -544,6 +544,20 @@ TEST_F(AvvioTest, AvvioFallitoFinisceConErroreELaCausa) {
                          "cartella."),
           QStringLiteral("Spostare o rinominare il file %1/Quorvane, oppure indicare un'altra cartella dei dati nel "
                          "file ")}},
+        {"cartella dei dati che si può scrivere ma in cui non si può entrare",
+         [&](const QString& d) {
+             const QString app = d + QStringLiteral("/Quorvane/Vareduz");
+             QDir().mkpath(app);
+             QFile::setPermissions(app, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+             return QString();
+         },
+         true,
+         // Named itself, as a folder the program has to make nothing in.
+         {QStringLiteral("La cartella %1/Quorvane/Vareduz non può essere scritta dall'utente nobody: permesso "
+                         "negato.\r\nLa cartella è di questo utente, del gruppo "),
+          QStringLiteral(", con i permessi rw-------, che non ne concedono l'accesso a questo utente."),
+          QStringLiteral("Ridare a questo utente l'accesso alla cartella, o chiedere all'amministratore del computer "
+                         "di concederlo, poi avviare di nuovo il programma.")}},
         {"cartella dei database in sola lettura",
          [&](const QString& d) {
              const QString db = d + QStringLiteral("/Quorvane/Vareduz/Database");

@@ -9,6 +9,7 @@
 #include "shell/LibBackupGiornaliero.h"
 #include "platform/Ambiente.h"
 #include "tests/support/DatabaseTest.h"
+#include "tests/support/DiscoPienoTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,6 +134,26 @@ TEST_P(TestLibBackupGiornaliero, SuRichiestaUnFilePerSecondo) {
     FissaAdesso(Oggi.addSecs(1));
     ASSERT_TRUE(EseguiBackupGiornaliero(1));
     EXPECT_EQ(File(Cartella).size(), 2);
+}
+
+// The day's backup with its folder on a full disk: one message, in Italian, says that the disk is
+// full, naming the folder and the room the copy needs; the engine's own words stay in its details.
+// No backup file is left, the day's backup is still to be made, and no older backup goes.
+TEST_P(TestLibBackupGiornaliero, SuUnDiscoPienoLoDiceENonTogliNulla) {
+    PrgConf.Impostazioni.Globale.GiorniBackup = 1;
+    const QString Dove = QDir::cleanPath(Cartella);
+    TDiscoPieno Disco(Dove, 1024 * 1024);
+    if (!Disco.Pronto())
+        GTEST_SKIP() << Disco.Motivo().toStdString();
+    // The older backup on the full disk as well, the only file there besides the filler.
+    Disco.Libera();
+    BackupDi(Cartella + QStringLiteral("vecchio.bak"), 20);
+    Disco.Riempi();
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(EseguiBackupGiornaliero(0));
+    ASSERT_NO_FATAL_FAILURE(VerificaBackupSuDiscoPieno(NomeDatabase(), Dove));
+    Disco.Libera();
+    EXPECT_EQ(QDir(Dove).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("vecchio.bak")});
 }
 
 // Without the all-databases choice only the current and the balance database are saved.

@@ -1,3 +1,4 @@
+#include "tests/support/DiscoPienoTest.h"
 #include "tests/support/FixtureShell.h"
 
 #include "database/backup/LibBackup.h"
@@ -587,6 +588,81 @@ TEST_P(TestConfigFormDatabase, BackupOraNominaLaCartellaCheNonSiPuoCreare) {
         EXPECT_FALSE(QFileInfo(Dove).isDir());
     }
     DoneLocks();
+}
+
+// "Esegui backup ora" with the backup folder on a full disk: one message, in Italian, says that the
+// disk is full, naming the folder and the room the copy needs; the engine's or the dump program's
+// own words stay in its details. No backup file is left, and "Backup eseguito" is never said.
+TEST_P(TestConfigFormDatabase, BackupOraSuUnDiscoPienoLoDice) {
+    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    PrgConf.Dirs.Base = Cartella.Percorso();
+    ASSERT_TRUE(UniDB->CreaTabella(QStringLiteral("dati"), {{QStringLiteral("key1"), tcText, 16}}));
+    ASSERT_TRUE(InsertValoreCampo(QStringLiteral("dati"), {"key1"}, {"AAA"}));
+    const QString Dove = QDir::cleanPath(GetDirectoryBackup());
+    TDiscoPieno Disco(Dove, 64 * 1024);
+    if (!Disco.Pronto())
+        GTEST_SKIP() << Disco.Motivo().toStdString();
+    RisponditoreTest().Azzera();
+    TConfigForm f;
+    f.FormShow();
+    f.ButtonBackupOraClick();
+    DoneLocks();
+    ASSERT_NO_FATAL_FAILURE(VerificaBackupSuDiscoPieno(NomeDatabase(), Dove));
+    EXPECT_TRUE(QDir(Dove).entryList({QStringLiteral("*.bak*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// "Salva ed esci" when the database refuses the settings' write (its disk full; a server's that takes
+// only reads): the window says so at once, naming the settings and the cause in Italian, and stays
+// open with what was typed, to be saved again once there is room; nothing is left for the
+// program's closing to say.
+TEST_P(TestConfigFormDatabase, SalvaEdEsciRifiutatoLoDiceSubitoELaFinestraResta) {
+    std::unique_ptr<TDiscoPieno> Disco;
+    if (!IsPostgreSQL()) {
+        // The database on a small disk of its own, with room until the test fills it.
+        const QString Server = Cartella.Percorso(QStringLiteral("disco"));
+        Disco = std::make_unique<TDiscoPieno>(Server, 4 * 1024 * 1024);
+        if (!Disco->Pronto())
+            GTEST_SKIP() << Disco->Motivo().toStdString();
+        Disco->Libera();
+        TDBParams p = Parametri();
+        p.Server = Server;
+        FreeConnessioneSQLServer(UniDB);
+        UniDB = CreaConnessioneSQLServer(p);
+        ASSERT_NE(UniDB, nullptr);
+        ASSERT_TRUE(CreaDatabase(NomeDatabase()));
+        ASSERT_TRUE(ConnettiDatabase(NomeDatabase()));
+        ASSERT_TRUE(CreaTabellaImpostazioni());
+        Disco->Riempi();
+    } else {
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("set default_transaction_read_only = on")));
+    }
+    RisponditoreTest().Azzera();
+    TConfigForm f;
+    f.FormShow();
+    f.Controllo<QLineEdit>(QStringLiteral("EdiPathBackupSupp2"))->setText(QStringLiteral("/mnt/copia"));
+    f.ButtonEsciClick();
+    if (Disco)
+        Disco->Libera();
+    else
+        EseguiSQL(QStringLiteral("set default_transaction_read_only = off"));
+    EXPECT_NE(f.result(), int(QDialog::Accepted)) << "la finestra resta aperta";
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << TestiDialoghi().join(u'\n').toStdString();
+    const QString Testo = RisponditoreTest().Dialoghi().front().Testo;
+    EXPECT_TRUE(Testo.contains(QStringLiteral("Impostazioni del programma"))) << Testo.toStdString();
+    EXPECT_TRUE(Testo.contains(IsPostgreSQL() ? QStringLiteral("il database accetta solo letture")
+                                              : QStringLiteral("il disco è pieno")))
+        << Testo.toStdString();
+    EXPECT_FALSE(Testo.contains(QLatin1String(TabellaImpostazioni), Qt::CaseInsensitive)) << Testo.toStdString();
+    EXPECT_EQ(f.Controllo<QLineEdit>(QStringLiteral("EdiPathBackupSupp2"))->text(), QStringLiteral("/mnt/copia"));
+    // Saved again with room: the window closes, the setting stored.
+    RisponditoreTest().Azzera();
+    f.ButtonEsciClick();
+    EXPECT_EQ(f.result(), int(QDialog::Accepted)) << TestiDialoghi().join(u'\n').toStdString();
+    EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
+    if (Disco) {
+        FreeConnessioneSQLServer(UniDB);
+        UniDB = CreaConnessioneSQLServer(Parametri());
+    }
 }
 
 // The reminder of extra backup folders names the real place of the setting and the backup folder

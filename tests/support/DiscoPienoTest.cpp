@@ -1,5 +1,10 @@
 #include "tests/support/DiscoPienoTest.h"
 
+#include "tests/support/DatabaseTest.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 
@@ -46,4 +51,16 @@ TDiscoPieno::~TDiscoPieno() {
 
 void TDiscoPieno::Libera() {
     QFile::remove(FRiempimento);
+}
+
+void VerificaBackupSuDiscoPieno(const QString& Database, const QString& Cartella) {
+    ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u) << TestiDialoghi().join(u'\n').toStdString();
+    const TRichiestaDialogo& d = RisponditoreTest().Dialoghi().front();
+    EXPECT_TRUE(d.Testo.startsWith(QStringLiteral("Backup del database ") + Database +
+                                   QStringLiteral(" non eseguito: il disco è pieno (cartella ") + Cartella +
+                                   QStringLiteral(": servono circa ")))
+        << d.Testo.toStdString();
+    for (const char* Inglese : {"full", "space", "disk", "Doppia eccezione"})
+        EXPECT_FALSE(d.Testo.contains(QLatin1String(Inglese), Qt::CaseInsensitive)) << d.Testo.toStdString();
+    EXPECT_FALSE(d.Dettagli.isEmpty());
 }

@@ -27,3 +27,8 @@ private:
     QString FCartella, FRiempimento, FMotivo;
     bool FMontato = false;
 };
+
+// The answer of a backup of Database into Cartella on a full disk, as the user meets it: one
+// message that says so in Italian, with the folder and the room the copy needs, the engine's or
+// the dump program's own words only in its details; checked on the test's answerer.
+void VerificaBackupSuDiscoPieno(const QString& Database, const QString& Cartella);

@@ -601,10 +601,14 @@ TEST_P(TestComandiTelematico, NomeSoloAFileIntero) {
 
 // A supply killed at any step of its registering, naming and move into the checked folder never
 // leaves a file that could be sent without the register knowing it, nor, once the next start has
-// settled it, two sendable copies: that start takes back the rows of a file that never took its
-// name, keeps a file that did, removes the original a checked copy was made of (recording its
-// check), and says which in one message. The complete supply of a real run is registered and
-// moved again under new names by a child process stopped dead at each step in turn.
+// settled it, two sendable copies or a hidden copy under a provisional name: that start takes back
+// the rows of a file that never took its name, keeps a file that did, removes the original a
+// checked copy was made of (recording its check), finishes a move whose whole copy still had its
+// provisional name, removes any other such copy, and says which in one message, naming the copies
+// removed. The complete supply of a real run is registered and moved again under new names by a
+// child process stopped dead at each step in turn, its files written without a name until they
+// take theirs where the file system allows it, and under a provisional one from the start where
+// it does not.
 TEST_P(TestComandiTelematico, FornituraUccisaAOgniPasso) {
     PrgConf.Impostazioni.Globale.ControlloTelematico = false;
     Selezione();
@@ -624,9 +628,20 @@ TEST_P(TestComandiTelematico, FornituraUccisaAOgniPasso) {
                     Sconosciuti << f;
         return Sconosciuti;
     };
+    // The hidden files of the two folders: the notes and the provisional copies.
+    const auto Nascosti = [] {
+        QStringList r;
+        for (const QString& c : {PrgConf.Dirs.TelematiciTemp, PrgConf.Dirs.Telematici})
+            for (const QString& f : QDir(c).entryList(QDir::Files | QDir::Hidden | QDir::System))
+                if (f.startsWith(u'.'))
+                    r << f;
+        return r;
+    };
     QStringList Passi;
-    for (int Fermata = 1; Fermata < 100; ++Fermata) {
-        const QString Nome = QStringLiteral("uccisa-%1.tel").arg(Fermata);
+    for (int Prova = 0; Prova < 200; ++Prova) {
+        const bool SempreConNome = Prova >= 100;
+        const int Fermata = Prova % 100 + 1;
+        const QString Nome = QStringLiteral("uccisa-%1%2.tel").arg(SempreConNome ? "n" : "").arg(Fermata);
         const QString Finale = FileNonControllato(Nome);
         QProcess Figlio;
         QProcessEnvironment Ambiente = AmbienteFiglio();
@@ -634,6 +649,8 @@ TEST_P(TestComandiTelematico, FornituraUccisaAOgniPasso) {
         Ambiente.insert(QStringLiteral("ZOV_FIGLIO_COMPLETO"), Completo);
         Ambiente.insert(QStringLiteral("ZOV_FIGLIO_FINALE"), Finale);
         Ambiente.insert(QStringLiteral("ZOV_FIGLIO_NOTE"), PrgConf.Dirs.Telematici);
+        if (SempreConNome)
+            Ambiente.insert(QStringLiteral("ZOV_FIGLIO_SEMPRE_CON_NOME"), QStringLiteral("1"));
         Figlio.setProcessEnvironment(Ambiente);
         Figlio.start(QCoreApplication::applicationFilePath(),
                      {QStringLiteral("--gtest_filter=TestFornituraUccisaFiglio.RegistraFinoAlPasso")});
@@ -643,14 +660,25 @@ TEST_P(TestComandiTelematico, FornituraUccisaAOgniPasso) {
         const auto Passo =
             QRegularExpression(QStringLiteral("^PASSO=(.*)$"), QRegularExpression::MultilineOption).match(Uscita);
         ASSERT_TRUE(Fermato ? Passo.hasMatch() : Uscita.contains(QStringLiteral("ESITO=1"))) << Uscita.toStdString();
-        SCOPED_TRACE(Fermato ? Passo.captured(1).toStdString() : std::string("fornitura completa"));
+        SCOPED_TRACE((SempreConNome ? "con nome provvisorio, " : "") +
+                     (Fermato ? Passo.captured(1).toStdString() : std::string("fornitura completa")));
         EXPECT_TRUE(FileSconosciuti().isEmpty()) << FileSconosciuti().join(u',').toStdString();
 
         // The next start.
         const bool ConNota = !Note().isEmpty();
+        const bool CopiaControllataProvvisoria =
+            !QDir(PrgConf.Dirs.Telematici)
+                 .entryList({u'.' + Nome + QStringLiteral(".parziale-*")}, QDir::Files | QDir::Hidden)
+                 .isEmpty();
+        // The provisional copies of the supply's files (a note's own, a run that had begun nothing,
+        // goes without a word).
+        QStringList Provvisorie;
+        for (const QString& f : Nascosti())
+            if (f.contains(QStringLiteral(".parziale-")) && !f.startsWith(QStringLiteral("..fornitura")))
+                Provvisorie << f;
         RisponditoreTest().Azzera();
         SistemaFornitureInterrotte();
-        EXPECT_TRUE(Note().isEmpty()) << Note().join(u',').toStdString();
+        EXPECT_TRUE(Nascosti().isEmpty()) << Nascosti().join(u',').toStdString();
         EXPECT_TRUE(FileSconosciuti().isEmpty()) << FileSconosciuti().join(u',').toStdString();
         const bool Registrata = Registro(QStringLiteral("nomefile")).contains(Nome);
         const QString Controllato = PrgConf.Dirs.Telematici + Nome;
@@ -670,17 +698,31 @@ TEST_P(TestComandiTelematico, FornituraUccisaAOgniPasso) {
         } else {
             EXPECT_TRUE(TestiDialoghi().isEmpty()) << MessaggiMostrati();
         }
+        // A whole copy stopped under its provisional name becomes the checked file; any other is
+        // named as it goes.
+        if (Passo.captured(1) == QLatin1String(SempreConNome ? "controllato" : "nome provvisorio") &&
+            CopiaControllataProvvisoria) {
+            EXPECT_TRUE(Spostata);
+        }
+        for (const QString& p : Provvisorie)
+            if (!Spostata || LeggiFileTest(Controllato) != LeggiFileTest(Completo)) {
+                EXPECT_TRUE(DialogoMostrato(QStringLiteral("la copia provvisoria ") + p)) << MessaggiMostrati();
+            }
         if (!Fermato) {
             EXPECT_TRUE(Spostata);
             EXPECT_EQ(LeggiFileTest(Controllato), LeggiFileTest(Completo));
-            break;
+            if (SempreConNome)
+                break;
+            Prova = 99;
+            continue;
         }
-        Passi << Passo.captured(1);
+        Passi << (SempreConNome ? QStringLiteral("n:") : QString()) + Passo.captured(1);
     }
     // Every step was reached: the note written, the rows registered, the file named, then the move
-    // noted, the checked copy named and the original removed.
-    for (const char* p : {"annotata", "registrata", "nominato", "nominata", "spostamento annotato",
-                          "copia controllata", "spostata"})
+    // noted, the checked copy given a provisional name and then its own, and the original removed;
+    // with provisional names from the start, a copy stopped half written.
+    for (const char* p : {"annotata", "registrata", "nominato", "nominata", "spostamento annotato", "nome provvisorio",
+                          "copia controllata", "spostata", "n:scrittura", "n:controllato"})
         EXPECT_TRUE(Passi.contains(QLatin1String(p))) << p << " " << Passi.join(u',').toStdString();
 }
 
@@ -888,6 +930,7 @@ TEST(TestFornituraUccisaFiglio, RegistraFinoAlPasso) {
     };
     PassoFornituraRegistrata = Ferma;
     PassoFileIntero = Ferma;
+    FileInteroSempreConNome = qEnvironmentVariableIsSet("ZOV_FIGLIO_SEMPRE_CON_NOME");
     const QString Finale = qEnvironmentVariable("ZOV_FIGLIO_FINALE");
     const bool Ok = RegistraENomina(qEnvironmentVariable("ZOV_FIGLIO_COMPLETO"), Finale, TFileIntero::SoloSeLibero,
                                     {A, B}) &&

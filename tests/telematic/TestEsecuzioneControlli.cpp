@@ -365,6 +365,39 @@ TEST_P(TestEsecuzioneControlli, LeParoleDellaFornituraDiconoSeIlControlloEStatoE
     }
 }
 
+// A move stopped before its copy was made, into the checked folder that holds an older checked file
+// of the same name and the same length but other bytes: the next start takes that file for no copy
+// of this one. The original stays, still to be checked, the older file stays as it was, and that
+// the move was not done is said.
+TEST_P(TestEsecuzioneControlli, UnAltroFileDellaStessaLunghezzaNonEPresoPerLaCopia) {
+    const QString Controllato = PrgConf.Dirs.Telematici + QFileInfo(Fornitura).fileName();
+    const QByteArray Originale = LeggiFileTest(Fornitura);
+    QByteArray Vecchio = Originale;
+    Vecchio[Vecchio.size() / 2] = Vecchio[Vecchio.size() / 2] == 'X' ? 'Y' : 'X';
+    ASSERT_EQ(Vecchio.size(), Originale.size());
+    ScriviFileTest(Controllato, Vecchio);
+    struct TFermato {};
+    PassoFornituraRegistrata = [](const char* Passo) {
+        if (QLatin1String(Passo) == QLatin1String("spostamento annotato"))
+            throw TFermato{};
+    };
+    // The note of a process that has ended since.
+    FissaImprontaProcesso(ImprontaProcesso().section(u'.', 0, 0) + QStringLiteral(".1@") +
+                          ImprontaProcesso().section(u'@', 1));
+    EXPECT_THROW(SpostaFornituraControllata(Fornitura, Controllato, true, [] { return QString(); }), TFermato);
+    PassoFornituraRegistrata = nullptr;
+    FissaImprontaProcesso(std::nullopt);
+    RisponditoreTest().Azzera();
+    SistemaFornitureInterrotte();
+    EXPECT_EQ(LeggiFileTest(Fornitura), Originale);
+    EXPECT_EQ(LeggiFileTest(Controllato), Vecchio);
+    EXPECT_EQ(Stato(), StatoDaControllare);
+    EXPECT_TRUE(DialogoMostrato(QFileInfo(Fornitura).fileName() +
+                                QStringLiteral(": lo spostamento tra i file controllati non era stato eseguito; il "
+                                               "file resta nella cartella ")))
+        << MessaggiMostrati();
+}
+
 // With a real Java: two tiny classes compiled and packed into the module's jar run through the same
 // command lines and give the clean verdict. Skipped without javac and jar (CI installs
 // openjdk-17-jdk-headless).
