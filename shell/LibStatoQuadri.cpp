@@ -85,37 +85,32 @@ std::optional<int> ContaRigheDichiarante(const QString& NomeTabella, const QStri
 
 // The state of each section from the taxpayer's rows in it, all sections in one statement: a
 // status refresh touches many tables, and asking each for its rows and, apart, for those to be
-// reviewed cost two round trips per section. A section without a table is empty. nullopt when the
-// rows could not be read (already reported).
+// reviewed cost two round trips per section. The rows of every section are gathered first and
+// counted by one grouping: the server then sets up one count for all, not one for each section,
+// which cost it more than reading the rows, and each table's scan carries the row's state alone. A
+// section without a table, or without rows, is empty. nullopt when the rows could not be read
+// (already reported).
 std::optional<QHash<int, QChar>> StatiQuadri(const QList<int>& Quadri, const QString& CodFisc) {
     QHash<int, QChar> Stati;
-    QStringList Conteggi;
-    const QString DaRivedere = QStringLiteral("sum(case when ") + CondizioneRigaDaRivedere() +
-                               QStringLiteral(" then 1 else 0 end)");
-    // The rows counted by their id, which a row always has: asked for a column of the engine's own,
-    // the server's scan of each table carries that and the state alone, not the table's hundreds
-    // of columns, and setting up the scans of every section at each count costs far less.
-    const QString Righe = QStringLiteral("count(") + UniDB->Dialetto()->EspressioneIdRiga() + u')';
+    QStringList Righe;
     for (const int IdRes : Quadri) {
+        Stati.insert(IdRes, QLatin1Char('V'));
         const QString Tabella = GetNomeTabellaDaIdRes(IdRes);
-        if (Tabella.isEmpty()) {
-            Stati.insert(IdRes, QLatin1Char('V'));
-            continue;
-        }
-        Conteggi << QStringLiteral("select %1 as idres, ").arg(IdRes) + Righe + QStringLiteral(" as righe, ") +
-                        DaRivedere + QStringLiteral(" as darivedere ") + SQLFrom(Tabella) + CondizioneKey1(CodFisc);
+        if (!Tabella.isEmpty())
+            Righe << QStringLiteral("select %1 as idres, ").arg(IdRes) + CampoNewStatus + u' ' + SQLFrom(Tabella) +
+                         CondizioneKey1(CodFisc);
     }
-    if (Conteggi.isEmpty())
+    if (Righe.isEmpty())
         return Stati;
-    const TQueryAperta q(EseguiQuery(Conteggi.join(QStringLiteral(" union all "))));
+    const TQueryAperta q(EseguiQuery(QStringLiteral("select idres, count(*) as righe, sum(case when ") +
+                                     CondizioneRigaDaRivedere() +
+                                     QStringLiteral(" then 1 else 0 end) as darivedere from (") +
+                                     Righe.join(QStringLiteral(" union all ")) +
+                                     QStringLiteral(") righe group by idres")));
     if (!q)
         return std::nullopt;
     for (q->First(); !q->Eof(); q->Next())
         Stati.insert(q->Fields(0)->AsInteger(), StatoDaRighe(q->Fields(1)->AsInteger(), q->Fields(2)->AsInteger()));
-    // A section the answer leaves out was not read.
-    for (const int IdRes : Quadri)
-        if (!Stati.contains(IdRes))
-            return std::nullopt;
     return Stati;
 }
 
