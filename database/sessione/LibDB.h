@@ -544,6 +544,21 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const { return FInTransazione; }
+    // While one lives, a statement of the open transaction that fails ends the transaction instead
+    // of being undone alone: a caller whose transaction is rolled back whole at any failure spares
+    // the savepoint that would undo just that statement, set before each one on an engine that
+    // needs one. Once a statement has failed, every further statement of the transaction is
+    // refused, on either engine, and its commit rolls it back and says so. They nest.
+    class TTransazioneIndivisa {
+    public:
+        explicit TTransazioneIndivisa(TUniConnection& Connessione);
+        ~TTransazioneIndivisa();
+        TTransazioneIndivisa(const TTransazioneIndivisa&) = delete;
+        TTransazioneIndivisa& operator=(const TTransazioneIndivisa&) = delete;
+
+    private:
+        TUniConnection& FConnessione;
+    };
     // How many transactions this connection has started, or tried to: the open one is told from an
     // earlier one.
     quint64 NumeroTransazioni() const { return FTransazioni; }
@@ -602,6 +617,14 @@ private:
     void ChiudiIstruzione(QSqlQuery& q, bool Savepoint);
     void PreparaSavepoint(QSqlDatabase& Db);
     void AnnullaIstruzione(QSqlDatabase& Db);
+    // Whether a savepoint is set before a statement: inside a transaction that is not undivided,
+    // on an engine that needs one.
+    bool ConSavepoint() const;
+    // After a statement failed (Savepoint: one was set before it) or ran.
+    void IstruzioneNonRiuscita(QSqlDatabase& Db, const EUniError& Errore, bool Savepoint);
+    void IstruzioneRiuscita(bool Lettura);
+    // Throws when the open transaction was lost to a failed statement of an undivided one.
+    void VerificaTransazioneValida() const;
     TRisultato ApriSingolo(const TTestoSQL& Testo, bool ComeSorgente);
     // The table a statement's text writes (TabellaScritta), as written and in lower case: read
     // once for each text, since a statement runs again and again with new values only.
@@ -626,6 +649,8 @@ private:
     bool FDanneggiato = false;
     bool FVerificato = false; // the database open passed VerificaDatabase
     enum { svNessuno, svValido, svSuperato } FSavepoint = svNessuno;
+    int FIndivisa = 0;       // TTransazioneIndivisa alive
+    bool FAnnullata = false; // a statement of the undivided transaction failed
     QHash<QString, std::shared_ptr<QSqlQuery>> FCache;
     std::shared_ptr<QSqlQuery> FComandoSavepoint;
     QStringList FOrdineCache;

@@ -202,6 +202,42 @@ TEST_P(TestLibDBComandi, InTransazioneUnErroreNonAnnullaIlLavoroFatto) {
     EXPECT_EQ(ContaRighe(QStringLiteral("select * from anagrafica")), 3);
 }
 
+// In an undivided transaction a failed statement ends it, on either engine: nothing it wrote is
+// kept, not even what came before the failure, nor is it undone back to a savepoint set before the
+// transaction became undivided and then carried on; every later statement is refused, and the
+// commit rolls it back and says so. The next transaction is a sound one again.
+TEST_P(TestLibDBComandi, InUnaTransazioneIndivisaUnErroreLaAnnullaTutta) {
+    CreaAnagrafica();
+    TUniConnection* c = UniDB->Connessione();
+    const auto Inserisci = [](const char* Chiave) {
+        return EseguiSQL(QStringLiteral("insert into anagrafica (key1) values (\"%1\")").arg(QLatin1String(Chiave)),
+                         {}, {}, false);
+    };
+    c->StartTransaction();
+    ASSERT_TRUE(Inserisci("A0"));
+    {
+        const TUniConnection::TTransazioneIndivisa Indivisa(*c);
+        ASSERT_TRUE(Inserisci("A1"));
+        EXPECT_FALSE(EseguiSQL(QStringLiteral("insert into tabella_inesistente (a) values (1)"), {}, {}, false));
+        EXPECT_FALSE(Inserisci("A2"));
+        EXPECT_EQ(EseguiQuery(QStringLiteral("select * from anagrafica"), false, {}, false), nullptr);
+    }
+    EXPECT_FALSE(Inserisci("A3"));
+    EXPECT_TRUE(c->InTransaction());
+    EXPECT_THROW(c->Commit(), EUniError);
+    EXPECT_FALSE(c->InTransaction());
+    EXPECT_EQ(ContaRighe(QStringLiteral("select * from anagrafica")), 1);
+
+    c->StartTransaction();
+    {
+        const TUniConnection::TTransazioneIndivisa Indivisa(*c);
+        ASSERT_TRUE(Inserisci("A4"));
+    }
+    ASSERT_TRUE(Inserisci("A5"));
+    c->Commit();
+    EXPECT_EQ(ContaRighe(QStringLiteral("select * from anagrafica")), 3);
+}
+
 // Statements that differ only in their values are prepared once on the connection: the engine
 // holds one statement for the shape of 300 inserts. Inside one transaction each of them runs
 // under a savepoint moved past it, far beyond the engine's cache of 64 subtransactions, and the
