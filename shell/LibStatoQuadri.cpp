@@ -344,6 +344,44 @@ QString ReadStatusSQ(const QString& CodFisc, const QString& NomeFileInf) {
 
 namespace {
 
+// The status texts of one return as this session's open transaction last wrote them into the
+// frontispiece row, with the session's count of its writes into that table then: while that
+// transaction is open and the session has written nothing else into the table since, they are
+// what the row holds, since a row a transaction wrote is written by no other until it ends, and
+// are taken without reading the row again. One return's, the last written: the saves and the
+// computations of a return follow one another.
+struct TTestiScritti {
+    const TUniConnection* Connessione;
+    quint64 Transazione, Scritture;
+    QString CodFisc;
+    QStringList Testi;
+};
+std::optional<TTestiScritti> TestiScritti;
+
+// The texts of the return as its open transaction wrote them; none where they must be read.
+std::optional<QStringList> TestiStatoScritti(const QString& CodFisc, const QString& Tabella) {
+    const TUniConnection* c = UniDB ? UniDB->Connessione() : nullptr;
+    if (!TestiScritti || !c || TestiScritti->Connessione != c || TestiScritti->CodFisc != CodFisc ||
+        !c->InTransaction() || TestiScritti->Transazione != c->NumeroTransazioni() ||
+        TestiScritti->Scritture != c->ScrittureTabella(Tabella))
+        return std::nullopt;
+    return TestiScritti->Testi;
+}
+
+} // namespace
+
+void NotaTestiStatoScritti(const QString& CodFisc, const QStringList& Testi) {
+    TestiScritti.reset();
+    const TUniConnection* c = UniDB ? UniDB->Connessione() : nullptr;
+    if (!c || !c->InTransaction() || CodFisc.isEmpty() || Testi.size() != 2)
+        return;
+    const QString Tabella = GetNomeTabellaDaIdRes(IdResFrontespizio);
+    if (!Tabella.isEmpty())
+        TestiScritti = TTestiScritti{c, c->NumeroTransazioni(), c->ScrittureTabella(Tabella), CodFisc, Testi};
+}
+
+namespace {
+
 // statosq and relazsq of the taxpayer as ReadStatusSQ and ReadRelazioniQuadri give them, read in
 // one statement: both empty when the read failed. Letti, when given, receives the texts as stored
 // (empty without the row), Presente whether the frontispiece has the row.
@@ -357,8 +395,12 @@ void LeggiStatoERelazioni(const QString& CodFisc, QString& Stato, QString& Relaz
         const QString Tabella = GetNomeTabellaDaIdRes(IdResFrontespizio);
         if (Tabella.isEmpty())
             return;
-        const auto Testi = LeggiColonneDichiarante(
-            Tabella, CodFisc, {QLatin1String(CampoStatoSQ), QLatin1String(CampoRelazSQ)}, Presente);
+        std::optional<QStringList> Testi = TestiStatoScritti(CodFisc, Tabella);
+        if (Testi && Presente)
+            *Presente = true;
+        if (!Testi)
+            Testi = LeggiColonneDichiarante(Tabella, CodFisc, {QLatin1String(CampoStatoSQ), QLatin1String(CampoRelazSQ)},
+                                            Presente);
         if (!Testi)
             return;
         if (Letti)
@@ -382,6 +424,7 @@ bool ScriviStatoERelazioni(const QString& CodFisc, const QString& Stato, const Q
     if (!ScriviTestiStato(QStringLiteral("ScriviStatoERelazioni"), {QLatin1String(CampoStatoSQ), QLatin1String(CampoRelazSQ)},
                           CodFisc, {Stato, Relazioni}, LockTenuto))
         return false;
+    NotaTestiStatoScritti(CodFisc, {Stato, Relazioni});
     if (NotificaMainForm)
         NotificaMainForm(MSG_AGGIORNA_STATO_QUADRI, WPARAM_AGGIORNA_STATO_QUADRI, 0);
     return true;
@@ -472,16 +515,23 @@ bool UpdateStatusSQ(int IdRes, const QString& CodFisc) {
     }
 }
 
-bool UpdateStatusSQ(const QList<int>& Quadri, const QString& CodFisc, bool LockTenuto) {
+namespace {
+
+// UpdateStatusSQ for several sections; with SoloFrontespizioFatto, nothing (true) for a return whose
+// frontispiece row is not made, which is then not made either.
+bool AggiornaStati(const QList<int>& Quadri, const QString& CodFisc, bool LockTenuto, bool SoloFrontespizioFatto) {
     if (CodFisc.isEmpty() || Quadri.isEmpty())
         return true;
     const TSalvataggio salvataggio(SalvataggioStato(CodFisc));
     try {
         QString Stato, Relazioni;
         QStringList Letti;
-        LeggiStatoERelazioni(CodFisc, Stato, Relazioni, &Letti);
+        bool Presente = false;
+        LeggiStatoERelazioni(CodFisc, Stato, Relazioni, &Letti, &Presente);
         if (Stato.isEmpty() || Relazioni.isEmpty())
             return false;
+        if (SoloFrontespizioFatto && !Presente)
+            return true;
         QList<int> Sezioni;
         for (const int Id : Quadri) {
             if (!EsisteIdRes(Id))
@@ -501,18 +551,34 @@ bool UpdateStatusSQ(const QList<int>& Quadri, const QString& CodFisc, bool LockT
     }
 }
 
+} // namespace
+
+bool UpdateStatusSQ(const QList<int>& Quadri, const QString& CodFisc, bool LockTenuto) {
+    return AggiornaStati(Quadri, CodFisc, LockTenuto, false);
+}
+
+bool AggiornaStatiFrontespizioFatto(const QList<int>& Quadri, const QString& CodFisc) {
+    return AggiornaStati(Quadri, CodFisc, false, true);
+}
+
 bool SegnaQuadriDaRivedere(const QString& CodFisc, const QList<int>& Quadri) {
     if (CodFisc.isEmpty())
         return true;
     QString Stato, Lette;
-    LeggiStatoERelazioni(CodFisc, Stato, Lette);
+    QStringList Letti;
+    LeggiStatoERelazioni(CodFisc, Stato, Lette, &Letti);
     if (Lette.isEmpty() || Stato.isEmpty())
         return false;
     QString Relazioni = Lette;
     ApplicaMarche(Stato, Relazioni, Quadri);
     // Marks that stay as they were cost no write, nor the row's lock: every save of a section
     // comes here, and most leave them unchanged.
-    return Relazioni == Lette || ScriviRelazioniQuadri(CodFisc, Relazioni);
+    if (Relazioni == Lette)
+        return true;
+    if (!ScriviRelazioniQuadri(CodFisc, Relazioni))
+        return false;
+    NotaTestiStatoScritti(CodFisc, {Letti.value(0), Relazioni});
+    return true;
 }
 
 bool AggiornaStatoSalvataggio(const QString& CodFisc, int IdRes, const QList<int>& Quadri, std::optional<QChar> Stato) {
