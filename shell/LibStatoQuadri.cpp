@@ -93,12 +93,13 @@ std::optional<int> ContaRigheDichiarante(const QString& NomeTabella, const QStri
 std::optional<QHash<int, QChar>> StatiQuadri(const QList<int>& Quadri, const QString& CodFisc) {
     QHash<int, QChar> Stati;
     QStringList Righe;
+    const QString Condizione = CondizioneKey1(CodFisc);
     for (const int IdRes : Quadri) {
         Stati.insert(IdRes, QLatin1Char('V'));
         const QString Tabella = GetNomeTabellaDaIdRes(IdRes);
         if (!Tabella.isEmpty())
             Righe << QStringLiteral("select %1 as idres, ").arg(IdRes) + CampoNewStatus + u' ' + SQLFrom(Tabella) +
-                         CondizioneKey1(CodFisc);
+                         Condizione;
     }
     if (Righe.isEmpty())
         return Stati;

@@ -413,15 +413,22 @@ class TUniQuery : public TDataSet {
 public:
     explicit TUniQuery(TUniConnection* Connessione) : TDataSet(Connessione) {}
     QString ClassName() const override { return QStringLiteral("TUniQuery"); }
-    const QString& SQL() const { return FSQL; }
-    void SetSQL(const QString& Testo) { FSQL = Testo; }
+    // The statement in session text; for one given already split (SetAnalizzato), made from the
+    // program's text the first time it is asked for (a report, the name of the table it reads).
+    const QString& SQL() const;
+    void SetSQL(const QString& Testo);
+    // The statement already split from the program's text TestoProgramma (AnalizzaTestoProgramma):
+    // read as it is, without reading its text again.
+    void SetAnalizzato(const QString& TestoProgramma, TTestoSQL Analizzato);
     QString NomeTabellaAggiornamento() const override;
 
 protected:
     TRisultato LeggiRighe() override;
 
 private:
-    QString FSQL;
+    mutable QString FSQL;
+    QString FProgramma;
+    std::optional<TTestoSQL> FAnalizzato;
 };
 
 // A whole table (the result of LockTabella).
@@ -811,6 +818,9 @@ public:
     bool EseguiScript(const QString& Script, bool Preconnetti, const QString& NomeFunzione);
     TUniQuery* EseguiQuery(const QString& SQL, bool AbilitaLock = false, const QString& InfoLock = {},
                            bool ViewError = true);
+    // The same for a statement of the program's text (TestoProgramma) already split (Analizzato).
+    TUniQuery* EseguiQuery(const QString& TestoProgramma, TTestoSQL Analizzato, bool AbilitaLock,
+                           const QString& InfoLock, bool ViewError);
     TUniTable* ApriTabella(const QString& NomeTabella, const QString& InfoLock, bool Apri, bool AbortLockOp,
                            bool AbilitaLock, bool CheckExists);
     void ChiudiDataSet(TUniQuery*& Q);
@@ -1008,6 +1018,10 @@ private:
     bool CopiaDanneggiata(const QString& NomeDatabase);
     bool EseguiComando(TUniSQL& Comando, const std::function<QString()>& SQL, int& RowsAffected,
                        const QString& InfoLock, const QString& NomeFunzione, bool ViewError);
+    // A query whose statement Imposta gives it (Testo: the text it reads, for the locks' checks);
+    // nullptr when it failed (reported when ViewError).
+    TUniQuery* ApriQuery(const QString& Testo, const std::function<void(TUniQuery& Query)>& Imposta,
+                         bool AbilitaLock, const QString& InfoLock, bool ViewError);
 
     // The parts of the table routines that the dialect answers (tabelle/LibDBTabelleDialetto.cpp).
     // Names of tables and columns reaching them have been checked by the caller.

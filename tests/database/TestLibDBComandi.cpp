@@ -118,6 +118,18 @@ TEST_P(TestLibDBComandi, ValoriDelTestoDelProgrammaScrittiComeSono) {
     for (q->First(); !q->Eof(); q->Next())
         EXPECT_EQ(q->Fields(1)->AsString(), Valori[q->Fields(0)->AsInteger()]);
 
+    // Each value is found by a query that carries it, and that query answers its text in the
+    // session's form and the table it edits, as reports and saves ask of it.
+    for (int i = 0; i < int(std::size(Valori)); ++i) {
+        const QString Lettura = QStringLiteral("select k, v from t where v = ") + Letterale(Valori[i]);
+        TQueryAperta p(EseguiQuery(Lettura));
+        ASSERT_TRUE(p) << Valori[i].toStdString();
+        ASSERT_EQ(p->RecordCount(), 1) << Valori[i].toStdString();
+        EXPECT_EQ(p->Fields(0)->AsInteger(), i);
+        EXPECT_EQ(p->SQL(), PreparaTestoSQL(Lettura));
+        EXPECT_EQ(p->NomeTabellaAggiornamento(), QStringLiteral("t"));
+    }
+
     RisponditoreTest().Azzera();
     EXPECT_FALSE(EseguiSQL(QStringLiteral("insert into t (k, nessuna) values (1, \"segreto\")")));
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
