@@ -68,9 +68,15 @@ bool RicalcoloGenerale();
 // that the return lacks: their titles; nothing when they could not be counted (the database
 // layer has said why).
 std::optional<QStringList> QuadriCalcolatiMancanti(const QString& CodFisc);
+// The current return's key; empty, after telling the user that none is selected and what to do
+// (Istruzione), when there is none.
+QString DichiarazioneSelezionata(const QString& Istruzione);
 // The command "Ricalcolo": the recomputation, then a message that says it is done, which sections
 // could not be recomputed and which are still to be recalculated.
 void ComandoRicalcolo();
+// The command "Ricalcolo RP III-A/III-C": the expenses of RP section III recomputed; a return that
+// has none is told to have nothing to recompute.
+void ComandoRicalcoloRPSezIII();
 // When the current return's land or building data changed since the last run, their IRPEF
 // quotas and what depends on them; the mark of the change goes only when every step succeeded
 // on a return not verified. False when a step failed.

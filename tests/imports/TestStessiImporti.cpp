@@ -379,7 +379,8 @@ protected:
             for (const TValore& c : r.Valori)
                 righe << c.Colonna + u'=' + c.Testo;
         }
-        const QString nome = Cartella + codice;
+        // Inside the folder, whether its name ends with a separator or not.
+        const QString nome = QDir(Cartella).filePath(codice);
         ScriviFileTest(nome + QStringLiteral(".ZOV"), CodificaCp1252(righe.join(LineaAscii) + LineaAscii));
         const auto sezione = [&](int IdRes, const TValori& Valori) {
             QStringList s{QStringLiteral("[%1]").arg(IdRes), QStringLiteral("key1=") + codice};
@@ -863,8 +864,8 @@ protected:
             for (const QString& estensione : {QStringLiteral("ZOV"), QStringLiteral("aun"), QStringLiteral("au2")})
                 parti[estensione] += LeggiFileTest(file.chopped(3) + estensione);
         for (auto p = parti.cbegin(); p != parti.cend(); ++p)
-            ScriviFileTest(Cartelle.Percorso() + Nome + u'.' + p.key(), p.value());
-        return Cartelle.Percorso() + Nome + QStringLiteral(".ZOV");
+            ScriviFileTest(Cartelle.Percorso(Nome + u'.' + p.key()), p.value());
+        return Cartelle.Percorso(Nome + QStringLiteral(".ZOV"));
     }
     int FPorting = 0;
 };
@@ -1719,10 +1720,9 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
     } casi[] = {
         {"file di scambio dalla finestra", TOstacolo::InUso,
          [&] {
-             return QStringList{
-                        "Elaborazione terminata, con dichiarazioni in uso da altre postazioni escluse",
-                        "Dichiaranti importati: 1", "Dichiaranti in uso da altre postazioni: 1",
-                        "Anagrafiche centrali in uso da altre postazioni: 1"} +
+             return QStringList{"Elaborazione terminata, con dichiarazioni in uso da altri programmi escluse",
+                                "Dichiaranti importati: 1", "Dichiaranti in uso da altri programmi: 1",
+                                "Anagrafiche centrali in uso da altri programmi: 1"} +
                     tenuta();
          }},
         {"file di scambio dalla finestra", TOstacolo::Verificata,
@@ -1749,9 +1749,9 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
          }},
         {"file di scambio della contabilità, all'avvio", TOstacolo::InUso,
          [&] {
-             return QStringList{"contengono dichiarazioni in uso da altre postazioni",
+             return QStringList{"Le dichiarazioni in uso da altri programmi non sono state importate",
                                 "File lasciati nella cartella: 3",
-                                "Dichiaranti in uso da altre postazioni: 1"} +
+                                "Dichiaranti in uso da altri programmi: 1"} +
                     tenuta();
          }},
         {"file di scambio della contabilità, all'avvio", TOstacolo::Verificata,
@@ -1773,7 +1773,7 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
              return QStringList{"Non importati", "Dichiaranti rifiutati: 1", "\"21.00\""};
          }},
         {"file telematico, all'avvio", TOstacolo::InUso,
-         [&] { return QStringList{"contengono dichiarazioni in uso da altre postazioni"} + tenuta(); }},
+         [&] { return QStringList{"Le dichiarazioni in uso da altri programmi non sono state importate"} + tenuta(); }},
         {"file telematico, all'avvio", TOstacolo::Verificata,
          [&] { return QStringList{"    " + verificata()}; }},
         {"file telematico, all'avvio", TOstacolo::Illeggibile,
@@ -1792,8 +1792,8 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
          }},
         {"cartella XML", TOstacolo::InUso,
          [&] {
-             return QStringList{"Operazione completata, con dichiarazioni in uso da altre postazioni escluse",
-                                "Dichiaranti importati: 1", "Dichiaranti in uso da altre postazioni: 1"} +
+             return QStringList{"Operazione completata, con dichiarazioni in uso da altri programmi escluse",
+                                "Dichiaranti importati: 1", "Dichiaranti in uso da altri programmi: 1"} +
                     tenuta();
          }},
         {"cartella XML", TOstacolo::Verificata,
@@ -1829,7 +1829,10 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
          "it reads no file: it copies the section open in its window"},
         // The window's own save check refuses the section before anything is copied.
         {"duplica di un quadro", TOstacolo::Rifiutato,
-         [&] { return QStringList{"La combinazione dei dati inseriti non è corretta", "Indicare il numero rata"}; }},
+         [&] {
+             return QStringList{"La combinazione dei dati inseriti non è corretta",
+                                "Indicare il numero rata"};
+         }},
         // The code copied into, held elsewhere: named with its holder, as the copy of a section does.
         {"duplica del dichiarante", TOstacolo::InUso,
          [&] {
@@ -1971,11 +1974,19 @@ TEST_P(TestCalcoloImportazione, UnAvvioDelloStessoUtenteSuAltriDatiLasciaIlDichi
     EXPECT_EQ(Impronta(Codice(0)), prima) << "nothing of the taxpayer held written";
     const QStringList messaggi = TestiDialoghi();
     ASSERT_EQ(messaggi.size(), 2) << messaggi.join(u'\n').toStdString();
-    for (const QString& m : messaggi)
+    // The holder is this very workstation's other program, named as the lock wait names it.
+    for (const QString& m : messaggi) {
         for (const QString& parte :
-             QStringList{QStringLiteral("Dichiaranti in uso da altre postazioni: 1"),
-              QStringLiteral("La dichiarazione ") + Codice(0) + QStringLiteral(" è ora in uso da mario sul computer pc-ufficio (")})
+             QStringList{QStringLiteral("Dichiaranti in uso da altri programmi: 1"),
+                         QStringLiteral("La dichiarazione ") + Codice(0) +
+                             QStringLiteral(" è ora in uso da un altro programma aperto su questa postazione "
+                                            "(Persone Fisiche - 2025)."),
+                         QStringLiteral("Finché resta in uso, questo programma non può scriverla.")})
             EXPECT_TRUE(m.contains(parte)) << parte.toStdString() << "\n" << m.toStdString();
+        for (const QString& altrove : {QStringLiteral("altra postazione"), QStringLiteral("altre postazioni"),
+                                       QStringLiteral("sul computer pc-ufficio")})
+            EXPECT_FALSE(m.contains(altrove)) << altrove.toStdString() << "\n" << m.toStdString();
+    }
 }
 
 // ---- The closing message ----
