@@ -9,17 +9,22 @@
 // own, as before the returns were computed as one series. Built on an earlier version of the
 // program, whose import computed nothing, percorso 0 of the same file gives the import alone: there
 // the line that installs the computation and percorso 1 are left out, as that version has neither.
+// Percorso 2: the same file brought in by the start-up import of the accounting folder, which also
+// records each return it writes with it, under the file's lock, and then deletes the file.
 // PostgreSQL runs when ZOV_PG_HOST names a server.
 
 #include "bench/BenchModello.h"
 #include "app/ServiziSottosistemi.h"
 #include "database/sessione/LibDBValori.h"
+#include "imports/ImportazioneContabilita.h"
 #include "imports/KRipresaAscii.h"
 #include "platform/Cp1252.h"
 #include "program/Y317Prg.h"
 #include "shell/LibServiziEsterni.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <array>
 #include <atomic>
 #include <dlfcn.h>
@@ -75,6 +80,8 @@ QString Popola(TMotoreDB Motore, TAmbiente& a) {
     ImpostaUtente();
     PrgConf.Dirs.Temp = Cartella().filePath(QStringLiteral("temp%1/").arg(int(Motore)));
     QDir().mkpath(PrgConf.Dirs.Temp);
+    PrgConf.Dirs.Ombrisca = Cartella().filePath(QStringLiteral("ombrisca%1/").arg(int(Motore)));
+    QDir().mkpath(PrgConf.Dirs.Ombrisca);
     if (!AvviaModello(Motore, Ambienti.NomeDatabase(Motore)) || !CreaResInfoList(QStringLiteral("ZOV-2025.INF")))
         return QStringLiteral("modello non caricato");
     // Every table of the model's index, as the program's start finds them.
@@ -152,13 +159,16 @@ TConteggio Conta(const std::function<void()>& Esegui) {
 
 // The kinds of run, argument "percorso": the window's import, or the same import with its
 // computation sent return by return, each on its own, as the program did before it ran the returns
-// as one series.
-enum TPercorso { prImportazione, prDichiarazionePerDichiarazione };
+// as one series, or the start-up import of the file left in the accounting folder.
+enum TPercorso { prImportazione, prDichiarazionePerDichiarazione, prCartella };
 
 bool Importa(int Percorso, int Passo, const QString& File, int Dichiarazioni) {
     TRipresaAscii r;
     if (Percorso == prImportazione)
         return r.Importa(File);
+    if (Percorso == prCartella)
+        return QFile::rename(File, QDir(PrgConf.Dirs.Ombrisca).filePath(QFileInfo(File).fileName())) &&
+               ImportazioneFromContabilita();
     bool riuscita = r.RipresaDaAscii(File, 1);
     for (int i = 0; i < Dichiarazioni; ++i)
         riuscita = CalcolaQuadriScritti(Codice(Passo, i), {IdResFrontespizio, IdResRC}).Vuoto() && riuscita;
@@ -197,7 +207,7 @@ void BM_ImportazioneCalcolata(benchmark::State& State) {
 void Argomenti(benchmark::internal::Benchmark* b) {
     b->ArgNames({"motore", "percorso", "dichiarazioni"});
     for (const TMotoreDB m : {mdSQLite, mdPostgreSQL})
-        for (const int p : {prImportazione, prDichiarazionePerDichiarazione})
+        for (const int p : {prImportazione, prDichiarazionePerDichiarazione, prCartella})
             for (const int n : {500, 50})
                 b->Args({m, p, n});
 }

@@ -31,6 +31,7 @@ const QList<TDefinizioneGenerale>& DefinizioniGenerali() {
         {496, "tel-2025-registro.res"},
         {493, "tel-controlli.res"},
         {492, "tel-2025-registro-dich.res", "key2"},
+        {491, "ripresa-importati.res"},
     };
     return t;
 }

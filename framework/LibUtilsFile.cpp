@@ -798,29 +798,97 @@ QStringList VociCartella(const QString& Cartella, const QStringList& Filtri) {
     return Voci;
 }
 
-QString CausaFileNonLeggibile(const QString& NomeFile) {
-    const QByteArray Nome = QFile::encodeName(NomeFile);
-    // Without blocking: a FIFO is then told by its kind instead of waiting for a writer.
-    const int d = ::open(Nome.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (d < 0) {
-        const int Codice = errno;
-        struct stat Link {};
-        if (Codice == ENOENT && ::lstat(Nome.constData(), &Link) == 0 && S_ISLNK(Link.st_mode))
-            return QStringLiteral("è un collegamento a un file che non esiste");
-        return DescrizioneErroreSistema(Codice);
+namespace {
+
+// A file opened for reading as the ways in read what they import, or why it cannot be: its kind is
+// told from the open descriptor, never from a second look at its name, which may lead elsewhere
+// by then.
+class TFileInLettura {
+public:
+    explicit TFileInLettura(const QString& NomeFile) {
+        const QByteArray Nome = QFile::encodeName(NomeFile);
+        // Without blocking: a FIFO is then told by its kind instead of waiting for a writer.
+        FDescrittore = ::open(Nome.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (FDescrittore < 0) {
+            const int Codice = errno;
+            struct stat Link {};
+            FCausa = Codice == ENOENT && ::lstat(Nome.constData(), &Link) == 0 && S_ISLNK(Link.st_mode)
+                         ? QStringLiteral("è un collegamento a un file che non esiste")
+                         : DescrizioneErroreSistema(Codice);
+            FDettagli = DettaglioErroreSistema(Codice);
+            return;
+        }
+        struct stat Stato {};
+        if (::fstat(FDescrittore, &Stato) != 0) {
+            const int Codice = errno;
+            FCausa = DescrizioneErroreSistema(Codice);
+            FDettagli = DettaglioErroreSistema(Codice);
+        } else if (S_ISDIR(Stato.st_mode)) {
+            // A folder opens for reading as a file does: only its kind tells it.
+            FCausa = DescrizioneErroreSistema(EISDIR);
+        } else if (!S_ISREG(Stato.st_mode)) {
+            FCausa = QStringLiteral("non è un file ordinario (è una pipe, un socket o un dispositivo)");
+        } else {
+            FDimensione = qint64(Stato.st_size);
+        }
+        if (!FCausa.isEmpty()) {
+            ::close(FDescrittore);
+            FDescrittore = -1;
+        }
     }
-    struct stat Stato {};
-    const int Esito = ::fstat(d, &Stato);
-    const int Codice = errno;
-    ::close(d);
+    ~TFileInLettura() {
+        if (FDescrittore >= 0)
+            ::close(FDescrittore);
+    }
+    TFileInLettura(const TFileInLettura&) = delete;
+    TFileInLettura& operator=(const TFileInLettura&) = delete;
+
+    // Open on a regular file; -1 when Causa says why not.
+    int Descrittore() const { return FDescrittore; }
+    const QString& Causa() const { return FCausa; }
+    // The system's own words, where it gave any.
+    const QString& Dettagli() const { return FDettagli; }
+    // Its size as it was opened.
+    qint64 Dimensione() const { return FDimensione; }
+
+private:
+    int FDescrittore = -1;
+    qint64 FDimensione = 0;
+    QString FCausa;
+    QString FDettagli;
+};
+
+qint64 Nanosecondi(const struct statx_timestamp& t) {
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+TAttributiFile AttributiDaStatx(const struct statx& s) {
+    TAttributiFile a;
+    a.Dispositivo = (quint64(s.stx_dev_major) << 32) | s.stx_dev_minor;
+    a.Inode = s.stx_ino;
+    a.Dimensione = qint64(s.stx_size);
+    a.ModificaNs = Nanosecondi(s.stx_mtime);
+    a.CambioNs = Nanosecondi(s.stx_ctime);
+    if (s.stx_mask & STATX_BTIME)
+        a.NascitaNs = Nanosecondi(s.stx_btime);
+    return a;
+}
+
+// What the system says of the file open on the descriptor, or of the name (followed where it is a
+// link) without one.
+std::optional<TAttributiFile> AttributiFile(int Descrittore, const QByteArray& Nome) {
+    struct statx s {};
+    const int Esito = Descrittore >= 0 ? ::statx(Descrittore, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &s)
+                                       : ::statx(AT_FDCWD, Nome.constData(), 0, STATX_BASIC_STATS | STATX_BTIME, &s);
     if (Esito != 0)
-        return DescrizioneErroreSistema(Codice);
-    // A folder opens for reading as a file does: only its kind tells it.
-    if (S_ISDIR(Stato.st_mode))
-        return DescrizioneErroreSistema(EISDIR);
-    if (!S_ISREG(Stato.st_mode))
-        return QStringLiteral("non è un file ordinario (è una pipe, un socket o un dispositivo)");
-    return {};
+        return std::nullopt;
+    return AttributiDaStatx(s);
+}
+
+} // namespace
+
+QString CausaFileNonLeggibile(const QString& NomeFile) {
+    return TFileInLettura(NomeFile).Causa();
 }
 
 qint64 GetDimensioneFile(const QString& NomeFile) {
@@ -828,45 +896,44 @@ qint64 GetDimensioneFile(const QString& NomeFile) {
     return fi.exists() ? fi.size() : -1;
 }
 
-QByteArray LeggiFileIntero(const QString& NomeFile) {
+QByteArray LeggiFileIntero(const QString& NomeFile, TAttributiFile* Attributi) {
     const auto Rifiuta = [&](const QString& Causa, const QString& Dettagli) {
         throw ECausaNota({QStringLiteral("Impossibile leggere il file ") + NomeFile + QStringLiteral(": ") + Causa},
                          Dettagli);
     };
-    const QByteArray Nome = QFile::encodeName(NomeFile);
-    const int d = ::open(Nome.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (d < 0) {
-        const int Codice = errno;
-        Rifiuta(CausaFileNonLeggibile(NomeFile).isEmpty() ? DescrizioneErroreSistema(Codice)
-                                                          : CausaFileNonLeggibile(NomeFile),
-                DettaglioErroreSistema(Codice));
-    }
-    const auto Chiudi = qScopeGuard([d] { ::close(d); });
-    struct stat Stato {};
-    if (::fstat(d, &Stato) != 0) {
+    const TFileInLettura f(NomeFile);
+    if (!f.Causa().isEmpty())
+        Rifiuta(f.Causa(), f.Dettagli());
+    const auto Fallita = [&] {
         const int Codice = errno;
         Rifiuta(DescrizioneErroreSistema(Codice), DettaglioErroreSistema(Codice));
-    }
-    if (S_ISDIR(Stato.st_mode))
-        Rifiuta(DescrizioneErroreSistema(EISDIR), {});
-    if (!S_ISREG(Stato.st_mode))
-        Rifiuta(QStringLiteral("non è un file ordinario (è una pipe, un socket o un dispositivo)"), {});
+    };
     QByteArray Dati;
-    Dati.reserve(qsizetype(Stato.st_size));
+    Dati.reserve(qsizetype(f.Dimensione()));
     char Blocco[65536];
     for (;;) {
-        const ssize_t Letti = ::read(d, Blocco, sizeof Blocco);
+        const ssize_t Letti = ::read(f.Descrittore(), Blocco, sizeof Blocco);
         if (Letti < 0) {
             if (errno == EINTR)
                 continue;
-            const int Codice = errno;
-            Rifiuta(DescrizioneErroreSistema(Codice), DettaglioErroreSistema(Codice));
+            Fallita();
         }
         if (Letti == 0)
             break;
         Dati.append(Blocco, qsizetype(Letti));
     }
+    if (Attributi) {
+        // The file as its bytes were read: looked at once they are all in.
+        if (const std::optional<TAttributiFile> Letti = AttributiFile(f.Descrittore(), {}))
+            *Attributi = *Letti;
+        else
+            Fallita();
+    }
     return Dati;
+}
+
+std::optional<TAttributiFile> LeggiAttributiFile(const QString& NomeFile) {
+    return AttributiFile(-1, QFile::encodeName(NomeFile));
 }
 
 bool IsNomeFileSemplice(const QString& Nome) {

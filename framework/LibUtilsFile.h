@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QImage;
 class QWidget;
@@ -147,11 +148,25 @@ QStringList VociCartella(const QString& Cartella, const QStringList& Filtri);
 // negato", "è un collegamento a un file che non esiste", ...); empty when it is a regular file that
 // opens for reading. Never waits: a FIFO is refused by its kind.
 QString CausaFileNonLeggibile(const QString& NomeFile);
+// What the file system says of a file: enough to tell it from another file, and from itself changed.
+struct TAttributiFile {
+    quint64 Dispositivo = 0;
+    quint64 Inode = 0;
+    qint64 Dimensione = 0;
+    qint64 ModificaNs = 0; // the last change of its bytes
+    qint64 CambioNs = 0;   // the last change of its bytes, rights or names: the system's own, never set by hand
+    qint64 NascitaNs = 0;  // its creation; 0 where the file system keeps none
+    bool operator==(const TAttributiFile&) const = default;
+};
 // The bytes of the file, read whole: the one way a way in reads a file it imports. Raises
 // ECausaNota with the line "Impossibile leggere il file <NomeFile>: <cause>" (the cause as
 // CausaFileNonLeggibile words it, or that of the read that failed), the system's words in its
-// details. Never waits: a FIFO is refused by its kind.
-QByteArray LeggiFileIntero(const QString& NomeFile);
+// details. Never waits: a FIFO is refused by its kind. Attributi, when given, are the file's as
+// those bytes were read from it.
+QByteArray LeggiFileIntero(const QString& NomeFile, TAttributiFile* Attributi = nullptr);
+// What the file system says now of the file the name leads to; none when it leads nowhere or the
+// system does not answer.
+std::optional<TAttributiFile> LeggiAttributiFile(const QString& NomeFile);
 // A plain file name: not empty, no folder part, no control characters and no leading dot (so
 // neither "." nor ".."). A name taken from outside the program is joined to a folder only then.
 bool IsNomeFileSemplice(const QString& Nome);

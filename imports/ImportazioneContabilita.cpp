@@ -7,6 +7,7 @@
 #include "framework/LibUtilsFile.h"
 #include "framework/LibVer.h"
 #include "imports/KRipresaAscii.h"
+#include "imports/LibFileImportati.h"
 #include "shell/LibServiziEsterni.h"
 #include "shell/LibStatoQuadri.h"
 #include "taxpayers/LibStatoCompilazione.h"
@@ -20,6 +21,7 @@
 namespace {
 
 const QString TestoAttesa = QStringLiteral("...Ripresa da Contabilità in corso...");
+const QString EstensioneIva = QStringLiteral("IVA");
 
 // The return files' extension: the model code, except for the program that names them otherwise.
 QString EstensioneDichiarazioni() {
@@ -47,30 +49,26 @@ TFileUnita EsitoFile(const QString& NomeFile, bool Riuscita, const TRipresaAscii
 }
 
 // Imports one unit (a return file with its registry companions, or a VAT file): a unit with a
-// file that cannot be read is left whole where it is, named with the cause; otherwise each file
-// keeps in the folder only the taxpayers (and cards) left out as verified or as held by another
-// workstation, to be imported at a later start, never those brought in; what was refused goes
-// into "Non importati/"; a file nothing of which is left is deleted. The return file of a unit
-// whose companions keep something stays too (empty when none of its taxpayers does): the
-// companions are read only beside it. What an imported file left to complete (its land parcels
-// without their kind) goes into DaCompletare.
+// file that cannot be read is left whole where it is, named with the cause; otherwise it is read
+// whole under its lock, and each file keeps in the folder only the taxpayers (and cards) left out
+// as verified or as held by another workstation, to be imported at a later start, never those
+// brought in; what was refused goes into "Non importati/"; a file nothing of which is left is
+// deleted, the return file last: the companions are read only beside it, and a run ended in
+// between finds them again with it. The return file of a unit whose companions keep something
+// stays too (empty when none of its taxpayers does). What an imported file left to complete (its
+// land parcels without their kind) goes into DaCompletare.
 void ImportaUnita(TFileNonImportati& Esito, QStringList& DaCompletare, TEsitoQuadriScritti& Calcolo,
                   TRipresaAscii& Ripresa, const QString& NomeFile, bool ConCompagni) {
     const QStringList Unita = ConCompagni ? FileDellUnita(NomeFile) : QStringList{NomeFile};
-    QStringList NonLeggibili;
-    for (const QString& f : Unita)
-        if (const QString Causa = CausaFileNonLeggibile(f); !Causa.isEmpty())
-            NonLeggibili << QStringLiteral("Impossibile leggere il file ") + f + QStringLiteral(": ") + Causa;
-    if (!NonLeggibili.isEmpty()) {
-        Esito.NonLeggibili(Unita, NonLeggibili);
+    const std::unique_ptr<TUnitaLetta> Letta = Esito.LeggiUnita(Unita);
+    if (!Letta)
         return;
-    }
     QList<TFileUnita> File;
-    File << EsitoFile(NomeFile, Ripresa.RipresaDaAscii(NomeFile, 2, true), Ripresa);
+    File << EsitoFile(NomeFile, Ripresa.RipresaDaAscii(NomeFile, 2, true, Letta.get()), Ripresa);
     if (ConCompagni)
         for (const auto& [Estensione, IdRes] : {std::pair{QStringLiteral("aun"), 0}, {QStringLiteral("au2"), 500}})
             if (const QString Compagno = FileCompagno(NomeFile, Estensione); !Compagno.isEmpty())
-                File << EsitoFile(Compagno, Ripresa.RipresaDaAsciiPerAU(Compagno, IdRes), Ripresa);
+                File << EsitoFile(Compagno, Ripresa.RipresaDaAsciiPerAU(Compagno, IdRes, Letta.get()), Ripresa);
     // Once the cards are in too: the computations read them.
     Calcolo.Aggiungi(Ripresa.CalcolaQuadriImportati());
     const bool Verificate = !Ripresa.Escluse().Vuota();
@@ -78,7 +76,8 @@ void ImportaUnita(TFileNonImportati& Esito, QStringList& DaCompletare, TEsitoQua
     bool Resta = false;
     for (const TFileUnita& f : std::as_const(File))
         Resta = Resta || !f.Resto.DaRiprovare.isEmpty();
-    for (const TFileUnita& f : std::as_const(File)) {
+    for (auto i = File.crbegin(); i != File.crend(); ++i) {
+        const TFileUnita& f = *i;
         // Not even read (it could not be by the time its turn came): set aside as it is.
         if (!f.Resto.Letto) {
             Esito.MettiDaParte(f.Nome, f.Errore);
@@ -90,14 +89,14 @@ void ImportaUnita(TFileNonImportati& Esito, QStringList& DaCompletare, TEsitoQua
             if (!Lasciato && f.Resto.NonImportate == f.Resto.Letti)
                 Esito.MettiDaParte(f.Nome, f.Errore);
             else
-                Esito.MettiDaParte(f.Nome, f.Errore, f.Resto.NonImportate, !Lasciato);
+                Esito.MettiDaParte(f.Nome, f.Errore, f.Resto.NonImportate, !Lasciato, f.Resto.Impronta);
             if (!Lasciato)
                 continue;
         }
         if (Lasciato)
             Esito.Lascia(f.Nome, f.Conteggi, Verificate, InUso, f.Resto);
         else {
-            Esito.Elimina(f.Nome);
+            Esito.Elimina(f.Nome, f.Resto.Impronta);
             AggiungiParte(DaCompletare, f.TerreniSenzaTipo);
         }
     }
@@ -206,7 +205,7 @@ void TFileNonImportati::MettiDaParte(const QString& NomeFile, const QStringList&
 }
 
 void TFileNonImportati::MettiDaParte(const QString& NomeFile, const QStringList& Causa, const QByteArray& Parte,
-                                     bool EliminaOriginale) {
+                                     bool EliminaOriginale, const QString& Impronta) {
     const QFileInfo fi(NomeFile);
     const QString Cartella = fi.absoluteDir().filePath(QLatin1String(CartellaNonImportati));
     const QString Destinazione = Cartella + u'/' + fi.fileName();
@@ -223,14 +222,18 @@ void TFileNonImportati::MettiDaParte(const QString& NomeFile, const QStringList&
         return;
     }
     if (EliminaOriginale)
-        Rimuovi(NomeFile);
+        Rimuovi(NomeFile, Impronta);
 }
 
-void TFileNonImportati::Rimuovi(const QString& NomeFile) {
-    if (QFile::remove(NomeFile) || !QFileInfo(NomeFile).isFile())
+void TFileNonImportati::Rimuovi(const QString& NomeFile, const QString& Impronta) {
+    if (QFile::remove(NomeFile) || !QFileInfo(NomeFile).isFile()) {
+        Dimentica(NomeFile, Impronta);
         return;
+    }
     // A file that cannot be deleted is emptied: nothing of it may come in again.
     const QString Errore = ScriviIntero(NomeFile, {});
+    if (Errore.isEmpty())
+        Dimentica(NomeFile, Impronta);
     FRighe << NomeFile
            << (Errore.isEmpty() ? QStringLiteral("    importato, ma non è stato possibile eliminarlo dalla cartella: è "
                                                  "stato svuotato")
@@ -239,9 +242,16 @@ void TFileNonImportati::Rimuovi(const QString& NomeFile) {
                                       Errore);
 }
 
-void TFileNonImportati::Elimina(const QString& NomeFile) {
+void TFileNonImportati::Dimentica(const QString& NomeFile, const QString& Impronta) {
+    if (Impronta.isEmpty())
+        return;
+    if (const QString Errore = DimenticaFile(Impronta); !Errore.isEmpty())
+        FRegistrazioni << NomeFile + QStringLiteral(": ") + Errore;
+}
+
+void TFileNonImportati::Elimina(const QString& NomeFile, const QString& Impronta) {
     ++FImportati;
-    Rimuovi(NomeFile);
+    Rimuovi(NomeFile, Impronta);
 }
 
 void TFileNonImportati::Lascia(const QString& NomeFile, const QStringList& Escluse, bool Verificate, bool InUso,
@@ -262,9 +272,11 @@ void TFileNonImportati::Lascia(const QString& NomeFile, const QStringList& Esclu
     if (Resto->Intero)
         return;
     if (const QString Errore = ScriviIntero(NomeFile, Resto->DaRiprovare); !Errore.isEmpty())
-        FLasciati << QStringLiteral("    ATTENZIONE: non è stato possibile togliere dal file i dati importati, che "
-                                    "sarebbero importati di nuovo al prossimo avvio: ") +
+        FLasciati << QStringLiteral("    ATTENZIONE: non è stato possibile togliere dal file i dati importati, che vi "
+                                    "restano registrati come importati e non saranno importati di nuovo: ") +
                          Errore;
+    else
+        Dimentica(NomeFile, Resto->Impronta);
 }
 
 void TFileNonImportati::NonLeggibili(const QStringList& File, const QStringList& Cause) {
@@ -276,6 +288,41 @@ void TFileNonImportati::NonLeggibili(const QStringList& File, const QStringList&
         if (!Detto)
             FNonLeggibili << f + QStringLiteral(": non importato con i file dello stesso dichiarante");
     }
+}
+
+std::unique_ptr<TUnitaLetta> TFileNonImportati::LeggiUnita(const QStringList& Unita) {
+    QStringList Cause;
+    for (const QString& f : Unita)
+        if (const QString Causa = CausaFileNonLeggibile(f); !Causa.isEmpty())
+            Cause << QStringLiteral("Impossibile leggere il file ") + f + QStringLiteral(": ") + Causa;
+    if (!Cause.isEmpty()) {
+        NonLeggibili(Unita, Cause);
+        return nullptr;
+    }
+    std::unique_ptr<TUnitaLetta> Letta;
+    try {
+        Letta = std::make_unique<TUnitaLetta>(Unita);
+    } catch (const ECausaNota& e) {
+        NonLeggibili(Unita, e.Righe());
+        return nullptr;
+    }
+    switch (Letta->Esito()) {
+    case TUnitaLetta::TEsito::Letta:
+        return Letta;
+    case TUnitaLetta::TEsito::Andata:
+        // Imported whole by the run that held it meanwhile, which tells of it.
+        return nullptr;
+    case TUnitaLetta::TEsito::NonPresa:
+        for (const QString& f : Unita)
+            FRinviati << f + QStringLiteral(": ") + Letta->Causa();
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void TFileNonImportati::Pulisci(const QString& Cartella, const QStringList& Filtri) {
+    if (const QString Errore = PulisciFileImportati(Cartella, Filtri); !Errore.isEmpty())
+        FRegistrazioni << Cartella + QStringLiteral(": ") + Errore;
 }
 
 QStringList TFileNonImportati::Righe() const {
@@ -299,6 +346,17 @@ QStringList TFileNonImportati::Righe() const {
                                              QString::number(FNumeroLasciati),
                                          QString()} +
                                  FLasciati);
+    if (!FRinviati.isEmpty())
+        AggiungiParte(Righe, QStringList{QStringLiteral("I file/s indicati non sono stati importati e restano nella "
+                                                        "cartella, per essere importati a un prossimo avvio:"),
+                                         QString()} +
+                                 FRinviati);
+    if (!FRegistrazioni.isEmpty())
+        AggiungiParte(Righe, QStringList{QStringLiteral("Non è stato possibile cancellare dal database la registrazione "
+                                                        "dei dati importati dai file/s indicati (non riguarda nessun "
+                                                        "altro file):"),
+                                         QString()} +
+                                 FRegistrazioni);
     return Righe;
 }
 
@@ -328,7 +386,7 @@ bool ImportazioneFromContabilita() {
     }
 
     if (ConFileIva()) {
-        const QStringList Iva = FileDaImportare(Cartella, QStringLiteral("IVA"));
+        const QStringList Iva = FileDaImportare(Cartella, EstensioneIva);
         if (!Iva.isEmpty()) {
             MostraFormAttesa(TestoAttesa);
             for (const QString& f : Iva) {
@@ -340,6 +398,8 @@ bool ImportazioneFromContabilita() {
             ChiudiFormAttesa();
         }
     }
+    Esito.Pulisci(Cartella, {QStringLiteral("*.") + EstensioneDichiarazioni(), QStringLiteral("*.aun"),
+                             QStringLiteral("*.au2"), QStringLiteral("*.") + EstensioneIva});
 
     QStringList Messaggio;
     if (SenzaFrontespizio.size() > Intestazione)

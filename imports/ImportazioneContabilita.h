@@ -18,6 +18,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 // Adds a part to a closing message, a blank line between two parts.
@@ -57,30 +58,48 @@ public:
     // folder>/Non importati/" under its name, listed with the lines of its cause; then, with
     // EliminaOriginale, the file goes (nothing else of it stays). A part that cannot be written
     // leaves the file as it is, said so.
+    // Impronta, here and below: the identity of the file as read, when what it brought in was
+    // recorded (TImportatiDalFile); the records go once the file is replaced or deleted.
     void MettiDaParte(const QString& NomeFile, const QStringList& Causa, const QByteArray& Parte,
-                      bool EliminaOriginale);
+                      bool EliminaOriginale, const QString& Impronta = {});
     // Deletes a file that was imported; one that cannot be deleted is emptied, and listed.
-    void Elimina(const QString& NomeFile);
+    void Elimina(const QString& NomeFile, const QString& Impronta = {});
     // Leaves a file whose taxpayers were left out where it is, holding only them (Resto's
     // DaRiprovare, written whole in one step unless the file is Intero; without Resto the file is
     // one taxpayer's and stays whole), listed with the lines that count and name them: verified
     // ones (Verificate) or ones another workstation holds (InUso), to be imported at a later start.
+    // A file that cannot be written keeps what it brought in, which its records keep from coming
+    // in again.
     void Lascia(const QString& NomeFile, const QStringList& Escluse, bool Verificate, bool InUso,
                 const std::optional<TRipresaAscii::TResto>& Resto = std::nullopt);
     // The files of one unit (File) left where they are, nothing of them imported, because those
     // the lines Cause name cannot be read.
     void NonLeggibili(const QStringList& File, const QStringList& Cause);
+    // The files of one unit (its first one the unit's) read whole under their lock (TUnitaLetta),
+    // each entry first looked at whatever its kind; none when the unit cannot be imported now: its
+    // files are then left where they are, nothing of them imported, and listed with the cause (an
+    // entry that cannot be read, another workstation at work on them), or not at all when another
+    // workstation imported them whole meanwhile.
+    std::unique_ptr<TUnitaLetta> LeggiUnita(const QStringList& Unita);
+    // At the end of the run over the folder: this workstation's records of its files gone
+    // (PulisciFileImportati) go.
+    void Pulisci(const QString& Cartella, const QStringList& Filtri);
     // The message's lines; empty when every file went well. The files left are counted with
     // those imported.
     QStringList Righe() const;
 
 private:
     // Deletes a file whose content is in (or set apart); one that cannot be deleted is emptied.
-    void Rimuovi(const QString& NomeFile);
+    void Rimuovi(const QString& NomeFile, const QString& Impronta);
+    // The file replaced or deleted: what was recorded of it goes.
+    void Dimentica(const QString& NomeFile, const QString& Impronta);
 
     QStringList FRighe;
     QStringList FLasciati;
     QStringList FNonLeggibili;
+    QStringList FRinviati;
+    // The records that could not go, with their files and causes.
+    QStringList FRegistrazioni;
     int FImportati = 0;
     int FNumeroLasciati = 0;
     bool FVerificate = false;

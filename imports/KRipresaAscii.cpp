@@ -97,23 +97,26 @@ QString Intestazione(int IdRes, int Riga) {
 // which cards they brought, the central registry's or its other data.
 struct TParole {
     const char* Importati;
+    const char* GiaImportati;
     const char* Rifiutati;
     const char* NonElaborati;
     const char* Esclusi;
     const char* InUso;
 };
 const TParole& Parole(int IdRes) {
-    static constexpr TParole Dichiaranti = {
-        "Dichiaranti importati: ", "Dichiaranti rifiutati: ", "Dichiaranti non elaborati: ",
-        "Dichiaranti esclusi: ", "Dichiaranti in uso da altri programmi: "};
-    static constexpr TParole Centrale = {
-        "Anagrafiche centrali importate: ", "Anagrafiche centrali rifiutate: ",
-        "Anagrafiche centrali non elaborate: ", "Anagrafiche centrali escluse: ",
-        "Anagrafiche centrali in uso da altri programmi: "};
-    static constexpr TParole AltriDati = {
-        "Altri dati anagrafici importati: ", "Altri dati anagrafici rifiutati: ",
-        "Altri dati anagrafici non elaborati: ", "Altri dati anagrafici esclusi: ",
-        "Altri dati anagrafici in uso da altri programmi: "};
+    static constexpr TParole Dichiaranti = {"Dichiaranti importati: ", "Dichiaranti già importati da questo file: ",
+                                            "Dichiaranti rifiutati: ", "Dichiaranti non elaborati: ",
+                                            "Dichiaranti esclusi: ", "Dichiaranti in uso da altri programmi: "};
+    static constexpr TParole Centrale = {"Anagrafiche centrali importate: ",
+                                         "Anagrafiche centrali già importate da questo file: ",
+                                         "Anagrafiche centrali rifiutate: ", "Anagrafiche centrali non elaborate: ",
+                                         "Anagrafiche centrali escluse: ",
+                                         "Anagrafiche centrali in uso da altri programmi: "};
+    static constexpr TParole AltriDati = {"Altri dati anagrafici importati: ",
+                                          "Altri dati anagrafici già importati da questo file: ",
+                                          "Altri dati anagrafici rifiutati: ", "Altri dati anagrafici non elaborati: ",
+                                          "Altri dati anagrafici esclusi: ",
+                                          "Altri dati anagrafici in uso da altri programmi: "};
     return IdRes == 0 ? Centrale : IdRes == 500 ? AltriDati : Dichiaranti;
 }
 
@@ -159,8 +162,11 @@ QStringList VociNonLeggibili(const QString& NomeFileAscii) {
     return Righe;
 }
 
-TRigheAscii TRipresaAscii::LeggiPerResto(const QString& NomeFile) {
-    FLetti = LeggiFileIntero(NomeFile);
+TRigheAscii TRipresaAscii::LeggiPerResto(const QString& NomeFile, const TUnitaLetta* Unita) {
+    const TFileLetto* Letto = Unita ? Unita->File(NomeFile) : nullptr;
+    FLetti = Letto ? Letto->Dati : LeggiFileIntero(NomeFile);
+    if (Letto)
+        FRegistrati.emplace(*Letto);
     FLetto = true;
     FParti = {{1, std::numeric_limits<int>::max(), TEsito::NonElaborato}};
     return RigheAscii(FLetti, NomeFile);
@@ -193,6 +199,7 @@ TRipresaAscii::TResto TRipresaAscii::Resto() const {
             Dove = &r.NonImportate;
             break;
         case TEsito::Importato:
+        case TEsito::GiaImportato:
         case TEsito::Passato:
             break;
         }
@@ -202,6 +209,8 @@ TRipresaAscii::TResto TRipresaAscii::Resto() const {
             Dove->append(Righe[n - 1]);
     }
     r.Intero = r.NonImportate.isEmpty() && r.DaRiprovare == FLetti;
+    if (FRegistrati)
+        r.Impronta = FRegistrati->Impronta();
     return r;
 }
 
@@ -265,23 +274,26 @@ bool TRipresaAscii::Esegui(const QString& NomeFile, int IdRes, const std::functi
     FTerreniSenzaTipo.clear();
     FDichiarante.clear();
     FQuadro.clear();
-    FTotale = FImportati = FRifiutati = FEsclusi = FNumeroInUso = 0;
+    FTotale = FImportati = FRifiutati = FEsclusi = FNumeroInUso = FGiaImportati = 0;
     FInterrottaDopo.clear();
     FLetti.clear();
     FLetto = false;
+    FRegistrati.reset();
     FParti.clear();
     const std::optional<QStringList> Causa = CausaFallimento(Corpo, FDettagli);
     FFermata = Causa.has_value();
-    FConteggi << QLatin1String(Unita.Importati) + QString::number(FImportati);
+    FConteggi << QString::fromUtf8(Unita.Importati) + QString::number(FImportati);
+    if (FGiaImportati > 0)
+        FConteggi << QString::fromUtf8(Unita.GiaImportati) + QString::number(FGiaImportati);
     if (FEsclusi > 0)
-        FConteggi << QLatin1String(Unita.Esclusi) + QString::number(FEsclusi);
+        FConteggi << QString::fromUtf8(Unita.Esclusi) + QString::number(FEsclusi);
     if (FNumeroInUso > 0)
-        FConteggi << QLatin1String(Unita.InUso) + QString::number(FNumeroInUso);
+        FConteggi << QString::fromUtf8(Unita.InUso) + QString::number(FNumeroInUso);
     if (FRifiutati > 0)
-        FConteggi << QLatin1String(Unita.Rifiutati) + QString::number(FRifiutati);
-    if (const int Restanti = FTotale - FImportati - FRifiutati - FEsclusi - FNumeroInUso;
+        FConteggi << QString::fromUtf8(Unita.Rifiutati) + QString::number(FRifiutati);
+    if (const int Restanti = FTotale - FImportati - FGiaImportati - FRifiutati - FEsclusi - FNumeroInUso;
         (FFermata || Interrotta()) && Restanti > 0)
-        FConteggi << QLatin1String(Unita.NonElaborati) + QString::number(Restanti);
+        FConteggi << QString::fromUtf8(Unita.NonElaborati) + QString::number(Restanti);
     if (Interrotta())
         FConteggi << QStringLiteral("Importazione interrotta dall'utente dopo il dichiarante ") + FInterrottaDopo;
     FConteggi += FRigheEscluse;
@@ -302,10 +314,11 @@ bool TRipresaAscii::Esegui(const QString& NomeFile, int IdRes, const std::functi
     return !Causa && FRifiutati == 0;
 }
 
-bool TRipresaAscii::RipresaDaAscii(const QString& NomefileAscii, int Tipo, bool ConCalcolo) {
+bool TRipresaAscii::RipresaDaAscii(const QString& NomefileAscii, int Tipo, bool ConCalcolo, const TUnitaLetta* Unita) {
     FCodiciImportati.clear();
     FCodiciRifiutati.clear();
     FQuadriScritti.clear();
+    FQuadriRipresi.clear();
     FEscluse.Azzera();
     FInUso.Azzera();
     FCodiciInUso.clear();
@@ -314,7 +327,7 @@ bool TRipresaAscii::RipresaDaAscii(const QString& NomefileAscii, int Tipo, bool 
     FCalcoloConScrittura = ConCalcolo && FileCompagno(NomefileAscii, QStringLiteral("aun")).isEmpty() &&
                            FileCompagno(NomefileAscii, QStringLiteral("au2")).isEmpty();
     return Esegui(NomefileAscii, IdResFrontespizio, [&] {
-        const QList<TBloccoDichiarante> Blocchi = BlocchiDichiaranti(LeggiPerResto(NomefileAscii));
+        const QList<TBloccoDichiarante> Blocchi = BlocchiDichiaranti(LeggiPerResto(NomefileAscii, Unita));
         FTotale = int(Blocchi.size());
         // Each taxpayer's lines run to the next one's; those before the first are a taxpayer
         // marked imported.
@@ -349,6 +362,10 @@ bool TRipresaAscii::RipresaDaAscii(const QString& NomefileAscii, int Tipo, bool 
                 ++FImportati;
                 FCodiciImportati << Reale;
                 break;
+            case TEsito::GiaImportato:
+                ++FGiaImportati;
+                FCodiciImportati << Reale;
+                break;
             case TEsito::Rifiutato:
                 FCodiciRifiutati << Reale;
                 break;
@@ -373,6 +390,13 @@ bool TRipresaAscii::RipresaDaAscii(const QString& NomefileAscii, int Tipo, bool 
 TRipresaAscii::TEsito TRipresaAscii::ScriviDichiarante(TScrittoreImportazione& S, const TBloccoDichiarante& Blocco) {
     FDichiarante = Blocco.CodFisc;
     FQuadro = Intestazione(3, Blocco.Riga);
+    // Written by an earlier run over this very file, which ended before replacing it: never
+    // again, whatever became of the return since (changed, verified, held elsewhere).
+    if (FRegistrati && FRegistrati->Importata(S, Blocco.Riga)) {
+        FQuadro.clear();
+        RiprendiCalcolo(Blocco);
+        return TEsito::GiaImportato;
+    }
     QList<TElementoPronto> Elementi;
     try {
         Elementi = LeggiDichiarante(S, Blocco);
@@ -426,6 +450,10 @@ TRipresaAscii::TEsito TRipresaAscii::ScriviDichiarante(TScrittoreImportazione& S
             for (auto i = Stati.cbegin(); i != Stati.cend(); ++i)
                 if (!UpdateStatusSQ(i.value(), i.key(), true))
                     throw ECausaNota({QStringLiteral("Aggiornamento dello stato di compilazione non riuscito")});
+            // That the taxpayer is in goes with its rows: a run ended before its file is replaced
+            // leaves the two together, and the next one passes the taxpayer over.
+            if (FRegistrati)
+                FRegistrati->Registra(S, Blocco.Riga, Blocco.CodFisc);
         }
         if (!FCalcoloConScrittura)
             return true;
@@ -564,11 +592,30 @@ QString TRipresaAscii::ScriviElemento(TScrittoreImportazione& S, const TElemento
     return Key1;
 }
 
+void TRipresaAscii::RiprendiCalcolo(const TBloccoDichiarante& Blocco) {
+    if (FCalcoloConScrittura)
+        return;
+    // The sections as the block names them: it was read whole when it was written.
+    QSet<int> Quadri;
+    for (const TRigaAscii& r : Blocco.Righe)
+        if (const int n = IdResIntestazione(r.Testo); n >= 3 && n <= UltimoQuadroAscii)
+            Quadri << n;
+    for (const int n : std::as_const(Quadri))
+        for (const TElementoAscii& e : ElementiTabella(Blocco.Righe, n))
+            if (const QString k = ValoreCampoAscii(e.Campi, QStringLiteral("key1")).trimmed().toUpper(); !k.isEmpty())
+                if (QList<int>& q = FQuadriRipresi[k]; !q.contains(n))
+                    q << n;
+}
+
 TEsitoQuadriScritti TRipresaAscii::CalcolaQuadriImportati() {
     TEsitoQuadriScritti Esito = std::exchange(FCalcolo, {});
     QMap<QString, QList<int>> Restanti = FQuadriScritti;
     for (const QString& k : std::as_const(FCalcolati))
         Restanti.remove(k);
+    for (auto i = FQuadriRipresi.cbegin(); i != FQuadriRipresi.cend(); ++i)
+        for (const int n : i.value())
+            if (QList<int>& q = Restanti[i.key()]; !q.contains(n))
+                q << n;
     if (!Restanti.isEmpty())
         Esito.Aggiungi(CalcolaQuadriScrittiInSerie(Restanti, [this](int Fatti, int Totale) {
             Avanza(Totale, Fatti);
@@ -577,9 +624,9 @@ TEsitoQuadriScritti TRipresaAscii::CalcolaQuadriImportati() {
     return Esito;
 }
 
-bool TRipresaAscii::RipresaDaAsciiPerAU(const QString& FileName, int IdRes) {
+bool TRipresaAscii::RipresaDaAsciiPerAU(const QString& FileName, int IdRes, const TUnitaLetta* Unita) {
     return Esegui(FileName, IdRes, [&] {
-        const TRigheAscii Righe = LeggiPerResto(FileName);
+        const TRigheAscii Righe = LeggiPerResto(FileName, Unita);
         int Intestazioni = 0;
         for (const TRigaAscii& r : Righe)
             Intestazioni += IdResIntestazione(r.Testo) >= 0;
@@ -598,6 +645,8 @@ bool TRipresaAscii::RipresaDaAsciiPerAU(const QString& FileName, int IdRes) {
             FParti[k].Esito = Esito;
             if (Esito == TEsito::Importato)
                 ++FImportati;
+            else if (Esito == TEsito::GiaImportato)
+                ++FGiaImportati;
         }
         FDichiarante.clear();
         FQuadro.clear();
@@ -626,6 +675,9 @@ TRipresaAscii::TEsito TRipresaAscii::ScriviSezioneRegistro(TScrittoreImportazion
     // it. A name that is no column is passed over: the registry's layouts differ between programs.
     if (Key1.isEmpty())
         return TEsito::Passato;
+    // Written by an earlier run over this very file, which ended before replacing it.
+    if (FRegistrati && FRegistrati->Importata(S, Sezione.Riga))
+        return TEsito::GiaImportato;
     // A verified return reads its person's card: the card stays as the return was verified with.
     if (Key1 != NessunCodice && PersonaEsclusa(Key1)) {
         Escludi({});
@@ -669,10 +721,23 @@ TRipresaAscii::TEsito TRipresaAscii::ScriviSezioneRegistro(TScrittoreImportazion
     TValoriRiga Valori;
     for (auto i = PerColonna.cbegin(); i != PerColonna.cend(); ++i)
         Valori.append({i.key(), i.value()});
-    if (Trovata)
-        S.Aggiorna(T, Key1, *Trovata, Valori);
-    else
-        S.Inserisci(T, Valori);
+    const auto Scrivi = [&] {
+        if (Trovata)
+            S.Aggiorna(T, Key1, *Trovata, Valori);
+        else
+            S.Inserisci(T, Valori);
+    };
+    if (!FRegistrati) {
+        Scrivi();
+        return TEsito::Importato;
+    }
+    // The card and the record that it is in, together.
+    if (!UniDB->InTransazione([&] {
+            Scrivi();
+            FRegistrati->Registra(S, Sezione.Riga, Key1);
+            return true;
+        }))
+        throw ECausaNota({QStringLiteral("Salvataggio dell'anagrafica non riuscito")});
     return TEsito::Importato;
 }
 

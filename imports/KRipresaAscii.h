@@ -20,6 +20,7 @@
 // a message except Importa, the click of the import window.
 
 #include "imports/KRipresaAsciiLettura.h"
+#include "imports/LibFileImportati.h"
 #include "shell/LibDichiarazioniVerificate.h"
 #include "shell/LibServiziEsterni.h"
 
@@ -72,13 +73,19 @@ public:
     // rows, its state and its computation committed together, or none of them), unless the file
     // comes with registry cards, which the computations read: those returns are left to
     // CalcolaQuadriImportati, after the cards.
-    bool RipresaDaAscii(const QString& NomefileAscii, int Tipo, bool ConCalcolo = false);
+    // Unita: the files as a start-up import read them from its folder. The routine imports those
+    // bytes, and records with each taxpayer it writes, in the same transaction, that it is in
+    // (TImportatiDalFile); a taxpayer so recorded by an earlier run over the same file, which ended
+    // before replacing it, is passed over and counted apart, before any other look at it: its
+    // returns are computed when that run left them to CalcolaQuadriImportati.
+    bool RipresaDaAscii(const QString& NomefileAscii, int Tipo, bool ConCalcolo = false,
+                        const TUnitaLetta* Unita = nullptr);
     // A ".aun" (IdRes 0) or ".au2" (IdRes 500) file: each section updates its card or adds one;
     // a section without key1, or with key1 "00000000000" that is no card, is passed over, and so
     // is the card of a person whose every return the last RipresaDaAscii refused. The card of a
     // person with a return left out as verified (by that run, or its own return's mark) is left
-    // out too.
-    bool RipresaDaAsciiPerAU(const QString& FileName, int IdRes);
+    // out too. Unita as for RipresaDaAscii, each card recorded with its write.
+    bool RipresaDaAsciiPerAU(const QString& FileName, int IdRes, const TUnitaLetta* Unita = nullptr);
     // The click of "&Importa" on the file named: its checks, the three phases, and the outcome
     // said as it is ("Elaborazione terminata" only when everything was imported), with the counts.
     bool Importa(const QString& NomeFile);
@@ -102,13 +109,16 @@ public:
     // (NonImportate). Letto: the file was read, its bytes Letti (else nothing of it is known and
     // nothing of it was written); Intero: nothing of it was brought in nor set apart, the file is to stay as it is.
     // Lines that belong to no unit (a taxpayer marked imported, a card without key1) are in
-    // neither.
+    // neither, nor are those of the units in already. Impronta: the identity of the file read
+    // when what it brought in was recorded (a unit read from its folder), for the records to go
+    // with the file; else empty.
     struct TResto {
         bool Letto = false;
         bool Intero = false;
         QByteArray Letti;
         QByteArray DaRiprovare;
         QByteArray NonImportate;
+        QString Impronta;
     };
     TResto Resto() const;
     // The returns the last RipresaDaAscii, and the cards after it, left out as verified.
@@ -127,8 +137,9 @@ public:
 private:
     struct TElementoPronto;
     // Passato: a section that names no card, passed over without a word.
-    // NonElaborato: at hand or not reached when the run stopped.
-    enum class TEsito { Importato, Rifiutato, Escluso, InUso, Passato, NonElaborato };
+    // NonElaborato: at hand or not reached when the run stopped. GiaImportato: recorded as in
+    // by an earlier run over the same file.
+    enum class TEsito { Importato, GiaImportato, Rifiutato, Escluso, InUso, Passato, NonElaborato };
     // A unit of the file read: its lines (from 1, Fine included) and what became of it.
     struct TParte {
         int Inizio = 0;
@@ -147,6 +158,9 @@ private:
     // Whether the card of the person Codice is left out: a return of the person was, or the
     // person's own return is verified.
     bool PersonaEsclusa(const QString& Codice);
+    // The sections of a taxpayer in already whose computation was left for after the cards: the
+    // run that wrote them may have ended before it.
+    void RiprendiCalcolo(const TBloccoDichiarante& Blocco);
     // Runs Corpo over the file's units (taxpayers, or the cards of a companion: IdRes is the
     // table they go to), counting them; its stop and the refusals become Errore().
     bool Esegui(const QString& NomeFile, int IdRes, const std::function<void()>& Corpo);
@@ -166,9 +180,11 @@ private:
     QByteArray FLetti;
     bool FLetto = false;
     QList<TParte> FParti;
-    // Reads the file for the last routine, the whole of it one unit not reached until its units
-    // are known.
-    TRigheAscii LeggiPerResto(const QString& NomeFile);
+    // Reads the file for the last routine (from Unita when it is one of its files), the whole of it
+    // one unit not reached until its units are known.
+    TRigheAscii LeggiPerResto(const QString& NomeFile, const TUnitaLetta* Unita);
+    // What of that file is recorded as in, when it came from Unita.
+    std::optional<TImportatiDalFile> FRegistrati;
 
     QStringList FErrore;
     QStringList FConteggi;
@@ -181,6 +197,7 @@ private:
     int FRifiutati = 0;
     int FEsclusi = 0;
     int FNumeroInUso = 0;
+    int FGiaImportati = 0;
     QStringList FRifiuti;
     // The returns the routine at hand left out, named (RigaDichiarazioneVerificata).
     QStringList FRigheEscluse;
@@ -199,8 +216,10 @@ private:
     // The real codes of the returns the last RipresaDaAscii wrote and refused.
     QSet<QString> FCodiciImportati;
     QSet<QString> FCodiciRifiutati;
-    // The sections it wrote, by the return's key.
+    // The sections it wrote, by the return's key; and those of the taxpayers in already whose
+    // computation it makes again (RiprendiCalcolo).
     QMap<QString, QList<int>> FQuadriScritti;
+    QMap<QString, QList<int>> FQuadriRipresi;
     // Whether it computes each return with its write; the returns so computed, and what their
     // computations said, for CalcolaQuadriImportati.
     bool FCalcoloConScrittura = false;

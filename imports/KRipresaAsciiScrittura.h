@@ -90,11 +90,13 @@ public:
     static QVariant Converti(const TCampoDef& Colonna, const QString& Testo,
                              const std::function<QString()>& NomeMostrato = {});
 
+    // A statement of the run's own text, its values bound to its "''" in order: the rows read, and
+    // the rows written. Raise ECausaNota with the engine's words in the details.
+    QList<QVector<QVariant>> Leggi(const QString& SQL, const QVariantList& Valori);
+    int Esegui(const QString& SQL, const QVariantList& Valori);
+
 private:
     TTestoSQL TestoLegato(const QString& SQL, const QVariantList& Valori);
-    QList<QVector<QVariant>> Leggi(const QString& SQL, const QVariantList& Valori);
-    // The rows the statement wrote.
-    int Esegui(const QString& SQL, const QVariantList& Valori);
 
     QString FInfoLock;
     QHash<QString, TTabellaImportazione> FTabelle; // by IdRes and index

@@ -10,6 +10,7 @@
 #include "framework/LibUtilsFile.h"
 #include "imports/ImportazioneContabilita.h"
 #include "imports/KRipresaAsciiScrittura.h"
+#include "imports/LibFileImportati.h"
 #include "platform/Cp1252.h"
 #include "program/Y317Prg.h"
 #include "shell/LibDichiarazioniVerificate.h"
@@ -43,6 +44,8 @@ constexpr TMappaQuadro Mappe[] = {{"zov-2025-rs.def", 34, "RS"},
 
 // A detail field's code names its section in its first two letters ("RC001003": RC).
 constexpr int LunghezzaQuadro = 2;
+// The part of a telematic file recorded as in: the file is one return, brought in whole.
+constexpr int ParteTelematico = 1;
 
 // The sections whose fields the records carry with a value and no map takes, in order.
 QStringList QuadriSenzaMappa(const QList<QHash<QByteArray, QString>>& Records, const QList<TMappaDef>& MappeFile) {
@@ -184,7 +187,8 @@ void testconformitatelematico(qint64 Dimensione) {
         throw ECausaNota({QStringLiteral("Lunghezza record errata")});
 }
 
-bool TRipresaTelematico::RipresaDaMorvelant(const QString& NomeFile, const QString& siglatel, const QString& cf) {
+bool TRipresaTelematico::RipresaDaMorvelant(const QString& NomeFile, const QString& siglatel, const QString& cf,
+                                            const TUnitaLetta* Unita) {
     Q_UNUSED(siglatel);
     FErrore.clear();
     FCalcolo = {};
@@ -193,15 +197,16 @@ bool TRipresaTelematico::RipresaDaMorvelant(const QString& NomeFile, const QStri
     FInUso.clear();
     if (NomeFile.isEmpty())
         return true;
-    const std::optional<QStringList> Causa = CausaFallimento([&] { Importa(NomeFile, cf); }, FDettagli);
+    const std::optional<QStringList> Causa = CausaFallimento([&] { Importa(NomeFile, cf, Unita); }, FDettagli);
     if (!Causa)
         return true;
     FErrore = QStringList{QStringLiteral("File: ") + NomeFile} + *Causa;
     return false;
 }
 
-void TRipresaTelematico::Importa(const QString& NomeFile, const QString& cf) {
-    const QByteArray Dati = LeggiFileIntero(NomeFile);
+void TRipresaTelematico::Importa(const QString& NomeFile, const QString& cf, const TUnitaLetta* Unita) {
+    const TFileLetto* Letto = Unita ? Unita->File(NomeFile) : nullptr;
+    const QByteArray Dati = Letto ? Letto->Dati : LeggiFileIntero(NomeFile);
     testconformitatelematico(Dati.size());
     const qsizetype NumeroRecord = Dati.size() / LunghezzaRecordTelematico;
     if (NumeroRecord == 0)
@@ -230,6 +235,22 @@ void TRipresaTelematico::Importa(const QString& NomeFile, const QString& cf) {
     if (CodFisc.compare(EstraiCodFiscReale(cf), Qt::CaseInsensitive) != 0)
         throw ECausaNota({QStringLiteral("Il codice fiscale del nome del file (") + cf +
                           QStringLiteral(") non è quello dei record (") + CodFisc + u')'});
+    // The frontispiece always, the sections when the file has details.
+    QList<int> Quadri{IdResFrontespizio};
+    if (!Dettagli.isEmpty())
+        for (const TMappaQuadro& m : Mappe)
+            Quadri << m.IdRes;
+    TScrittoreImportazione S(QString::fromLatin1(InfoLockRipresaTelematico));
+    std::optional<TImportatiDalFile> Registrato;
+    if (Letto)
+        Registrato.emplace(*Letto);
+    // Written by an earlier run over this very file, which ended before deleting it: never again,
+    // whatever became of the return since; its computation, which followed the write, is made as
+    // that run would have.
+    if (Registrato && Registrato->Importata(S, ParteTelematico)) {
+        FCalcolo = CalcolaQuadriScritti(cf, Quadri);
+        return;
+    }
     // A verified return is never written: the file waits for its mark to be taken away.
     if (DichiarazioneVerificata(cf)) {
         FEsclusa = true;
@@ -259,12 +280,6 @@ void TRipresaTelematico::Importa(const QString& NomeFile, const QString& cf) {
             break;
     }
 
-    // The frontispiece always, the sections when the file has details.
-    QList<int> Quadri{IdResFrontespizio};
-    if (!Dettagli.isEmpty())
-        for (const TMappaQuadro& m : Mappe)
-            Quadri << m.IdRes;
-    TScrittoreImportazione S(QString::fromLatin1(InfoLockRipresaTelematico));
     // A return another workstation holds is never written: the file waits for it to be let go.
     if (TDichiarazioniInUso InUso; !S.PrendiDichiarante({cf}, InUso)) {
         FInUso = InUso.Righe();
@@ -291,6 +306,10 @@ void TRipresaTelematico::Importa(const QString& NomeFile, const QString& cf) {
         // return.
         if (!UpdateStatusSQ(Quadri, cf, true))
             throw ECausaNota({QStringLiteral("Aggiornamento dello stato di compilazione non riuscito")});
+        // That the return is in goes with its rows: a run ended before the file is deleted leaves
+        // the two together, and the next one does not write it again.
+        if (Registrato)
+            Registrato->Registra(S, ParteTelematico, cf);
         return true;
     });
     S.RilasciaBlocchi();
@@ -387,9 +406,8 @@ bool KRipresaAscii::ImportazioneFromContabilita() {
     if (Cartella.isEmpty() || !QDir(Cartella).exists())
         return true;
     const QStringList File = FileDaImportare(Cartella, PrgConf.AppInfo.Sigla);
-    if (File.isEmpty())
-        return true;
-    MostraFormAttesa(QStringLiteral("...Ripresa da Contabilità in corso..."));
+    if (!File.isEmpty())
+        MostraFormAttesa(QStringLiteral("...Ripresa da Contabilità in corso..."));
     TFileNonImportati Esito;
     TRipresaTelematico Ripresa;
     // The returns whose sections could not all be computed after their import.
@@ -398,28 +416,30 @@ bool KRipresaAscii::ImportazioneFromContabilita() {
     QStringList Parziali;
     for (const QString& f : File) {
         // An entry that cannot be read stays where it is, named with its cause at every start.
-        if (const QString Causa = CausaFileNonLeggibile(f); !Causa.isEmpty()) {
-            Esito.NonLeggibili({f}, {QStringLiteral("Impossibile leggere il file ") + f + QStringLiteral(": ") + Causa});
+        const std::unique_ptr<TUnitaLetta> Letta = Esito.LeggiUnita({f});
+        if (!Letta)
             continue;
-        }
         const QString Nome = QFileInfo(f).completeBaseName();
         const qsizetype Trattino = Nome.indexOf(QLatin1Char('_'));
         const QString cf = (Trattino < 0 ? Nome : Nome.mid(Trattino + 1)).toUpper();
-        if (!Ripresa.RipresaDaMorvelant(f, PrgConf.AppInfo.Sigla, cf)) {
+        if (!Ripresa.RipresaDaMorvelant(f, PrgConf.AppInfo.Sigla, cf, Letta.get())) {
             Esito.MettiDaParte(f, Ripresa.Errore().mid(1));
         } else if (Ripresa.Esclusa()) {
             Esito.Lascia(f, {RigaDichiarazioneVerificata(cf)}, true, false);
         } else if (!Ripresa.InUso().isEmpty()) {
             Esito.Lascia(f, QStringList{ConteggioDichiarazioniInUso(1)} + Ripresa.InUso(), false, true);
         } else {
-            Esito.Elimina(f);
+            Esito.Elimina(f, Letta->File(f)->Impronta);
             Calcolo.Aggiungi(Ripresa.Calcolo());
             if (!Ripresa.QuadriNonImportati().isEmpty())
                 Parziali << f << QStringLiteral("    quadri non importati: ") +
                                      Ripresa.QuadriNonImportati().join(QStringLiteral(", "));
         }
     }
-    ChiudiFormAttesa();
+    // With no file left too: the records of those a run deleted and ended before they went.
+    Esito.Pulisci(Cartella, {QStringLiteral("*.") + PrgConf.AppInfo.Sigla});
+    if (!File.isEmpty())
+        ChiudiFormAttesa();
     QStringList Messaggio = Esito.Righe();
     const bool Completa = Messaggio.isEmpty() && Calcolo.NonCalcolati.isEmpty();
     if (!Parziali.isEmpty())

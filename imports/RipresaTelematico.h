@@ -22,6 +22,7 @@
 
 class TScrittoreImportazione;
 struct TTabellaImportazione;
+class TUnitaLetta;
 
 inline constexpr int LunghezzaRecordTelematico = 1900;
 inline constexpr const char* InfoLockRipresaTelematico = "Lock ripresa da telematico";
@@ -60,8 +61,12 @@ class TRipresaTelematico {
 public:
     // Imports the file as the return cf (the tax code of the file name, "_<n>" included) of the
     // model siglatel; true when it was written whole, or left out whole because the return is
-    // verified (Esclusa) or another workstation holds it (InUso).
-    bool RipresaDaMorvelant(const QString& NomeFile, const QString& siglatel, const QString& cf);
+    // verified (Esclusa) or another workstation holds it (InUso). Unita: the file as the start-up
+    // import read it from its folder; the return is then recorded as in with its write
+    // (TImportatiDalFile), and one so recorded by an earlier run over the same file, which ended
+    // before deleting it, is not written again: only computed, as that run would have.
+    bool RipresaDaMorvelant(const QString& NomeFile, const QString& siglatel, const QString& cf,
+                            const TUnitaLetta* Unita = nullptr);
     // Whether the last file was left out, its return being verified.
     bool Esclusa() const { return FEsclusa; }
     // The lines that name the last file's taxpayer and its holder when another workstation holds
@@ -77,7 +82,7 @@ public:
     const TEsitoQuadriScritti& Calcolo() const { return FCalcolo; }
 
 private:
-    void Importa(const QString& NomeFile, const QString& cf);
+    void Importa(const QString& NomeFile, const QString& cf, const TUnitaLetta* Unita);
     void SalvaAnagraficaDaTelematico(TScrittoreImportazione& S, const QByteArray& Frontespizio,
                                      const QString& CodFisc, const QString& Attivita);
     void ApplicaMappaDef(TScrittoreImportazione& S, const TMappaDef& Mappa, const QHash<QByteArray, QString>& Record,

@@ -227,8 +227,9 @@ TEST_P(TestLibResUtils, IndiceConLeSoleDefinizioniPredefinite) {
     int definizioni = 0;
     for (const auto& r : *ResInfoList)
         definizioni += r ? 1 : 0;
-    EXPECT_EQ(definizioni, 13);
-    EXPECT_TRUE(EsisteIdRes(0) && EsisteIdRes(99) && EsisteIdRes(500) && EsisteIdRes(98) && EsisteIdRes(492));
+    EXPECT_EQ(definizioni, 14);
+    EXPECT_TRUE(EsisteIdRes(0) && EsisteIdRes(99) && EsisteIdRes(500) && EsisteIdRes(98) && EsisteIdRes(492) &&
+                EsisteIdRes(491));
     EXPECT_NE(ResInfoList->at(0).get(), ResInfoList->at(99).get());
 }
 

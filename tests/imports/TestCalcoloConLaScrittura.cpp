@@ -1,14 +1,22 @@
 // The exchange file's window on the shipped model: a file without registry cards has each return
 // computed in the transaction that writes it, a file with cards has its returns computed after
-// them. Either way an employee's return comes out with the same figures.
+// them. Either way an employee's return comes out with the same figures. From the accounting
+// folder, a return brought in by an earlier start and passed over is computed all the same.
 
 #include "database/sessione/LibDB.h"
 #include "database/sessione/LibDBValori.h"
+#include "framework/LibEccezioni.h"
+#include "framework/LibFileIntero.h"
+#include "imports/ImportazioneContabilita.h"
 #include "imports/KRipresaAscii.h"
+#include "program/Y317Servizi.h"
 #include "shell/LibStatoQuadri.h"
 #include "tests/support/DipendenteTest.h"
 #include "tests/support/ImportazioniTest.h"
 #include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QScopeGuard>
 
 namespace test_calcolo_con_la_scrittura {
 
@@ -59,6 +67,50 @@ TEST_P(TestCalcoloConLaScrittura, ConOSenzaSchedeLaDichiarazioneHaLeStesseFigure
         EXPECT_EQ(Figure(idRes, conScrittura), Figure(idRes, dopoLeSchede)) << idRes;
     EXPECT_EQ(ReadStatusSQ(conScrittura), ReadStatusSQ(dopoLeSchede));
     EXPECT_EQ(ReadRelazioniQuadri(conScrittura), ReadRelazioniQuadri(dopoLeSchede));
+}
+
+// A start brings in from the accounting folder a return with its registry card, whose computation
+// follows the cards, and leaves the files whole (their rewrite stopped), the return recorded as in.
+// The next start passes the return over and computes it again, as a start ended between the write
+// and the computation would have.
+TEST_P(TestCalcoloConLaScrittura, UnaDichiarazioneGiaImportataECalcolataDalProssimoAvvio) {
+    const QString verificata = QStringLiteral("NREDNC70A01F205D"), codice = QStringLiteral("VRDGPP85M10F205V");
+    ASSERT_NO_FATAL_FAILURE(CreaTabelleMancanti({IdResFileImportati}));
+    PrgConf.Dirs.Ombrisca = Cartella.Percorso(QStringLiteral("ombrisca/"));
+    ASSERT_TRUE(QDir().mkpath(PrgConf.Dirs.Ombrisca));
+    // The verified return the file also brings, with its card, keeps both files in the folder.
+    ASSERT_TRUE(InsertValoreCampo(Tabella(IdResFrontespizio), {"key1", "cognome"}, {verificata, "VERIFICATA"}));
+    ASSERT_TRUE(SetDichiarazioneVerificata(verificata, true, false));
+    const QString f = File(QStringLiteral("ombrisca/scambio"), codice, codice);
+    const QString aun = Cartella.Percorso(QStringLiteral("ombrisca/scambio.aun"));
+    const QByteArray schedaVerificata = TestoAscii({"[0]", "key1=" + verificata, "cogn_rag_s=VERIFICATA"});
+    ScriviFileTest(f, TestoAscii({"[3]", "key1=" + verificata}) + LeggiFileTest(f));
+    ScriviFileTest(aun, LeggiFileTest(aun) + schedaVerificata);
+    // The sections computed, each with its return.
+    QStringList calcolati;
+    const auto calcola = ServiziProgramma().CalcolaQuadroScritto;
+    ServiziProgramma().CalcolaQuadroScritto = [&](int IdRes) {
+        calcolati << PrgConf.CurrDich.CodFiscEsteso + u'/' + QString::number(IdRes);
+        return calcola(IdRes);
+    };
+    const auto ripristina = qScopeGuard([&] {
+        ServiziProgramma().CalcolaQuadroScritto = calcola;
+        PassoFileIntero = {};
+    });
+    PassoFileIntero = [](const char* Passo) {
+        if (QByteArray(Passo) == "aperto")
+            throw ECausaNota({QStringLiteral("fermato")});
+    };
+    ImportazioneFromContabilita();
+    PassoFileIntero = {};
+    ASSERT_EQ(calcolati, QStringList{codice + "/7"}) << MessaggiMostrati();
+    calcolati.clear();
+    RisponditoreTest().Azzera();
+    EXPECT_FALSE(ImportazioneFromContabilita()) << "the verified one stays: said";
+    EXPECT_TRUE(DialogoMostrato("Dichiaranti già importati da questo file: 1")) << MessaggiMostrati();
+    EXPECT_EQ(calcolati, QStringList{codice + "/7"});
+    EXPECT_EQ(LeggiFileTest(f), TestoAscii({"[3]", "key1=" + verificata}));
+    EXPECT_EQ(LeggiFileTest(aun), schedaVerificata);
 }
 
 } // namespace test_calcolo_con_la_scrittura

@@ -352,6 +352,25 @@ TEST_F(TestPaginaGestionale, CaricamentoDaCartella) {
     EXPECT_FALSE(p.Dati.OperazioneInCorso);
 }
 
+// Entries named like an archive that cannot be read (a folder, a link to nothing) are named in one
+// warning, each with its cause, and not listed.
+TEST_F(TestPaginaGestionale, ArchiviCheNonSiPossonoLeggere) {
+    const QString Cartella = Dir.Percorso(QStringLiteral("cartella/"));
+    ASSERT_TRUE(QDir().mkpath(Cartella + QStringLiteral("x.gdb")));
+    ASSERT_TRUE(QFile::link(Cartella + QStringLiteral("manca.gdb"), Cartella + QStringLiteral("y.gdb")));
+    Pagina p(Dir);
+    p.Stato.PercorsoDati = Dir.Percorso(QStringLiteral("vuota/"));
+    RisponditoreTest().AccodaFile(Cartella);
+    ButtonCaricaArchiviGestionaleClick(p.Dati, p.Stato);
+    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Gli archivi indicati non possono essere letti e non sono stati "
+                                               "elencati:\r\n\r\nImpossibile leggere il file ") +
+                                Cartella + QStringLiteral("x.gdb: è una cartella\r\nImpossibile leggere il file ") +
+                                Cartella + QStringLiteral("y.gdb: è un collegamento a un file che non esiste")))
+        << MessaggiGestionale().toStdString();
+    EXPECT_TRUE(p.Stato.Archivi.isEmpty());
+    EXPECT_EQ(p.Dati.Pannelli[0], QStringLiteral("Totale aziende: 0"));
+}
+
 // A file that does not open asks whether to stop: "No" goes on, "Si" ends the loading there.
 TEST_F(TestPaginaGestionale, ArchivioCheNonSiApre) {
     ASSERT_NO_FATAL_FAILURE(RichiedeArchivi());

@@ -32,8 +32,10 @@ class TestRipresaModello : public TAnagraficaTest {
 protected:
     void Prepara() override {
         ASSERT_NO_FATAL_FAILURE(TAnagraficaTest::Prepara());
-        // The four sections the telematic maps write, and the registry's second table.
-        ASSERT_NO_FATAL_FAILURE(CreaTabelleMancanti({IdResRSModello, 27, 32, 14, 98, IdResRCModello}));
+        // The four sections the telematic maps write, the registry's second table and the record
+        // of what of a folder's files is in.
+        ASSERT_NO_FATAL_FAILURE(
+            CreaTabelleMancanti({IdResRSModello, 27, 32, 14, 98, IdResRCModello, IdResFileImportati}));
         PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
         Morvelant = PrgConf.Dirs.Morvelant = Cartella.Percorso(QStringLiteral("morvelant/"));
         ASSERT_TRUE(QDir().mkpath(Morvelant));

@@ -192,6 +192,8 @@ protected:
         RegistraServiziImportazioni();
         RegistraServiziRintraccioImmobili();
         ASSERT_TRUE(CreaTabellaElencoImmobili());
+        // What the start makes for the imports of its folders.
+        ASSERT_NO_FATAL_FAILURE(CreaTabelleMancanti({IdResFileImportati}));
         // The valid combinations of RP III-A, which its window checks.
         ASSERT_NO_FATAL_FAILURE(CaricaTabellaSpedita(QStringLiteral("tbgen_2025_eseziii")));
         // What the program's start installs for the layers below it.

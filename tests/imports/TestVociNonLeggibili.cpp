@@ -5,19 +5,24 @@
 // nothing or to itself, a file without read rights) stops its taxpayer, or the run where the way
 // stops whole, before anything is written, named with its cause in Italian. A taxpayer's files
 // (the return and its registry cards) are one unit. A file the accounting folder keeps holds only
-// what was not brought in.
+// what was not brought in, and nothing is written twice from one file: what a start wrote from a
+// file it then could not replace or delete (stopped dead in between, a file that could not be
+// written) is recorded with its rows, and passed over at the next start.
 
 #include "tests/support/FileTelematicoTest.h"
 #include "tests/support/ImportazioniTest.h"
 #include "tests/support/LockPeerClient.h"
 #include "tests/support/UtenteNobody.h"
 
+#include "database/definizioni/LibResUtils.h"
+#include "database/lock/LibLockForm.h"
 #include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDB.h"
 #include "framework/LibEccezioni.h"
 #include "framework/LibFileIntero.h"
 #include "imports/ImportazioneContabilita.h"
 #include "imports/KRipresaAscii.h"
+#include "imports/LibFileImportati.h"
 #include "imports/LibImportDichForm.h"
 #include "imports/RipresaTelematico.h"
 #include "platform/Cp1252.h"
@@ -25,6 +30,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -43,6 +49,10 @@ const QString A = QStringLiteral("RSSMRA80A01H501U");
 const QString B = QStringLiteral("VRDGPP85M10F205V");
 // A person who comes only on a registry card of A's exchange file.
 const QString P = QStringLiteral("BNCLCU90E45L219J");
+// The taxpayers of a file brought in whole, from each folder.
+const QString C = QStringLiteral("GLLPRI75C03H501X");
+const QString D = QStringLiteral("FRRLGU60D04F205Z");
+const QString E = QStringLiteral("MRNSFN82H12L736K");
 
 // The maps of the telematic folder.
 const QByteArray MappaRS = "RS001001|3|AN\r\nRS002001|4|NU\r\n";
@@ -174,14 +184,18 @@ protected:
         return QDir(Cartella).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
     static QString Messaggi() { return TestiDialoghi().join(u'\n'); }
-    // Another workstation that holds the person Codice, as its taxpayer box does.
+    // Another workstation, started.
+    void AvviaAltra() {
+        if (Altra)
+            return;
+        Altra = std::make_unique<TLockPeer>(
+            QStringList{Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
+            QStringLiteral("bianchi"), QStringLiteral("pc-altro"), Cartella.Percorso(QStringLiteral("sem.txt")));
+        ASSERT_EQ(Altra->Comando(QStringLiteral("init")), 1);
+    }
+    // That workstation holds the person Codice, as its taxpayer box does.
     void Tieni(const QString& Codice) {
-        if (!Altra) {
-            Altra = std::make_unique<TLockPeer>(
-                QStringList{Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
-                QStringLiteral("bianchi"), QStringLiteral("pc-altro"), Cartella.Percorso(QStringLiteral("sem.txt")));
-            ASSERT_EQ(Altra->Comando(QStringLiteral("init")), 1);
-        }
+        ASSERT_NO_FATAL_FAILURE(AvviaAltra());
         ASSERT_EQ(Altra->Comando(QStringLiteral("seleziona ") + Codice), lrPreso);
     }
     // That workstation closes: its locks go.
@@ -212,6 +226,20 @@ protected:
             return false;
         i.Elenco.SelezionaTutti(true);
         return i.ImportaDichiaranti();
+    }
+    // The records of what of the folders' files is in, by the workstation that wrote them.
+    static QStringList Registrazioni() {
+        return RigheQuery("select computer from " + Tabella(IdResFileImportati) + " order by computer");
+    }
+    // A start whose rewrite of the files it keeps is stopped before anything of it is written: what
+    // it brought in from them stays in them, recorded.
+    static void AvvioConRiscritturaFermata() {
+        PassoFileIntero = [](const char* Passo) {
+            if (QByteArray(Passo) == "aperto")
+                throw ECausaNota({QStringLiteral("fermato")});
+        };
+        const auto Ripristina = qScopeGuard([] { PassoFileIntero = {}; });
+        ImportazioneFromContabilita();
     }
     void FileTelematico(const QString& Codice, const QString& Compensi) {
         File(Morvelant + "RPF_" + Codice + ".ZOV",
@@ -508,6 +536,215 @@ TEST_P(TestVociNonLeggibili, UnaRiscritturaFermataLasciaIlFileComEra) {
     }
 }
 
+// What a stopped rewrite left in the file it kept keeps coming in again while the file is the one
+// it was: the taxpayer brought in and changed since stays as changed, and the file is then left
+// as a run to the end leaves it, its records gone. Another file under that name is imported whole
+// even with the same bytes: one dropped anew with the first one's modification time, or the same
+// bytes written again over the first one.
+TEST_P(TestVociNonLeggibili, UnFileRipresoDopoUnaRiscritturaFermataNonRiportaCioCheHaPortato) {
+    ASSERT_NO_FATAL_FAILURE(Tieni(A));
+    const QString F = Ombrisca + "scambio.zov";
+    const QByteArray Dati = TestoAscii(Dichiarazioni({{A, 1}, {B, 55555}}));
+    enum class TFile { Stesso, NuovoConLaStessaData, RiscrittoUguale };
+    const struct {
+        TFile File;
+        const char* Nome;
+    } Casi[] = {{TFile::Stesso, "lo stesso file"},
+                {TFile::NuovoConLaStessaData, "un file nuovo, con gli stessi byte e la stessa data"},
+                {TFile::RiscrittoUguale, "gli stessi byte scritti di nuovo sul file"}};
+    for (const auto& k : Casi) {
+        SCOPED_TRACE(k.Nome);
+        ASSERT_TRUE(EseguiSQL("delete from " + Tabella(10)));
+        ASSERT_TRUE(EseguiSQL("delete from " + Tabella(3)));
+        File(F, Dati);
+        AvvioConRiscritturaFermata();
+        ASSERT_EQ(LeggiFileTest(F), Dati);
+        ASSERT_EQ(Valore(10, B, "importo"), "55555");
+        ASSERT_FALSE(Registrazioni().isEmpty());
+        ASSERT_TRUE(EseguiSQL("update " + Tabella(10) + " set importo = 77777 where key1 = " + Letterale(B)));
+        struct stat Prima {};
+        ASSERT_EQ(::stat(QFile::encodeName(F).constData(), &Prima), 0);
+        const QByteArray Nome = QFile::encodeName(F);
+        switch (k.File) {
+        case TFile::Stesso:
+            break;
+        case TFile::NuovoConLaStessaData: {
+            // The first one kept aside: the new one cannot take its inode.
+            ASSERT_TRUE(QFile::rename(F, F + ".vecchio"));
+            File(F, Dati);
+            const timespec Tempi[] = {{0, UTIME_OMIT}, Prima.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, Nome.constData(), Tempi, 0), 0);
+            break;
+        }
+        case TFile::RiscrittoUguale: {
+            File(F, Dati);
+            const timespec Tempi[] = {{0, UTIME_OMIT}, {Prima.st_mtim.tv_sec + 1, Prima.st_mtim.tv_nsec}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, Nome.constData(), Tempi, 0), 0);
+            break;
+        }
+        }
+        RisponditoreTest().Azzera();
+        EXPECT_FALSE(ImportazioneFromContabilita()) << "A stays: said";
+        EXPECT_EQ(Valore(10, B, "importo"), k.File == TFile::Stesso ? "77777" : "55555");
+        EXPECT_EQ(NumeroRighe(3, A), 0);
+        EXPECT_EQ(LeggiFileTest(F), TestoAscii(Dichiarazioni({{A, 1}})));
+        EXPECT_EQ(Registrazioni(), QStringList());
+        EXPECT_TRUE(DialogoMostrato(F + (k.File == TFile::Stesso ? "\r\n    Dichiaranti importati: 0\r\n    Dichiaranti "
+                                                                   "già importati da questo file: 1\r\n"
+                                                                 : "\r\n    Dichiaranti importati: 1\r\n")))
+            << Messaggi().toStdString();
+        QFile::remove(F + ".vecchio");
+    }
+}
+
+// The records of a file go with it: those of every workstation once a run replaces the file, and
+// at the end of a run this workstation's records of a file no longer in its folder (another's
+// folder of the same name may hold its own), none while an entry that may be that file cannot be
+// read.
+TEST_P(TestVociNonLeggibili, LeRegistrazioniVannoColFile) {
+    ASSERT_NO_FATAL_FAILURE(Tieni(A));
+    // A file kept whole by a stopped rewrite on the workstation Computer, B recorded.
+    const auto Fermato = [&](const QString& Nome, const char* Computer) {
+        PrgConf.AppInfo.NomeComputer = QLatin1String(Computer);
+        Scrivi(Ombrisca + Nome, Dichiarazioni({{A, 1}, {B, 2}}));
+        AvvioConRiscritturaFermata();
+        PrgConf.AppInfo.NomeComputer.clear();
+    };
+    ASSERT_NO_FATAL_FAILURE(Fermato("altra.zov", "pc-altro"));
+    ASSERT_EQ(Registrazioni(), QStringList{"pc-altro"});
+    EXPECT_FALSE(ImportazioneFromContabilita());
+    EXPECT_EQ(LeggiFileTest(Ombrisca + "altra.zov"), TestoAscii(Dichiarazioni({{A, 1}})));
+    EXPECT_EQ(Registrazioni(), QStringList());
+
+    ASSERT_NO_FATAL_FAILURE(Fermato("altra.zov", "pc-altro"));
+    ASSERT_NO_FATAL_FAILURE(Fermato("questa.zov", ""));
+    ASSERT_EQ(Registrazioni(), (QStringList{"", "pc-altro"}));
+    for (const QString& f : Voci(Ombrisca))
+        ASSERT_TRUE(QFile::remove(Ombrisca + f));
+    ASSERT_NO_FATAL_FAILURE(Rendi(Ombrisca + "x.zov", TVoce::Cartella));
+    EXPECT_FALSE(ImportazioneFromContabilita());
+    EXPECT_EQ(Registrazioni(), (QStringList{"", "pc-altro"})) << "x.zov may be the file";
+    ASSERT_TRUE(QDir(Ombrisca + "x.zov").removeRecursively());
+    EXPECT_TRUE(ImportazioneFromContabilita());
+    EXPECT_EQ(Registrazioni(), QStringList{"pc-altro"});
+}
+
+// One run at a time works on a file, on any workstation. While another holds it this one waits:
+// given up, nothing of the file is written and it stays, named; once the other let it go, this
+// one reads what the other left in it (never what it read before) or, the file gone, does nothing.
+TEST_P(TestVociNonLeggibili, UnFileCheUnAltraPostazioneImportaNonEImportatoDueVolte) {
+    ASSERT_NO_FATAL_FAILURE(AvviaAltra());
+    const QString F = Ombrisca + "scambio.zov";
+    // The other workstation at work on the file as it now is.
+    const auto Prende = [&] {
+        const QString Chiave = "RIPRESA_" + LeggiFileConImpronta(F).Impronta;
+        EXPECT_EQ(Altra->Comando("start key " + Chiave + " Importazione"), lrPreso);
+        return Chiave;
+    };
+    Scrivi(F, Dichiarazioni({{B, 2}, {C, 3}}));
+    const QByteArray Dati = LeggiFileTest(F);
+    QString Chiave = Prende();
+    EXPECT_FALSE(ImportazioneFromContabilita());
+    EXPECT_EQ(NumeroRighe(3, B), 0);
+    EXPECT_EQ(NumeroRighe(3, C), 0);
+    EXPECT_EQ(LeggiFileTest(F), Dati);
+    EXPECT_TRUE(DialogoMostrato(F + ": un altro programma lo sta importando")) << Messaggi().toStdString();
+
+    // The other brings B in and keeps C meanwhile; then, the file holding B again, brings it in
+    // whole and the file goes.
+    for (const bool Intero : {false, true}) {
+        SCOPED_TRACE(Intero ? "il file importato tutto" : "il file con C soltanto");
+        RisponditoreTest().Azzera();
+        RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
+            if (Intero)
+                QFile::remove(F);
+            else
+                Scrivi(F, Dichiarazioni({{C, 3}}));
+            EXPECT_EQ(Altra->Comando("end key " + Chiave), 1);
+            t.EseguiTentativo();
+        });
+        EXPECT_TRUE(ImportazioneFromContabilita()) << Messaggi().toStdString();
+        EXPECT_EQ(NumeroRighe(3, B), 0) << "read before the other workstation brought it in";
+        EXPECT_EQ(NumeroRighe(3, C), 1);
+        EXPECT_TRUE(Voci(Ombrisca).isEmpty()) << Voci(Ombrisca).join(u' ').toStdString();
+        EXPECT_TRUE(TestiDialoghi().isEmpty()) << Messaggi().toStdString();
+        Scrivi(F, Dichiarazioni({{B, 2}}));
+        Chiave = Prende();
+    }
+    ASSERT_EQ(Altra->Comando("end key " + Chiave), 1);
+}
+
+// A start ended dead at any step of its imports of the two folders (after each rename, link,
+// unlink or statement that leaves something, as a killed process ends there; one run for each
+// step), then the next
+// start: a taxpayer or card the ended run wrote, changed since by the user, is never written
+// again, and the others come in once. The file with a taxpayer held elsewhere keeps it alone,
+// with its card, as a run to the end leaves it; the files brought in whole go, with their cards
+// (the return file marked done too); nothing stays recorded; the message counts apart what the
+// kept file had brought in.
+TEST_P(TestVociNonLeggibili, UnAvvioFermatoAOgniPassoNonScriveDueVolte) {
+    ASSERT_NO_FATAL_FAILURE(Tieni(A));
+    const QString F = Ombrisca + "scambio.zov";
+    const auto Prima = [&] {
+        for (const int IdRes : {3, 10, 14, 0, 98, 500, IdResFileImportati})
+            EXPECT_TRUE(EseguiSQL("delete from " + Tabella(IdRes)));
+        for (const QString& c : {Ombrisca, Morvelant})
+            EXPECT_TRUE(QDir(c).removeRecursively() && QDir().mkpath(c));
+        Scrivi(F, Dichiarazioni({{A, 1}, {B, 55555}}));
+        Scrivi(Ombrisca + "scambio.aun", Schede({A, B}));
+        Scrivi(Ombrisca + "tutto.zov", Dichiarazioni({{C, 66666}, {E, 88888}}));
+        Scrivi(Ombrisca + "tutto.aun", Schede({C}));
+        FileTelematico(D, "D1");
+        QProcessEnvironment Ambiente = AmbienteFiglio();
+        Ambiente.insert(QStringLiteral("ZOV_FIGLIO_CARTELLA"), Cartella.Percorso());
+        return Ambiente;
+    };
+    const auto Cambia = [](int IdRes, const QString& Codice, const QString& Colonna, const QString& Valore) {
+        ASSERT_TRUE(EseguiSQL("update " + Tabella(IdRes) + " set " + Colonna + " = " + Letterale(Valore) +
+                              " where key1 = " + Letterale(Codice)));
+    };
+    FermaAOgniOperazione(
+        QStringLiteral("TestVociNonLeggibiliFiglio.AvviaLeImportazioni"), Prima, [&](const TFermataFiglio& Figlio) {
+            ASSERT_TRUE(Figlio.SessioniFinite());
+            // What the ended run wrote, the user then changes and saves.
+            const bool DentroB = NumeroRighe(10, B) > 0, DentroC = NumeroRighe(10, C) > 0, DentroE = NumeroRighe(10, E) > 0,
+                       SchedaB = NumeroRighe(0, B) > 0, SchedaC = NumeroRighe(0, C) > 0,
+                       DentroD = NumeroRighe(14, D) > 0;
+            for (const auto& [Dentro, IdRes, Codice, Colonna, Valore] :
+                 {std::tuple{DentroB, 10, B, "importo", "77777"}, {DentroC, 10, C, "importo", "77777"},
+                  {DentroE, 10, E, "importo", "77777"},
+                  {SchedaB, 0, B, "cogn_rag_s", "CAMBIATA"}, {SchedaC, 0, C, "cogn_rag_s", "CAMBIATA"},
+                  {DentroD, 14, D, "re001001", "CAMBIATO"}})
+                if (Dentro) {
+                    ASSERT_NO_FATAL_FAILURE(Cambia(IdRes, Codice, QLatin1String(Colonna), QLatin1String(Valore)));
+                }
+            const bool BNelFile = LeggiFileTest(F).contains(B.toLatin1());
+            RisponditoreTest().Azzera();
+            EXPECT_TRUE(KRipresaAscii::ImportazioneFromContabilita()) << Messaggi().toStdString();
+            EXPECT_FALSE(ImportazioneFromContabilita()) << "A stays: said";
+            EXPECT_EQ(Valore(10, B, "importo"), DentroB ? "77777" : "55555");
+            EXPECT_EQ(Valore(0, B, "cogn_rag_s"), SchedaB ? "CAMBIATA" : "SCHEDA VRD");
+            EXPECT_EQ(Valore(10, C, "importo"), DentroC ? "77777" : "66666");
+            EXPECT_EQ(Valore(10, E, "importo"), DentroE ? "77777" : "88888");
+            EXPECT_EQ(Valore(0, C, "cogn_rag_s"), SchedaC ? "CAMBIATA" : "SCHEDA GLL");
+            EXPECT_EQ(Valore(14, D, "re001001"), DentroD ? "CAMBIATO" : "D1");
+            EXPECT_EQ(NumeroRighe(3, A), 0);
+            EXPECT_EQ(NumeroRighe(0, A), 0);
+            EXPECT_EQ(Voci(Ombrisca), (QStringList{"scambio.aun", "scambio.zov"}));
+            EXPECT_EQ(LeggiFileTest(F), TestoAscii(Dichiarazioni({{A, 1}})));
+            EXPECT_EQ(LeggiFileTest(Ombrisca + "scambio.aun"), TestoAscii(Schede({A})));
+            EXPECT_TRUE(Voci(Morvelant).isEmpty()) << Voci(Morvelant).join(u' ').toStdString();
+            EXPECT_EQ(Registrazioni(), QStringList());
+            EXPECT_TRUE(DialogoMostrato("Dichiarante " + A + " non importato.")) << Messaggi().toStdString();
+            if (BNelFile) {
+                EXPECT_TRUE(DialogoMostrato(DentroB ? "Dichiaranti già importati da questo file: 1"
+                                                    : "Dichiaranti importati: 1"))
+                    << Messaggi().toStdString();
+            }
+        },
+        true);
+}
+
 // A file whose lines come before any frontispiece is refused, set aside with the line and the
 // cause; nothing of it is written.
 TEST_P(TestVociNonLeggibili, UnFileSenzaFrontespizioInTestaERifiutato) {
@@ -584,5 +821,24 @@ TEST_P(TestVociNonLeggibili, UnaListaDeiLockIlleggibileFermaLImportazione) {
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestVociNonLeggibili);
+
+// The process UnAvvioFermatoAOgniPassoNonScriveDueVolte stops: the start's imports of the two
+// folders, in the program's order, stopped dead right after the operation its parent tells.
+TEST(TestVociNonLeggibiliFiglio, AvviaLeImportazioni) {
+    if (qEnvironmentVariableIntValue("ZOV_FIGLIO_OPERAZIONE") <= 0)
+        GTEST_SKIP() << "solo come processo figlio di UnAvvioFermatoAOgniPassoNonScriveDueVolte";
+    ImpostaProgrammaImportazioni(qEnvironmentVariable("ZOV_FIGLIO_CARTELLA"));
+    const QString Database = ConnettiDatabaseDelPadre();
+    ASSERT_FALSE(Database.isEmpty());
+    ASSERT_TRUE(InitLocks(Database));
+    ASSERT_TRUE(CreaResInfoList(QStringLiteral("imp.inf")));
+    ASSERT_TRUE(ArmaFermataDelPadre()) << "libreria di fermata non caricata";
+    KRipresaAscii::ImportazioneFromContabilita();
+    ImportazioneFromContabilita();
+    DisarmaFermata();
+    DoneLocks();
+    FreeResInfoList();
+    FreeConnessioneSQLServer(UniDB);
+}
 
 } // namespace

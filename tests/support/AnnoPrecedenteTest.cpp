@@ -8,6 +8,9 @@
 #include "framework/LibGlobals.h"
 #include "program/Y317Prg.h"
 
+#include <QFileInfo>
+#include <QSet>
+
 namespace {
 
 // "zov-2025" of "ZOV-2025.INF", "730-2024" of "730-2024.INF".
@@ -26,13 +29,17 @@ QString NomeTabella(const QString& Indice, const QString& Nome) {
 
 void TAnnoPrecedenteTest::Prepara() {
     ASSERT_NO_FATAL_FAILURE(TModelloTest::Prepara());
-    // The program's general definitions, which every index loads beside its own.
-    for (const char* f : {"trace.res", "au-2025.res", "au-2025.msk", "au-2025-altro.res", "au-2025-altro.msk",
-                          "tel-fornitori-v12.res", "tel-fornitori-v12.msk", "f24-banca-v12.res", "immagini.res",
-                          "2025-distinte.res", "appunti.res", "tel-2025-registro.res", "tel-controlli.res",
-                          "tel-2025-registro-dich.res"})
-        ASSERT_NO_FATAL_FAILURE(Memorizza(QLatin1String(f), QString::fromLatin1(LeggiFileTest(
-                                                                 PercorsoSorgenti("/model/") + QLatin1String(f)))));
+    // The program's general definitions, which every index loads beside its own, with their masks.
+    QSet<QString> Generali;
+    for (const TDefinizioneGenerale& d : DefinizioniGenerali()) {
+        const QString Res = QLatin1String(d.FileRes);
+        for (const QString& f : QStringList{Res, Res.chopped(4) + QStringLiteral(".msk")})
+            if (QFileInfo::exists(PercorsoSorgenti("/model/") + f) && !Generali.contains(f)) {
+                Generali << f;
+                ASSERT_NO_FATAL_FAILURE(
+                    Memorizza(f, QString::fromLatin1(LeggiFileTest(PercorsoSorgenti("/model/") + f))));
+            }
+    }
     PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
     PrgConf.AppInfo.UserName = QStringLiteral("utente1");
     PrgConf.AppInfo.NomeComputer = QStringLiteral("pc-prova");

@@ -529,6 +529,17 @@ QStringList TFermataFiglio::Dialoghi() const {
     return r;
 }
 
+bool TFermataFiglio::SessioniFinite() const {
+    const QDeadlineTimer Limite(10000);
+    for (const QString& Sessione : DettoDalFiglio(Uscita, QStringLiteral("SESSIONI")).split(u',', Qt::SkipEmptyParts))
+        while (UniDB->Dialetto()->SessioneAttiva(*UniDB->Connessione(), Sessione)) {
+            if (Limite.hasExpired())
+                return false;
+            QThread::msleep(20);
+        }
+    return true;
+}
+
 namespace {
 
 // The exit code of a process the library of LibreriaFermata stopped.
@@ -571,12 +582,14 @@ void DiciPassoRaggiunto(const char* Passo) {
 }
 
 void FermaAOgniOperazione(const QString& Caso, const std::function<QProcessEnvironment()>& Prima,
-                          const std::function<void(const TFermataFiglio&)>& Dopo) {
+                          const std::function<void(const TFermataFiglio&)>& Dopo, bool SoloScritture) {
     for (long Numero = 1; Numero <= 1000; ++Numero) {
         QProcessEnvironment Ambiente = Prima();
         if (testing::Test::HasFatalFailure())
             return;
         Ambiente.insert(QStringLiteral("ZOV_FIGLIO_OPERAZIONE"), QString::number(Numero));
+        if (SoloScritture)
+            Ambiente.insert(QStringLiteral("ZOV_FIGLIO_SOLO_SCRITTURE"), QStringLiteral("1"));
         Ambiente.insert(QStringLiteral("LD_PRELOAD"), LibreriaFermata());
         QProcess Processo;
         Processo.setProcessEnvironment(Ambiente);
@@ -603,8 +616,10 @@ void FermaAOgniOperazione(const QString& Caso, const std::function<QProcessEnvir
 bool ArmaFermataDelPadre() {
     const long Operazione = qEnvironmentVariableIntValue("ZOV_FIGLIO_OPERAZIONE");
     const auto Arma = reinterpret_cast<void (*)(long, void (*)(const char*))>(dlsym(RTLD_DEFAULT, "ZovFermataArma"));
-    if (Operazione <= 0 || !Arma)
+    const auto SoloScritture = reinterpret_cast<void (*)(bool)>(dlsym(RTLD_DEFAULT, "ZovFermataSoloScritture"));
+    if (Operazione <= 0 || !Arma || !SoloScritture)
         return false;
+    SoloScritture(qEnvironmentVariableIntValue("ZOV_FIGLIO_SOLO_SCRITTURE") == 1);
     PassoSostituzioneDatabase = [](const char* Passo) { UltimoPasso = Passo; };
     Arma(Operazione, [](const char*) {
         DiciFermata(UltimoPasso, SessioniAperte());

@@ -165,6 +165,10 @@ struct TFermataFiglio {
     QString Passo() const { return DettoDalFiglio(Uscita, QStringLiteral("PASSO")); }
     // The messages it showed, each whole, up to its stop or its end.
     QStringList Dialoghi() const;
+    // Whether the server has ended the sessions of its connections, waited for a while: the server
+    // notices a dead client's connection a moment after it dies, and meanwhile its transaction
+    // still holds what it wrote.
+    bool SessioniFinite() const;
 };
 
 // Runs the test case Caso of this program as another process that stops dead right after one of
@@ -172,9 +176,11 @@ struct TFermataFiglio {
 // first, then, in a new process, after its second, and so on until a run goes to its end. Prima
 // readies each run and gives the process's environment; Dopo checks what the run left, as the
 // next start finds it. A fatal failure of either ends the runs, and so does a process that
-// neither stops nor ends well.
+// neither stops nor ends well. SoloScritture: only the operations that leave something a later
+// process finds are counted (not a read, nor the start or undoing of a transaction), each stop
+// then a state of its own.
 void FermaAOgniOperazione(const QString& Caso, const std::function<QProcessEnvironment()>& Prima,
-                          const std::function<void(const TFermataFiglio&)>& Dopo);
+                          const std::function<void(const TFermataFiglio&)>& Dopo, bool SoloScritture = false);
 // In a process run by FermaAOgniOperazione: from here on it stops dead right after its operation of
 // the number its parent gave, telling there the last step of a database swap it reached, the
 // server's sessions of its connections (which end only once it is gone) and the messages it

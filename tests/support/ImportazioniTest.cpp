@@ -7,6 +7,7 @@
 #include "database/lock/LibLockUtils.h"
 #include "database/sessione/LibDBValori.h"
 #include "framework/LibGlobals.h"
+#include "imports/LibFileImportati.h"
 #include "platform/Ambiente.h"
 #include "platform/Cp1252.h"
 #include "program/Y317Servizi.h"
@@ -58,7 +59,7 @@ QByteArray TestoAscii(const QStringList& Righe) {
     return CodificaCp1252(Righe.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
-void ModelloImportazioni::Prepara() {
+void ImpostaProgrammaImportazioni(const QString& Radice) {
     AzzeraPrgConf();
     PrgConf.AppInfo.Sigla = QStringLiteral("ZOV");
     PrgConf.AppInfo.Titolo = QStringLiteral("Persone Fisiche - 2025");
@@ -68,13 +69,21 @@ void ModelloImportazioni::Prepara() {
     PrgConf.CurrDich.NomeCampoCognome = QStringLiteral("cognome");
     PrgConf.CurrDich.NomeCampoNome = QStringLiteral("nome");
     FissaAdesso(QDateTime(QDate(2025, 5, 6), QTime(7, 8, 9)));
-    const QString Importa = Cartella.Percorso(QStringLiteral("importa/"));
-    PrgConf.Dirs.ImportaDati = Importa;
-    Temp = PrgConf.Dirs.Temp = Cartella.Percorso(QStringLiteral("temp/"));
-    Ombrisca = PrgConf.Dirs.Ombrisca = Cartella.Percorso(QStringLiteral("ombrisca/"));
-    Morvelant = PrgConf.Dirs.Morvelant = Cartella.Percorso(QStringLiteral("morvelant/"));
-    for (const QString& d : {Importa, Temp, Ombrisca, Morvelant})
+    const QDir r(Radice);
+    PrgConf.Dirs.ImportaDati = r.filePath(QStringLiteral("importa/"));
+    PrgConf.Dirs.Temp = r.filePath(QStringLiteral("temp/"));
+    PrgConf.Dirs.Ombrisca = r.filePath(QStringLiteral("ombrisca/"));
+    PrgConf.Dirs.Morvelant = r.filePath(QStringLiteral("morvelant/"));
+    for (const QString& d : {PrgConf.Dirs.ImportaDati, PrgConf.Dirs.Temp, PrgConf.Dirs.Ombrisca, PrgConf.Dirs.Morvelant})
         QDir().mkpath(d);
+}
+
+void ModelloImportazioni::Prepara() {
+    ImpostaProgrammaImportazioni(Cartella.Percorso());
+    const QString Importa = PrgConf.Dirs.ImportaDati;
+    Temp = PrgConf.Dirs.Temp;
+    Ombrisca = PrgConf.Dirs.Ombrisca;
+    Morvelant = PrgConf.Dirs.Morvelant;
     for (const char* t : {"tbl_file_inf", "tbl_file_res", "tbl_file_msk", "tbl_file_gen"})
         ASSERT_TRUE(CreaFileTabella(QLatin1String(t)));
     // The model's definitions come in with the load below, alongside these.
@@ -90,7 +99,8 @@ void ModelloImportazioni::Prepara() {
     ASSERT_TRUE(CaricaCartelle({PercorsoSorgenti("/model/")}, Importa))
         << TestiDialoghi().join(u'\n').toStdString();
     ASSERT_TRUE(CreaResInfoList(QStringLiteral("imp.inf")));
-    for (int IdRes : {0, 98}) // 99 and 500 share their tables
+    // 99 and 500 share their tables; the last one records what of a folder's files is in.
+    for (int IdRes : {0, 98, IdResFileImportati})
         ASSERT_TRUE(UniDB->CreaTabella(IdRes, {}, {}, false, false)) << IdRes;
     for (const TTabellaProva& t : Tabelle)
         ASSERT_TRUE(UniDB->CreaTabella(t.IdRes, {}, {}, false, false)) << t.IdRes;

@@ -15,6 +15,10 @@
 // The lines as an exchange file holds them: Windows-1252, CR LF.
 QByteArray TestoAscii(const QStringList& Righe);
 
+// The program's settings as the import suites have them, its folders (temporary, import,
+// accounting and exchange) made under Radice: in a suite's process, and in one it starts.
+void ImpostaProgrammaImportazioni(const QString& Radice);
+
 class ModelloImportazioni : public DatabaseTest {
 protected:
     void Prepara() override;
