@@ -2,7 +2,8 @@
 // shipped model and each engine: each return an employee's frontispiece and RC (income, days,
 // withholdings), so that the import writes two sections per return and then computes RC as its
 // window's save would. Each pass imports a new set of returns. Counters, per return: the time, the
-// statements the session sent, the commits they made, and the lock store's transactions
+// statements the session sent, the exchanges with the database server (every connection's, the lock
+// store's among them; none on SQLite), the commits they made, and the lock store's transactions
 // (holds of its semaphore, on a connection of its own) and writes of its shared list.
 // Beside it (percorso 1), the same import with its computation sent return by return, each on its
 // own, as before the returns were computed as one series. Built on an earlier version of the
@@ -24,6 +25,39 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <array>
+#include <atomic>
+#include <dlfcn.h>
+#include <sys/types.h>
+
+// The exchanges with a database server: a turn from reading a socket to writing it again is one
+// round trip the client waited for. The engines' client libraries send and receive through these
+// two calls, which this program stands in for, counting, before it passes each on to the system.
+namespace {
+
+std::atomic<quint64> Scambi{0};
+// Whether the last use of each socket was a send: only a send after a receive begins an exchange.
+std::array<std::atomic<bool>, 4096> Inviando{};
+
+template <typename F> F Originale(const char* Nome) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, Nome));
+}
+
+} // namespace
+
+extern "C" ssize_t send(int Socket, const void* Dati, size_t Lunghezza, int Opzioni) {
+    static const auto Invia = Originale<ssize_t (*)(int, const void*, size_t, int)>("send");
+    if (Socket >= 0 && size_t(Socket) < Inviando.size() && !Inviando[size_t(Socket)].exchange(true))
+        ++Scambi;
+    return Invia(Socket, Dati, Lunghezza, Opzioni);
+}
+
+extern "C" ssize_t recv(int Socket, void* Dati, size_t Lunghezza, int Opzioni) {
+    static const auto Ricevi = Originale<ssize_t (*)(int, void*, size_t, int)>("recv");
+    if (Socket >= 0 && size_t(Socket) < Inviando.size())
+        Inviando[size_t(Socket)] = false;
+    return Ricevi(Socket, Dati, Lunghezza, Opzioni);
+}
 
 namespace {
 
@@ -92,15 +126,16 @@ QString ScriviFile(const TAmbiente& a, int Passo, int Dichiarazioni) {
     return nome;
 }
 
-// What a run sends: the session's statements and commits, and the lock store's transactions
-// (holds of its semaphore) and writes of its list.
+// What a run sends: the session's statements, the exchanges with the server and the commits, and
+// the lock store's transactions (holds of its semaphore) and writes of its list.
 struct TConteggio {
     qint64 Istruzioni = 0;
-    quint64 Commit = 0, PreseLock = 0, ScrittureLock = 0;
+    quint64 Scambi = 0, Commit = 0, PreseLock = 0, ScrittureLock = 0;
 };
 
 TConteggio Conta(const std::function<void()>& Esegui) {
     const quint64 prese = Locks->PreseSemaforo(), scritture = Locks->ScrittureLista();
+    const quint64 scambi = Scambi;
     TConteggio c;
     c.Istruzioni = IstruzioniInviate([&] {
         // Each transaction's commit, and each write sent outside a transaction, which the engine
@@ -116,6 +151,7 @@ TConteggio Conta(const std::function<void()>& Esegui) {
         };
         Esegui();
     });
+    c.Scambi = Scambi - scambi;
     c.PreseLock = Locks->PreseSemaforo() - prese;
     c.ScrittureLock = Locks->ScrittureLista() - scritture;
     return c;
@@ -161,6 +197,7 @@ void BM_ImportazioneCalcolata(benchmark::State& State) {
     State.counters["s_per_dich"] =
         benchmark::Counter(double(State.iterations()) * dichiarazioni, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     State.counters["istruzioni_per_dich"] = double(conteggio.Istruzioni) / dichiarazioni;
+    State.counters["scambi_per_dich"] = double(conteggio.Scambi) / dichiarazioni;
     State.counters["commit_per_dich"] = double(conteggio.Commit) / dichiarazioni;
     State.counters["transazioni_lock_per_dich"] = double(conteggio.PreseLock) / dichiarazioni;
     State.counters["scritture_lock_per_dich"] = double(conteggio.ScrittureLock) / dichiarazioni;

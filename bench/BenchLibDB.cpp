@@ -3,7 +3,7 @@
 // prepared insert). Below both, the floor: the same work through the engines' own C libraries
 // (LetturaGrezza, ScritturaGrezza). PostgreSQL runs when ZOV_PG_HOST names a server. Every write
 // path runs inside one transaction; ZOV_BENCH_SENZA_TRANSAZIONE=1 makes the session write each
-// row on its own.
+// row on its own. LetturaTesti measures the reading of the statements' texts alone.
 
 #include "bench/BenchComune.h"
 #include "database/sessione/LibDBValori.h"
@@ -156,6 +156,24 @@ void ScritturaSessione(benchmark::State& Stato) {
     UniDB = nullptr;
 }
 
+// What reading the session's statements costs alone, without a database: the rows' inserts as
+// ScritturaSessione sends them, the same statement with other values each time (argument 0), or
+// each one a statement never sent before (argument 1: the table's name numbered).
+void LetturaTesti(benchmark::State& Stato) {
+    const bool Nuovi = Stato.range(0) == 1;
+    int Numero = 0;
+    for (auto _ : Stato)
+        for (int i = 0; i < NumeroRighe; ++i, ++Numero) {
+            const QString Tabella = Nuovi ? QStringLiteral("scrittura%1").arg(Numero) : QStringLiteral("scrittura");
+            TTestoSQL Letto;
+            if (!AnalizzaTestoProgramma(QStringLiteral("insert into ") + Tabella +
+                                            QStringLiteral(" (key1, key2, cognome, importo, nascita) values ") + Riga(i),
+                                        Letto))
+                Stato.SkipWithError("testo non letto");
+        }
+    Stato.SetItemsProcessed(Stato.iterations() * NumeroRighe);
+}
+
 void ScritturaDiretta(benchmark::State& Stato) {
     TAmbiente* a = Ambienti.Prepara(Stato);
     if (!a)
@@ -282,6 +300,7 @@ void ScritturaGrezza(benchmark::State& Stato) {
 BENCHMARK(LetturaSessione)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK(LetturaDiretta)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScritturaSessione)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK(LetturaTesti)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScritturaDiretta)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK(LetturaGrezza)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScritturaGrezza)->Arg(mdSQLite)->Arg(mdPostgreSQL)->Unit(benchmark::kMillisecond);

@@ -436,21 +436,26 @@ TRipresaAscii::TEsito TRipresaAscii::ScriviDichiarante(TScrittoreImportazione& S
     // row: both are there, or neither. So is the returns' computation, when the run makes it.
     const bool Salvato = UniDB->InTransazione([&] {
         QMap<QString, QList<int>> Stati;
-        for (qsizetype i = 0; i < Elementi.size(); ++i) {
-            const QString Key1 = ScriviElemento(S, Elementi[i]);
-            if (i + 1 == Elementi.size() || Elementi[i + 1].IdRes != Elementi[i].IdRes)
-                Stati[Key1] << Elementi[i].IdRes;
+        {
+            // Any failure of the rows' or the states' writing undoes the taxpayer whole: none of
+            // their statements needs undoing alone.
+            const TUniConnection::TTransazioneIndivisa Indivisa(*UniDB->Connessione());
+            for (qsizetype i = 0; i < Elementi.size(); ++i) {
+                const QString Key1 = ScriviElemento(S, Elementi[i]);
+                if (i + 1 == Elementi.size() || Elementi[i + 1].IdRes != Elementi[i].IdRes)
+                    Stati[Key1] << Elementi[i].IdRes;
+            }
+            FQuadro.clear();
+            // The texts are written under the frontispiece's lock the run holds till its end.
+            S.Blocca(S.Tabella(IdResFrontespizio));
+            for (auto i = Stati.cbegin(); i != Stati.cend(); ++i)
+                if (!UpdateStatusSQ(i.value(), i.key(), true))
+                    throw ECausaNota({QStringLiteral("Aggiornamento dello stato di compilazione non riuscito")});
+            // That the taxpayer is in goes with its rows: a run ended before its file is replaced
+            // leaves the two together, and the next one passes the taxpayer over.
+            if (FRegistrati)
+                FRegistrati->Registra(S, Blocco.Riga, Blocco.CodFisc);
         }
-        FQuadro.clear();
-        // The texts are written under the frontispiece's lock the run holds till its end.
-        S.Blocca(S.Tabella(IdResFrontespizio));
-        for (auto i = Stati.cbegin(); i != Stati.cend(); ++i)
-            if (!UpdateStatusSQ(i.value(), i.key(), true))
-                throw ECausaNota({QStringLiteral("Aggiornamento dello stato di compilazione non riuscito")});
-        // That the taxpayer is in goes with its rows: a run ended before its file is replaced
-        // leaves the two together, and the next one passes the taxpayer over.
-        if (FRegistrati)
-            FRegistrati->Registra(S, Blocco.Riga, Blocco.CodFisc);
         if (!FCalcoloConScrittura)
             return true;
         // None of the returns is verified: each was looked at before it was taken, and is held.

@@ -497,6 +497,9 @@ private:
     // The mask's row as the table holds it now, with its row identifier; empty when the table
     // cannot be opened (reported), an exception when the read fails.
     TTabellaAperta RigaAttuale(const QString& Chiave) const;
+    // The frontispiece row just written (Riga, every column compared or written, so as the table
+    // holds it now) leaves its status texts to the reads that follow in the transaction.
+    void NotaTestiStatoRiga(const TDataSet* Riga) const;
     void AbilitaNavigazione();
     bool DuplicaSuDestinazione(const QString& Destinazione, int Nuovo);
     bool CopiaDistinte(TDataSet* Copia, const QString& Destinazione);

@@ -681,6 +681,7 @@ bool TMaskForm::ScriviRecord() {
     try {
         if (!ScriviCampiEStato(q))
             return false;
+        NotaTestiStatoRiga(q);
     } catch (const EUniError& e) {
         // The row changed between its read and its write: the write found it no more.
         if (e.Tipo() != teRecordCambiato)
@@ -691,6 +692,15 @@ bool TMaskForm::ScriviRecord() {
     }
     SetQuadroModificato(false);
     return true;
+}
+
+void TMaskForm::NotaTestiStatoRiga(const TDataSet* Riga) const {
+    if (CurrIdRes != IdResFrontespizio)
+        return;
+    const TCampo* stato = Riga->FindField(QLatin1String(CampoStatoSQ));
+    const TCampo* relazioni = Riga->FindField(QLatin1String(CampoRelazSQ));
+    if (stato && relazioni)
+        NotaTestiStatoScritti(CurrKey1, {stato->AsString(), relazioni->AsString()});
 }
 
 TTabellaAperta TMaskForm::RigaAttuale(const QString& Chiave) const {

@@ -269,9 +269,9 @@ QString Spunta(bool Spuntata) {
 // they hold now: the sections the general recalculation makes are written without a window, whose
 // closing would otherwise store their state, and the recompute ticks the boxes from these states.
 // A return without a frontispiece row gets none, and a verified one is left as it is. False when
-// the states could not be stored (reported).
+// the states could not be read or stored (reported).
 bool AggiornaStatiQuadri(const QString& CodFisc) {
-    if (CodFisc.isEmpty() || !EsisteDichiarante(CodFisc, IdResFrontespizio) || IsDichiarazioneVerificata(CodFisc))
+    if (CodFisc.isEmpty() || IsDichiarazioneVerificata(CodFisc))
         return true;
     QList<int> quadri;
     const auto aggiungi = [&](int IdRes) {
@@ -282,7 +282,7 @@ bool AggiornaStatiQuadri(const QString& CodFisc) {
         for (const int IdRes : c.IdRes)
             aggiungi(IdRes);
     aggiungi(IdResDebitiFrontespizio);
-    return quadri.isEmpty() || UpdateStatusSQ(quadri, CodFisc);
+    return quadri.isEmpty() || AggiornaStatiFrontespizioFatto(quadri, CodFisc);
 }
 
 // Whether the return is an integrative one: its boxes are then the user's to tick.

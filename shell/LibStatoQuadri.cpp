@@ -85,37 +85,33 @@ std::optional<int> ContaRigheDichiarante(const QString& NomeTabella, const QStri
 
 // The state of each section from the taxpayer's rows in it, all sections in one statement: a
 // status refresh touches many tables, and asking each for its rows and, apart, for those to be
-// reviewed cost two round trips per section. A section without a table is empty. nullopt when the
-// rows could not be read (already reported).
+// reviewed cost two round trips per section. The rows of every section are gathered first and
+// counted by one grouping: the server then sets up one count for all, not one for each section,
+// which cost it more than reading the rows, and each table's scan carries the row's state alone. A
+// section without a table, or without rows, is empty. nullopt when the rows could not be read
+// (already reported).
 std::optional<QHash<int, QChar>> StatiQuadri(const QList<int>& Quadri, const QString& CodFisc) {
     QHash<int, QChar> Stati;
-    QStringList Conteggi;
-    const QString DaRivedere = QStringLiteral("sum(case when ") + CondizioneRigaDaRivedere() +
-                               QStringLiteral(" then 1 else 0 end)");
-    // The rows counted by their id, which a row always has: asked for a column of the engine's own,
-    // the server's scan of each table carries that and the state alone, not the table's hundreds
-    // of columns, and setting up the scans of every section at each count costs far less.
-    const QString Righe = QStringLiteral("count(") + UniDB->Dialetto()->EspressioneIdRiga() + u')';
+    QStringList Righe;
+    const QString Condizione = CondizioneKey1(CodFisc);
     for (const int IdRes : Quadri) {
+        Stati.insert(IdRes, QLatin1Char('V'));
         const QString Tabella = GetNomeTabellaDaIdRes(IdRes);
-        if (Tabella.isEmpty()) {
-            Stati.insert(IdRes, QLatin1Char('V'));
-            continue;
-        }
-        Conteggi << QStringLiteral("select %1 as idres, ").arg(IdRes) + Righe + QStringLiteral(" as righe, ") +
-                        DaRivedere + QStringLiteral(" as darivedere ") + SQLFrom(Tabella) + CondizioneKey1(CodFisc);
+        if (!Tabella.isEmpty())
+            Righe << QStringLiteral("select %1 as idres, ").arg(IdRes) + CampoNewStatus + u' ' + SQLFrom(Tabella) +
+                         Condizione;
     }
-    if (Conteggi.isEmpty())
+    if (Righe.isEmpty())
         return Stati;
-    const TQueryAperta q(EseguiQuery(Conteggi.join(QStringLiteral(" union all "))));
+    const TQueryAperta q(EseguiQuery(QStringLiteral("select idres, count(*) as righe, sum(case when ") +
+                                     CondizioneRigaDaRivedere() +
+                                     QStringLiteral(" then 1 else 0 end) as darivedere from (") +
+                                     Righe.join(QStringLiteral(" union all ")) +
+                                     QStringLiteral(") righe group by idres")));
     if (!q)
         return std::nullopt;
     for (q->First(); !q->Eof(); q->Next())
         Stati.insert(q->Fields(0)->AsInteger(), StatoDaRighe(q->Fields(1)->AsInteger(), q->Fields(2)->AsInteger()));
-    // A section the answer leaves out was not read.
-    for (const int IdRes : Quadri)
-        if (!Stati.contains(IdRes))
-            return std::nullopt;
     return Stati;
 }
 
@@ -349,6 +345,44 @@ QString ReadStatusSQ(const QString& CodFisc, const QString& NomeFileInf) {
 
 namespace {
 
+// The status texts of one return as this session's open transaction last wrote them into the
+// frontispiece row, with the session's count of its writes into that table then: while that
+// transaction is open and the session has written nothing else into the table since, they are
+// what the row holds, since a row a transaction wrote is written by no other until it ends, and
+// are taken without reading the row again. One return's, the last written: the saves and the
+// computations of a return follow one another.
+struct TTestiScritti {
+    const TUniConnection* Connessione;
+    quint64 Transazione, Scritture;
+    QString CodFisc;
+    QStringList Testi;
+};
+std::optional<TTestiScritti> TestiScritti;
+
+// The texts of the return as its open transaction wrote them; none where they must be read.
+std::optional<QStringList> TestiStatoScritti(const QString& CodFisc, const QString& Tabella) {
+    const TUniConnection* c = UniDB ? UniDB->Connessione() : nullptr;
+    if (!TestiScritti || !c || TestiScritti->Connessione != c || TestiScritti->CodFisc != CodFisc ||
+        !c->InTransaction() || TestiScritti->Transazione != c->NumeroTransazioni() ||
+        TestiScritti->Scritture != c->ScrittureTabella(Tabella))
+        return std::nullopt;
+    return TestiScritti->Testi;
+}
+
+} // namespace
+
+void NotaTestiStatoScritti(const QString& CodFisc, const QStringList& Testi) {
+    TestiScritti.reset();
+    const TUniConnection* c = UniDB ? UniDB->Connessione() : nullptr;
+    if (!c || !c->InTransaction() || CodFisc.isEmpty() || Testi.size() != 2)
+        return;
+    const QString Tabella = GetNomeTabellaDaIdRes(IdResFrontespizio);
+    if (!Tabella.isEmpty())
+        TestiScritti = TTestiScritti{c, c->NumeroTransazioni(), c->ScrittureTabella(Tabella), CodFisc, Testi};
+}
+
+namespace {
+
 // statosq and relazsq of the taxpayer as ReadStatusSQ and ReadRelazioniQuadri give them, read in
 // one statement: both empty when the read failed. Letti, when given, receives the texts as stored
 // (empty without the row), Presente whether the frontispiece has the row.
@@ -362,8 +396,12 @@ void LeggiStatoERelazioni(const QString& CodFisc, QString& Stato, QString& Relaz
         const QString Tabella = GetNomeTabellaDaIdRes(IdResFrontespizio);
         if (Tabella.isEmpty())
             return;
-        const auto Testi = LeggiColonneDichiarante(
-            Tabella, CodFisc, {QLatin1String(CampoStatoSQ), QLatin1String(CampoRelazSQ)}, Presente);
+        std::optional<QStringList> Testi = TestiStatoScritti(CodFisc, Tabella);
+        if (Testi && Presente)
+            *Presente = true;
+        if (!Testi)
+            Testi = LeggiColonneDichiarante(Tabella, CodFisc, {QLatin1String(CampoStatoSQ), QLatin1String(CampoRelazSQ)},
+                                            Presente);
         if (!Testi)
             return;
         if (Letti)
@@ -387,6 +425,7 @@ bool ScriviStatoERelazioni(const QString& CodFisc, const QString& Stato, const Q
     if (!ScriviTestiStato(QStringLiteral("ScriviStatoERelazioni"), {QLatin1String(CampoStatoSQ), QLatin1String(CampoRelazSQ)},
                           CodFisc, {Stato, Relazioni}, LockTenuto))
         return false;
+    NotaTestiStatoScritti(CodFisc, {Stato, Relazioni});
     if (NotificaMainForm)
         NotificaMainForm(MSG_AGGIORNA_STATO_QUADRI, WPARAM_AGGIORNA_STATO_QUADRI, 0);
     return true;
@@ -477,16 +516,23 @@ bool UpdateStatusSQ(int IdRes, const QString& CodFisc) {
     }
 }
 
-bool UpdateStatusSQ(const QList<int>& Quadri, const QString& CodFisc, bool LockTenuto) {
+namespace {
+
+// UpdateStatusSQ for several sections; with SoloFrontespizioFatto, nothing (true) for a return whose
+// frontispiece row is not made, which is then not made either.
+bool AggiornaStati(const QList<int>& Quadri, const QString& CodFisc, bool LockTenuto, bool SoloFrontespizioFatto) {
     if (CodFisc.isEmpty() || Quadri.isEmpty())
         return true;
     const TSalvataggio salvataggio(SalvataggioStato(CodFisc));
     try {
         QString Stato, Relazioni;
         QStringList Letti;
-        LeggiStatoERelazioni(CodFisc, Stato, Relazioni, &Letti);
+        bool Presente = false;
+        LeggiStatoERelazioni(CodFisc, Stato, Relazioni, &Letti, &Presente);
         if (Stato.isEmpty() || Relazioni.isEmpty())
             return false;
+        if (SoloFrontespizioFatto && !Presente)
+            return true;
         QList<int> Sezioni;
         for (const int Id : Quadri) {
             if (!EsisteIdRes(Id))
@@ -506,18 +552,34 @@ bool UpdateStatusSQ(const QList<int>& Quadri, const QString& CodFisc, bool LockT
     }
 }
 
+} // namespace
+
+bool UpdateStatusSQ(const QList<int>& Quadri, const QString& CodFisc, bool LockTenuto) {
+    return AggiornaStati(Quadri, CodFisc, LockTenuto, false);
+}
+
+bool AggiornaStatiFrontespizioFatto(const QList<int>& Quadri, const QString& CodFisc) {
+    return AggiornaStati(Quadri, CodFisc, false, true);
+}
+
 bool SegnaQuadriDaRivedere(const QString& CodFisc, const QList<int>& Quadri) {
     if (CodFisc.isEmpty())
         return true;
     QString Stato, Lette;
-    LeggiStatoERelazioni(CodFisc, Stato, Lette);
+    QStringList Letti;
+    LeggiStatoERelazioni(CodFisc, Stato, Lette, &Letti);
     if (Lette.isEmpty() || Stato.isEmpty())
         return false;
     QString Relazioni = Lette;
     ApplicaMarche(Stato, Relazioni, Quadri);
     // Marks that stay as they were cost no write, nor the row's lock: every save of a section
     // comes here, and most leave them unchanged.
-    return Relazioni == Lette || ScriviRelazioniQuadri(CodFisc, Relazioni);
+    if (Relazioni == Lette)
+        return true;
+    if (!ScriviRelazioniQuadri(CodFisc, Relazioni))
+        return false;
+    NotaTestiStatoScritti(CodFisc, {Letti.value(0), Relazioni});
+    return true;
 }
 
 bool AggiornaStatoSalvataggio(const QString& CodFisc, int IdRes, const QList<int>& Quadri, std::optional<QChar> Stato) {

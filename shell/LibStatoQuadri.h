@@ -43,6 +43,11 @@ QString ReadRelazioniQuadri(const QString& CodFisc);
 // missing. True for an empty tax code; false when the frontispiece table is missing.
 bool ScriviStatusSQ(const QString& CodFisc, const QString& Testo);
 bool ScriviRelazioniQuadri(const QString& CodFisc, const QString& Testo);
+// The status texts (statosq, relazsq, as stored) that a write of the open transaction has just left
+// in the taxpayer's frontispiece row, as a save of that row knows them: the reads of the texts that
+// follow in the same transaction take them, until the session writes the frontispiece table again.
+// Outside a transaction nothing is kept.
+void NotaTestiStatoScritti(const QString& CodFisc, const QStringList& Testi);
 
 // The stored texts as they are read: an empty statosq, and an empty or damaged relazsq (anything
 // but "R" and "V"), stand for 100 times "V".
@@ -69,6 +74,9 @@ bool UpdateStatusSQ(int IdRes, const QString& CodFisc);
 // takes the frontispiece table's lock unless LockTenuto: the caller holds it for its whole run,
 // and it is then neither taken nor given back.
 bool UpdateStatusSQ(const QList<int>& Quadri, const QString& CodFisc, bool LockTenuto = false);
+// The same for a return whose frontispiece row is made, as the states' read finds it: for one
+// without it, nothing is done (true), and no row is made.
+bool AggiornaStatiFrontespizioFatto(const QList<int>& Quadri, const QString& CodFisc);
 // After a section was saved or deleted: n marks IdRes n to be recalculated (unless it is empty),
 // -n clears its mark; empty sections are never pending.
 bool SegnaQuadriDaRivedere(const QString& CodFisc, const QList<int>& Quadri);

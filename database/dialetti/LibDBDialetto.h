@@ -375,9 +375,11 @@ public:
 
     // ---- Statements through the engine's own library (LibDBConnessione.cpp) ----
     // Inside a transaction each statement runs under a savepoint: none to send (the one set
-    // before still covers it), a first one to set, or the one set before to move past the last
-    // write (released and set again).
-    enum TSavepoint { spNessuno, spImposta, spSposta };
+    // before still covers it, or there is no transaction), a first one to set, or the one set
+    // before to move past the last write (released and set again); or, in an undivided
+    // transaction (TUniConnection::TTransazioneIndivisa), none covers it: a failure is final, never
+    // rolled back to a savepoint and run again.
+    enum TSavepoint { spNessuno, spImposta, spSposta, spIndiviso };
     // Runs a statement that can be prepared (select, insert, update, delete, with) through the
     // engine's own library, prepared once per text and kept on this connection, with the
     // savepoint it needs sent in the same exchange. False, with nothing sent, when the statement

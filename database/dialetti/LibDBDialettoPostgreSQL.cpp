@@ -759,7 +759,7 @@ bool TDialettoPostgreSQL::EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo
             InviaComando("rollback to savepoint zov_istruzione");
         if (Savepoint == spSposta)
             InviaComando("release savepoint zov_istruzione");
-        if (Savepoint != spNessuno)
+        if (Savepoint == spImposta || Savepoint == spSposta)
             InviaComando("savepoint zov_istruzione");
         for (const QByteArray& Vecchia : std::exchange(FDaEliminare, {}))
             InviaComando("deallocate " + Vecchia);
@@ -829,7 +829,7 @@ bool TDialettoPostgreSQL::EseguiDiretto(QSqlDatabase& Db, const TTestoSQL& Testo
         }
         // A statement kept from before its table changed shape ("cached plan must not change
         // result type") is prepared again, once.
-        if (Codice == QLatin1String("0A000") && !DaPreparare && !Ripetuta &&
+        if (Codice == QLatin1String("0A000") && !DaPreparare && !Ripetuta && Savepoint != spIndiviso &&
             PQstatus(c) == CONNECTION_OK) {
             FIstruzioni.remove(Testo.Testo);
             FOrdine.removeOne(Testo.Testo);

@@ -413,15 +413,22 @@ class TUniQuery : public TDataSet {
 public:
     explicit TUniQuery(TUniConnection* Connessione) : TDataSet(Connessione) {}
     QString ClassName() const override { return QStringLiteral("TUniQuery"); }
-    const QString& SQL() const { return FSQL; }
-    void SetSQL(const QString& Testo) { FSQL = Testo; }
+    // The statement in session text; for one given already split (SetAnalizzato), made from the
+    // program's text the first time it is asked for (a report, the name of the table it reads).
+    const QString& SQL() const;
+    void SetSQL(const QString& Testo);
+    // The statement already split from the program's text TestoProgramma (AnalizzaTestoProgramma):
+    // read as it is, without reading its text again.
+    void SetAnalizzato(const QString& TestoProgramma, TTestoSQL Analizzato);
     QString NomeTabellaAggiornamento() const override;
 
 protected:
     TRisultato LeggiRighe() override;
 
 private:
-    QString FSQL;
+    mutable QString FSQL;
+    QString FProgramma;
+    std::optional<TTestoSQL> FAnalizzato;
 };
 
 // A whole table (the result of LockTabella).
@@ -544,6 +551,21 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const { return FInTransazione; }
+    // While one lives, a statement of the open transaction that fails ends the transaction instead
+    // of being undone alone: a caller whose transaction is rolled back whole at any failure spares
+    // the savepoint that would undo just that statement, set before each one on an engine that
+    // needs one. Once a statement has failed, every further statement of the transaction is
+    // refused, on either engine, and its commit rolls it back and says so. They nest.
+    class TTransazioneIndivisa {
+    public:
+        explicit TTransazioneIndivisa(TUniConnection& Connessione);
+        ~TTransazioneIndivisa();
+        TTransazioneIndivisa(const TTransazioneIndivisa&) = delete;
+        TTransazioneIndivisa& operator=(const TTransazioneIndivisa&) = delete;
+
+    private:
+        TUniConnection& FConnessione;
+    };
     // How many transactions this connection has started, or tried to: the open one is told from an
     // earlier one.
     quint64 NumeroTransazioni() const { return FTransazioni; }
@@ -602,6 +624,14 @@ private:
     void ChiudiIstruzione(QSqlQuery& q, bool Savepoint);
     void PreparaSavepoint(QSqlDatabase& Db);
     void AnnullaIstruzione(QSqlDatabase& Db);
+    // Whether a savepoint is set before a statement: inside a transaction that is not undivided,
+    // on an engine that needs one.
+    bool ConSavepoint() const;
+    // After a statement failed (Savepoint: one was set before it) or ran.
+    void IstruzioneNonRiuscita(QSqlDatabase& Db, const EUniError& Errore, bool Savepoint);
+    void IstruzioneRiuscita(bool Lettura);
+    // Throws when the open transaction was lost to a failed statement of an undivided one.
+    void VerificaTransazioneValida() const;
     TRisultato ApriSingolo(const TTestoSQL& Testo, bool ComeSorgente);
     // The table a statement's text writes (TabellaScritta), as written and in lower case: read
     // once for each text, since a statement runs again and again with new values only.
@@ -626,6 +656,8 @@ private:
     bool FDanneggiato = false;
     bool FVerificato = false; // the database open passed VerificaDatabase
     enum { svNessuno, svValido, svSuperato } FSavepoint = svNessuno;
+    int FIndivisa = 0;       // TTransazioneIndivisa alive
+    bool FAnnullata = false; // a statement of the undivided transaction failed
     QHash<QString, std::shared_ptr<QSqlQuery>> FCache;
     std::shared_ptr<QSqlQuery> FComandoSavepoint;
     QStringList FOrdineCache;
@@ -786,6 +818,9 @@ public:
     bool EseguiScript(const QString& Script, bool Preconnetti, const QString& NomeFunzione);
     TUniQuery* EseguiQuery(const QString& SQL, bool AbilitaLock = false, const QString& InfoLock = {},
                            bool ViewError = true);
+    // The same for a statement of the program's text (TestoProgramma) already split (Analizzato).
+    TUniQuery* EseguiQuery(const QString& TestoProgramma, TTestoSQL Analizzato, bool AbilitaLock,
+                           const QString& InfoLock, bool ViewError);
     TUniTable* ApriTabella(const QString& NomeTabella, const QString& InfoLock, bool Apri, bool AbortLockOp,
                            bool AbilitaLock, bool CheckExists);
     void ChiudiDataSet(TUniQuery*& Q);
@@ -984,6 +1019,10 @@ private:
     bool CopiaDanneggiata(const QString& NomeDatabase);
     bool EseguiComando(TUniSQL& Comando, const std::function<QString()>& SQL, int& RowsAffected,
                        const QString& InfoLock, const QString& NomeFunzione, bool ViewError);
+    // A query whose statement Imposta gives it (Testo: the text it reads, for the locks' checks);
+    // nullptr when it failed (reported when ViewError).
+    TUniQuery* ApriQuery(const QString& Testo, const std::function<void(TUniQuery& Query)>& Imposta,
+                         bool AbilitaLock, const QString& InfoLock, bool ViewError);
 
     // The parts of the table routines that the dialect answers (tabelle/LibDBTabelleDialetto.cpp).
     // Names of tables and columns reaching them have been checked by the caller.

@@ -206,33 +206,47 @@ bool TUniDB::EseguiScript(const QString& Script, bool Preconnetti, const QString
 
 TUniQuery* TUniDB::EseguiQuery(const QString& SQL, bool AbilitaLock, const QString& InfoLock,
                                bool ViewError) {
+    return ApriQuery(SQL, [&SQL](TUniQuery& Query) { Query.SetSQL(SQL); }, AbilitaLock, InfoLock, ViewError);
+}
+
+TUniQuery* TUniDB::EseguiQuery(const QString& TestoProgramma, TTestoSQL Analizzato, bool AbilitaLock,
+                               const QString& InfoLock, bool ViewError) {
+    return ApriQuery(TestoProgramma,
+                     [&](TUniQuery& Query) { Query.SetAnalizzato(TestoProgramma, std::move(Analizzato)); },
+                     AbilitaLock, InfoLock, ViewError);
+}
+
+TUniQuery* TUniDB::ApriQuery(const QString& Testo, const std::function<void(TUniQuery& Query)>& Imposta,
+                             bool AbilitaLock, const QString& InfoLock, bool ViewError) {
     if (!FConnesso)
         return nullptr;
     // Temporary tables are never locked.
-    if (SQL.contains(u'#'))
+    if (Testo.contains(u'#'))
         AbilitaLock = false;
     QString Tabella;
     bool Bloccata = false;
-    if (AbilitaLock) {
-        Tabella = GetNomeTabellaFromQuery(SQL);
-        if (!Tabella.isEmpty()) {
-            if (!PrendiLock(Tabella, InfoLock, false))
-                return nullptr;
-            Bloccata = true;
-        }
-    }
     TUniQuery* Query = nullptr;
     try {
         Query = new TUniQuery(FConnessione.get());
-        Query->SetSQL(SQL);
+        Imposta(*Query);
+        if (AbilitaLock) {
+            Tabella = GetNomeTabellaFromQuery(Query->SQL());
+            if (!Tabella.isEmpty()) {
+                if (!PrendiLock(Tabella, InfoLock, false)) {
+                    delete Query;
+                    return nullptr;
+                }
+                Bloccata = true;
+            }
+        }
         ReExecuteDataSetOnError(Query);
         AggiungiElemento(Query, Bloccata);
     } catch (...) {
+        const QString SQL = Query ? Query->SQL() : Testo;
         delete Query;
         Query = nullptr;
         if (ViewError)
-            SegnalaEccezioneParametri(QStringLiteral("EseguiQuery"),
-                                      {QStringLiteral("SQL: ") + SQLPerReport(SQL)});
+            SegnalaEccezioneParametri(QStringLiteral("EseguiQuery"), {QStringLiteral("SQL: ") + SQLPerReport(SQL)});
     }
     if (!Query && Bloccata)
         RilasciaLock(Tabella);

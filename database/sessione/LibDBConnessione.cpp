@@ -337,22 +337,51 @@ void TUniConnection::AnnullaIstruzione(QSqlDatabase& Db) {
         FSavepoint = svValido;
 }
 
+bool TUniConnection::ConSavepoint() const {
+    return FInTransazione && FDialetto->UsaSavepoint() && FIndivisa == 0;
+}
+
+void TUniConnection::IstruzioneNonRiuscita(QSqlDatabase& Db, const EUniError& Errore, bool Savepoint) {
+    // Gone with the connection, the transaction is over already (ConRiconnessione).
+    if (Errore.Tipo() == teConnessionePersa)
+        return;
+    if (Savepoint)
+        AnnullaIstruzione(Db);
+    else if (FInTransazione && FIndivisa > 0)
+        FAnnullata = true;
+}
+
+void TUniConnection::IstruzioneRiuscita(bool Lettura) {
+    if (!FInTransazione || !FDialetto->UsaSavepoint())
+        return;
+    // The savepoint now stands just before this statement: a read leaves it where it is. In an
+    // undivided transaction none is moved: a write leaves the one set before it behind.
+    if (FIndivisa == 0)
+        FSavepoint = Lettura ? svValido : svSuperato;
+    else if (!Lettura && FSavepoint == svValido)
+        FSavepoint = svSuperato;
+}
+
+void TUniConnection::VerificaTransazioneValida() const {
+    if (FInTransazione && FAnnullata)
+        throw EUniError(QStringLiteral("La transazione è stata annullata: una sua istruzione non è riuscita"));
+}
+
 bool TUniConnection::EseguiDiretto(const TTestoSQL& Testo, bool Lettura, bool ConId, TEsitoDiretto& Esito) {
-    const bool Savepoint = FInTransazione && FDialetto->UsaSavepoint();
-    const TDialettoDB::TSavepoint Richiesto = !Savepoint || FSavepoint == svValido ? TDialettoDB::spNessuno
-                                              : FSavepoint == svSuperato          ? TDialettoDB::spSposta
-                                                                                  : TDialettoDB::spImposta;
+    const bool Savepoint = ConSavepoint();
+    const TDialettoDB::TSavepoint Richiesto =
+        FInTransazione && FDialetto->UsaSavepoint() && FIndivisa > 0 ? TDialettoDB::spIndiviso
+        : !Savepoint || FSavepoint == svValido                       ? TDialettoDB::spNessuno
+        : FSavepoint == svSuperato                                   ? TDialettoDB::spSposta
+                                                                     : TDialettoDB::spImposta;
     try {
         if (!FDialetto->EseguiDiretto(FDb, Testo, Lettura, Richiesto, ConId, Esito))
             return false;
     } catch (const EUniError& e) {
-        if (Savepoint && e.Tipo() != teConnessionePersa)
-            AnnullaIstruzione(FDb);
+        IstruzioneNonRiuscita(FDb, e, Savepoint);
         throw;
     }
-    // The savepoint now stands just before this statement: a read leaves it where it is.
-    if (Savepoint)
-        FSavepoint = Lettura ? svValido : svSuperato;
+    IstruzioneRiuscita(Lettura);
     return true;
 }
 
@@ -365,7 +394,7 @@ std::shared_ptr<QSqlQuery> TUniConnection::EseguiIstruzione(const TTestoSQL& Ori
         SvuotaCache(); // prepared statements may read the old shape of a table
     if (!Mostrata)
         Monitor(Testo);
-    Savepoint = FInTransazione && FDialetto->UsaSavepoint();
+    Savepoint = ConSavepoint();
     if (Savepoint)
         PreparaSavepoint(Db);
     for (int Tentativo = 0;; ++Tentativo) {
@@ -382,21 +411,20 @@ std::shared_ptr<QSqlQuery> TUniConnection::EseguiIstruzione(const TTestoSQL& Ori
                 Ok = q->exec(Testo.Testo);
             }
         } catch (const EUniError& e) {
-            if (Savepoint && e.Tipo() != teConnessionePersa)
-                AnnullaIstruzione(Db);
+            IstruzioneNonRiuscita(Db, e, Savepoint);
             throw;
         }
         if (Ok) {
-            if (Savepoint && !Lettura)
-                FSavepoint = svSuperato;
+            if (!Lettura)
+                IstruzioneRiuscita(false);
             return q;
         }
         EUniError Errore = ErroreQuery(*FDialetto, Db, *q);
         DimenticaIstruzione(Testo.Testo, Lettura);
-        if (Savepoint && Errore.Tipo() != teConnessionePersa)
-            AnnullaIstruzione(Db);
-        // A statement kept from before a table changed shape is prepared again once.
-        if (DallaCache && Tentativo == 0 && Errore.Tipo() == teGenerico)
+        IstruzioneNonRiuscita(Db, Errore, Savepoint);
+        // A statement kept from before a table changed shape is prepared again once, but in an
+        // undivided transaction, which the failure ended.
+        if (DallaCache && Tentativo == 0 && Errore.Tipo() == teGenerico && !FAnnullata)
             continue;
         throw Errore;
     }
@@ -489,8 +517,7 @@ TUniConnection::TRisultato TUniConnection::ApriSingolo(const TTestoSQL& Original
     if (q->lastError().isValid()) {
         const EUniError Errore = ErroreQuery(*FDialetto, Db, *q);
         q->finish();
-        if (Savepoint && Errore.Tipo() != teConnessionePersa)
-            AnnullaIstruzione(Db);
+        IstruzioneNonRiuscita(Db, Errore, Savepoint);
         throw Errore;
     }
     ChiudiIstruzione(*q, Savepoint);
@@ -512,6 +539,7 @@ const TUniConnection::TTabellaTesto& TUniConnection::TabellaDelTesto(const QStri
 int TUniConnection::EseguiPreparato(const TTestoSQL& Testo, QVariant* IdInserito) {
     if (FDanneggiato)
         throw ErroreDanneggiato({});
+    VerificaTransazioneValida();
     // A copy: a statement sent by the guard may start the list of texts again.
     const TTabellaTesto scritta = TabellaDelTesto(Testo.Testo);
     const QString& Tabella = scritta.Tabella;
@@ -537,7 +565,16 @@ quint64 TUniConnection::ScrittureTabella(const QString& Tabella) const {
     return FScrittureTabelle.value(Tabella.toLower());
 }
 
+TUniConnection::TTransazioneIndivisa::TTransazioneIndivisa(TUniConnection& Connessione) : FConnessione(Connessione) {
+    ++FConnessione.FIndivisa;
+}
+
+TUniConnection::TTransazioneIndivisa::~TTransazioneIndivisa() {
+    --FConnessione.FIndivisa;
+}
+
 TUniConnection::TRisultato TUniConnection::Apri(const TTestoSQL& Testo, bool ComeSorgente) {
+    VerificaTransazioneValida();
     return ConRiconnessione(QStringLiteral("TUniQuery"), 2, [&] { return ApriSingolo(Testo, ComeSorgente); });
 }
 
@@ -617,6 +654,7 @@ bool TUniConnection::StartTransaction(const QString& Chiave) {
     });
     ReExecuteDataSetOnError(&Inizio);
     FInTransazione = true;
+    FAnnullata = false;
     FSavepoint = svNessuno;
     return Tenuta;
 }
@@ -624,6 +662,11 @@ bool TUniConnection::StartTransaction(const QString& Chiave) {
 void TUniConnection::Commit() {
     if (!FInTransazione)
         throw EUniError(QStringLiteral("Nessuna transazione aperta"));
+    // A transaction a failed statement undid is not confirmed: it is rolled back, and said.
+    if (FAnnullata) {
+        Rollback();
+        throw EUniError(QStringLiteral("La transazione è stata annullata: una sua istruzione non è riuscita"));
+    }
     FInTransazione = false;
     // Lost with the connection: a commit on a new one would confirm nothing and say it did.
     if (!Connesso())
@@ -644,6 +687,7 @@ void TUniConnection::Rollback() {
     if (!FInTransazione)
         throw EUniError(QStringLiteral("Nessuna transazione aperta"));
     FInTransazione = false;
+    FAnnullata = false;
     // Lost with the connection, the server has undone it already; the next statement connects.
     if (!Connesso())
         return;

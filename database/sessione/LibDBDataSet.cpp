@@ -1329,22 +1329,42 @@ void TDataSet::ScriviCancellazione(int Riga) {
 // ---------------------------------------------------------------------------------------------
 // Kinds of dataset
 
+const QString& TUniQuery::SQL() const {
+    if (FSQL.isEmpty() && !FProgramma.isEmpty())
+        FSQL = PreparaTestoSQL(FProgramma);
+    return FSQL;
+}
+
+void TUniQuery::SetSQL(const QString& Testo) {
+    FSQL = Testo;
+    FProgramma.clear();
+    FAnalizzato.reset();
+}
+
+void TUniQuery::SetAnalizzato(const QString& TestoProgramma, TTestoSQL Analizzato) {
+    FSQL.clear();
+    FProgramma = TestoProgramma;
+    FAnalizzato = std::move(Analizzato);
+}
+
 TDataSet::TRisultato TUniQuery::LeggiRighe() {
     if (!Connessione())
         throw EUniError(QStringLiteral("Connessione non assegnata"));
-    QString Testo = FSQL;
-    if (!FiltroSQL().trimmed().isEmpty())
-        Testo = QStringLiteral("select * from (") + FSQL + QStringLiteral(") zov_filtro where (") +
-                FiltroSQL() + u')';
-    const std::vector<TTestoSQL> Parti = AnalizzaTestoSQL(Testo);
-    if (Parti.empty())
-        throw EUniError(QStringLiteral("Testo SQL vuoto"), teTestoSQLNonValido);
-    TUniConnection::TRisultato r = Connessione()->Apri(Parti.front(), true);
+    const bool Filtrata = !FiltroSQL().trimmed().isEmpty();
+    std::vector<TTestoSQL> Parti;
+    if (!FAnalizzato || Filtrata) {
+        Parti = AnalizzaTestoSQL(Filtrata ? QStringLiteral("select * from (") + SQL() +
+                                                QStringLiteral(") zov_filtro where (") + FiltroSQL() + u')'
+                                          : SQL());
+        if (Parti.empty())
+            throw EUniError(QStringLiteral("Testo SQL vuoto"), teTestoSQLNonValido);
+    }
+    TUniConnection::TRisultato r = Connessione()->Apri(Parti.empty() ? *FAnalizzato : Parti.front(), true);
     return {std::move(r.Colonne), std::move(r.Righe), std::move(r.Sorgente)};
 }
 
 QString TUniQuery::NomeTabellaAggiornamento() const {
-    return UniDB ? UniDB->GetNomeTabellaFromQuery(FSQL) : QString();
+    return UniDB ? UniDB->GetNomeTabellaFromQuery(SQL()) : QString();
 }
 
 TDataSet::TRisultato TUniTable::LeggiRighe() {

@@ -35,6 +35,9 @@ bool TestoProgrammaValido(const QString& SQL, const QString& NomeRoutine, bool V
 TUniQuery* EseguiQuery(const QString& SQL, bool AbilitaLock, const QString& InfoLock, bool ViewError) {
     if (!UniDB)
         return nullptr;
+    // As EseguiSQL: checked, converted and split in one pass, else the long way.
+    if (TTestoSQL Testo; UniDB->Connesso() && AnalizzaTestoProgramma(SQL, Testo))
+        return UniDB->EseguiQuery(SQL, std::move(Testo), AbilitaLock, InfoLock, ViewError);
     if (!TestoProgrammaValido(SQL, QStringLiteral("EseguiQuery"), ViewError,
                               [&] { return QStringList{QStringLiteral("SQL: ") + MascheraValoriSQL(SQL)}; }))
         return nullptr;

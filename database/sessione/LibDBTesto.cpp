@@ -13,6 +13,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
 EUniError::EUniError(const QString& Messaggio, TTipoErroreDB Tipo, QString CodiceErrore)
     : EDatabaseError(Messaggio), FTipo(Tipo), FCodiceErrore(std::move(CodiceErrore)) {}
@@ -105,9 +106,9 @@ bool Cifra(QChar c) {
 
 // Whether Parola is one of the lower-case words, in any case: letters compared as ASCII, without
 // the general case folding that costs more than the rest of a statement's reading.
-bool Tra(QStringView Parola, std::initializer_list<const char*> Parole) {
-    for (const char* p : Parole) {
-        const qsizetype n = qsizetype(std::strlen(p));
+bool Tra(QStringView Parola, std::initializer_list<std::string_view> Parole) {
+    for (const std::string_view p : Parole) {
+        const qsizetype n = qsizetype(p.size());
         if (n != Parola.size())
             continue;
         qsizetype i = 0;
@@ -145,7 +146,7 @@ bool Speciale(QChar c) {
 }
 
 // A number starts here: a digit (or a sign or point before one) not inside a word.
-bool InizioNumero(QStringView SQL, qsizetype i) {
+inline bool InizioNumero(QStringView SQL, qsizetype i) {
     if (i > 0 && (CarattereIdentificatore(SQL[i - 1]) || SQL[i - 1] == u'.'))
         return false;
     qsizetype j = i;
@@ -154,6 +155,32 @@ bool InizioNumero(QStringView SQL, qsizetype i) {
     if (j < SQL.size() && SQL[j] == u'.')
         ++j;
     return j < SQL.size() && Cifra(SQL[j]);
+}
+
+// Where the number starting at i ends (one past its last character): a sign, digits, a point and
+// digits, an exponent. Decimale: written with a point or an exponent.
+inline qsizetype FineNumero(QStringView SQL, qsizetype i, bool& Decimale) {
+    const qsizetype n = SQL.size();
+    qsizetype j = i;
+    if (SQL[j] == u'-' || SQL[j] == u'+')
+        ++j;
+    while (j < n && Cifra(SQL[j]))
+        ++j;
+    Decimale = false;
+    if (j < n && SQL[j] == u'.') {
+        Decimale = true;
+        ++j;
+        while (j < n && Cifra(SQL[j]))
+            ++j;
+    }
+    if (j + 1 < n && (SQL[j] == u'e' || SQL[j] == u'E') &&
+        (Cifra(SQL[j + 1]) || ((SQL[j + 1] == u'-' || SQL[j + 1] == u'+') && j + 2 < n && Cifra(SQL[j + 2])))) {
+        Decimale = true;
+        j += 2;
+        while (j < n && Cifra(SQL[j]))
+            ++j;
+    }
+    return j;
 }
 
 // The text so far ends where a value may stand: after a comparison operator, or at an item of
@@ -212,13 +239,18 @@ public:
     TAnalisiTesto(QStringView SQL, bool Script, bool Programma)
         : FSQL(SQL), FScript(Script), FProgramma(Programma), FDelimitatore(Programma ? u'"' : u'\'') {}
     std::vector<TTestoSQL> Esegui();
-    // Where each literal's value went, in the text's order: its statement and its parameter.
-    const QVarLengthArray<std::pair<qsizetype, qsizetype>, 16>& Letterali() const { return FLetterali; }
+    // A value bound: where it starts in the text (a literal's delimiter, a number's first character),
+    // its statement and its parameter.
+    struct TLegato {
+        qsizetype Inizio, Istruzione, Parametro;
+    };
+    // Every value bound, literals and numbers, in the text's order.
+    const QVarLengthArray<TLegato, 16>& Legati() const { return FLegati; }
 
 private:
     void Inizia(qsizetype Da);
     void Chiudi();
-    void Lega(QVariant Valore);
+    void Lega(qsizetype Inizio, QVariant Valore);
     qsizetype Letterale(qsizetype i);
     qsizetype Identificatore(qsizetype i);
     qsizetype Numero(qsizetype i);
@@ -230,7 +262,7 @@ private:
     std::vector<TTestoSQL> FRisultato;
     TTestoSQL FCorrente;
     int FParentesiValori = 0; // depth inside the list of a "values (...)"
-    QVarLengthArray<std::pair<qsizetype, qsizetype>, 16> FLetterali;
+    QVarLengthArray<TLegato, 16> FLegati;
 };
 
 // A statement begins: whether it defines objects is read once, from its first word.
@@ -249,9 +281,10 @@ void TAnalisiTesto::Chiudi() {
 
 // A value bound in place of "?". Room for a few is made at the first: a statement's values are
 // few, and growing the list one by one costs more than the values themselves.
-void TAnalisiTesto::Lega(QVariant Valore) {
+void TAnalisiTesto::Lega(qsizetype Inizio, QVariant Valore) {
     if (FCorrente.Parametri.isEmpty())
         FCorrente.Parametri.reserve(8);
+    FLegati.append({Inizio, qsizetype(FRisultato.size()), FCorrente.Parametri.size()});
     FCorrente.Parametri.push_back(std::move(Valore));
     FCorrente.Testo += u'?';
 }
@@ -265,14 +298,14 @@ qsizetype TAnalisiTesto::Letterale(qsizetype i) {
     QString Valore;
     if (Fine > j && (Fine + 1 >= n || FSQL[Fine + 1] != Delimitatore)) {
         // The usual value holds no delimiter of its own: taken whole.
-        Valore = FSQL.mid(j, Fine - j).toString();
+        Valore = FSQL.sliced(j, Fine - j).toString();
     } else {
         // An empty literal is an empty text, not a null.
         Valore = QStringLiteral("");
         for (;;) {
             if (Fine < 0)
                 Rifiuta(QStringLiteral("apice non chiuso"));
-            Valore.append(FSQL.mid(j, Fine - j));
+            Valore.append(FSQL.sliced(j, Fine - j));
             if (Fine + 1 < n && FSQL[Fine + 1] == Delimitatore) {
                 Valore += Delimitatore;
                 j = Fine + 2;
@@ -283,10 +316,9 @@ qsizetype TAnalisiTesto::Letterale(qsizetype i) {
         }
     }
     j = Fine;
-    FLetterali.emplace_back(qsizetype(FRisultato.size()), FCorrente.Parametri.size());
     // Bound as written, whatever column it meets: each engine reads a date written "yyyy/mm/dd"
     // as the date it is where it meets a date column, and a text column keeps it as typed.
-    Lega(std::move(Valore));
+    Lega(i, std::move(Valore));
     // A literal glued to a word ("''x") must not read as a marker with a name.
     if (j + 1 < n && CarattereIdentificatore(FSQL[j + 1]))
         FCorrente.Testo += u' ';
@@ -326,33 +358,16 @@ qsizetype TAnalisiTesto::Identificatore(qsizetype i) {
 // literal, so that statements differing only in their values are prepared once.
 qsizetype TAnalisiTesto::Numero(qsizetype i) {
     const qsizetype n = FSQL.size();
-    qsizetype j = i;
-    if (FSQL[j] == u'-' || FSQL[j] == u'+')
-        ++j;
-    while (j < n && Cifra(FSQL[j]))
-        ++j;
     bool Decimale = false;
-    if (j < n && FSQL[j] == u'.') {
-        Decimale = true;
-        ++j;
-        while (j < n && Cifra(FSQL[j]))
-            ++j;
-    }
-    if (j + 1 < n && (FSQL[j] == u'e' || FSQL[j] == u'E') &&
-        (Cifra(FSQL[j + 1]) || ((FSQL[j + 1] == u'-' || FSQL[j + 1] == u'+') && j + 2 < n && Cifra(FSQL[j + 2])))) {
-        Decimale = true;
-        j += 2;
-        while (j < n && Cifra(FSQL[j]))
-            ++j;
-    }
-    const QStringView Testo = FSQL.mid(i, j - i);
+    const qsizetype j = FineNumero(FSQL, i, Decimale);
+    const QStringView Testo = FSQL.sliced(i, j - i);
     // "1abc" is not a number: copied as it stands, like a number too large for its type.
     const QVariant Valore =
         j < n && CarattereIdentificatore(FSQL[j]) ? QVariant() : ValoreNumero(Testo, Decimale);
     if (Valore.isNull()) {
         FCorrente.Testo += Testo;
     } else {
-        Lega(Valore);
+        Lega(i, Valore);
     }
     return j - 1;
 }
@@ -411,7 +426,7 @@ std::vector<TTestoSQL> TAnalisiTesto::Esegui() {
             qsizetype j = i + 1;
             while (j < n && !Speciale(FSQL[j]))
                 ++j;
-            t += FSQL.mid(i, j - i);
+            t += FSQL.sliced(i, j - i);
             i = j - 1;
         }
     }
@@ -423,113 +438,213 @@ std::vector<TTestoSQL> TAnalisiTesto::Esegui() {
 
 namespace {
 
-// Where a text's literals stand. The analysis reads every literal whole and binds it as it stands,
-// whatever it holds: what the text says is decided by the rest (its shape), and the literals are
-// only the values bound, in their order. The shape is told by the hash of its rest and by the rest
-// itself, compared in place: a text the program sends once costs a look at its characters, with
-// nothing copied.
+// Where a text's values stand. The analysis reads every literal whole and binds it as it stands,
+// whatever it holds, and binds a number where it stands as a value (compared, or in a list of
+// values): what the text says is decided by the rest (its shape), and the values are only what is
+// bound, in their order. Every number is a place of the shape, bound or not, so that a text sent
+// again with other numbers (an element's number, an amount written as it stands) is the same
+// shape; a number the analysis copies into the statement stays part of the shape kept, as written.
+// The shape is told by the hash of its rest and by the rest itself, compared in place: a text the
+// program sends once costs a look at its characters, with nothing copied.
 struct TFormaTesto {
+    // The place of a value: a literal with its delimiters (Raddoppiato: holding one of them doubled),
+    // or a number as written (Decimale: with a point or an exponent).
+    struct TPosto {
+        qsizetype Primo, Ultimo;
+        bool Numero, Decimale, Raddoppiato;
+    };
     QStringView Testo;
-    // Each literal's first and last character, its delimiters.
-    QVarLengthArray<std::pair<qsizetype, qsizetype>, 16> Letterali;
+    QVarLengthArray<TPosto, 16> Posti;
     size_t Hash = 0;
 };
 
-// The mark of a literal's place in a shape kept; a text that holds it is read the long way.
-constexpr char16_t SegnoLetterale = u'\x01';
+// The marks of a bound value's place in a shape kept, a literal's and a number's; a text that holds
+// one outside its values is read the long way.
+constexpr char16_t SegnoLetterale = u'\x01', SegnoNumero = u'\x02';
 
-// The rest between the literals, each part in turn: before the first, between two, after the last.
+QChar Segno(const TFormaTesto::TPosto& Posto) {
+    return QChar(Posto.Numero ? SegnoNumero : SegnoLetterale);
+}
+
+// The rest between the places, each part in turn with the place that follows it (none after the
+// last).
 template <typename F> void PartiDellaForma(const TFormaTesto& Forma, F&& Parte) {
     qsizetype Inizio = 0;
-    for (const auto& [Primo, Ultimo] : Forma.Letterali) {
-        Parte(Forma.Testo.mid(Inizio, Primo - Inizio));
-        Inizio = Ultimo + 1;
+    for (const TFormaTesto::TPosto& p : Forma.Posti) {
+        Parte(Forma.Testo.sliced(Inizio, p.Primo - Inizio), &p);
+        Inizio = p.Ultimo + 1;
     }
-    Parte(Forma.Testo.mid(Inizio));
+    Parte(Forma.Testo.sliced(Inizio), nullptr);
 }
 
 // Where the literal or quoted name opening at Inizio closes: at its delimiter, a doubled one
-// standing inside it; -1 when it is left open.
-qsizetype Chiusura(QStringView SQL, qsizetype Inizio) {
+// standing inside it (Raddoppiato, when given, says whether one does); -1 when it is left open.
+// Looked for a character at a time: the program's values are short.
+qsizetype Chiusura(QStringView SQL, qsizetype Inizio, bool* Raddoppiato = nullptr) {
     const QChar Delimitatore = SQL[Inizio];
-    qsizetype Fine = SQL.indexOf(Delimitatore, Inizio + 1);
-    while (Fine >= 0 && Fine + 1 < SQL.size() && SQL[Fine + 1] == Delimitatore)
-        Fine = SQL.indexOf(Delimitatore, Fine + 2);
-    return Fine;
+    const qsizetype n = SQL.size();
+    for (qsizetype i = Inizio + 1; i < n; ++i) {
+        if (SQL[i] != Delimitatore)
+            continue;
+        if (i + 1 == n || SQL[i + 1] != Delimitatore)
+            return i;
+        if (Raddoppiato)
+            *Raddoppiato = true;
+        ++i;
+    }
+    return -1;
 }
 
-// The shape of SQL, its literals found as the analysis finds them; nullopt where this quick look
-// cannot tell them apart with certainty (a literal or a name left open, the mark written in it):
-// such a text is read the long way, which says what is wrong with it.
+// Hash continues with the characters of Testo, eight bytes at a time: the tables of texts read are
+// the process's own, so a quick mix serves where the general hash costs more than the rest of a
+// text's look.
+size_t Mescola(size_t Hash, QStringView Testo) {
+    constexpr quint64 Moltiplicatore = 0x9E3779B97F4A7C15ull;
+    const char16_t* c = Testo.utf16();
+    const qsizetype n = Testo.size();
+    qsizetype i = 0;
+    quint64 h = Hash;
+    for (; i + 8 <= n; i += 8) {
+        quint64 Parole[2];
+        std::memcpy(Parole, c + i, sizeof Parole);
+        h = (h ^ Parole[0]) * Moltiplicatore;
+        h = (h ^ (h >> 29) ^ Parole[1]) * Moltiplicatore;
+        h ^= h >> 29;
+    }
+    for (; i + 4 <= n; i += 4) {
+        quint64 Parola;
+        std::memcpy(&Parola, c + i, sizeof Parola);
+        h = (h ^ Parola) * Moltiplicatore;
+        h ^= h >> 29;
+    }
+    for (; i < n; ++i)
+        h = (h ^ c[i]) * Moltiplicatore;
+    return size_t(h ^ (h >> 32) ^ quint64(n));
+}
+
+// The ASCII characters the look at a text stops at (what may open a literal, a name or a number,
+// and the marks), and those that go on a word.
+enum : quint8 { caFerma = 1, caParola = 2 };
+constexpr std::array<quint8, 128> Caratteri = [] {
+    std::array<quint8, 128> c{};
+    for (const char16_t x : std::u16string_view(u"\"'[+-.\x01\x02"))
+        c[x] = caFerma;
+    for (char16_t x = u'0'; x <= u'9'; ++x)
+        c[x] = caFerma | caParola;
+    for (char16_t x = u'a'; x <= u'z'; ++x)
+        c[x] = c[x - 32] = caParola;
+    for (const char16_t x : std::u16string_view(u"_@$#"))
+        c[x] = caParola;
+    return c;
+}();
+
+bool Carattere(QChar c, quint8 Classe) {
+    return c.unicode() < 128 && (Caratteri[c.unicode()] & Classe);
+}
+
+// The shape of SQL, its literals and numbers found as the analysis finds them; nullopt where this
+// quick look cannot tell them apart with certainty (a literal or a name left open, a mark written
+// outside the values): such a text is read the long way, which says what is wrong with it.
 std::optional<TFormaTesto> FormaTesto(QStringView SQL, bool Programma) {
     const QChar Delimitatore(Programma ? u'"' : u'\'');
-    if (SQL.contains(QChar(SegnoLetterale)))
-        return std::nullopt;
     TFormaTesto f{SQL, {}, 0};
-    // The usual text names nothing between quotes or brackets: its literals are found by jumping
-    // from delimiter to delimiter. A name is part of the shape: a delimiter inside it opens none.
-    const bool ConNomi = SQL.contains(u'[') || (!Programma && SQL.contains(u'"'));
-    for (qsizetype i = ConNomi ? 0 : SQL.indexOf(Delimitatore); i >= 0 && i < SQL.size();) {
+    const qsizetype n = SQL.size();
+    for (qsizetype i = 0; i < n;) {
         const QChar x = SQL[i];
-        if (x == Delimitatore) {
-            const qsizetype Fine = Chiusura(SQL, i);
+        if (!Carattere(x, caFerma)) {
+            ++i;
+        } else if (x == Delimitatore) {
+            bool Raddoppiato = false;
+            const qsizetype Fine = Chiusura(SQL, i, &Raddoppiato);
             if (Fine < 0)
                 return std::nullopt;
-            f.Letterali.append({i, Fine});
-            i = ConNomi ? Fine + 1 : SQL.indexOf(Delimitatore, Fine + 1);
+            f.Posti.append({i, Fine, false, false, Raddoppiato});
+            i = Fine + 1;
         } else if (x == u'"' || x == u'[') {
+            // A name is part of the shape: a delimiter inside it opens nothing.
             const qsizetype Fine = x == u'"' ? Chiusura(SQL, i) : SQL.indexOf(u']', i + 1);
             if (Fine < 0)
                 return std::nullopt;
-            i = Fine + 1;
+            for (; i <= Fine; ++i)
+                if (SQL[i] == SegnoLetterale || SQL[i] == SegnoNumero)
+                    return std::nullopt;
+        } else if (x == SegnoLetterale || x == SegnoNumero) {
+            return std::nullopt;
+        } else if (InizioNumero(SQL, i)) {
+            bool Decimale = false;
+            const qsizetype Fine = FineNumero(SQL, i, Decimale);
+            f.Posti.append({i, Fine - 1, true, Decimale, false});
+            i = Fine;
+        } else if (Carattere(x, caParola)) {
+            // A digit inside a word: no number starts before the word ends.
+            while (i < n && Carattere(SQL[i], caParola))
+                ++i;
         } else {
             ++i;
         }
     }
-    // The rest hashed a part at a time, each literal counted as one mark.
-    PartiDellaForma(f, [&f](QStringView Parte) {
-        f.Hash = qHashBits(Parte.data(), size_t(Parte.size()) * sizeof(QChar), f.Hash) ^ SegnoLetterale;
+    // The rest hashed a part at a time, each place counted as the mark of its kind.
+    PartiDellaForma(f, [&f](QStringView Parte, const TFormaTesto::TPosto* Dopo) {
+        f.Hash = Mescola(f.Hash, Parte) ^ (Dopo ? Segno(*Dopo).unicode() : 0u);
     });
     return f;
 }
 
-// The shape as it is kept: its parts joined by the mark.
-QString TestoForma(const TFormaTesto& Forma) {
+// The statement a place of a shape kept binds its value in, as its next value; none for a number
+// the analysis copied into its statement.
+struct TLegame {
+    qsizetype Istruzione = -1;
+    bool Legato() const { return Istruzione >= 0; }
+};
+
+// The shape as it is kept: its parts joined by the marks of the values bound, a number copied
+// written in its place.
+QString TestoForma(const TFormaTesto& Forma, const std::vector<TLegame>& Legami) {
     QString Testo;
     Testo.reserve(Forma.Testo.size());
-    bool Prima = true;
-    PartiDellaForma(Forma, [&](QStringView Parte) {
-        if (!std::exchange(Prima, false))
-            Testo += QChar(SegnoLetterale);
+    size_t k = 0;
+    PartiDellaForma(Forma, [&](QStringView Parte, const TFormaTesto::TPosto* Dopo) {
         Testo += Parte;
+        if (!Dopo)
+            return;
+        if (Legami[k++].Legato())
+            Testo += Segno(*Dopo);
+        else
+            Testo += Forma.Testo.mid(Dopo->Primo, Dopo->Ultimo - Dopo->Primo + 1);
     });
     return Testo;
 }
 
-// Whether the shape kept as Testo is Forma's.
-bool StessaForma(const QString& Testo, const TFormaTesto& Forma) {
+// Whether the shape kept as Testo, with its places bound as Legami, is Forma's.
+bool StessaForma(const QString& Testo, const std::vector<TLegame>& Legami, const TFormaTesto& Forma) {
     qsizetype Posizione = 0;
-    bool Uguale = true, Prima = true;
-    PartiDellaForma(Forma, [&](QStringView Parte) {
-        if (!Uguale)
+    size_t k = 0;
+    bool Uguale = Legami.size() == size_t(Forma.Posti.size());
+    const auto Segue = [&](QStringView Atteso) {
+        Uguale = Uguale && QStringView(Testo).mid(Posizione, Atteso.size()) == Atteso;
+        Posizione += Atteso.size();
+    };
+    PartiDellaForma(Forma, [&](QStringView Parte, const TFormaTesto::TPosto* Dopo) {
+        Segue(Parte);
+        if (!Uguale || !Dopo)
             return;
-        if (!std::exchange(Prima, false)) {
-            Uguale = Posizione < Testo.size() && Testo[Posizione] == SegnoLetterale;
-            ++Posizione;
-        }
-        Uguale = Uguale && QStringView(Testo).mid(Posizione, Parte.size()) == Parte;
-        Posizione += Parte.size();
+        if (Legami[k++].Legato())
+            Uguale = Posizione < Testo.size() && Testo[Posizione++] == Segno(*Dopo);
+        else if (Dopo->Numero)
+            Segue(Forma.Testo.mid(Dopo->Primo, Dopo->Ultimo - Dopo->Primo + 1));
+        else
+            Uguale = false;
     });
     return Uguale && Posizione == Testo.size();
 }
 
-// The value of the literal between First and Last, as the analysis binds it: a doubled delimiter
-// stands for one, and an empty literal is an empty text, not a null.
-QString ValoreLetterale(QStringView SQL, qsizetype Primo, qsizetype Ultimo) {
-    const QChar Delimitatore = SQL[Primo];
-    const QStringView Interno = SQL.mid(Primo + 1, Ultimo - Primo - 1);
+// The value of the literal at Posto, as the analysis binds it: a doubled delimiter stands for one,
+// and an empty literal is an empty text, not a null.
+QString ValoreLetterale(QStringView SQL, const TFormaTesto::TPosto& Posto) {
+    const QChar Delimitatore = SQL[Posto.Primo];
+    const QStringView Interno = SQL.mid(Posto.Primo + 1, Posto.Ultimo - Posto.Primo - 1);
     // The usual value holds no delimiter of its own: taken whole.
-    if (!Interno.contains(Delimitatore))
+    if (!Posto.Raddoppiato)
         return Interno.isEmpty() ? QStringLiteral("") : Interno.toString();
     QString Valore;
     Valore.reserve(Interno.size());
@@ -541,14 +656,38 @@ QString ValoreLetterale(QStringView SQL, qsizetype Primo, qsizetype Ultimo) {
     return Valore;
 }
 
+// Where each place of Forma was bound by the analysis that read it (Legati); nullopt where the two
+// do not agree on the places, or a statement's values are not in the order of its places (never
+// expected): such a shape is not kept.
+std::optional<std::vector<TLegame>> LegamiDeiPosti(const TFormaTesto& Forma,
+                                                   const QVarLengthArray<TAnalisiTesto::TLegato, 16>& Legati) {
+    std::vector<TLegame> Legami(size_t(Forma.Posti.size()));
+    QVarLengthArray<qsizetype, 4> Valori;
+    qsizetype a = 0;
+    for (qsizetype k = 0; k < Forma.Posti.size(); ++k) {
+        if (a < Legati.size() && Legati[a].Inizio == Forma.Posti[k].Primo) {
+            const TAnalisiTesto::TLegato& l = Legati[a++];
+            if (Valori.size() <= l.Istruzione)
+                Valori.resize(l.Istruzione + 1, 0);
+            if (l.Parametro != Valori[l.Istruzione]++)
+                return std::nullopt;
+            Legami[size_t(k)] = {l.Istruzione};
+        } else if (!Forma.Posti[k].Numero) {
+            return std::nullopt;
+        }
+    }
+    if (a != Legati.size())
+        return std::nullopt;
+    return Legami;
+}
+
 // What each text says, read once for the texts the program sends over and over (every save of a
 // list or a section, every read of a taxpayer's rows), where reading one costs about as much as
 // the engine's own run of a short statement. A text sent again as it stands is found whole; one
-// sent again with other values in its literals, by its shape. Each is kept only at its second
-// reading: one seen once (a statement of a kind the program sends once) would cost more to keep
-// than to read, and push the repeated ones out. Only texts read without fault are kept, a few
-// hundred at most of each kind for each way of reading, all dropped when full; each thread keeps
-// its own.
+// sent again with other values, by its shape. Each is kept only at its second reading: one seen
+// once (a statement of a kind the program sends once) would cost more to keep than to read, and
+// push the repeated ones out. Only texts read without fault are kept, a few hundred at most of
+// each kind for each way of reading, all dropped when full; each thread keeps its own.
 struct TTestiLetti {
     // A text with its hash, worked out once for both tables.
     struct TChiave {
@@ -557,12 +696,21 @@ struct TTestiLetti {
         bool operator==(const TChiave& Altra) const { return Hash == Altra.Hash && Testo == Altra.Testo; }
         friend size_t qHash(const TChiave& Chiave, size_t) { return Chiave.Hash; }
     };
-    // A shape kept: its rest, its statements without the values of its literals, and where each
-    // literal's value is bound in them (statement, parameter).
+    // A shape kept: its rest, its statements without their values (each with the number it binds),
+    // and where each place's value is bound in them.
     struct TForma {
         QString Forma;
-        std::vector<TTestoSQL> Parti;
-        std::vector<std::pair<qsizetype, qsizetype>> Letterali;
+        std::vector<std::pair<TTestoSQL, qsizetype>> Parti;
+        std::vector<TLegame> Legami;
+    };
+
+    // How the looks for the shapes of the texts that begin alike have gone (the texts' first
+    // characters choose a slot): a look costs a good part of a short text's reading, so where the
+    // shapes keep not being found (each text a statement of its own) the texts are read the long
+    // way without it, but for one in eight, which still finds a shape that comes to repeat.
+    struct TEsiti {
+        quint8 Fiducia = 2; // 0: shapes not found of late; raised by a shape found or kept
+        quint8 Saltati = 0; // texts read without a look since the last
     };
 
     static constexpr qsizetype Tenuti = 512;
@@ -571,6 +719,7 @@ struct TTestiLetti {
     // The hash of the last text, and of the last shape, read once, each in a slot chosen by it: a
     // second reading finds it there.
     std::array<size_t, 2048> TestiVisti{}, FormeViste{};
+    std::array<TEsiti, 256> Inizi{};
 };
 
 // Notes Hash in its slot of Visti: true when it was there already, at its second reading.
@@ -578,41 +727,79 @@ bool VistoPrima(std::array<size_t, 2048>& Visti, size_t Hash) {
     return std::exchange(Visti[Hash % Visti.size()], Hash) == Hash;
 }
 
-// The text read by its shape: the statements of a shape kept, with this text's values bound.
-std::vector<TTestoSQL> LettoPerForma(TTestiLetti& t, const QString& SQL, bool Script, bool Programma) {
-    const std::optional<TFormaTesto> forma = FormaTesto(SQL, Programma);
-    if (!forma)
-        return TAnalisiTesto(SQL, Script, Programma).Esegui();
-    for (auto l = t.Forme.constFind(forma->Hash); l != t.Forme.cend() && l.key() == forma->Hash; ++l) {
-        if (l->Letterali.size() != size_t(forma->Letterali.size()) || !StessaForma(l->Forma, *forma))
-            continue;
-        std::vector<TTestoSQL> parti = l->Parti;
-        for (size_t k = 0; k < l->Letterali.size(); ++k) {
-            const auto& [Primo, Ultimo] = forma->Letterali[qsizetype(k)];
-            parti[size_t(l->Letterali[k].first)].Parametri[l->Letterali[k].second] = ValoreLetterale(SQL, Primo, Ultimo);
-        }
-        return parti;
+// The statements of the shape kept with the values of SQL, whose shape is Forma, bound in their
+// places (in each statement the places' order is its values' order); nullopt for a number its type
+// cannot hold, which the analysis copies as written.
+std::optional<std::vector<TTestoSQL>> ConIValori(const TTestiLetti::TForma& Kept, const TFormaTesto& Forma,
+                                                 QStringView SQL) {
+    std::vector<TTestoSQL> Parti;
+    Parti.reserve(Kept.Parti.size());
+    for (const auto& [Istruzione, Valori] : Kept.Parti) {
+        Parti.push_back({Istruzione.Testo, {}, Istruzione.Definizione});
+        Parti.back().Parametri.reserve(Valori);
     }
-    TAnalisiTesto analisi(SQL, Script, Programma);
-    std::vector<TTestoSQL> parti = analisi.Esegui();
-    // A shape the analysis read otherwise than this look (never expected) is not kept.
-    if (!VistoPrima(t.FormeViste, forma->Hash) || analisi.Letterali().size() != forma->Letterali.size())
-        return parti;
+    for (qsizetype k = 0; k < Forma.Posti.size(); ++k) {
+        const TLegame& l = Kept.Legami[size_t(k)];
+        if (!l.Legato())
+            continue;
+        const TFormaTesto::TPosto& p = Forma.Posti[k];
+        QVariant Valore = p.Numero ? ValoreNumero(SQL.mid(p.Primo, p.Ultimo - p.Primo + 1), p.Decimale)
+                                   : QVariant(ValoreLetterale(SQL, p));
+        if (!Valore.isValid())
+            return std::nullopt;
+        Parti[size_t(l.Istruzione)].Parametri.push_back(std::move(Valore));
+    }
+    return Parti;
+}
+
+// The shape of SQL kept, from the analysis that read it, at its second reading; false when it is not.
+bool TieniForma(TTestiLetti& t, const TFormaTesto& Forma, const TAnalisiTesto& Analisi,
+                const std::vector<TTestoSQL>& Parti) {
+    if (!VistoPrima(t.FormeViste, Forma.Hash))
+        return false;
+    std::optional<std::vector<TLegame>> legami = LegamiDeiPosti(Forma, Analisi.Legati());
+    if (!legami)
+        return false;
     if (t.Forme.size() >= TTestiLetti::Tenuti)
         t.Forme.clear();
     // The shape is kept without this text's values: each reading brings its own, and a large or
     // private value is not held for as long as the shape.
-    TTestiLetti::TForma f{TestoForma(*forma), parti, {analisi.Letterali().cbegin(), analisi.Letterali().cend()}};
-    for (const auto& [Istruzione, Parametro] : f.Letterali)
-        f.Parti[size_t(Istruzione)].Parametri[Parametro] = QVariant();
-    t.Forme.insert(forma->Hash, std::move(f));
+    TTestiLetti::TForma f{TestoForma(Forma, *legami), {}, std::move(*legami)};
+    for (const TTestoSQL& p : Parti)
+        f.Parti.push_back({{p.Testo, {}, p.Definizione}, p.Parametri.size()});
+    t.Forme.insert(Forma.Hash, std::move(f));
+    return true;
+}
+
+// The text read by its shape where shapes of texts beginning so are found: the statements of a
+// shape kept, with this text's values bound; else read the long way.
+std::vector<TTestoSQL> LettoPerForma(TTestiLetti& t, const QString& SQL, bool Script, bool Programma) {
+    TTestiLetti::TEsiti& esiti = t.Inizi[Mescola(0, QStringView(SQL).left(32)) % t.Inizi.size()];
+    if (esiti.Fiducia == 0 && ++esiti.Saltati < 16)
+        return TAnalisiTesto(SQL, Script, Programma).Esegui();
+    esiti.Saltati = 0;
+    const std::optional<TFormaTesto> forma = FormaTesto(SQL, Programma);
+    if (!forma)
+        return TAnalisiTesto(SQL, Script, Programma).Esegui();
+    for (auto l = t.Forme.constFind(forma->Hash); l != t.Forme.cend() && l.key() == forma->Hash; ++l)
+        if (StessaForma(l->Forma, l->Legami, *forma))
+            if (std::optional<std::vector<TTestoSQL>> parti = ConIValori(*l, *forma, SQL)) {
+                esiti.Fiducia = 3;
+                return std::move(*parti);
+            }
+    TAnalisiTesto analisi(SQL, Script, Programma);
+    std::vector<TTestoSQL> parti = analisi.Esegui();
+    if (TieniForma(t, *forma, analisi, parti))
+        esiti.Fiducia = quint8(std::min(3, esiti.Fiducia + 1));
+    else if (esiti.Fiducia > 0)
+        --esiti.Fiducia;
     return parti;
 }
 
 std::vector<TTestoSQL> TestoLetto(const QString& SQL, bool Script, bool Programma) {
     thread_local TTestiLetti Testi[3];
     TTestiLetti& t = Testi[Programma ? 2 : Script ? 1 : 0];
-    const TTestiLetti::TChiave chiave{SQL, qHash(SQL)};
+    const TTestiLetti::TChiave chiave{SQL, Mescola(0, SQL)};
     if (const auto l = t.Testi.constFind(chiave); l != t.Testi.cend())
         return *l;
     std::vector<TTestoSQL> parti = LettoPerForma(t, SQL, Script, Programma);

@@ -118,6 +118,18 @@ TEST_P(TestLibDBComandi, ValoriDelTestoDelProgrammaScrittiComeSono) {
     for (q->First(); !q->Eof(); q->Next())
         EXPECT_EQ(q->Fields(1)->AsString(), Valori[q->Fields(0)->AsInteger()]);
 
+    // Each value is found by a query that carries it, and that query answers its text in the
+    // session's form and the table it edits, as reports and saves ask of it.
+    for (int i = 0; i < int(std::size(Valori)); ++i) {
+        const QString Lettura = QStringLiteral("select k, v from t where v = ") + Letterale(Valori[i]);
+        TQueryAperta p(EseguiQuery(Lettura));
+        ASSERT_TRUE(p) << Valori[i].toStdString();
+        ASSERT_EQ(p->RecordCount(), 1) << Valori[i].toStdString();
+        EXPECT_EQ(p->Fields(0)->AsInteger(), i);
+        EXPECT_EQ(p->SQL(), PreparaTestoSQL(Lettura));
+        EXPECT_EQ(p->NomeTabellaAggiornamento(), QStringLiteral("t"));
+    }
+
     RisponditoreTest().Azzera();
     EXPECT_FALSE(EseguiSQL(QStringLiteral("insert into t (k, nessuna) values (1, \"segreto\")")));
     ASSERT_EQ(RisponditoreTest().Dialoghi().size(), 1u);
@@ -199,6 +211,42 @@ TEST_P(TestLibDBComandi, InTransazioneUnErroreNonAnnullaIlLavoroFatto) {
     EXPECT_TRUE(UniDB->Connessione()->InTransaction());
     ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into anagrafica (key1) values (\"A2\")")));
     UniDB->Connessione()->Commit();
+    EXPECT_EQ(ContaRighe(QStringLiteral("select * from anagrafica")), 3);
+}
+
+// In an undivided transaction a failed statement ends it, on either engine: nothing it wrote is
+// kept, not even what came before the failure, nor is it undone back to a savepoint set before the
+// transaction became undivided and then carried on; every later statement is refused, and the
+// commit rolls it back and says so. The next transaction is a sound one again.
+TEST_P(TestLibDBComandi, InUnaTransazioneIndivisaUnErroreLaAnnullaTutta) {
+    CreaAnagrafica();
+    TUniConnection* c = UniDB->Connessione();
+    const auto Inserisci = [](const char* Chiave) {
+        return EseguiSQL(QStringLiteral("insert into anagrafica (key1) values (\"%1\")").arg(QLatin1String(Chiave)),
+                         {}, {}, false);
+    };
+    c->StartTransaction();
+    ASSERT_TRUE(Inserisci("A0"));
+    {
+        const TUniConnection::TTransazioneIndivisa Indivisa(*c);
+        ASSERT_TRUE(Inserisci("A1"));
+        EXPECT_FALSE(EseguiSQL(QStringLiteral("insert into tabella_inesistente (a) values (1)"), {}, {}, false));
+        EXPECT_FALSE(Inserisci("A2"));
+        EXPECT_EQ(EseguiQuery(QStringLiteral("select * from anagrafica"), false, {}, false), nullptr);
+    }
+    EXPECT_FALSE(Inserisci("A3"));
+    EXPECT_TRUE(c->InTransaction());
+    EXPECT_THROW(c->Commit(), EUniError);
+    EXPECT_FALSE(c->InTransaction());
+    EXPECT_EQ(ContaRighe(QStringLiteral("select * from anagrafica")), 1);
+
+    c->StartTransaction();
+    {
+        const TUniConnection::TTransazioneIndivisa Indivisa(*c);
+        ASSERT_TRUE(Inserisci("A4"));
+    }
+    ASSERT_TRUE(Inserisci("A5"));
+    c->Commit();
     EXPECT_EQ(ContaRighe(QStringLiteral("select * from anagrafica")), 3);
 }
 

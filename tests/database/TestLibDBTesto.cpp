@@ -359,6 +359,57 @@ TEST(TestLibDBTesto, OgniLetturaLegaIValoriDelProprioTesto) {
                      EUniError);
 }
 
+// A text read by its shape binds what the long reading of the same text binds, whatever its numbers
+// (negative, decimal, with an exponent, too large for their type, glued to a word) and whether the
+// statement binds them or copies them (a column's number, a sum, a limit): each shape is read again
+// and again with other values, so that it is kept and then found, and each text twice, so that it is
+// also found whole. The long reading is the same text's under a table's name never seen before.
+TEST(TestLibDBTesto, UnTestoLettoPerFormaLegaQuelloCheLegaLaLetturaPerEsteso) {
+    const struct {
+        const char* Forma; // {T}: the table's name; %1 to %3: the values
+        bool Script;
+    } Forme[] = {
+        {"select * from {T} where a = %1 and n = %2 and b = %3", false},
+        {"insert into {T} (a, b, c) values (%1, %2, %3)", false},
+        {"select %1 as x, a from {T} where k = %2 and j < %3 limit 5", false},
+        {"update {T} set a = %1, b = b + %2 where c >= %3", false},
+        {"insert into {T} values (%1, 3); delete from {T} where a = %2 or a = %3", true},
+        {"create table {T} (a decimal(%1,5), b varchar(20) default %2, c int default %3)", false},
+    };
+    // {G}: the round, so that each round's texts are new ones of the same shapes.
+    const QStringList Valori[] = {
+        {"5", "'x{G}'", "-12"},       {"7{G}", "''", "3.25"},     {"'O''Brien'", "1e{G}", ".5"},
+        {"+8", "12{G}", "1"},         {"+7", "9999999999999999999{G}", "0"},
+        {"5", "'x'", "-1{G}"},        {"12", "'y;--?{G}'", "-1"}, {"1abc", "2", "3{G}"},
+        {"-0.{G}", "'a'", "1E-2"},    {"15", "6", "'\x01{G}\x02'"},
+    };
+    int Nuove = 0;
+    const auto Letto = [](const QString& Testo, bool Script) {
+        QStringList Parti;
+        for (const TTestoSQL& t : AnalizzaTestoSQL(Testo, Script)) {
+            QStringList Valori;
+            for (const QVariant& v : t.Parametri)
+                Valori << QString::fromUtf8(v.typeName()) + u':' + v.toString();
+            Parti << t.Testo + QStringLiteral(" | ") + Valori.join(u',');
+        }
+        return Parti;
+    };
+    for (int Giro = 0; Giro < 3; ++Giro)
+        for (const auto& f : Forme)
+            for (const QStringList& v : Valori) {
+                QString Testo = QString::fromUtf8(f.Forma);
+                for (qsizetype i = 0; i < v.size(); ++i)
+                    Testo.replace(QStringLiteral("%") + QString::number(i + 1), v[i]);
+                Testo.replace(QStringLiteral("{G}"), QString::number(Giro));
+                const QString Nome = QStringLiteral("nuova_%1").arg(++Nuove);
+                const QStringList Atteso =
+                    Letto(QString(Testo).replace(QStringLiteral("{T}"), Nome), f.Script).replaceInStrings(Nome, QStringLiteral("t"));
+                Testo.replace(QStringLiteral("{T}"), QStringLiteral("t"));
+                EXPECT_EQ(Letto(Testo, f.Script), Atteso) << qPrintable(Testo);
+                EXPECT_EQ(Letto(Testo, f.Script), Atteso) << qPrintable(Testo);
+            }
+}
+
 // Which returns a write names: the values a statement gives key1 in the rows it writes, read from
 // the session text as the program and the datasets write it; what the text does not say is
 // unknown (nullopt), never an empty list.

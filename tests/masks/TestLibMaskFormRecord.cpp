@@ -114,6 +114,24 @@ TEST_P(TestMaskFormRecord, TransazioneAnnullataDa76ERiprese91DopoIlCommit) {
 
 // A field linked to the registry writes its columns into the card its code names when there is
 // one; a code without a card gets none made for it, and the section's row keeps what was typed.
+// A recompute of the frontispiece inside a transaction leaves the status texts its save wrote, as
+// the row holds them, to the reads that follow in that transaction: none of them reads the row again.
+TEST_P(TestMaskFormRecord, IlFrontespizioSalvatoInUnaTransazioneLasciaISuoiTestiDelloStato) {
+    StatoQuadri({{10, 'C'}, {14, 'C'}}, {14});
+    UniDB->Connessione()->StartTransaction();
+    ASSERT_TRUE(Ricalcola(3)) << MessaggiMostrati();
+    QString Stato, Relazioni;
+    {
+        TRegistroSQL Registro;
+        Relazioni = ReadRelazioniQuadri(CodFisc);
+        EXPECT_TRUE(SegnaQuadriDaRivedere(CodFisc, {}));
+        EXPECT_TRUE(Registro.Testi.isEmpty()) << Registro.Testi.join(u'\n').toStdString();
+    }
+    UniDB->Connessione()->Commit();
+    EXPECT_EQ(Relazioni, RelazSQ());
+    EXPECT_EQ(Relazioni[13], QLatin1Char('R'));
+}
+
 TEST_P(TestMaskFormRecord, UnCampoCollegatoScriveSoloSuUnaSchedaEsistente) {
     Riga(0, {QStringLiteral("key1"), QStringLiteral("cogn_rag_s")}, {Verdi, QStringLiteral("VERDI")});
     Azione = [](const TEvento& e) {

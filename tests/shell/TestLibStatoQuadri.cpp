@@ -6,6 +6,7 @@
 #include "database/definizioni/LibResUtils.h"
 #include "shell/LibStatoQuadri.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -172,6 +173,62 @@ TEST_P(TestLibStatoQuadri, AggiornamentoDiPiuQuadriInsieme) {
     EXPECT_FALSE(UpdateStatusSQ(QList<int>{10, 20, 25}, CF));
     EXPECT_EQ(ReadStatusSQ(CF), Stato);
     EXPECT_EQ(ReadRelazioniQuadri(CF), Relazioni);
+}
+
+// The states of a return whose frontispiece row is made are brought up to date as UpdateStatusSQ
+// brings them; a return without that row gets none, and no row is made for it.
+TEST_P(TestLibStatoQuadri, GliStatiDiUnaDichiarazioneSenzaFrontespizioNonLoCreano) {
+    const QStringList Chiavi{QStringLiteral("key1"), QStringLiteral("key2")};
+    Riga(20, Chiavi, {ALTRO, 1});
+    EXPECT_TRUE(AggiornaStatiFrontespizioFatto({20}, ALTRO));
+    EXPECT_EQ(NumeroRighe(3, ALTRO), 0);
+    Frontespizio(CF, Testo({}), Testo({{20, 'R'}}));
+    Riga(20, Chiavi, {CF, 1});
+    ASSERT_TRUE(AggiornaStatiFrontespizioFatto({20}, CF));
+    EXPECT_EQ(ReadStatusSQ(CF), Testo({{20, 'C'}}));
+    EXPECT_EQ(ReadRelazioniQuadri(CF), Testo({{20, 'R'}}));
+}
+
+// In the transaction that wrote a return's status texts, the reads that follow take them as written
+// without a statement, its own marks' write after them included; a write of the frontispiece table
+// by anything else of the session is read again, and so is every read outside that transaction:
+// another workstation's change committed meanwhile is seen at once, never a text kept from before.
+TEST_P(TestLibStatoQuadri, ITestiScrittiDallaTransazioneSonoQuelliChePoiLegge) {
+    Frontespizio(CF, Testo({{10, 'C'}}), Testo({}));
+    Riga(20, {QStringLiteral("key1"), QStringLiteral("key2")}, {CF, 1});
+    const auto Letture = [](const TRegistroSQL& Registro) {
+        return Registro.Testi.filter(QRegularExpression(QStringLiteral("^\\s*select .*relazsq"))).size();
+    };
+    TUniConnection* c = UniDB->Connessione();
+    c->StartTransaction();
+    ASSERT_TRUE(UpdateStatusSQ(QList<int>{20}, CF));
+    {
+        TRegistroSQL Registro;
+        EXPECT_EQ(ReadRelazioniQuadri(CF), VUOTO);
+        ASSERT_TRUE(SegnaQuadriDaRivedere(CF, {20}));
+        EXPECT_EQ(ReadRelazioniQuadri(CF), Testo({{20, 'R'}}));
+        EXPECT_EQ(Letture(Registro), 0) << Registro.Testi.join(u'\n').toStdString();
+    }
+    // The session's own write of the table by another statement is read.
+    ASSERT_TRUE(EseguiSQL(QStringLiteral("update ") + Tabella(3) + QStringLiteral(" set relazsq = \"") +
+                          Testo({{10, 'R'}}) + QStringLiteral("\"")));
+    EXPECT_EQ(ReadRelazioniQuadri(CF), Testo({{10, 'R'}}));
+    ASSERT_TRUE(SegnaQuadriDaRivedere(CF, {20}));
+    c->Commit();
+    // Another workstation's change once the transaction is over: outside a transaction and in the
+    // next one, the row as it is now.
+    const auto Altra = NuovaConnessione();
+    Altra->Esegui(QStringLiteral("update ") + Tabella(3) + QStringLiteral(" set relazsq = '") + Testo({{30, 'R'}}) +
+                  QStringLiteral("'"));
+    EXPECT_EQ(ReadRelazioniQuadri(CF), Testo({{30, 'R'}}));
+    c->StartTransaction();
+    EXPECT_EQ(ReadRelazioniQuadri(CF), Testo({{30, 'R'}}));
+    c->Rollback();
+    // Nor is a text kept from a transaction rolled back.
+    c->StartTransaction();
+    ASSERT_TRUE(SegnaQuadriDaRivedere(CF, {-30, 20}));
+    c->Rollback();
+    EXPECT_EQ(ReadRelazioniQuadri(CF), Testo({{30, 'R'}}));
 }
 
 // The texts are written by one statement on the taxpayer's key; the table must end as the
