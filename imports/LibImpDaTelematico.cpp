@@ -10,6 +10,7 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibFileXLS.h"
 #include "framework/LibGlobals.h"
+#include "framework/LibUtilsFile.h"
 #include "framework/LibUtilsMessaggi.h"
 #include "framework/LibWaitForm.h"
 #include "imports/Trasco.h"
@@ -71,6 +72,17 @@ bool Elimina(const QString& Tabella) {
 bool SalvaESvuota(const QString& Tabella, const QString& Copia) {
     return EseguiSQL(QStringLiteral("create table ") + Copia + QStringLiteral(" as select * from ") + Tabella) &&
            Svuota(Tabella);
+}
+
+// The entries among File that cannot be read as workbooks, each by its path and its cause; nothing
+// when all can. One the porting passed over would leave its table's returns replaced without the
+// rows it holds.
+QStringList FileIlleggibili(const QStringList& File) {
+    QStringList Righe;
+    for (const QString& f : File)
+        if (const QString Causa = CausaFileNonLeggibile(f); !Causa.isEmpty())
+            Righe << QStringLiteral("File: ") + f << QStringLiteral("Il file non può essere aperto: ") + Causa;
+    return Righe;
 }
 
 // Keys in the order the user reads them, alike on both engines.
@@ -202,8 +214,18 @@ bool TImportaDaTelematico::LeggiFileXls() {
     Riga(RigaImportazione, QStringLiteral("Importazione file XLS in corso..."));
     bool Ok = false;
     try {
-        Ok = true;
-        for (const QString& File : GetListaFile(PathXLS)) {
+        // Every entry named like a workbook, whatever its kind, is read or the porting stops
+        // before any of them is loaded.
+        const QStringList Voci = GetListaFile(PathXLS);
+        const QStringList Illeggibili = FileIlleggibili(Voci);
+        if (!Illeggibili.isEmpty())
+            ViewMessaggio(QStringList{QStringLiteral("Porting non eseguito: la cartella contiene file che non "
+                                                     "possono essere letti.")} +
+                              Illeggibili +
+                              QStringList{QStringLiteral("Togliere o sostituire questi file e ripetere il porting.")},
+                          {}, mtError);
+        Ok = Illeggibili.isEmpty();
+        for (const QString& File : Ok ? Voci : QStringList{}) {
             const QString Nome = QFileInfo(File).completeBaseName();
             const qsizetype i = ListaTabelleAnnoPrecedente.indexOf(Nome.toLower());
             if (i < 0) {

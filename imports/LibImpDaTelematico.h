@@ -37,7 +37,9 @@ public:
     bool BackupTabelleAnnoPrecedente();
     bool BackupTabellaAnnoPrecedente(const QString& NomeFileRes);
     // Every workbook named after a table saved by the backup loaded into it. A workbook named
-    // after no such table is left in the folder and listed (FileNonImportati).
+    // after no such table is left in the folder and listed (FileNonImportati). Every entry named
+    // like a workbook must be read whatever its kind: one that cannot (a folder, a link to nothing
+    // or to itself, a file without read rights) is said with its cause, and nothing is loaded.
     bool LeggiFileXls();
     bool ImportaDatiXLS(const QString& NomeFileXLS, const QString& NomeTabella, const QString& WaitMsg);
     // The rows of verified returns taken out of the loaded workbooks' tables: those returns are not

@@ -17,10 +17,14 @@
 #include "shell/LibStatoQuadri.h"
 #include "tests/support/AnnoPrecedenteTest.h"
 #include "tests/support/LockPeerClient.h"
+#include "tests/support/UtenteNobody.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 namespace {
@@ -335,6 +339,103 @@ TEST_P(TestImportaDaTelematico, ControlliDeiWorkbook) {
     EXPECT_TRUE(DialogoMostrato("ImportaDatiXLS")) << MessaggiMostrati();
     EXPECT_TRUE(DialogoMostrato("zov_2024_rn.xls"));
     EXPECT_EQ(Fotografia(), Prima);
+}
+
+// An entry named like a workbook that cannot be read as one, beside workbooks that can: the porting
+// stops before anything is replaced, naming the entry and its cause in the user's words, never in
+// an exception's report; every table is as before, no copy is left, the entries stay and the full
+// lock is free. An entry that names no table stops it too: what it is cannot be told. A file
+// without read rights is read as another user where the tests run as root, who reads any file.
+TEST_P(TestImportaDaTelematico, VoceIlleggibileFermaIlPortingPrimaDiSostituire) {
+    // Where root reads as "nobody", the folder must be that user's to list.
+    QTemporaryDir perNobody((CartellaPerNobody().isEmpty() ? QDir::tempPath() : CartellaPerNobody()) +
+                            QStringLiteral("/porting-XXXXXX"));
+    ASSERT_TRUE(perNobody.isValid());
+    ASSERT_TRUE(QFile::setPermissions(perNobody.path(), QFile::permissions(perNobody.path()) | QFileDevice::ReadOther |
+                                                            QFileDevice::ExeOther));
+    Workbook = perNobody.path();
+    const auto collegamento = [](const QString& Destinazione) {
+        return [Destinazione](const QString& Voce) {
+            ASSERT_EQ(::symlink(QFile::encodeName(Destinazione.isEmpty() ? Voce : Destinazione).constData(),
+                                QFile::encodeName(Voce).constData()),
+                      0);
+        };
+    };
+    const struct {
+        const char* Caso;
+        const char* Voce;
+        std::function<void(const QString&)> Crea;
+        QString Causa;
+        bool ComeAltroUtente = false;
+    } casi[] = {
+        {"una cartella", "zov_2024_rn.xls", [](const QString& v) { ASSERT_TRUE(QDir().mkpath(v)); }, "è una cartella"},
+        {"un collegamento a nulla", "zov_2024_rn.xls", collegamento(Workbook + "/manca.xls"),
+         "è un collegamento a un file che non esiste"},
+        {"un collegamento a se stesso", "zov_2024_rp4.xls", collegamento({}),
+         "è un collegamento che rimanda a se stesso o forma un ciclo"},
+        {"una pipe", "zov_2024_rn.xls",
+         [](const QString& v) { ASSERT_EQ(::mkfifo(QFile::encodeName(v).constData(), 0644), 0); },
+         "non è un file ordinario (è una pipe, un socket o un dispositivo)"},
+        {"una cartella che non nomina tabelle", "altro.xls", [](const QString& v) { ASSERT_TRUE(QDir().mkpath(v)); },
+         "è una cartella"},
+        {"un file senza permesso di lettura", "zov_2024_rn.xls",
+         [this](const QString& v) {
+             Libro("zov_2024_rn.xls", {{"key1", "n1"}, {A, "4"}, {C, "5"}});
+             ASSERT_TRUE(QFile::setPermissions(v, QFileDevice::WriteOwner));
+         },
+         "permesso negato", true},
+    };
+    // Where root has no other user to read as, that case is left out, and said.
+    const bool AltroUtente = !CartellaPerNobody().isEmpty() || ::geteuid() != 0;
+    QStringList Saltati;
+    const QStringList Prima = Fotografia();
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Caso);
+        if (c.ComeAltroUtente && !AltroUtente) {
+            Saltati << QString::fromUtf8(c.Caso);
+            continue;
+        }
+        const QString Voce = Workbook + u'/' + QLatin1String(c.Voce);
+        for (const QString& v : QDir(Workbook).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            QFile::setPermissions(Workbook + u'/' + v, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            ASSERT_TRUE(QFileInfo(Workbook + u'/' + v).isDir() && !QFileInfo(Workbook + u'/' + v).isSymLink()
+                            ? QDir(Workbook + u'/' + v).removeRecursively()
+                            : QFile::remove(Workbook + u'/' + v));
+        }
+        // The workbooks that can be read: each would replace A's and C's returns.
+        if (qstrcmp(c.Voce, "zov_2024_rn.xls") != 0)
+            Libro("zov_2024_rn.xls", {{"key1", "n1"}, {A, "4"}, {C, "5"}});
+        if (qstrcmp(c.Voce, "zov_2024_rp4.xls") != 0)
+            Libro("zov_2024_rp4.xls", {{"key1", "key2", "anno", "numerorata"}, {A, 1.0, "2020", "1"}});
+        for (const QString& v : QDir(Workbook).entryList(QDir::Files))
+            QFile::setPermissions(Workbook + u'/' + v, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                           QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        ASSERT_NO_FATAL_FAILURE(c.Crea(Voce));
+        RisponditoreTest().Azzera();
+        bool Riuscito = true;
+        {
+            std::optional<TFileComeNobody> Altro;
+            if (c.ComeAltroUtente) {
+                Altro.emplace();
+                ASSERT_TRUE(Altro->Possibile());
+            }
+            Riuscito = ImportazioneDaTelematico(Workbook);
+        }
+        EXPECT_FALSE(Riuscito);
+        EXPECT_EQ(TestiDialoghi().size(), 1) << MessaggiMostrati();
+        EXPECT_EQ(TestiDialoghi().value(0).split(QStringLiteral("\r\n")),
+                  (QStringList{"Porting non eseguito: la cartella contiene file che non possono essere letti.",
+                               "File: " + Voce, "Il file non può essere aperto: " + c.Causa,
+                               "Togliere o sostituire questi file e ripetere il porting."}));
+        EXPECT_EQ(Fotografia(), Prima);
+        EXPECT_EQ(Copie(), QStringList());
+        EXPECT_TRUE(QFileInfo(Voce).isSymLink() || QFileInfo::exists(Voce));
+        ASSERT_TRUE(StartLock({}, ltFull, QStringLiteral("prova"), false));
+        EndLock({}, ltFull);
+    }
+    if (!Saltati.isEmpty())
+        GTEST_SKIP() << "Casi non eseguiti (" << Saltati.join(QStringLiteral(", ")).toStdString()
+                     << "): nessuna cartella temporanea raggiungibile dall'utente \"nobody\"";
 }
 
 // The product's take-over failing half way, and a return the workbooks bring that another

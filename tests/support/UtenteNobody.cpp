@@ -7,6 +7,7 @@
 #include <grp.h>
 #include <memory>
 #include <pwd.h>
+#include <sys/fsuid.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,4 +66,27 @@ QString CopiaPerNobody(const QString& File, const QString& Cartella) {
                                       !QFile::setPermissions(copia, QFile::permissions(File))))
         return {};
     return RaggiungibileDaNobody(copia, X_OK) ? copia : QString();
+}
+
+TFileComeNobody::TFileComeNobody() {
+    if (::geteuid() != 0) {
+        FPossibile = true;
+        return;
+    }
+    const std::optional<TUtenteNobody> u = UtenteNobody();
+    if (!u)
+        return;
+    // The group too: a file of root's group would be read by the group's rights otherwise.
+    FGruppo = gid_t(::setfsgid(u->Gruppo));
+    FUtente = uid_t(::setfsuid(u->Utente));
+    FCambiato = true;
+    // An invalid value changes nothing and answers the one in force.
+    FPossibile = uid_t(::setfsuid(uid_t(-1))) == u->Utente && gid_t(::setfsgid(gid_t(-1))) == u->Gruppo;
+}
+
+TFileComeNobody::~TFileComeNobody() {
+    if (!FCambiato)
+        return;
+    ::setfsuid(FUtente);
+    ::setfsgid(FGruppo);
 }

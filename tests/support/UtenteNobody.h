@@ -24,3 +24,21 @@ QString CartellaPerNobody();
 // A copy of the file, with its permissions, in the folder Cartella of CartellaPerNobody(), made
 // once; empty when there is no such folder or that user cannot run the copy.
 QString CopiaPerNobody(const QString& File, const QString& Cartella);
+// While it lives, the calling thread reaches files as that user where the tests run as root (its
+// file-system user and group), so that a file without read permission is refused to it as to any
+// other user; the process's other threads keep root's rights. A user that is not root is refused
+// such a file already: nothing changes. Possibile() is false only for root without that user.
+class TFileComeNobody {
+public:
+    TFileComeNobody();
+    ~TFileComeNobody();
+    TFileComeNobody(const TFileComeNobody&) = delete;
+    TFileComeNobody& operator=(const TFileComeNobody&) = delete;
+    bool Possibile() const { return FPossibile; }
+
+private:
+    bool FPossibile = false;
+    bool FCambiato = false;
+    uid_t FUtente = 0;
+    gid_t FGruppo = 0;
+};
