@@ -438,9 +438,9 @@ TEST_P(TestImportaDaTelematico, VoceIlleggibileFermaIlPortingPrimaDiSostituire) 
                      << "): nessuna cartella temporanea raggiungibile dall'utente \"nobody\"";
 }
 
-// The product's take-over failing half way, and a return the workbooks bring that another
-// workstation holds, whose lock the user gives up waiting for: nothing changes, no copy is left, the
-// workbooks stay and the lock is free.
+// The product's take-over failing half way, and a return the workbooks bring or a person with a
+// registry card only that another workstation holds, whose lock the user gives up waiting for:
+// nothing changes, no copy is left, the workbooks stay and the lock is free.
 TEST_P(TestImportaDaTelematico, PortingFallitoNonCambiaNulla) {
     Libro("zov_2024_rn.xls", {{"key1", "n1"}, {A, "4"}, {C, "5"}});
     const QStringList Prima = Fotografia();
@@ -463,30 +463,36 @@ TEST_P(TestImportaDaTelematico, PortingFallitoNonCambiaNulla) {
     ASSERT_TRUE(StartLock({}, ltFull, QStringLiteral("prova"), false));
     EndLock({}, ltFull);
 
-    // Another workstation has open a return the workbooks bring: the wait for the full lock names
-    // the return and its holder, and given up it writes nothing.
+    // Another workstation has open a return the workbooks bring, or the registry card of a person
+    // who has no return: the wait for the full lock names the code and its holder, and given up it
+    // writes nothing.
     HandleEventApp = OnProgramEvent;
+    const QString P = QStringLiteral("PLLPLA80A01H501U");
+    Righe(GetNomeTabellaDaIdRes(0), {"key1"}, {{P}});
     Libro("zov_2024_rn.xls", {{"key1", "n1"}, {A, "4"}, {B, "8"}, {C, "5"}});
     TLockPeer Altra({Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
                     QStringLiteral("bianchi"), QStringLiteral("pc-altro"), PrgConf.FileSemaforo.NomeFile);
     ASSERT_EQ(Altra.Comando(QStringLiteral("init")), 1);
-    ASSERT_EQ(Altra.Comando("start key " + B + " Modifica"), lrPreso);
-    RisponditoreTest().Azzera();
-    bool Atteso = false;
-    QStringList Occupanti;
-    RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
-        Atteso = t.LockType == ltFull;
-        Occupanti = t.Righe();
-        RisponditoreTest().AccodaRisultato(RispostaSi);
-        EXPECT_TRUE(t.Interrompi(TTentativi::RisultatoAbort));
-    });
-    EXPECT_FALSE(ImportazioneDaTelematico(Workbook));
-    EXPECT_TRUE(Atteso);
-    EXPECT_EQ(Occupanti.mid(0, 4), (QStringList{"Identificativo=" + B, "Dettaglio=Modifica", "Nome utente=bianchi",
-                                                "Computer=pc-altro"}));
-    EXPECT_EQ(Fotografia(), Prima);
-    EXPECT_EQ(Copie(), QStringList());
-    ASSERT_EQ(Altra.Comando("end key " + B), 1);
+    for (const QString& Tenuto : {B, P}) {
+        SCOPED_TRACE(Tenuto.toStdString());
+        ASSERT_EQ(Altra.Comando("start key " + Tenuto + " Modifica"), lrPreso);
+        RisponditoreTest().Azzera();
+        bool Atteso = false;
+        QStringList Occupanti;
+        RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
+            Atteso = t.LockType == ltFull;
+            Occupanti = t.Righe();
+            RisponditoreTest().AccodaRisultato(RispostaSi);
+            EXPECT_TRUE(t.Interrompi(TTentativi::RisultatoAbort));
+        });
+        EXPECT_FALSE(ImportazioneDaTelematico(Workbook));
+        EXPECT_TRUE(Atteso);
+        EXPECT_EQ(Occupanti.mid(0, 4), (QStringList{"Identificativo=" + Tenuto, "Dettaglio=Modifica",
+                                                    "Nome utente=bianchi", "Computer=pc-altro"}));
+        EXPECT_EQ(Fotografia(), Prima);
+        EXPECT_EQ(Copie(), QStringList());
+        ASSERT_EQ(Altra.Comando("end key " + Tenuto), 1);
+    }
 }
 
 // The server's connection cut while the product takes the tables over: the porting stops saying
