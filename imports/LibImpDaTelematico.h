@@ -56,7 +56,8 @@ public:
     bool BackupTabelleAnnoCorrente();
     // The product's take-over of every return table; false when the product answered -1.
     bool Importa();
-    // This year's tables get back the rows of every return that was not imported.
+    // This year's tables get back the rows of every return that was not imported; a ported return
+    // keeps the sequence number it had here, a new one gets the next.
     bool RestoreTabelleAnnoCorrente();
     // Last year's tables as they were before the porting; those the backup created are dropped.
     bool RestoreTabelleAnnoPrecedente();
