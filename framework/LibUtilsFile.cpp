@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -825,6 +826,47 @@ QString CausaFileNonLeggibile(const QString& NomeFile) {
 qint64 GetDimensioneFile(const QString& NomeFile) {
     const QFileInfo fi(NomeFile);
     return fi.exists() ? fi.size() : -1;
+}
+
+QByteArray LeggiFileIntero(const QString& NomeFile) {
+    const auto Rifiuta = [&](const QString& Causa, const QString& Dettagli) {
+        throw ECausaNota({QStringLiteral("Impossibile leggere il file ") + NomeFile + QStringLiteral(": ") + Causa},
+                         Dettagli);
+    };
+    const QByteArray Nome = QFile::encodeName(NomeFile);
+    const int d = ::open(Nome.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (d < 0) {
+        const int Codice = errno;
+        Rifiuta(CausaFileNonLeggibile(NomeFile).isEmpty() ? DescrizioneErroreSistema(Codice)
+                                                          : CausaFileNonLeggibile(NomeFile),
+                DettaglioErroreSistema(Codice));
+    }
+    const auto Chiudi = qScopeGuard([d] { ::close(d); });
+    struct stat Stato {};
+    if (::fstat(d, &Stato) != 0) {
+        const int Codice = errno;
+        Rifiuta(DescrizioneErroreSistema(Codice), DettaglioErroreSistema(Codice));
+    }
+    if (S_ISDIR(Stato.st_mode))
+        Rifiuta(DescrizioneErroreSistema(EISDIR), {});
+    if (!S_ISREG(Stato.st_mode))
+        Rifiuta(QStringLiteral("non è un file ordinario (è una pipe, un socket o un dispositivo)"), {});
+    QByteArray Dati;
+    Dati.reserve(qsizetype(Stato.st_size));
+    char Blocco[65536];
+    for (;;) {
+        const ssize_t Letti = ::read(d, Blocco, sizeof Blocco);
+        if (Letti < 0) {
+            if (errno == EINTR)
+                continue;
+            const int Codice = errno;
+            Rifiuta(DescrizioneErroreSistema(Codice), DettaglioErroreSistema(Codice));
+        }
+        if (Letti == 0)
+            break;
+        Dati.append(Blocco, qsizetype(Letti));
+    }
+    return Dati;
 }
 
 bool IsNomeFileSemplice(const QString& Nome) {

@@ -147,6 +147,11 @@ QStringList VociCartella(const QString& Cartella, const QStringList& Filtri);
 // negato", "è un collegamento a un file che non esiste", ...); empty when it is a regular file that
 // opens for reading. Never waits: a FIFO is refused by its kind.
 QString CausaFileNonLeggibile(const QString& NomeFile);
+// The bytes of the file, read whole: the one way a way in reads a file it imports. Raises
+// ECausaNota with the line "Impossibile leggere il file <NomeFile>: <cause>" (the cause as
+// CausaFileNonLeggibile words it, or that of the read that failed), the system's words in its
+// details. Never waits: a FIFO is refused by its kind.
+QByteArray LeggiFileIntero(const QString& NomeFile);
 // A plain file name: not empty, no folder part, no control characters and no leading dot (so
 // neither "." nor ".."). A name taken from outside the program is joined to a folder only then.
 bool IsNomeFileSemplice(const QString& Nome);

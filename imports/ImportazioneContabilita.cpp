@@ -1,7 +1,10 @@
 #include "imports/ImportazioneContabilita.h"
 
+#include "framework/LibEccezioni.h"
+#include "framework/LibFileIntero.h"
 #include "framework/LibGlobals.h"
 #include "framework/LibMsgMemoForm.h"
+#include "framework/LibUtilsFile.h"
 #include "framework/LibVer.h"
 #include "imports/KRipresaAscii.h"
 #include "shell/LibServiziEsterni.h"
@@ -29,36 +32,102 @@ bool ConFileIva() {
     return Sigla == QLatin1String("ZOV") || Sigla == QLatin1String("USP") || Sigla == QLatin1String("USC");
 }
 
-// Imports one file, then deletes it; a file whose taxpayer's return the run left out as verified
-// (its own, or its companions') stays, and a failed import is set aside. What an imported file
-// left to complete (its land parcels without their kind) goes into DaCompletare.
-void ImportaEdElimina(TFileNonImportati& Esito, QStringList& DaCompletare, const QString& NomeFile,
-                      const std::function<bool()>& Importa, const TRipresaAscii& Ripresa) {
-    if (!Importa()) {
-        Esito.MettiDaParte(NomeFile, Ripresa.Errore().mid(1));
+// What one file of a unit left: the run's outcome on it, what of it was not brought in, its lines.
+struct TFileUnita {
+    QString Nome;
+    bool Riuscita = false;
+    TRipresaAscii::TResto Resto;
+    QStringList Errore;
+    QStringList Conteggi;
+    QStringList TerreniSenzaTipo;
+};
+
+TFileUnita EsitoFile(const QString& NomeFile, bool Riuscita, const TRipresaAscii& Ripresa) {
+    return {NomeFile, Riuscita, Ripresa.Resto(), Ripresa.Errore().mid(1), Ripresa.Conteggi(), Ripresa.TerreniSenzaTipo()};
+}
+
+// Imports one unit (a return file with its registry companions, or a VAT file): a unit with a
+// file that cannot be read is left whole where it is, named with the cause; otherwise each file
+// keeps in the folder only the taxpayers (and cards) left out as verified or as held by another
+// workstation, to be imported at a later start, never those brought in; what was refused goes
+// into "Non importati/"; a file nothing of which is left is deleted. The return file of a unit
+// whose companions keep something stays too (empty when none of its taxpayers does): the
+// companions are read only beside it. What an imported file left to complete (its land parcels
+// without their kind) goes into DaCompletare.
+void ImportaUnita(TFileNonImportati& Esito, QStringList& DaCompletare, TEsitoQuadriScritti& Calcolo,
+                  TRipresaAscii& Ripresa, const QString& NomeFile, bool ConCompagni) {
+    const QStringList Unita = ConCompagni ? FileDellUnita(NomeFile) : QStringList{NomeFile};
+    QStringList NonLeggibili;
+    for (const QString& f : Unita)
+        if (const QString Causa = CausaFileNonLeggibile(f); !Causa.isEmpty())
+            NonLeggibili << QStringLiteral("Impossibile leggere il file ") + f + QStringLiteral(": ") + Causa;
+    if (!NonLeggibili.isEmpty()) {
+        Esito.NonLeggibili(Unita, NonLeggibili);
         return;
     }
-    if (!Ripresa.Escluse().Vuota() || !Ripresa.InUso().Vuota()) {
-        // Its counts name the parcels too.
-        Esito.Lascia(NomeFile, Ripresa.Conteggi(), !Ripresa.Escluse().Vuota(), !Ripresa.InUso().Vuota());
-        return;
+    QList<TFileUnita> File;
+    File << EsitoFile(NomeFile, Ripresa.RipresaDaAscii(NomeFile, 2, true), Ripresa);
+    if (ConCompagni)
+        for (const auto& [Estensione, IdRes] : {std::pair{QStringLiteral("aun"), 0}, {QStringLiteral("au2"), 500}})
+            if (const QString Compagno = FileCompagno(NomeFile, Estensione); !Compagno.isEmpty())
+                File << EsitoFile(Compagno, Ripresa.RipresaDaAsciiPerAU(Compagno, IdRes), Ripresa);
+    // Once the cards are in too: the computations read them.
+    Calcolo.Aggiungi(Ripresa.CalcolaQuadriImportati());
+    const bool Verificate = !Ripresa.Escluse().Vuota();
+    const bool InUso = !Ripresa.InUso().Vuota();
+    bool Resta = false;
+    for (const TFileUnita& f : std::as_const(File))
+        Resta = Resta || !f.Resto.DaRiprovare.isEmpty();
+    for (const TFileUnita& f : std::as_const(File)) {
+        // Not even read (it could not be by the time its turn came): set aside as it is.
+        if (!f.Resto.Letto) {
+            Esito.MettiDaParte(f.Nome, f.Errore);
+            continue;
+        }
+        const bool Lasciato = !f.Resto.DaRiprovare.isEmpty() || (Resta && f.Nome == NomeFile);
+        if (!f.Resto.NonImportate.isEmpty()) {
+            // The whole file, when nothing of it was brought in nor stays: moved as it is.
+            if (!Lasciato && f.Resto.NonImportate == f.Resto.Letti)
+                Esito.MettiDaParte(f.Nome, f.Errore);
+            else
+                Esito.MettiDaParte(f.Nome, f.Errore, f.Resto.NonImportate, !Lasciato);
+            if (!Lasciato)
+                continue;
+        }
+        if (Lasciato)
+            Esito.Lascia(f.Nome, f.Conteggi, Verificate, InUso, f.Resto);
+        else {
+            Esito.Elimina(f.Nome);
+            AggiungiParte(DaCompletare, f.TerreniSenzaTipo);
+        }
     }
-    Esito.Elimina(NomeFile);
-    AggiungiParte(DaCompletare, Ripresa.TerreniSenzaTipo());
 }
 
 // What the files left in the folder hold and what lets them be imported at a later start.
 QString IntestazioneLasciati(bool Verificate, bool InUso) {
+    const QString Restano = QStringLiteral(": nei file/s indicati restano soltanto i loro dati (i dichiaranti importati ne "
+                                           "sono stati tolti), che saranno importati al prossimo avvio");
     if (!InUso)
-        return QStringLiteral("I file/s indicati contengono dichiarazioni verificate, che non sono state importate: "
-                              "restano nella cartella e saranno importati al prossimo avvio dopo aver tolto la spunta "
-                              "\"Verificata\":");
+        return QStringLiteral("Le dichiarazioni verificate non sono state importate") + Restano +
+               QStringLiteral(" dopo aver tolto la spunta \"Verificata\":");
     if (!Verificate)
-        return QStringLiteral("I file/s indicati contengono dichiarazioni in uso da altre postazioni, che non sono "
-                              "state importate: restano nella cartella e saranno importati al prossimo avvio:");
-    return QStringLiteral("I file/s indicati contengono dichiarazioni verificate o in uso da altre postazioni, che non "
-                          "sono state importate: restano nella cartella e saranno importati al prossimo avvio (le "
-                          "verificate dopo aver tolto la spunta \"Verificata\"):");
+        return QStringLiteral("Le dichiarazioni in uso da altre postazioni non sono state importate") + Restano +
+               QStringLiteral(", quando non saranno più in uso:");
+    return QStringLiteral("Le dichiarazioni verificate o in uso da altre postazioni non sono state importate") + Restano +
+           QStringLiteral(" (le verificate dopo aver tolto la spunta \"Verificata\", le altre quando non saranno più in "
+                          "uso):");
+}
+
+// Writes the file whole under its name, replacing it; the cause when it could not be.
+QString ScriviIntero(const QString& NomeFile, const QByteArray& Dati) {
+    try {
+        TFileIntero f(NomeFile, TFileIntero::Sostituisce);
+        f.Scrivi(Dati);
+        f.Concludi();
+        return {};
+    } catch (const ECausaNota& e) {
+        return e.Righe().join(u' ');
+    }
 }
 
 } // namespace
@@ -111,16 +180,13 @@ void MostraChiusura(const QStringList& Righe, TMsgDlgType Tipo, const QString& D
 }
 
 QStringList FileDaImportare(const QString& Cartella, const QString& Estensione) {
-    // QDir matches the name filter without regard to case: "A.zov" is a return file as "A.ZOV" is.
-    const QDir d(Cartella);
-    QStringList Nomi = d.entryList({QStringLiteral("*.") + Estensione}, QDir::Files);
-    std::sort(Nomi.begin(), Nomi.end(), [](const QString& a, const QString& b) {
+    // Every entry, whatever its kind: one that cannot be read is named, never passed over. The
+    // name filter ignores case: "A.zov" is a return file as "A.ZOV" is.
+    QStringList Percorsi = VociCartella(Cartella, {QStringLiteral("*.") + Estensione});
+    std::sort(Percorsi.begin(), Percorsi.end(), [](const QString& a, const QString& b) {
         const int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
     });
-    QStringList Percorsi;
-    for (const QString& n : std::as_const(Nomi))
-        Percorsi << d.filePath(n);
     return Percorsi;
 }
 
@@ -139,29 +205,94 @@ void TFileNonImportati::MettiDaParte(const QString& NomeFile, const QStringList&
                       QStringLiteral("\" ed è rimasto nella cartella)");
 }
 
-void TFileNonImportati::Elimina(const QString& NomeFile) {
-    ++FImportati;
-    if (!QFile::remove(NomeFile) && QFile::exists(NomeFile))
-        FRighe << NomeFile << QStringLiteral("    importato, ma non è stato possibile eliminarlo dalla cartella");
+void TFileNonImportati::MettiDaParte(const QString& NomeFile, const QStringList& Causa, const QByteArray& Parte,
+                                     bool EliminaOriginale) {
+    const QFileInfo fi(NomeFile);
+    const QString Cartella = fi.absoluteDir().filePath(QLatin1String(CartellaNonImportati));
+    const QString Destinazione = Cartella + u'/' + fi.fileName();
+    const QString Errore = QDir().mkpath(Cartella) ? ScriviIntero(Destinazione, Parte)
+                                                    : QStringLiteral("impossibile creare la cartella ") + Cartella;
+    FRighe << (Errore.isEmpty() ? Destinazione : NomeFile);
+    for (const QString& r : Causa)
+        FRighe << QStringLiteral("    ") + r;
+    FRighe << QStringLiteral("    (vi sono soltanto i dati non importati; quelli importati ne sono stati tolti)");
+    if (!Errore.isEmpty()) {
+        // What was refused stays where it is, in the file left whole.
+        FRighe << QStringLiteral("    (il file non è stato scritto in \"") + QLatin1String(CartellaNonImportati) +
+                      QStringLiteral("\" ed è rimasto nella cartella: ") + Errore + u')';
+        return;
+    }
+    if (EliminaOriginale)
+        Rimuovi(NomeFile);
 }
 
-void TFileNonImportati::Lascia(const QString& NomeFile, const QStringList& Escluse, bool Verificate, bool InUso) {
+void TFileNonImportati::Rimuovi(const QString& NomeFile) {
+    if (QFile::remove(NomeFile) || !QFileInfo(NomeFile).isFile())
+        return;
+    // A file that cannot be deleted is emptied: nothing of it may come in again.
+    const QString Errore = ScriviIntero(NomeFile, {});
+    FRighe << NomeFile
+           << (Errore.isEmpty() ? QStringLiteral("    importato, ma non è stato possibile eliminarlo dalla cartella: è "
+                                                 "stato svuotato")
+                                : QStringLiteral("    importato, ma non è stato possibile né eliminarlo dalla cartella né "
+                                                 "svuotarlo: ") +
+                                      Errore);
+}
+
+void TFileNonImportati::Elimina(const QString& NomeFile) {
+    ++FImportati;
+    Rimuovi(NomeFile);
+}
+
+void TFileNonImportati::Lascia(const QString& NomeFile, const QStringList& Escluse, bool Verificate, bool InUso,
+                               const std::optional<TRipresaAscii::TResto>& Resto) {
     ++FNumeroLasciati;
     FVerificate = FVerificate || Verificate;
     FInUso = FInUso || InUso;
     FLasciati << NomeFile;
     for (const QString& r : Escluse)
         FLasciati << QStringLiteral("    ") + r;
+    if (!Resto)
+        return;
+    if (Resto->DaRiprovare.isEmpty())
+        FLasciati << QStringLiteral("    (non vi resta alcun dichiarante: resta vuoto accanto ai file delle "
+                                    "anagrafiche dello stesso nome, che si importano con esso)");
+    // Rewritten whole only when something of it was brought in or set apart: a file replaced in
+    // one step, never one half written.
+    if (Resto->Intero)
+        return;
+    if (const QString Errore = ScriviIntero(NomeFile, Resto->DaRiprovare); !Errore.isEmpty())
+        FLasciati << QStringLiteral("    ATTENZIONE: non è stato possibile togliere dal file i dati importati, che "
+                                    "sarebbero importati di nuovo al prossimo avvio: ") +
+                         Errore;
+}
+
+void TFileNonImportati::NonLeggibili(const QStringList& File, const QStringList& Cause) {
+    FNonLeggibili += Cause;
+    for (const QString& f : File) {
+        bool Detto = false;
+        for (const QString& c : Cause)
+            Detto = Detto || c.startsWith(QStringLiteral("Impossibile leggere il file ") + f + QStringLiteral(": "));
+        if (!Detto)
+            FNonLeggibili << f + QStringLiteral(": non importato con i file dello stesso dichiarante");
+    }
 }
 
 QStringList TFileNonImportati::Righe() const {
     QStringList Righe;
-    if (!FRighe.isEmpty())
-        Righe = QStringList{QStringLiteral("I file/s indicati non sono stati importati per errore e sono stati spostati "
-                                           "nella cartella \"") +
-                                QLatin1String(CartellaNonImportati) + QStringLiteral("\":"),
+    if (!FNonLeggibili.isEmpty())
+        Righe = QStringList{QStringLiteral("I file/s indicati non possono essere letti: nulla è stato importato dei loro "
+                                           "dichiaranti, né dagli altri file degli stessi dichiaranti, e restano "
+                                           "tutti nella cartella:"),
                             QString()} +
-                FRighe;
+                FNonLeggibili;
+    if (!FRighe.isEmpty())
+        AggiungiParte(Righe,
+                      QStringList{QStringLiteral("I file/s indicati non sono stati importati per errore e sono stati "
+                                                 "spostati nella cartella \"") +
+                                      QLatin1String(CartellaNonImportati) + QStringLiteral("\":"),
+                                  QString()} +
+                          FRighe);
     if (!FLasciati.isEmpty())
         AggiungiParte(Righe, QStringList{IntestazioneLasciati(FVerificate, FInUso), QString(), QStringLiteral("File importati: ") + QString::number(FImportati),
                                          QStringLiteral("File lasciati nella cartella: ") +
@@ -191,17 +322,8 @@ bool ImportazioneFromContabilita() {
     const QStringList Dichiarazioni = FileDaImportare(Cartella, EstensioneDichiarazioni());
     if (!Dichiarazioni.isEmpty()) {
         MostraFormAttesa(TestoAttesa);
-        for (const QString& f : Dichiarazioni) {
-            ImportaEdElimina(Esito, DaCompletare, f, [&] { return Ripresa.RipresaDaAscii(f, 2, true); }, Ripresa);
-            for (const auto& [Estensione, IdRes] : {std::pair{QStringLiteral("aun"), 0}, {QStringLiteral("au2"), 500}}) {
-                const QString Compagno = FileCompagno(f, Estensione);
-                if (!Compagno.isEmpty())
-                    ImportaEdElimina(Esito, DaCompletare, Compagno,
-                                     [&, IdRes = IdRes] { return Ripresa.RipresaDaAsciiPerAU(Compagno, IdRes); }, Ripresa);
-            }
-            // Once the cards are in too: the computations read them.
-            Calcolo.Aggiungi(Ripresa.CalcolaQuadriImportati());
-        }
+        for (const QString& f : Dichiarazioni)
+            ImportaUnita(Esito, DaCompletare, Calcolo, Ripresa, f, true);
         ChiudiFormAttesa();
     }
 
@@ -210,10 +332,9 @@ bool ImportazioneFromContabilita() {
         if (!Iva.isEmpty()) {
             MostraFormAttesa(TestoAttesa);
             for (const QString& f : Iva) {
-                if (EsisteFrontespizio(QFileInfo(f).completeBaseName())) {
-                    ImportaEdElimina(Esito, DaCompletare, f, [&] { return Ripresa.RipresaDaAscii(f, 2, true); }, Ripresa);
-                    Calcolo.Aggiungi(Ripresa.CalcolaQuadriImportati());
-                } else
+                if (EsisteFrontespizio(QFileInfo(f).completeBaseName()))
+                    ImportaUnita(Esito, DaCompletare, Calcolo, Ripresa, f, false);
+                else
                     SenzaFrontespizio << f;
             }
             ChiudiFormAttesa();

@@ -1,18 +1,24 @@
 #pragma once
 
 // The start-up import of the exchange files that the accounting product leaves in its folder
-// (PrgConf.Dirs.Ombrisca): each return file with its registry companions, its sections then
-// computed as their windows' saves compute them, then the VAT files of the taxpayers that have a
-// frontispiece. A file is deleted once imported; a file with a verified return, or with a return
-// another workstation holds, is imported without it and stays where it is, to be imported at a
-// later start once the mark is taken away or the other workstation has let it go;
-// a file that fails is moved into "Non importati/" beside it. Both are named in the one message
+// (PrgConf.Dirs.Ombrisca): each return file with its registry companions (one unit), its sections
+// then computed as their windows' saves compute them, then the VAT files of the taxpayers that
+// have a frontispiece. Every entry named like such a file is looked at, whatever its kind: a unit
+// with an entry that cannot be read stays whole where it is, nothing of it imported, named with
+// the cause. A file is deleted once imported; a taxpayer with a verified return, or one another
+// workstation holds, is left out and stays in the folder alone: its file is replaced whole, in
+// one step, by one holding only what was not brought in (the return file, emptied, beside its
+// companions when only cards stay), so that nothing brought in is ever written again from it, to
+// be imported at a later start once the mark is taken away or the other workstation has let it
+// go; what failed is written into "Non importati/" beside it. All are named in the one message
 // shown at the end, so that nothing is lost or left silently.
 
 #include "framework/LibUtilsMessaggi.h"
+#include "imports/KRipresaAscii.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // Adds a part to a closing message, a blank line between two parts.
 void AggiungiParte(QStringList& Messaggio, const QStringList& Parte);
@@ -35,7 +41,9 @@ QString TitoloChiusura(const QString& Titolo, bool Escluse, bool DaRicalcolare, 
 // memo's end.
 void MostraChiusura(const QStringList& Righe, TMsgDlgType Tipo, const QString& Dettagli = {});
 
-// The folder's files "*.<Estensione>" (extension in any case), in name order.
+// The folder's entries "*.<Estensione>" (extension in any case), whatever their kind (a folder,
+// a link to nothing, a file without read rights is listed, to be named with its cause), in name
+// order.
 QStringList FileDaImportare(const QString& Cartella, const QString& Estensione);
 
 // The files of one start-up import that were not imported, and the message that lists them.
@@ -45,19 +53,34 @@ public:
     // it where it now is with the lines of its cause; a file that cannot be moved stays where it
     // is, and is listed there.
     void MettiDaParte(const QString& NomeFile, const QStringList& Causa);
-    // Deletes a file that was imported; one that cannot be deleted is listed.
+    // Writes Parte, what of the file was not brought in for an error, whole into "<its
+    // folder>/Non importati/" under its name, listed with the lines of its cause; then, with
+    // EliminaOriginale, the file goes (nothing else of it stays). A part that cannot be written
+    // leaves the file as it is, said so.
+    void MettiDaParte(const QString& NomeFile, const QStringList& Causa, const QByteArray& Parte,
+                      bool EliminaOriginale);
+    // Deletes a file that was imported; one that cannot be deleted is emptied, and listed.
     void Elimina(const QString& NomeFile);
-    // Leaves a file whose returns were left out where it is, listed with the lines that count and
-    // name them: verified ones (Verificate) or ones another workstation holds (InUso), to be
-    // imported at a later start.
-    void Lascia(const QString& NomeFile, const QStringList& Escluse, bool Verificate, bool InUso);
+    // Leaves a file whose taxpayers were left out where it is, holding only them (Resto's
+    // DaRiprovare, written whole in one step unless the file is Intero; without Resto the file is
+    // one taxpayer's and stays whole), listed with the lines that count and name them: verified
+    // ones (Verificate) or ones another workstation holds (InUso), to be imported at a later start.
+    void Lascia(const QString& NomeFile, const QStringList& Escluse, bool Verificate, bool InUso,
+                const std::optional<TRipresaAscii::TResto>& Resto = std::nullopt);
+    // The files of one unit (File) left where they are, nothing of them imported, because those
+    // the lines Cause name cannot be read.
+    void NonLeggibili(const QStringList& File, const QStringList& Cause);
     // The message's lines; empty when every file went well. The files left are counted with
     // those imported.
     QStringList Righe() const;
 
 private:
+    // Deletes a file whose content is in (or set apart); one that cannot be deleted is emptied.
+    void Rimuovi(const QString& NomeFile);
+
     QStringList FRighe;
     QStringList FLasciati;
+    QStringList FNonLeggibili;
     int FImportati = 0;
     int FNumeroLasciati = 0;
     bool FVerificate = false;

@@ -19,6 +19,9 @@
 #include <QSet>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <sys/stat.h>
 #include <QFile>
 #include <QFileInfo>
 
@@ -131,11 +134,73 @@ struct TRipresaAscii::TElementoPronto {
 QString FileCompagno(const QString& NomeFileAscii, const QString& Estensione) {
     const QFileInfo fi(NomeFileAscii);
     const QString Cercato = fi.completeBaseName() + u'.' + Estensione;
-    const QDir Cartella = fi.absoluteDir();
-    for (const QString& n : Cartella.entryList(QDir::Files))
-        if (n.compare(Cercato, Qt::CaseInsensitive) == 0)
-            return Cartella.filePath(n);
+    // Compared by name, not by pattern: a base name may hold "[" or "*".
+    for (const QString& v : VociCartella(fi.absolutePath(), {QStringLiteral("*.") + Estensione}))
+        if (QFileInfo(v).fileName().compare(Cercato, Qt::CaseInsensitive) == 0)
+            return v;
     return {};
+}
+
+QStringList FileDellUnita(const QString& NomeFileAscii) {
+    QStringList File{NomeFileAscii};
+    for (const QString& Estensione : {QStringLiteral("aun"), QStringLiteral("au2")})
+        if (const QString c = FileCompagno(NomeFileAscii, Estensione); !c.isEmpty())
+            File << c;
+    return File;
+}
+
+QStringList VociNonLeggibili(const QString& NomeFileAscii) {
+    QStringList Righe;
+    for (const QString& f : FileDellUnita(NomeFileAscii))
+        if (const QString Causa = CausaFileNonLeggibile(f); !Causa.isEmpty())
+            Righe << QStringLiteral("Impossibile leggere il file ") + f + QStringLiteral(": ") + Causa;
+    return Righe;
+}
+
+TRigheAscii TRipresaAscii::LeggiPerResto(const QString& NomeFile) {
+    FLetti = LeggiFileIntero(NomeFile);
+    FLetto = true;
+    FParti = {{1, std::numeric_limits<int>::max(), TEsito::NonElaborato}};
+    return RigheAscii(FLetti, NomeFile);
+}
+
+TRipresaAscii::TResto TRipresaAscii::Resto() const {
+    TResto r;
+    r.Letto = FLetto;
+    if (!FLetto)
+        return r;
+    r.Letti = FLetti;
+    // The file's lines as it holds them, each with its line break: numbered as RigheAscii numbers
+    // them (one byte, one character).
+    QList<QByteArrayView> Righe;
+    for (qsizetype Inizio = 0; Inizio < FLetti.size();) {
+        const qsizetype a = FLetti.indexOf('\n', Inizio);
+        const qsizetype Fine = a < 0 ? FLetti.size() : a + 1;
+        Righe << QByteArrayView(FLetti).sliced(Inizio, Fine - Inizio);
+        Inizio = Fine;
+    }
+    for (const TParte& p : FParti) {
+        QByteArray* Dove = nullptr;
+        switch (p.Esito) {
+        case TEsito::Escluso:
+        case TEsito::InUso:
+            Dove = &r.DaRiprovare;
+            break;
+        case TEsito::Rifiutato:
+        case TEsito::NonElaborato:
+            Dove = &r.NonImportate;
+            break;
+        case TEsito::Importato:
+        case TEsito::Passato:
+            break;
+        }
+        if (!Dove)
+            continue;
+        for (qsizetype n = p.Inizio; n <= p.Fine && n <= Righe.size(); ++n)
+            Dove->append(Righe[n - 1]);
+    }
+    r.Intero = r.NonImportate.isEmpty() && r.DaRiprovare == FLetti;
+    return r;
 }
 
 void ModificaAscii(const QString& NomeAscii) {
@@ -200,6 +265,9 @@ bool TRipresaAscii::Esegui(const QString& NomeFile, int IdRes, const std::functi
     FQuadro.clear();
     FTotale = FImportati = FRifiutati = FEsclusi = FNumeroInUso = 0;
     FInterrottaDopo.clear();
+    FLetti.clear();
+    FLetto = false;
+    FParti.clear();
     const std::optional<QStringList> Causa = CausaFallimento(Corpo, FDettagli);
     FFermata = Causa.has_value();
     FConteggi << QLatin1String(Unita.Importati) + QString::number(FImportati);
@@ -244,8 +312,18 @@ bool TRipresaAscii::RipresaDaAscii(const QString& NomefileAscii, int Tipo, bool 
     FCalcoloConScrittura = ConCalcolo && FileCompagno(NomefileAscii, QStringLiteral("aun")).isEmpty() &&
                            FileCompagno(NomefileAscii, QStringLiteral("au2")).isEmpty();
     return Esegui(NomefileAscii, IdResFrontespizio, [&] {
-        const QList<TBloccoDichiarante> Blocchi = BlocchiDichiaranti(LeggiFileAscii(NomefileAscii));
+        const QList<TBloccoDichiarante> Blocchi = BlocchiDichiaranti(LeggiPerResto(NomefileAscii));
         FTotale = int(Blocchi.size());
+        // Each taxpayer's lines run to the next one's; those before the first are a taxpayer
+        // marked imported.
+        FParti.clear();
+        if (!Blocchi.isEmpty() && Blocchi.front().Riga > 1)
+            FParti.append({1, Blocchi.front().Riga - 1, TEsito::Passato});
+        for (qsizetype i = 0; i < Blocchi.size(); ++i)
+            FParti.append({Blocchi[i].Riga,
+                           i + 1 < Blocchi.size() ? Blocchi[i + 1].Riga - 1 : std::numeric_limits<int>::max(),
+                           TEsito::NonElaborato});
+        const qsizetype PrimaParte = FParti.size() - Blocchi.size();
         // The computations' masks and table locks kept from one return to the next, the writer's
         // locks among them: made before the writer, given back after it.
         std::optional<TSerieCalcoloQuadri> Serie;
@@ -262,7 +340,9 @@ bool TRipresaAscii::RipresaDaAscii(const QString& NomefileAscii, int Tipo, bool 
                 break;
             }
             const QString Reale = EstraiCodFiscReale(Blocchi[i].CodFisc);
-            switch (ScriviDichiarante(S, Blocchi[i])) {
+            const TEsito Esito = ScriviDichiarante(S, Blocchi[i]);
+            FParti[PrimaParte + i].Esito = Esito;
+            switch (Esito) {
             case TEsito::Importato:
                 ++FImportati;
                 FCodiciImportati << Reale;
@@ -273,6 +353,7 @@ bool TRipresaAscii::RipresaDaAscii(const QString& NomefileAscii, int Tipo, bool 
             case TEsito::Escluso:
             case TEsito::InUso:
             case TEsito::Passato:
+            case TEsito::NonElaborato:
                 break;
             }
         }
@@ -491,16 +572,24 @@ TEsitoQuadriScritti TRipresaAscii::CalcolaQuadriImportati() {
 
 bool TRipresaAscii::RipresaDaAsciiPerAU(const QString& FileName, int IdRes) {
     return Esegui(FileName, IdRes, [&] {
-        const TRigheAscii Righe = LeggiFileAscii(FileName);
+        const TRigheAscii Righe = LeggiPerResto(FileName);
         int Intestazioni = 0;
         for (const TRigaAscii& r : Righe)
             Intestazioni += IdResIntestazione(r.Testo) >= 0;
         const QList<TElementoAscii> Sezioni = SezioniRegistro(Righe, IdRes);
         FTotale = int(Sezioni.size());
+        // Each card's lines run to the next card's; those before the first belong to none.
+        FParti.clear();
+        for (qsizetype k = 0; k < Sezioni.size(); ++k)
+            FParti.append({Sezioni[k].Riga,
+                           k + 1 < Sezioni.size() ? Sezioni[k + 1].Riga - 1 : std::numeric_limits<int>::max(),
+                           TEsito::NonElaborato});
         TScrittoreImportazione S(QString::fromLatin1(InfoLockRipresaAscii));
         for (qsizetype k = 0; k < Sezioni.size(); ++k) {
             Avanza(Intestazioni, int(k));
-            if (ScriviSezioneRegistro(S, Sezioni[k]) == TEsito::Importato)
+            const TEsito Esito = ScriviSezioneRegistro(S, Sezioni[k]);
+            FParti[k].Esito = Esito;
+            if (Esito == TEsito::Importato)
                 ++FImportati;
         }
         FDichiarante.clear();
@@ -582,12 +671,30 @@ TRipresaAscii::TEsito TRipresaAscii::ScriviSezioneRegistro(TScrittoreImportazion
 
 bool TRipresaAscii::Importa(const QString& NomeFile) {
     const QFileInfo fi(NomeFile);
-    if (NomeFile.trimmed().isEmpty() || !fi.isFile()) {
+    // A name that leads nowhere (nothing there, a link to nothing) is not found; anything else
+    // there is the file chosen, and said for what it is when it cannot be read.
+    struct stat Stato {};
+    if (NomeFile.trimmed().isEmpty() ||
+        (::stat(QFile::encodeName(NomeFile).constData(), &Stato) != 0 && errno == ENOENT)) {
         ViewMessaggio({QStringLiteral("File non trovato")}, {}, mtError);
+        return false;
+    }
+    if (const QString Causa = CausaFileNonLeggibile(NomeFile); !Causa.isEmpty()) {
+        ViewMessaggio({QStringLiteral("Impossibile leggere il file ") + NomeFile + QStringLiteral(": ") + Causa}, {},
+                      mtError);
         return false;
     }
     if (fi.suffix().toUpper() != PrgConf.AppInfo.Sigla.toUpper()) {
         ViewMessaggio({QStringLiteral("File non compatibile con l'applicazione")}, {}, mtError);
+        return false;
+    }
+    // The returns and their registry cards are one whole: one of them that cannot be read stops
+    // the run before anything is written.
+    if (const QStringList NonLeggibili = VociNonLeggibili(NomeFile); !NonLeggibili.isEmpty()) {
+        MostraChiusura(QStringList{QStringLiteral("Importazione non completata")} + NonLeggibili +
+                           QStringList{QString(), QStringLiteral("Nessun dato è stato importato: le dichiarazioni e le "
+                                                                 "anagrafiche dei file indicati si importano insieme.")},
+                       mtError);
         return false;
     }
     const auto MostraFase = [this](const QString& Testo) {

@@ -19,6 +19,7 @@
 // registry card, otherwise once the cards are in too (CalcolaQuadriImportati). Nothing here shows
 // a message except Importa, the click of the import window.
 
+#include "imports/KRipresaAsciiLettura.h"
 #include "shell/LibDichiarazioniVerificate.h"
 #include "shell/LibServiziEsterni.h"
 
@@ -31,15 +32,21 @@
 #include <functional>
 
 struct TElementoAscii;
-struct TBloccoDichiarante;
 class TScrittoreImportazione;
 
 // What the other workstations read on the table locks of these imports.
 inline constexpr const char* InfoLockRipresaAscii = "Lock ripresa da ascii";
 
 // The companion of an exchange file with the extension Estensione ("aun", "au2"): same folder and
-// base name, the extension in any case; empty when there is none.
+// base name, the extension in any case, whatever its kind (a folder or a link to nothing under
+// that name is the companion, refused by VociNonLeggibili); empty when there is none.
 QString FileCompagno(const QString& NomeFileAscii, const QString& Estensione);
+// The exchange file and the companions it has: one taxpayer's unit, brought in whole or not at all.
+QStringList FileDellUnita(const QString& NomeFileAscii);
+// For each entry of the unit that cannot be read as a file (a folder, a link to nothing or to
+// itself, no read rights, a FIFO), the line "Impossibile leggere il file <entry>: <cause>"; empty
+// when every one can. Nothing of a unit with such an entry may be written.
+QStringList VociNonLeggibili(const QString& NomeFileAscii);
 
 // Writes "[#]" over the first three bytes of the file, without truncating it: its first
 // taxpayer's "[3]" header is no longer one, so that a later import passes that taxpayer over.
@@ -89,6 +96,21 @@ public:
     bool Fermata() const { return FFermata; }
     // Whether the user stopped the last RipresaDaAscii between two taxpayers ("Interrompi").
     bool Interrotta() const { return !FInterrottaDopo.isEmpty(); }
+    // What of the file the last routine read it did not bring in, as the file holds it: the lines of
+    // its units (taxpayers, or cards) left out as verified or held elsewhere, to be tried again
+    // (DaRiprovare), and of those refused, or at hand or not reached when the run stopped
+    // (NonImportate). Letto: the file was read, its bytes Letti (else nothing of it is known and
+    // nothing of it was written); Intero: nothing of it was brought in nor set apart, the file is to stay as it is.
+    // Lines that belong to no unit (a taxpayer marked imported, a card without key1) are in
+    // neither.
+    struct TResto {
+        bool Letto = false;
+        bool Intero = false;
+        QByteArray Letti;
+        QByteArray DaRiprovare;
+        QByteArray NonImportate;
+    };
+    TResto Resto() const;
     // The returns the last RipresaDaAscii, and the cards after it, left out as verified.
     const TDichiarazioniEscluse& Escluse() const { return FEscluse; }
     // The taxpayers the last RipresaDaAscii, and the cards after it, left out because another
@@ -105,7 +127,14 @@ public:
 private:
     struct TElementoPronto;
     // Passato: a section that names no card, passed over without a word.
-    enum class TEsito { Importato, Rifiutato, Escluso, InUso, Passato };
+    // NonElaborato: at hand or not reached when the run stopped.
+    enum class TEsito { Importato, Rifiutato, Escluso, InUso, Passato, NonElaborato };
+    // A unit of the file read: its lines (from 1, Fine included) and what became of it.
+    struct TParte {
+        int Inizio = 0;
+        int Fine = 0;
+        TEsito Esito = TEsito::NonElaborato;
+    };
     // The taxpayer's rows read and checked (raising the refusal), then written unless its return
     // is verified.
     TEsito ScriviDichiarante(TScrittoreImportazione& S, const TBloccoDichiarante& Blocco);
@@ -132,6 +161,14 @@ private:
     // for the counts.
     void VerificaTerreni(const QSet<QString>& Key1);
     void Avanza(int Totale, int Fatti) const;
+
+    // The bytes of the file the last routine read, whether it read them, and its units.
+    QByteArray FLetti;
+    bool FLetto = false;
+    QList<TParte> FParti;
+    // Reads the file for the last routine, the whole of it one unit not reached until its units
+    // are known.
+    TRigheAscii LeggiPerResto(const QString& NomeFile);
 
     QStringList FErrore;
     QStringList FConteggi;

@@ -1,9 +1,9 @@
 #include "imports/KRipresaAsciiLettura.h"
 
 #include "framework/LibEccezioni.h"
+#include "framework/LibUtilsFile.h"
 #include "platform/Cp1252.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 namespace {
@@ -78,13 +78,7 @@ TRigheAscii RigheAscii(const QByteArray& Dati, const QString& NomeFile) {
 }
 
 TRigheAscii LeggiFileAscii(const QString& NomeFile) {
-    QFile f(NomeFile);
-    if (!f.open(QIODevice::ReadOnly))
-        throw ECausaNota({QStringLiteral("Impossibile leggere il file ") + NomeFile}, f.errorString());
-    const QByteArray Dati = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw ECausaNota({QStringLiteral("Impossibile leggere il file ") + NomeFile}, f.errorString());
-    return RigheAscii(Dati, NomeFile);
+    return RigheAscii(LeggiFileIntero(NomeFile), NomeFile);
 }
 
 int IdResIntestazione(const QString& Riga) {
@@ -124,7 +118,19 @@ QString ValoreCampoAscii(const TRigheAscii& Righe, const QString& Nome) {
 
 QList<TBloccoDichiarante> BlocchiDichiaranti(const TRigheAscii& Righe) {
     QList<TBloccoDichiarante> Blocchi;
+    // A file marked imported (ModificaAscii) begins with its first taxpayer passed over; any other
+    // line before the first frontespizio belongs to nobody: the file is not what it should be.
+    const bool SegnatoImportato = !Righe.isEmpty() && Righe.front().Testo == QLatin1String("[#]");
     for (qsizetype i = 0; i < Righe.size(); ++i) {
+        if (Blocchi.isEmpty() && !SegnatoImportato && IdResIntestazione(Righe[i].Testo) != 3) {
+            QString Testo = Righe[i].Testo;
+            if (Testo.size() > 80)
+                Testo = Testo.left(80) + QStringLiteral("…");
+            throw ECausaNota({QStringLiteral("Riga ") + QString::number(Righe[i].Numero) + QStringLiteral(": \"") +
+                                  Testo + u'"',
+                              QStringLiteral("La riga precede l'intestazione [3] del frontespizio del primo dichiarante: "
+                                             "il file non è un file di scambio valido e non è stato importato")});
+        }
         if (IdResIntestazione(Righe[i].Testo) == 3) {
             const QString Codice = CodiceDopoIntestazione(Righe, i);
             if (Blocchi.isEmpty() || Blocchi.back().CodFisc != Codice)

@@ -32,7 +32,8 @@ using TRigheAscii = QList<TRigaAscii>;
 // naming the file for bytes that are no such text (a NUL byte, or UTF-8 with accented letters,
 // which would be stored garbled).
 TRigheAscii RigheAscii(const QByteArray& Dati, const QString& NomeFile);
-// The same for the file's bytes; raises ECausaNota when the file cannot be read.
+// The same for the file's bytes (LeggiFileIntero); raises ECausaNota naming the file and the cause
+// when it cannot be read.
 TRigheAscii LeggiFileAscii(const QString& NomeFile);
 
 // n for a line that is exactly "[n]"; -1 for any other line.
@@ -51,7 +52,8 @@ struct TBloccoDichiarante {
     TRigheAscii Righe;
 };
 // The taxpayers in file order. A "[3]" header followed by the code of the taxpayer at hand
-// continues its block; lines before the first "[3]" belong to nobody.
+// continues its block. A line before the first "[3]" raises ECausaNota naming it, unless the file
+// begins with "[#]" (marked imported by ModificaAscii: its first taxpayer is passed over).
 QList<TBloccoDichiarante> BlocchiDichiaranti(const TRigheAscii& Righe);
 
 // One row of a table: the line of its header and its field lines.

@@ -603,6 +603,18 @@ bool TImportazioneDichiaranti::ImportaDichiaranti() {
             Fallita = Ferma(e);
             break;
         }
+        // One held by another workstation is left out before any question about it, named with its
+        // holder; the look is made again as its write begins, once the question is answered.
+        try {
+            std::optional<TScritturaDichiarazioni> Prima;
+            if (InUso.Esclusa(Prima, {*Nuovo})) {
+                ++Elaborati;
+                continue;
+            }
+        } catch (const ECausaNota& e) {
+            Fallita = Ferma(e);
+            break;
+        }
         const QString Reale = EstraiCodFiscReale(*Nuovo);
         if (!SostituisciTutti &&
             EseguiSQLCount(TabellaAnagrafica(), QStringLiteral("key1"), SQLConfrontoStr(QStringLiteral("key1"), 0, Reale), 0)

@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -339,7 +340,25 @@ void CaricaDaCartella(TTrascoDati& Dati, TPortingGestionale& Stato) {
     if (Cartella.isEmpty())
         return;
     Stato.PercorsoDati = ConBarra(Cartella);
-    QStringList File = QDir(Cartella).entryList({QStringLiteral("*.gdb")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    // Every entry named so, whatever its kind: one that cannot be read is named with its cause,
+    // never passed over.
+    QStringList File;
+    QStringList NonLeggibili;
+    for (const QString& v : VociCartella(Cartella, {QStringLiteral("*.gdb")})) {
+        if (const QString Causa = CausaFileNonLeggibile(v); !Causa.isEmpty())
+            NonLeggibili << QStringLiteral("Impossibile leggere il file ") + v + QStringLiteral(": ") + Causa;
+        else
+            File << QFileInfo(v).fileName();
+    }
+    File.sort(Qt::CaseInsensitive);
+    const auto DiNonLeggibili = qScopeGuard([&] {
+        if (!NonLeggibili.isEmpty())
+            ViewMessaggio(QStringList{QStringLiteral("Gli archivi indicati non possono essere letti e non sono stati "
+                                                     "elencati:"),
+                                      QString()} +
+                              NonLeggibili,
+                          {}, mtWarning);
+    });
     const int n = int(File.size());
     for (int k = 1; k <= n; ++k) {
         const QString& Nome = File[k - 1];

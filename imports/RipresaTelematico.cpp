@@ -7,6 +7,7 @@
 #include "framework/LibMsgMemoForm.h"
 #include "framework/LibUtilsMessaggi.h"
 #include "framework/LibVer.h"
+#include "framework/LibUtilsFile.h"
 #include "imports/ImportazioneContabilita.h"
 #include "imports/KRipresaAsciiScrittura.h"
 #include "platform/Cp1252.h"
@@ -200,13 +201,8 @@ bool TRipresaTelematico::RipresaDaMorvelant(const QString& NomeFile, const QStri
 }
 
 void TRipresaTelematico::Importa(const QString& NomeFile, const QString& cf) {
-    QFile f(NomeFile);
-    if (!f.open(QIODevice::ReadOnly))
-        throw ECausaNota({QStringLiteral("Impossibile leggere il file")}, f.errorString());
-    testconformitatelematico(f.size());
-    const QByteArray Dati = f.readAll();
-    if (Dati.size() != f.size())
-        throw ECausaNota({QStringLiteral("Impossibile leggere il file")}, f.errorString());
+    const QByteArray Dati = LeggiFileIntero(NomeFile);
+    testconformitatelematico(Dati.size());
     const qsizetype NumeroRecord = Dati.size() / LunghezzaRecordTelematico;
     if (NumeroRecord == 0)
         throw ECausaNota({QStringLiteral("Il file non contiene record")});
@@ -401,6 +397,11 @@ bool KRipresaAscii::ImportazioneFromContabilita() {
     // The files imported with sections no map brings in, each with those sections.
     QStringList Parziali;
     for (const QString& f : File) {
+        // An entry that cannot be read stays where it is, named with its cause at every start.
+        if (const QString Causa = CausaFileNonLeggibile(f); !Causa.isEmpty()) {
+            Esito.NonLeggibili({f}, {QStringLiteral("Impossibile leggere il file ") + f + QStringLiteral(": ") + Causa});
+            continue;
+        }
         const QString Nome = QFileInfo(f).completeBaseName();
         const qsizetype Trattino = Nome.indexOf(QLatin1Char('_'));
         const QString cf = (Trattino < 0 ? Nome : Nome.mid(Trattino + 1)).toUpper();

@@ -19,6 +19,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/file.h>
+#include <pwd.h>
+#include <sys/fsuid.h>
 #include <unistd.h>
 
 namespace {
@@ -479,11 +481,39 @@ TEST(ScansioneCartella, OgniVoceElencataELeIlleggibiliConLaLoroCausa) {
     };
     for (const auto& k : Casi)
         EXPECT_EQ(CausaFileNonLeggibile(c + '/' + k.Voce), k.Causa) << k.Voce;
-    // Root reads any file: only another user meets one it may not read.
-    if (::geteuid() != 0) {
-        ASSERT_TRUE(QFile::setPermissions(c + "/file.zov", QFileDevice::WriteOwner));
-        EXPECT_EQ(CausaFileNonLeggibile(c + "/file.zov"), "permesso negato");
+    // Read whole through one routine: the bytes, or the file named with the same cause.
+    EXPECT_EQ(LeggiFileIntero(c + "/file.zov"), LeggiFileTest(c + "/file.zov"));
+    const auto Rifiuto = [](const QString& File) {
+        try {
+            LeggiFileIntero(File);
+        } catch (const ECausaNota& e) {
+            return e.Righe();
+        }
+        return QStringList{};
+    };
+    for (const auto& k : Casi)
+        if (!k.Causa.isEmpty())
+            EXPECT_EQ(Rifiuto(c + '/' + k.Voce),
+                      QStringList{"Impossibile leggere il file " + c + '/' + k.Voce + ": " + k.Causa})
+                << k.Voce;
+    // A file without read rights: as root, with this thread's file rights those of the user
+    // "nobody" (setfsuid), which the folders let in; as another user, as it is.
+    ASSERT_TRUE(QFile::setPermissions(c + "/file.zov", QFileDevice::WriteOwner));
+    const passwd* Pw = ::getpwnam("nobody");
+    ASSERT_TRUE(Pw != nullptr || ::geteuid() != 0) << "manca l'utente nobody";
+    if (::geteuid() == 0) {
+        for (const QString& d : {dir.Percorso(), c})
+            ASSERT_EQ(::chmod(QFile::encodeName(d).constData(), 0755), 0);
+        ::setfsuid(Pw->pw_uid);
     }
+    const QString Causa = CausaFileNonLeggibile(c + "/file.zov");
+    const QStringList Righe = Rifiuto(c + "/file.zov");
+    const QString Cartella = CausaFileNonLeggibile(c + "/cartella.zov");
+    if (::geteuid() == 0)
+        ::setfsuid(0);
+    EXPECT_EQ(Cartella, "è una cartella") << "the folders reached as that user";
+    EXPECT_EQ(Causa, "permesso negato");
+    EXPECT_EQ(Righe, QStringList{"Impossibile leggere il file " + c + "/file.zov: permesso negato"});
 }
 
 // Every code a file operation meets is said in Italian; one it never meets, by its number.

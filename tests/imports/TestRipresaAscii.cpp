@@ -38,7 +38,7 @@ QStringList Codici(const QList<TBloccoDichiarante>& Blocchi) {
 // The blocks, the runs of a table and the lines that mean nothing.
 TEST(TestLetturaAscii, DichiarantiElementiERighe) {
     const TRigheAscii Righe = RigheAscii(TestoAscii({
-        "riga prima di ogni dichiarante", "[3]", "key1=rssmra80a01h501u", "cognome=rossi", "",
+        "[3]", "key1=rssmra80a01h501u", "cognome=rossi", "",
         "[22]", "key1=RSSMRA80A01H501U", "key2=1", "[22]", "key2=2", "", "[22]", "key2=3",
         "[23]", "importo=1", "[22]", "key2=4", "[150]", "x=1", "[0003]", "key1=ALTRO",
         "[3]", "key1=RSSMRA80A01H501U", "nome=mario",
@@ -52,13 +52,27 @@ TEST(TestLetturaAscii, DichiarantiElementiERighe) {
     const QList<TElementoAscii> q22 = ElementiTabella(Primo, 22);
     ASSERT_EQ(q22.size(), 3) << "[22] after [23] is not read";
     EXPECT_EQ(ValoreCampoAscii(q22[2].Campi, QStringLiteral("KEY2")), QStringLiteral("3"));
-    EXPECT_EQ(q22[1].Riga, 9);
+    EXPECT_EQ(q22[1].Riga, 8);
     EXPECT_EQ(ElementiTabella(Primo, 3).size(), 1);
     EXPECT_EQ(IdResIntestazione(QStringLiteral("[150]")), 150);
     for (const char* NonIntestazione : {"[0003]", "[ 3]", "[3] ", "[]", "[#]", "[-3]", "3"})
         EXPECT_EQ(IdResIntestazione(QLatin1String(NonIntestazione)), -1) << NonIntestazione;
     EXPECT_EQ(NomeRigaCampo(QStringLiteral("riga senza uguale")), QStringLiteral("riga senza uguale"));
     EXPECT_EQ(ValoreRigaCampo(QStringLiteral("descr=a=b")), QStringLiteral("a=b"));
+
+    // A line before the first frontispiece belongs to nobody: the file is refused, the line named;
+    // one marked imported ("[#]" over its first header) passes its first taxpayer over.
+    try {
+        BlocchiDichiaranti(RigheAscii(TestoAscii({"", "riga prima di ogni dichiarante", "[3]", "key1=" + CF}),
+                                      QStringLiteral("prova.zov")));
+        ADD_FAILURE() << "a line before the first [3] is refused";
+    } catch (const ECausaNota& e) {
+        EXPECT_EQ(e.Righe().value(0), QStringLiteral("Riga 2: \"riga prima di ogni dichiarante\""));
+        EXPECT_TRUE(e.Righe().value(1).contains(QStringLiteral("precede l'intestazione [3]"))) << e.Righe().join(u'\n').toStdString();
+    }
+    const QList<TBloccoDichiarante> Segnato = BlocchiDichiaranti(RigheAscii(
+        TestoAscii({"[#]", "key1=" + CF, "[3]", "key1=BNCLCU90E45L219J"}), QStringLiteral("prova.zov")));
+    EXPECT_EQ(Codici(Segnato), QStringList{QStringLiteral("BNCLCU90E45L219J")});
 
     // The same readings over plain lists.
     int n = 0, Cursore = -1;
@@ -262,6 +276,26 @@ TEST_P(TestRipresaAscii, FileSegnatoComeImportato) {
     ASSERT_TRUE(r.RipresaDaAscii(f, 1));
     EXPECT_EQ(NumeroRighe(3, CF), 0) << "the first taxpayer is passed over";
     EXPECT_EQ(NumeroRighe(3, VERDI), 1);
+}
+
+// A file of which a taxpayer was left out (its return verified) is not marked imported: its bytes
+// stay as they were, and what of it is to be tried again is that taxpayer's lines alone.
+TEST_P(TestRipresaAscii, UnFileConUnDichiaranteLasciatoFuoriNonESegnato) {
+    Riga(3, {"key1", "key20"}, {CF, "X"});
+    const QString f = Scrivi("v.zov", {"[3]", "key1=" + VERDI, "[10]", "key1=" + VERDI, "importo=1", "[3]", "key1=" + CF,
+                                       "[10]", "key1=" + CF, "importo=2"});
+    const QByteArray Prima = LeggiFileTest(f);
+    TRipresaAscii r;
+    EXPECT_TRUE(r.RipresaDaAscii(f, 2)) << r.Errore().join(u'\n').toStdString();
+    EXPECT_FALSE(r.Escluse().Vuota());
+    EXPECT_EQ(LeggiFileTest(f), Prima) << "no done mark over a file with a taxpayer left out";
+    const TRipresaAscii::TResto Resto = r.Resto();
+    EXPECT_TRUE(Resto.Letto);
+    EXPECT_FALSE(Resto.Intero);
+    EXPECT_EQ(Resto.DaRiprovare, TestoAscii({"[3]", "key1=" + CF, "[10]", "key1=" + CF, "importo=2"}));
+    EXPECT_TRUE(Resto.NonImportate.isEmpty());
+    EXPECT_EQ(Valore(10, VERDI, "importo"), "1");
+    EXPECT_EQ(NumeroRighe(10, CF), 0);
 }
 
 // Files that cannot be imported say why, with file, taxpayer, section and line; nothing of the

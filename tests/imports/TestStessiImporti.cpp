@@ -380,7 +380,8 @@ protected:
             for (const TValore& c : r.Valori)
                 righe << c.Colonna + u'=' + c.Testo;
         }
-        const QString nome = Cartella + codice;
+        // Inside the folder, whether its name ends with a separator or not.
+        const QString nome = QDir(Cartella).filePath(codice);
         ScriviFileTest(nome + QStringLiteral(".ZOV"), CodificaCp1252(righe.join(LineaAscii) + LineaAscii));
         const auto sezione = [&](int IdRes, const TValori& Valori) {
             QStringList s{QStringLiteral("[%1]").arg(IdRes), QStringLiteral("key1=") + codice};
@@ -880,8 +881,8 @@ protected:
             for (const QString& estensione : {QStringLiteral("ZOV"), QStringLiteral("aun"), QStringLiteral("au2")})
                 parti[estensione] += LeggiFileTest(file.chopped(3) + estensione);
         for (auto p = parti.cbegin(); p != parti.cend(); ++p)
-            ScriviFileTest(Cartelle.Percorso() + Nome + u'.' + p.key(), p.value());
-        return Cartelle.Percorso() + Nome + QStringLiteral(".ZOV");
+            ScriviFileTest(Cartelle.Percorso(Nome + u'.' + p.key()), p.value());
+        return Cartelle.Percorso(Nome + QStringLiteral(".ZOV"));
     }
     int FPorting = 0;
 };
@@ -1822,7 +1823,7 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
          }},
         {"file di scambio della contabilità, all'avvio", TOstacolo::InUso,
          [&] {
-             return QStringList{"contengono dichiarazioni in uso da altre postazioni",
+             return QStringList{"Le dichiarazioni in uso da altre postazioni non sono state importate",
                                 "File lasciati nella cartella: 3",
                                 "Dichiaranti in uso da altre postazioni: 1"} +
                     tenuta();
@@ -1846,7 +1847,7 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
              return QStringList{"Non importati", "Dichiaranti rifiutati: 1", "\"21.00\""};
          }},
         {"file telematico, all'avvio", TOstacolo::InUso,
-         [&] { return QStringList{"contengono dichiarazioni in uso da altre postazioni"} + tenuta(); }},
+         [&] { return QStringList{"Le dichiarazioni in uso da altre postazioni non sono state importate"} + tenuta(); }},
         {"file telematico, all'avvio", TOstacolo::Verificata,
          [&] { return QStringList{"    " + verificata()}; }},
         {"file telematico, all'avvio", TOstacolo::Illeggibile,
