@@ -22,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -345,15 +344,8 @@ TEST_P(TestImportaDaTelematico, ControlliDeiWorkbook) {
 // stops before anything is replaced, naming the entry and its cause in the user's words, never in
 // an exception's report; every table is as before, no copy is left, the entries stay and the full
 // lock is free. An entry that names no table stops it too: what it is cannot be told. A file
-// without read rights is read as another user where the tests run as root, who reads any file.
+// without read rights is read as "nobody" where the tests run as root, who reads any file.
 TEST_P(TestImportaDaTelematico, VoceIlleggibileFermaIlPortingPrimaDiSostituire) {
-    // Where root reads as "nobody", the folder must be that user's to list.
-    QTemporaryDir perNobody((CartellaPerNobody().isEmpty() ? QDir::tempPath() : CartellaPerNobody()) +
-                            QStringLiteral("/porting-XXXXXX"));
-    ASSERT_TRUE(perNobody.isValid());
-    ASSERT_TRUE(QFile::setPermissions(perNobody.path(), QFile::permissions(perNobody.path()) | QFileDevice::ReadOther |
-                                                            QFileDevice::ExeOther));
-    Workbook = perNobody.path();
     const auto collegamento = [](const QString& Destinazione) {
         return [Destinazione](const QString& Voce) {
             ASSERT_EQ(::symlink(QFile::encodeName(Destinazione.isEmpty() ? Voce : Destinazione).constData(),
@@ -385,16 +377,10 @@ TEST_P(TestImportaDaTelematico, VoceIlleggibileFermaIlPortingPrimaDiSostituire) 
          },
          "permesso negato", true},
     };
-    // Where root has no other user to read as, that case is left out, and said.
-    const bool AltroUtente = !CartellaPerNobody().isEmpty() || ::geteuid() != 0;
     QStringList Saltati;
     const QStringList Prima = Fotografia();
     for (const auto& c : casi) {
         SCOPED_TRACE(c.Caso);
-        if (c.ComeAltroUtente && !AltroUtente) {
-            Saltati << QString::fromUtf8(c.Caso);
-            continue;
-        }
         const QString Voce = Workbook + u'/' + QLatin1String(c.Voce);
         for (const QString& v : QDir(Workbook).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
             QFile::setPermissions(Workbook + u'/' + v, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -414,10 +400,12 @@ TEST_P(TestImportaDaTelematico, VoceIlleggibileFermaIlPortingPrimaDiSostituire) 
         RisponditoreTest().Azzera();
         bool Riuscito = true;
         {
-            std::optional<TFileComeNobody> Altro;
-            if (c.ComeAltroUtente) {
-                Altro.emplace();
-                ASSERT_TRUE(Altro->Possibile());
+            std::optional<TDirittiDiNobody> Nobody;
+            if (c.ComeAltroUtente)
+                Nobody.emplace(QStringList{Cartella.Percorso(), Workbook});
+            if (Nobody && !Nobody->Attivo()) {
+                Saltati << QString::fromUtf8(c.Caso) + QStringLiteral(": ") + Nobody->Motivo();
+                continue;
             }
             Riuscito = ImportazioneDaTelematico(Workbook);
         }
@@ -434,8 +422,7 @@ TEST_P(TestImportaDaTelematico, VoceIlleggibileFermaIlPortingPrimaDiSostituire) 
         EndLock({}, ltFull);
     }
     if (!Saltati.isEmpty())
-        GTEST_SKIP() << "Casi non eseguiti (" << Saltati.join(QStringLiteral(", ")).toStdString()
-                     << "): nessuna cartella temporanea raggiungibile dall'utente \"nobody\"";
+        GTEST_SKIP() << "Casi non eseguiti: " << Saltati.join(QStringLiteral("; ")).toStdString();
 }
 
 // The product's take-over failing half way, and a return the workbooks bring or a person with a

@@ -7,7 +7,9 @@
 #include <grp.h>
 #include <memory>
 #include <pwd.h>
+#include <fcntl.h>
 #include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,25 +70,41 @@ QString CopiaPerNobody(const QString& File, const QString& Cartella) {
     return RaggiungibileDaNobody(copia, X_OK) ? copia : QString();
 }
 
-TFileComeNobody::TFileComeNobody() {
+TDirittiDiNobody::TDirittiDiNobody(const QStringList& Cartelle) {
     if (::geteuid() != 0) {
-        FPossibile = true;
+        FAttivo = true;
         return;
     }
     const std::optional<TUtenteNobody> u = UtenteNobody();
-    if (!u)
+    if (!u) {
+        FMotivo = QStringLiteral("manca l'utente nobody");
         return;
-    // The group too: a file of root's group would be read by the group's rights otherwise.
-    FGruppo = gid_t(::setfsgid(u->Gruppo));
-    FUtente = uid_t(::setfsuid(u->Utente));
+    }
+    for (const QString& c : Cartelle)
+        ::chmod(QFile::encodeName(c).constData(), 0777);
+    ::setfsgid(u->Gruppo);
+    ::setfsuid(u->Utente);
     FCambiato = true;
-    // An invalid value changes nothing and answers the one in force.
-    FPossibile = uid_t(::setfsuid(uid_t(-1))) == u->Utente && gid_t(::setfsgid(gid_t(-1))) == u->Gruppo;
+    for (const QString& c : Cartelle) {
+        const int d = ::open(QFile::encodeName(c).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (d < 0) {
+            FMotivo = QStringLiteral("l'utente nobody non raggiunge la cartella ") + c;
+            Ripristina();
+            return;
+        }
+        ::close(d);
+    }
+    FAttivo = true;
 }
 
-TFileComeNobody::~TFileComeNobody() {
+TDirittiDiNobody::~TDirittiDiNobody() {
+    Ripristina();
+}
+
+void TDirittiDiNobody::Ripristina() {
     if (!FCambiato)
         return;
-    ::setfsuid(FUtente);
-    ::setfsgid(FGruppo);
+    ::setfsuid(0);
+    ::setfsgid(0);
+    FCambiato = false;
 }
