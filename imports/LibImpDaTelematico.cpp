@@ -82,7 +82,8 @@ QStringList FileIlleggibili(const QStringList& File) {
     QStringList Righe;
     for (const QString& f : File)
         if (const QString Causa = CausaFileNonLeggibile(f); !Causa.isEmpty())
-            Righe << QStringLiteral("File: ") + f << QStringLiteral("Il file non può essere aperto: ") + Causa;
+            Righe << QStringLiteral("File: ") + f
+                  << QStringLiteral("Il file non può essere aperto: ") + Causa;
     return Righe;
 }
 
@@ -96,8 +97,8 @@ bool NumeriProgressivi(const QString& Tabella, const QString& Copia) {
         return true;
     // The key compared by the table's column, on the left: the copy does not compare without
     // regard to case on SQLite.
-    if (!EseguiSQL(QStringLiteral("update ") + Tabella + QStringLiteral(" set key3 = (select c.key3 from ") + Copia +
-                   QStringLiteral(" c where ") + Tabella + QStringLiteral(".key1 = c.key1)")))
+    if (!EseguiSQL(QStringLiteral("update ") + Tabella + QStringLiteral(" set key3 = (select c.key3 from ") +
+                   Copia + QStringLiteral(" c where ") + Tabella + QStringLiteral(".key1 = c.key1)")))
         return false;
     QStringList Nuove;
     {
@@ -108,10 +109,10 @@ bool NumeriProgressivi(const QString& Tabella, const QString& Copia) {
         for (q->First(); !q->Eof(); q->Next())
             Nuove << q->Fields(0)->AsString();
     }
-    const QString Prossimo = QStringLiteral("update ") + Tabella +
-                             QStringLiteral(" set key3 = (select coalesce(max(n), 0) + 1 from (select key3 as n from ") +
-                             Tabella + QStringLiteral(" union all select key3 from ") + Copia +
-                             QStringLiteral(") numeri) where key1 = ''");
+    const QString Prossimo =
+        QStringLiteral("update ") + Tabella +
+        QStringLiteral(" set key3 = (select coalesce(max(n), 0) + 1 from (select key3 as n from ") + Tabella +
+        QStringLiteral(" union all select key3 from ") + Copia + QStringLiteral(") numeri) where key1 = ''");
     return std::all_of(Nuove.cbegin(), Nuove.cend(), [&](const QString& k) {
         return UniDB->EseguiSQLValori(Prossimo, {k}, QStringLiteral("Porting"), true) >= 0;
     });
@@ -251,11 +252,12 @@ bool TImportaDaTelematico::LeggiFileXls() {
         const QStringList Voci = GetListaFile(PathXLS);
         const QStringList Illeggibili = FileIlleggibili(Voci);
         if (!Illeggibili.isEmpty())
-            ViewMessaggio(QStringList{QStringLiteral("Porting non eseguito: la cartella contiene file che non "
-                                                     "possono essere letti.")} +
-                              Illeggibili +
-                              QStringList{QStringLiteral("Togliere o sostituire questi file e ripetere il porting.")},
-                          {}, mtError);
+            ViewMessaggio(
+                QStringList{QStringLiteral("Porting non eseguito: la cartella contiene file che non "
+                                           "possono essere letti.")} +
+                    Illeggibili +
+                    QStringList{QStringLiteral("Togliere o sostituire questi file e ripetere il porting.")},
+                {}, mtError);
         Ok = Illeggibili.isEmpty();
         for (const QString& File : Ok ? Voci : QStringList{}) {
             const QString Nome = QFileInfo(File).completeBaseName();
@@ -554,7 +556,8 @@ bool TImportaDaTelematico::RestoreTabelleAnnoCorrente() {
         for (const QString& Tabella : std::as_const(FCopieCorrenti)) {
             Riga(RigaRestoreCorrente, QStringLiteral("Restore tabelle anno corrente: ") + Tabella);
             const QString Copia = PrefissoAnnoCorrente + Tabella;
-            if ((Tabella.compare(Frontespizio, Qt::CaseInsensitive) == 0 && !NumeriProgressivi(Tabella, Copia)) ||
+            if ((Tabella.compare(Frontespizio, Qt::CaseInsensitive) == 0 &&
+                 !NumeriProgressivi(Tabella, Copia)) ||
                 (!Importate.isEmpty() &&
                  !EseguiSQL(QStringLiteral("delete from ") + Copia + QStringLiteral(" where ") +
                             QString(Importate).replace(QStringLiteral("%1"), Copia))) ||

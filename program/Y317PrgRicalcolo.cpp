@@ -110,8 +110,9 @@ std::optional<QStringList> FirmeMancantiDichiarazione(const QString& CodFisc) {
     const QString tabella = GetNomeTabellaDaIdRes(IdResFrontespizio);
     if (tabella.isEmpty() || CodFisc.isEmpty())
         return QStringList{};
-    const TQueryAperta q(EseguiQuery(SQLSelect({ColonnaFirmaDichiarante, ColonnaIntermediario, ColonnaFirmaIntermediario}) +
-                                     SQLFrom(tabella) + SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, CodFisc))));
+    const TQueryAperta q(
+        EseguiQuery(SQLSelect({ColonnaFirmaDichiarante, ColonnaIntermediario, ColonnaFirmaIntermediario}) +
+                    SQLFrom(tabella) + SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, CodFisc))));
     if (!q)
         return std::nullopt;
     if (q->IsEmpty())

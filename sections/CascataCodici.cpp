@@ -134,7 +134,8 @@ bool ElencoAnni(const TCatenaCascata& C) {
 // window's own words ("Valore non presente nella lista"), as the window refuses it when typed. A
 // value given in this visit gives way as the fields before it change. True when the value was left so.
 bool LasciaNonElencato(int IdMask, const QString& Valore, const QStringList& Elenco) {
-    if (Valore.isEmpty() || Elenco.contains(Valore) || (!GetMaskRicalcolo() && Valore != GetMaskStringLetta(IdMask)))
+    if (Valore.isEmpty() || Elenco.contains(Valore) ||
+        (!GetMaskRicalcolo() && Valore != GetMaskStringLetta(IdMask)))
         return false;
     EnableMaskField(IdMask, true);
     return true;

@@ -360,7 +360,8 @@ TEST_P(TestImportaDaTelematico, VoceIlleggibileFermaIlPortingPrimaDiSostituire) 
         QString Causa;
         bool ComeAltroUtente = false;
     } casi[] = {
-        {"una cartella", "zov_2024_rn.xls", [](const QString& v) { ASSERT_TRUE(QDir().mkpath(v)); }, "è una cartella"},
+        {"una cartella", "zov_2024_rn.xls", [](const QString& v) { ASSERT_TRUE(QDir().mkpath(v)); },
+         "è una cartella"},
         {"un collegamento a nulla", "zov_2024_rn.xls", collegamento(Workbook + "/manca.xls"),
          "è un collegamento a un file che non esiste"},
         {"un collegamento a se stesso", "zov_2024_rp4.xls", collegamento({}),
@@ -368,8 +369,8 @@ TEST_P(TestImportaDaTelematico, VoceIlleggibileFermaIlPortingPrimaDiSostituire) 
         {"una pipe", "zov_2024_rn.xls",
          [](const QString& v) { ASSERT_EQ(::mkfifo(QFile::encodeName(v).constData(), 0644), 0); },
          "non è un file ordinario (è una pipe, un socket o un dispositivo)"},
-        {"una cartella che non nomina tabelle", "altro.xls", [](const QString& v) { ASSERT_TRUE(QDir().mkpath(v)); },
-         "è una cartella"},
+        {"una cartella che non nomina tabelle", "altro.xls",
+         [](const QString& v) { ASSERT_TRUE(QDir().mkpath(v)); }, "è una cartella"},
         {"un file senza permesso di lettura", "zov_2024_rn.xls",
          [this](const QString& v) {
              Libro("zov_2024_rn.xls", {{"key1", "n1"}, {A, "4"}, {C, "5"}});
@@ -382,7 +383,8 @@ TEST_P(TestImportaDaTelematico, VoceIlleggibileFermaIlPortingPrimaDiSostituire) 
     for (const auto& c : casi) {
         SCOPED_TRACE(c.Caso);
         const QString Voce = Workbook + u'/' + QLatin1String(c.Voce);
-        for (const QString& v : QDir(Workbook).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        for (const QString& v :
+             QDir(Workbook).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
             QFile::setPermissions(Workbook + u'/' + v, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             ASSERT_TRUE(QFileInfo(Workbook + u'/' + v).isDir() && !QFileInfo(Workbook + u'/' + v).isSymLink()
                             ? QDir(Workbook + u'/' + v).removeRecursively()
@@ -411,10 +413,11 @@ TEST_P(TestImportaDaTelematico, VoceIlleggibileFermaIlPortingPrimaDiSostituire) 
         }
         EXPECT_FALSE(Riuscito);
         EXPECT_EQ(TestiDialoghi().size(), 1) << MessaggiMostrati();
-        EXPECT_EQ(TestiDialoghi().value(0).split(QStringLiteral("\r\n")),
-                  (QStringList{"Porting non eseguito: la cartella contiene file che non possono essere letti.",
-                               "File: " + Voce, "Il file non può essere aperto: " + c.Causa,
-                               "Togliere o sostituire questi file e ripetere il porting."}));
+        EXPECT_EQ(
+            TestiDialoghi().value(0).split(QStringLiteral("\r\n")),
+            (QStringList{"Porting non eseguito: la cartella contiene file che non possono essere letti.",
+                         "File: " + Voce, "Il file non può essere aperto: " + c.Causa,
+                         "Togliere o sostituire questi file e ripetere il porting."}));
         EXPECT_EQ(Fotografia(), Prima);
         EXPECT_EQ(Copie(), QStringList());
         EXPECT_TRUE(QFileInfo(Voce).isSymLink() || QFileInfo::exists(Voce));

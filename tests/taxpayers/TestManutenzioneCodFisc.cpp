@@ -258,7 +258,8 @@ TEST_P(TestManutenzioneCodFisc, UnDichiaranteInUsoNonSiTocca) {
     EXPECT_EQ(Istantanea(), PrimaN);
     EXPECT_EQ(TestiDialoghi().value(1).split(QStringLiteral("\r\n")).mid(0, 2),
               (QStringList{"Duplica non effettuata",
-                           "La dichiarazione " + N + " è ora in uso da utenteA sul computer pcA (Persone Fisiche - 2025)."}))
+                           "La dichiarazione " + N +
+                               " è ora in uso da utenteA sul computer pcA (Persone Fisiche - 2025)."}))
         << TestiDialoghi().join(u'\n').toStdString();
 }
 
