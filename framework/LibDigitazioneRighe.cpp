@@ -184,6 +184,10 @@ QModelIndex TDigitazioneRighe::Modificabile(int Riga, int DaColonna, int Passo) 
     return {};
 }
 
+QModelIndex TDigitazioneRighe::PrimaCellaModificabile(int Riga) const {
+    return Modificabile(Riga, 0, 1);
+}
+
 QModelIndex TDigitazioneRighe::CellaDellaRiga(int Riga, bool Ultima) const {
     const QAbstractItemModel* modello = FVista->model();
     if (Riga < 0 || Riga >= modello->rowCount())

@@ -51,6 +51,9 @@ public:
     // Typing goes into Cella: it becomes current, in sight, with its editor open. False when the
     // list did not go there (an invalid cell, a row the list could not leave).
     bool VaiACella(const QModelIndex& Cella);
+    // The first cell of Riga that takes typing, where Tab from the row before arrives; invalid when
+    // none does.
+    QModelIndex PrimaCellaModificabile(int Riga) const;
     // The cell being typed goes into the list now (before a save, a deletion, a close): false when
     // the list refused it, and the editor keeps the text and takes the focus back.
     bool ConfermaCella();

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QTextOption>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -88,7 +89,10 @@ TMsgMemoForm::TMsgMemoForm(QWidget* Parent) : QDialog(Parent) {
     cxMemo1 = new QPlainTextEdit(this);
     cxMemo1->setObjectName(QStringLiteral("cxMemo1"));
     cxMemo1->setReadOnly(true);
-    cxMemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A report's lines (a folder's path, a long heading) wrap within the window: none needs the
+    // horizontal scroll bar to be read. Wrapping only shows them so: the lines stay as given.
+    cxMemo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    cxMemo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 
     GroupAzioni = new QGroupBox(QStringLiteral("Azioni"), this);
     auto* Azioni = new QHBoxLayout(GroupAzioni);

@@ -111,9 +111,9 @@ QString IntestazioneLasciati(bool Verificate, bool InUso) {
         return QStringLiteral("Le dichiarazioni verificate non sono state importate") + Restano +
                QStringLiteral(" dopo aver tolto la spunta \"Verificata\":");
     if (!Verificate)
-        return QStringLiteral("Le dichiarazioni in uso da altre postazioni non sono state importate") + Restano +
+        return QStringLiteral("Le dichiarazioni in uso da altri programmi non sono state importate") + Restano +
                QStringLiteral(", quando non saranno più in uso:");
-    return QStringLiteral("Le dichiarazioni verificate o in uso da altre postazioni non sono state importate") + Restano +
+    return QStringLiteral("Le dichiarazioni verificate o in uso da altri programmi non sono state importate") + Restano +
            QStringLiteral(" (le verificate dopo aver tolto la spunta \"Verificata\", le altre quando non saranno più in "
                           "uso):");
 }
@@ -159,7 +159,7 @@ QString TitoloChiusura(const QString& Titolo, bool Escluse, bool DaRicalcolare, 
     if (DaRicalcolare)
         DaFare << QStringLiteral("quadri da ricalcolare");
     if (InUso)
-        DaFare << QStringLiteral("dichiarazioni in uso da altre postazioni escluse");
+        DaFare << QStringLiteral("dichiarazioni in uso da altri programmi escluse");
     return DaFare.isEmpty() ? Titolo : Titolo + QStringLiteral(", con ") + DaFare.join(QStringLiteral(" e "));
 }
 

@@ -103,15 +103,17 @@ struct TParole {
     const char* InUso;
 };
 const TParole& Parole(int IdRes) {
-    static constexpr TParole Dichiaranti = {"Dichiaranti importati: ", "Dichiaranti rifiutati: ",
-                                            "Dichiaranti non elaborati: ", "Dichiaranti esclusi: ",
-                                            "Dichiaranti in uso da altre postazioni: "};
-    static constexpr TParole Centrale = {"Anagrafiche centrali importate: ", "Anagrafiche centrali rifiutate: ",
-                                         "Anagrafiche centrali non elaborate: ", "Anagrafiche centrali escluse: ",
-                                         "Anagrafiche centrali in uso da altre postazioni: "};
-    static constexpr TParole AltriDati = {"Altri dati anagrafici importati: ", "Altri dati anagrafici rifiutati: ",
-                                          "Altri dati anagrafici non elaborati: ", "Altri dati anagrafici esclusi: ",
-                                          "Altri dati anagrafici in uso da altre postazioni: "};
+    static constexpr TParole Dichiaranti = {
+        "Dichiaranti importati: ", "Dichiaranti rifiutati: ", "Dichiaranti non elaborati: ",
+        "Dichiaranti esclusi: ", "Dichiaranti in uso da altri programmi: "};
+    static constexpr TParole Centrale = {
+        "Anagrafiche centrali importate: ", "Anagrafiche centrali rifiutate: ",
+        "Anagrafiche centrali non elaborate: ", "Anagrafiche centrali escluse: ",
+        "Anagrafiche centrali in uso da altri programmi: "};
+    static constexpr TParole AltriDati = {
+        "Altri dati anagrafici importati: ", "Altri dati anagrafici rifiutati: ",
+        "Altri dati anagrafici non elaborati: ", "Altri dati anagrafici esclusi: ",
+        "Altri dati anagrafici in uso da altri programmi: "};
     return IdRes == 0 ? Centrale : IdRes == 500 ? AltriDati : Dichiaranti;
 }
 

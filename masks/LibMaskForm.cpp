@@ -493,8 +493,15 @@ void TMaskForm::SetCalcoloManuale(bool Valore) {
 
 void TMaskForm::SetQuadroModificato(bool Valore) {
     FQuadroModificato = Valore;
+    FValoriDigitati = Valore;
     PannelliStato[1] = Valore ? QStringLiteral("Modificato") : QString();
     Aggiorna();
+}
+
+void TMaskForm::SegnaValoreCalcolato() {
+    const bool digitati = FValoriDigitati;
+    SetQuadroModificato(true);
+    FValoriDigitati = digitati;
 }
 
 void TMaskForm::SetEditMode(TEditMode Valore) {
@@ -905,7 +912,7 @@ void TMaskForm::OnExitCampo(TMaskObj* Campo) {
 }
 
 void TMaskForm::OnChangeCampo(TMaskObj*) {
-    if (!FQuadroModificato)
+    if (!FValoriDigitati)
         SetQuadroModificato(true);
 }
 

@@ -235,7 +235,12 @@ public:
     bool QuadroDaRivedere() const { return FQuadroDaRivedere; }
     void SetQuadroDaRivedere(bool Valore);
     bool QuadroModificato() const { return FQuadroModificato; }
+    // True: the user changed what the window holds (typed, chose, ticked, or had a command fill
+    // it); false: it holds what was read or saved.
     void SetQuadroModificato(bool Valore);
+    // The section's own computations changed what the window holds: it is to be saved, though the
+    // user changed nothing.
+    void SegnaValoreCalcolato();
     TEditMode EditMode() const { return FEditMode; }
     void SetEditMode(TEditMode Valore);
     bool CalcoloManuale() const { return FCalcoloManuale; }
@@ -536,6 +541,8 @@ private:
     TTipoQuadro FTipoQuadro = tqSingolo;
     bool FQuadroDaRivedere = false;
     bool FQuadroModificato = false;
+    // Part of what is to be saved is the user's own (SetQuadroModificato), not only computed.
+    bool FValoriDigitati = false;
     TEditMode FEditMode = emInserimento;
     bool FCalcoloManuale = false;
     bool FQuadroSolaConsultazione = false;

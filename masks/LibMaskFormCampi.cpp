@@ -22,7 +22,7 @@ template <typename F> void ScriviValore(TMaskForm& Form, TMaskObj& Campo, F&& Sc
     const QString prima = Campo.TestoControllo();
     Scrivi(Campo);
     if (!Form.QuadroModificato() && Campo.TestoControllo() != prima)
-        Form.SetQuadroModificato(true);
+        Form.SegnaValoreCalcolato();
 }
 
 template <typename F> void ScriviCampo(int IdMask, bool Errore, F&& Scrivi) {

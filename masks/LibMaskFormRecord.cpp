@@ -384,7 +384,11 @@ QString TMaskForm::DescrizioneSalvataggio() const {
     if (IsIdResAnagraficaUnica(CurrIdRes))
         return QStringLiteral("Scheda \"") + Caption + QStringLiteral("\" del contribuente ") +
                EstraiCodFiscReale(CurrKey1);
-    const QString quadro = QStringLiteral("Quadro \"") + Caption + u'"';
+    // A section is named as its window is: the model's titles name it a section already ("Quadro RP -
+    // Oneri e spese"); any other title is given the word.
+    const QString quadro = Caption.startsWith(QLatin1String("Quadro "), Qt::CaseInsensitive)
+                               ? Caption
+                               : QStringLiteral("Quadro \"") + Caption + u'"';
     if (FTipoQuadro == tqFuoriSQ)
         return quadro + QStringLiteral(", codice ") + EditSelezione.Testo.trimmed();
     return quadro + QStringLiteral(" della dichiarazione ") + CurrKey1;
@@ -421,7 +425,7 @@ bool TMaskForm::VerificaPossesso(std::optional<TScritturaDichiarazioni>& Scrittu
         NegaSalvataggio({(FTipoQuadro == tqFuoriSQ ? QStringLiteral("Il codice ") + chiave
                                                    : QStringLiteral("La dichiarazione ") + CurrKey1) +
                              QStringLiteral(" è ora in uso da ") + titolare + u'.',
-                         QStringLiteral("Questa postazione non ne ha più il lock e non può scriverla.")});
+                         QStringLiteral("Questo programma non ne ha più il lock e non può scriverla.")});
     return false;
 }
 
@@ -455,7 +459,8 @@ void TMaskForm::NegaSalvataggio(const QStringList& Motivo, bool Avvisa) {
 }
 
 bool TMaskForm::ConfermaAbbandonoValori() {
-    if (FSalvataggioNegato.isEmpty() || !FQuadroModificato)
+    // What only the section's computations changed is no typing of the user's to lose.
+    if (FSalvataggioNegato.isEmpty() || !FValoriDigitati)
         return true;
     return ViewQueryMessaggioRighe({QStringLiteral("I valori digitati in questo quadro non sono stati salvati e "
                                                    "andranno persi."),
@@ -552,7 +557,11 @@ TMaskForm::TEsitoSalva TMaskForm::SalvaQuadroEsito() {
             transazione = true;
         }
     }
-    const bool modificato = FQuadroModificato;
+    // A save that does not end saved leaves the window marked as it was.
+    const auto Ripristina = [this, modificato = FQuadroModificato, digitati = FValoriDigitati] {
+        SetQuadroModificato(modificato);
+        FValoriDigitati = digitati;
+    };
     TEsitoSalva esito = esErrore;
     try {
         esito = ScriviQuadro(transazione);
@@ -562,7 +571,7 @@ TMaskForm::TEsitoSalva TMaskForm::SalvaQuadroEsito() {
         if (transazione)
             FineTransazione();
         FRifiuto.clear();
-        SetQuadroModificato(modificato);
+        Ripristina();
         throw;
     } catch (...) {
         SegnalaEccezione(QStringLiteral("SalvaQuadro"));
@@ -579,7 +588,7 @@ TMaskForm::TEsitoSalva TMaskForm::SalvaQuadroEsito() {
     if (!FRicalcolo)
         FScritturaNonRiuscita = esito == esErrore;
     if (esito != esSalvato) {
-        SetQuadroModificato(modificato);
+        Ripristina();
         return esito;
     }
     // What the registry holds now, for good: a later save writes only what changes after this.

@@ -72,9 +72,15 @@ std::optional<QStringList> QuadriCalcolatiMancanti(const QString& CodFisc);
 // nothing when its frontispiece could not be read (the database layer has said why). A return
 // without a frontispiece lacks none: there is nothing to verify.
 std::optional<QStringList> FirmeMancantiDichiarazione(const QString& CodFisc);
+// The current return's key; empty, after telling the user that none is selected and what to do
+// (Istruzione), when there is none.
+QString DichiarazioneSelezionata(const QString& Istruzione);
 // The command "Ricalcolo": the recomputation, then a message that says it is done, which sections
 // could not be recomputed and which are still to be recalculated.
 void ComandoRicalcolo();
+// The command "Ricalcolo RP III-A/III-C": the expenses of RP section III recomputed; a return that
+// has none is told to have nothing to recompute.
+void ComandoRicalcoloRPSezIII();
 // When the current return's land or building data changed since the last run, their IRPEF
 // quotas and what depends on them; the mark of the change goes only when every step succeeded
 // on a return not verified. False when a step failed.

@@ -93,13 +93,10 @@ void AvvisoQuadroCR() {
 // every step succeeded: a failure never ends as a verified return.
 // Only a verified return is handed over: the user is told how to verify it.
 void PassaggioF24() {
-    const QString codFisc = PrgConf.CurrDich.CodFiscEsteso;
-    if (codFisc.isEmpty()) {
-        ViewMessaggio({PrgConf.SelDich.LabelCaption + QStringLiteral(" non selezionato"),
-                       QStringLiteral("Selezionare la dichiarazione da passare all'F24.")},
-                      {}, mtInformation);
+    const QString codFisc =
+        DichiarazioneSelezionata(QStringLiteral("Selezionare la dichiarazione da passare all'F24."));
+    if (codFisc.isEmpty())
         return;
-    }
     if (!ServizioDisponibile(ServiziProgramma().EseguiPassaggioF24)) {
         EseguiServizio(&TServiziProgramma::EseguiPassaggioF24);
         return;
@@ -163,7 +160,7 @@ const struct {
     {201, ApriNovita},
     {202, ComandoRicalcolo},
     {203, PassaggioF24},
-    {205, [] { EseguiServizio(&TServiziProgramma::RicalcolaQuadroRPSezIII); }},
+    {205, ComandoRicalcoloRPSezIII},
     {301, RiepilogoAcconti},
     {303, [] { ApriSelezioneModelli(true); }},
     {304, [] { EseguiServizio(&TServiziProgramma::createlematicoupf); }},

@@ -121,14 +121,19 @@ std::optional<QStringList> FirmeMancantiDichiarazione(const QString& CodFisc) {
     return FirmeMancanti(q->Fields(0)->AsString(), q->Fields(1)->AsString(), q->Fields(2)->AsString());
 }
 
-void ComandoRicalcolo() {
+QString DichiarazioneSelezionata(const QString& Istruzione) {
     const QString codFisc = PrgConf.CurrDich.CodFiscEsteso;
-    if (codFisc.isEmpty()) {
-        ViewMessaggio({PrgConf.SelDich.LabelCaption + QStringLiteral(" non selezionato"),
-                       QStringLiteral("Selezionare la dichiarazione da ricalcolare.")},
-                      {}, mtInformation);
+    if (codFisc.isEmpty())
+        ViewMessaggio({PrgConf.SelDich.LabelCaption + QStringLiteral(" non selezionato"), Istruzione}, {},
+                      mtInformation);
+    return codFisc;
+}
+
+void ComandoRicalcolo() {
+    const QString codFisc =
+        DichiarazioneSelezionata(QStringLiteral("Selezionare la dichiarazione da ricalcolare."));
+    if (codFisc.isEmpty())
         return;
-    }
     // A verified return is read only: its sections are loaded and left as they are.
     const bool verificata = IsDichiarazioneVerificata(codFisc);
     const TEsitoRicalcolo esito = EseguiPassiRicalcolo(codFisc, !verificata);
@@ -146,6 +151,27 @@ void ComandoRicalcolo() {
     if (!marcati.isEmpty())
         righe << QStringLiteral("Quadri ancora da ricalcolare:") << marcati;
     ViewMessaggio(righe, {}, esito.Falliti.isEmpty() ? mtInformation : mtWarning);
+}
+
+void ComandoRicalcoloRPSezIII() {
+    constexpr int IdResRPSezIII = 71;
+    const QString codFisc =
+        DichiarazioneSelezionata(QStringLiteral("Selezionare la dichiarazione da ricalcolare."));
+    if (codFisc.isEmpty())
+        return;
+    // A count that could not be read has been told by the database layer.
+    const std::optional<int> spese = RigheDichiarante(codFisc, IdResRPSezIII);
+    if (!spese)
+        return;
+    // Recomputing no row would show nothing at all: the user is told why.
+    if (*spese == 0) {
+        ViewMessaggio({QStringLiteral("Ricalcolo RP III-A/III-C: nulla da ricalcolare."),
+                       QStringLiteral("La dichiarazione ") + codFisc + QStringLiteral(" non ha righe nel ") +
+                           Titolo(IdResRPSezIII) + u'.'},
+                      {}, mtInformation);
+        return;
+    }
+    EseguiServizio(&TServiziProgramma::RicalcolaQuadroRPSezIII);
 }
 
 bool RicalcolaIrpefSeImmobiliVariati() {

@@ -134,7 +134,7 @@ QStringList TDichiarazioniEscluse::Righe(TViaVerificata Via) const {
 }
 
 QString ConteggioDichiarazioniInUso(qsizetype Numero) {
-    return QStringLiteral("Dichiaranti in uso da altre postazioni: ") + QString::number(Numero);
+    return QStringLiteral("Dichiaranti in uso da altri programmi: ") + QString::number(Numero);
 }
 
 bool TDichiarazioniInUso::Esclusa(std::optional<TScritturaDichiarazioni>& Scrittura, const QStringList& Chiavi) {

@@ -296,6 +296,10 @@ TEsportazioneDichiaranti::TEsito TEsportazioneDichiaranti::Esporta(const QString
             }
         }
         QStringList Chiusura{Interrotto ? QStringLiteral("Operazione interrotta") : QStringLiteral("Operazione completata")};
+        // What the export wrote and where, for the user to find it.
+        if (!Interrotto)
+            Chiusura << QStringLiteral("Dichiaranti esportati: ") + QString::number(Codici.size())
+                     << QStringLiteral("Cartella: ") + QDir::toNativeSeparators(Cartella);
         for (const QString& t : std::as_const(TabelleScartate))
             Chiusura << QStringLiteral("Tabella non esportata (nome non valido): ") + t;
         ViewMessaggio(Chiusura, {}, mtInformation);

@@ -131,6 +131,11 @@ TEditDbGridForm::TEditDbGridForm(TUniTable* Tabella, QStringList Etichette, QWid
     Comando(ButtonUltimo, [this] { Naviga([this] { FTabella->Last(); }); });
     Comando(ButtonAggiungi, [this] { Naviga([this] { FTabella->Append(); }); });
     Comando(ButtonModifica, [this] { FTabella->Edit(); });
+    // The commands that start editing a record hand the keyboard to it once the views show it (a
+    // slot connected later runs later): a new row starts from its code, a record changed from the
+    // cell the user stands on.
+    connect(ButtonAggiungi, &QPushButton::clicked, this, [this] { TastieraAlRecord(true); });
+    connect(ButtonModifica, &QPushButton::clicked, this, [this] { TastieraAlRecord(false); });
     Comando(ButtonSalva, [this] { Salva(); });
     Comando(ButtonAnnulla, [this] { FTabella->Cancel(); });
     Comando(ButtonAggiorna, [this] { Naviga([this] { FTabella->Refresh(); }); });
@@ -218,6 +223,17 @@ void TEditDbGridForm::Esegui(const std::function<void()>& Azione) {
         AggiornaViste();
 }
 
+void TEditDbGridForm::TastieraAlRecord(bool PrimaCella) {
+    if (FCellaRifiutata || !InModifica(FTabella))
+        return;
+    QModelIndex Cella = cxGrid1DBTableView1->currentIndex();
+    if (PrimaCella || !(Cella.flags() & Qt::ItemIsEditable))
+        Cella = FDigitazioneGriglia->PrimaCellaModificabile(Cella.row());
+    // Its editor opens there, as on every other way into a cell: the grid, which edits the cell it
+    // moves to, may have opened it already, and the keyboard goes to it.
+    FDigitazioneGriglia->VaiACella(Cella);
+}
+
 void TEditDbGridForm::Naviga(const std::function<void()>& Spostamento) {
     if (Salva())
         Spostamento();
@@ -272,12 +288,15 @@ void TEditDbGridForm::DataSource1StateChange() {
 
 void TEditDbGridForm::AggiornaViste() {
     FAggiornamento = true;
+    // The cell the user stands on, or has just chosen on another row, keeps its column: the rows
+    // read again would otherwise put the grid on the row's first one, its code.
+    const int Colonna = qMax(0, cxGrid1DBTableView1->currentIndex().column());
     Modello->Ricarica();
     ModelloRecord->Ricarica();
-    QModelIndex Corrente = FiltroGriglia->mapFromSource(Modello->index(Modello->RigaCorrente(), 0));
+    QModelIndex Corrente = FiltroGriglia->mapFromSource(Modello->index(Modello->RigaCorrente(), Colonna));
     // Under a filter the grid stands on a row it shows.
     if (!Corrente.isValid() && FiltroGriglia->rowCount() > 0 && !InModifica(FTabella)) {
-        Corrente = FiltroGriglia->index(0, 0);
+        Corrente = FiltroGriglia->index(0, Colonna);
         FTabella->SetRecNo(FiltroGriglia->mapToSource(Corrente).row() + 1);
         ModelloRecord->Ricarica();
     }
@@ -303,6 +322,10 @@ void TEditDbGridForm::RigaGrigliaCambiata(const QModelIndex& Corrente) {
         if (InScrittura)
             FTabella->Edit();
     });
+    // However the row was reached, by a key or by a click, the editor opens in the cell chosen,
+    // where AggiornaViste left the grid: what is typed next goes there, never into the row's code.
+    if (InScrittura && !FCellaRifiutata && InModifica(FTabella))
+        FDigitazioneGriglia->VaiACella(cxGrid1DBTableView1->currentIndex());
 }
 
 void TEditDbGridForm::ImpostaFiltroGriglia(const QString& Campo, const QString& Valore) {

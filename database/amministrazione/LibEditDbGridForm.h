@@ -69,6 +69,11 @@ private:
     // Runs a command: a failure is reported under "AppException"; the views then show the table
     // as it is, unless the command stopped at a refused cell.
     void Esegui(const std::function<void()>& Azione);
+    // The keyboard goes to the grid, into the editor of a cell of the record being edited: the cell
+    // the user stands on (the column AggiornaViste kept) when it takes typing, else, or with
+    // PrimaCella, the record's first cell that does. Nothing while no record is edited, or a
+    // refused cell keeps it.
+    void TastieraAlRecord(bool PrimaCella);
     // Writes a pending record, then moves.
     void Naviga(const std::function<void()>& Spostamento);
     // The rows, the current record, the edit state and the count shown again.

@@ -56,6 +56,10 @@ bool TModelloCampi::setData(const QModelIndex& Indice, const QVariant& Valore, i
     const int n = Campo(Indice);
     TCampo* campo = FDataSet->Fields(n);
     const QString testo = Valore.toString();
+    // A cell left as it was shown (an editor opened and left, in either view) changes nothing: the
+    // other view, where the same value may be being typed, is not shown it again.
+    if (testo == TestoValore(FDataSet->ValoreCorrente(n)))
+        return true;
     // A number is read as an Italian types it ("1.234,56"): the field's own reading takes "." for
     // a decimal point, which made "1.234" into one and a bit.
     double numero = 0;

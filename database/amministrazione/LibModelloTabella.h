@@ -12,7 +12,8 @@
 class TDataSet;
 
 // What both views share: the dataset, its fields' labels, and a typed value written into the
-// record being edited (one that does not fit its field is reported and leaves the field as it was).
+// record being edited (one that does not fit its field is reported and leaves the field as it was;
+// one as the field shows it already writes nothing).
 class TModelloCampi : public QAbstractTableModel {
     Q_OBJECT
 public:

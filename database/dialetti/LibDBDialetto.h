@@ -467,6 +467,23 @@ public:
         Q_UNUSED(Db);
         return std::numeric_limits<double>::infinity();
     }
+    // Marks, on the lock manager's connection Db just readied, that the process of print Impronta
+    // (ImprontaProcesso) works with the server, for as long as the connection lives: the engine drops
+    // the mark with it, however the process ends. True where the other workstations can then ask
+    // the server about it (ProcessoCollegatoLocks); false where the engine keeps no sessions they
+    // see (a store that is a file of this machine). Throws EUniError.
+    virtual bool SegnaProcessoLocks(QSqlDatabase& Db, const QString& Impronta) const {
+        Q_UNUSED(Db);
+        Q_UNUSED(Impronta);
+        return false;
+    }
+    // Whether the process of print Impronta has its connection to the server now, as its mark
+    // (SegnaProcessoLocks) tells; nullopt where the engine cannot tell. Throws EUniError.
+    virtual std::optional<bool> ProcessoCollegatoLocks(QSqlDatabase& Db, const QString& Impronta) const {
+        Q_UNUSED(Db);
+        Q_UNUSED(Impronta);
+        return std::nullopt;
+    }
     // Whether the server has ended the lock manager's connection (it stopped, or restarted), as far
     // as the connection tells without sending anything: nothing waits on a network that went
     // silent.

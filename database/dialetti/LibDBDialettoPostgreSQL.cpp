@@ -982,6 +982,41 @@ QString TDialettoPostgreSQL::AvvioServerLocks(QSqlDatabase& Db) const {
     return q.next() ? q.value(0).toString() : QString();
 }
 
+namespace {
+
+// The advisory lock of the session that marks a process working with the server: its key is the
+// process's print, so that nobody else's lock meets it.
+QString MarcaProcesso(const QString& Impronta) {
+    return QStringLiteral("zov-processo ") + Impronta;
+}
+
+} // namespace
+
+// A lock of the session, which the server gives back as the session ends, whatever ends it: a
+// program that stops without closing, or loses the network, leaves no mark. A mark already there
+// is this process's own, from another of its connections.
+bool TDialettoPostgreSQL::SegnaProcessoLocks(QSqlDatabase& Db, const QString& Impronta) const {
+    EseguiPostgreSQL(Db, QStringLiteral("select pg_try_advisory_lock(hashtextextended(?, 0))"),
+                     {MarcaProcesso(Impronta)});
+    return true;
+}
+
+// The server lists every session's advisory locks to everyone, whoever the user: a bigint key is
+// kept as its two halves, with objsubid 1.
+std::optional<bool> TDialettoPostgreSQL::ProcessoCollegatoLocks(QSqlDatabase& Db,
+                                                                const QString& Impronta) const {
+    QSqlQuery q = EseguiPostgreSQL(
+        Db,
+        QStringLiteral(
+            "select exists (select 1 from pg_locks where locktype = 'advisory' and granted and "
+            "objsubid = 1 and database = (select oid from pg_database where datname = "
+            "current_database()) and ((classid::int8 << 32) | objid::int8) = hashtextextended(?, 0))"),
+        {MarcaProcesso(Impronta)});
+    if (!q.next())
+        throw EUniError(QStringLiteral("Collegamento del processo non letto"));
+    return q.value(0).toBool();
+}
+
 // A server that stops or restarts tells its connections it ends them, and closes them: what came
 // in is read, which libpq does without waiting, and the second read meets the close.
 bool TDialettoPostgreSQL::ConnessioneLocksTerminata(QSqlDatabase& Db) const {

@@ -51,6 +51,8 @@ public:
     bool ProvaSemaforoLocks(QSqlDatabase& Db, const QString& Nome) const override;
     QString AvvioServerLocks(QSqlDatabase& Db) const override;
     double SecondiDallAvvioLocks(QSqlDatabase& Db) const override;
+    bool SegnaProcessoLocks(QSqlDatabase& Db, const QString& Impronta) const override;
+    std::optional<bool> ProcessoCollegatoLocks(QSqlDatabase& Db, const QString& Impronta) const override;
     bool ConnessioneLocksTerminata(QSqlDatabase& Db) const override;
     std::unique_ptr<TSondaServer> SondaServerLocks(const QSqlDatabase& Db) const override;
     std::unique_ptr<TLetturaListaLocks> LetturaListaLocks(QSqlDatabase& Db, const QString& Tabella) const override;

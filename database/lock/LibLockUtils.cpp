@@ -164,11 +164,16 @@ bool FullAltrui(const TIniFile& Lista) {
     return Lista.SectionExists(SezioneFull) && Occupato(Lista, SezioneFull, ltFull);
 }
 
-// Who holds a section, as the messages name it.
+// Who holds a section, as the messages name it: another program of this very workstation (the same
+// user's, on other data) is named so, as the lock wait names it, never by this computer's name as if
+// it were another workstation.
 QString Titolare(const TIniFile& Lista, const QString& Sez) {
+    const QString applicazione =
+        QStringLiteral(" (") + Lista.ReadString(Sez, QStringLiteral("Applicazione")) + u')';
+    if (StessoUtenteComputer(Lista, Sez))
+        return QStringLiteral("un altro programma aperto su questa postazione") + applicazione;
     return Lista.ReadString(Sez, QStringLiteral("NomeUtente")) + QStringLiteral(" sul computer ") +
-           Lista.ReadString(Sez, QStringLiteral("Computer")) + QStringLiteral(" (") +
-           Lista.ReadString(Sez, QStringLiteral("Applicazione")) + u')';
+           Lista.ReadString(Sez, QStringLiteral("Computer")) + applicazione;
 }
 
 // What keeps a lock of the kind from being taken over the list: lrFullOccupato, lrAltriLock,
@@ -273,7 +278,7 @@ public:
         try {
             if (!db.open())
                 throw EUniError(db.lastError().text(), teGenerico, db.lastError().nativeErrorCode());
-            FDialetto->PreparaConnessioneLocks(db);
+            Prepara(db);
             AzzeraRifiuto();
             return true;
         } catch (const EUniError& e) {
@@ -281,6 +286,23 @@ public:
             Rifiuta(e);
             return false;
         }
+    }
+
+    // Readies the connection just opened, and marks this process on it as working with the server
+    // (SegnaProcessoLocks), as every opening of it does. Throws EUniError.
+    void Prepara(QSqlDatabase& Db) const {
+        FDialetto->PreparaConnessioneLocks(Db);
+        FDialetto->SegnaProcessoLocks(Db, ImprontaProcesso());
+    }
+    // Whether the process of the print still has its connection to the server
+    // (ProcessoCollegatoLocks); nullopt where the engine cannot tell, or the look failed.
+    std::optional<bool> ProcessoCollegato(const QString& Impronta) {
+        std::optional<bool> collegato;
+        if (!Interroga([&](QSqlDatabase& Db) {
+                 collegato = FDialetto->ProcessoCollegatoLocks(Db, Impronta);
+             }).isEmpty())
+            return std::nullopt;
+        return collegato;
     }
 
     // What tells the server's present life from its earlier ones, and how many seconds ago it
@@ -659,7 +681,7 @@ std::unique_ptr<TConnessioneLocks> CreaConnessioneLocks(const QString& NomeSemaf
                                   NomeStoreLocks);
     if (!db.open())
         throw EDatabaseError(db.lastError().text());
-    dialetto.PreparaConnessioneLocks(db);
+    connessione->Prepara(db);
     return connessione;
 }
 
@@ -739,6 +761,12 @@ bool TLocks::PrendiSemaforo(int TimeOut) {
 
 QString TLocks::CausaScritturaRifiutata() const {
     return FConnessione ? FConnessione->CausaRifiuto() : QString();
+}
+
+std::optional<bool> TLocks::ProcessoCollegato(const QString& Impronta) {
+    if (Impronta.isEmpty() || !FConnessione || (!FConnessione->Aperta() && !Riapri()))
+        return std::nullopt;
+    return FConnessione->ProcessoCollegato(Impronta);
 }
 
 QString TLocks::ErroreStore() const {
@@ -1615,6 +1643,56 @@ void AggiungiTitolare(TTentativiLock& Attesa, const TIniFile& Lista, const QStri
     Attesa.AggiungiRiga(QStringLiteral("Anno"), Lista.ReadString(Sez, QStringLiteral("Anno")));
 }
 
+// Where a holder of a lock works, as far as this workstation can tell.
+enum class TDoveTitolare { QuestaPostazione, QuestoComputer, Collegato, Scollegato, Ignoto };
+
+TDoveTitolare DoveTitolare(const TIniFile& Lista, const QString& Sez) {
+    if (StessoUtenteComputer(Lista, Sez))
+        return TDoveTitolare::QuestaPostazione;
+    const QString processo = Lista.ReadString(Sez, ChiaveProcesso);
+    if (ProcessoInCorso(processo))
+        return TDoveTitolare::QuestoComputer;
+    // Another computer's, or one of this computer that the system cannot see: where the sessions
+    // live on the server, the server knows whether it is still connected.
+    const std::optional<bool> collegato = Locks->ProcessoCollegato(processo);
+    if (!collegato)
+        return TDoveTitolare::Ignoto;
+    return *collegato ? TDoveTitolare::Collegato : TDoveTitolare::Scollegato;
+}
+
+// What frees the locks of the entries Sezioni, as the lock wait says it under their holders.
+QString NotaTitolari(const TIniFile& Lista, const QStringList& Sezioni) {
+    const auto Bit = [](TDoveTitolare d) { return 1U << unsigned(d); };
+    unsigned dove = 0;
+    for (const QString& sez : Sezioni)
+        if (Lista.SectionExists(sez))
+            dove |= Bit(DoveTitolare(Lista, sez));
+    // Whether every holder is of the places given.
+    const auto Solo = [&](std::initializer_list<TDoveTitolare> Luoghi) {
+        unsigned ammessi = 0;
+        for (const TDoveTitolare d : Luoghi)
+            ammessi |= Bit(d);
+        return dove != 0 && (dove & ~ammessi) == 0;
+    };
+    if (Solo({TDoveTitolare::QuestaPostazione}))
+        return QStringLiteral(
+            "Il lock è di un altro programma aperto su questa postazione: chiuderlo lo libera.");
+    if (Solo({TDoveTitolare::QuestaPostazione, TDoveTitolare::QuestoComputer}))
+        return QStringLiteral("Il lock è di un programma aperto su questo computer: chiuderlo lo libera.");
+    if (Solo({TDoveTitolare::Collegato}))
+        return QStringLiteral(
+            "Il lock è di un programma al lavoro su un'altra postazione, collegato al server: si "
+            "libera quando quel programma finisce l'operazione o viene chiuso.");
+    if (Solo({TDoveTitolare::Scollegato}))
+        return QStringLiteral(
+            "Il lock è di un programma che non è più collegato al server: si è fermato senza "
+            "chiudersi o ha perso la connessione. Avviare di nuovo il programma su quella "
+            "postazione lo libera.");
+    return QStringLiteral(
+        "Il lock può essere di una postazione in cui il programma si è fermato senza chiudersi: "
+        "avviare di nuovo il programma su quella postazione lo libera.");
+}
+
 // Fills the lock wait with what keeps the lock from being taken: the store itself, the semaphore
 // another workstation holds, or the lock's holder.
 void MostraOccupante(TTentativiLock& Attesa, int Risultato, TLockType Tipo, const QString& Item) {
@@ -1641,21 +1719,9 @@ void MostraOccupante(TTentativiLock& Attesa, int Risultato, TLockType Tipo, cons
     Locks->EliminaSemaforo(TimeOutRilascio);
     const TIniFile& lista = Locks->FileLocks();
     const QStringList sezioni = lista.ReadSections();
-    const bool soloQuesta = !sezioni.isEmpty() && std::all_of(sezioni.cbegin(), sezioni.cend(), [&](const QString& sez) {
-        return StessoUtenteComputer(lista, sez);
-    });
-    // A holder whose process runs on this machine is no workstation that stopped: only a holder
-    // elsewhere, or one whose process cannot be told, may be.
-    const bool tuttiApertiQui = !sezioni.isEmpty() && std::all_of(sezioni.cbegin(), sezioni.cend(), [&](const QString& sez) {
-        return ProcessoInCorso(lista.ReadString(sez, ChiaveProcesso));
-    });
-    Attesa.Nota = soloQuesta       ? QStringLiteral("Il lock è di un altro programma aperto su questa postazione: "
-                                                    "chiuderlo lo libera.")
-                  : tuttiApertiQui ? QStringLiteral("Il lock è di un programma aperto su questo computer: chiuderlo "
-                                                    "lo libera.")
-                                   : QStringLiteral("Il lock può essere di una postazione in cui il programma si è "
-                                                    "fermato senza chiudersi: avviare di nuovo il programma su quella "
-                                                    "postazione lo libera.");
+    const QString sez = Risultato == lrFullOccupato && Tipo != ltShareKey ? SezioneFull : Sezione(Tipo, Item);
+    // What frees the lock, said of the holders the wait shows: every entry for the full lock.
+    Attesa.Nota = NotaTitolari(lista, Tipo == ltFull ? sezioni : QStringList{sez});
     if (Tipo == ltFull) {
         Attesa.Didascalia = QStringLiteral("  Attendere per la modalità esclusiva (Full Lock)");
         for (const QString& sez : sezioni) {
@@ -1684,7 +1750,6 @@ void MostraOccupante(TTentativiLock& Attesa, int Risultato, TLockType Tipo, cons
         break;
     }
     Attesa.Didascalia = didascalia;
-    const QString sez = Risultato == lrFullOccupato && Tipo != ltShareKey ? SezioneFull : Sezione(Tipo, Item);
     AggiungiTitolare(Attesa, lista, sez);
 }
 

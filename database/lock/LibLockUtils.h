@@ -127,6 +127,10 @@ public:
     // looks at the connection (ms).
     static inline int AttesaRiconfermaMs = 60000;
     static inline int IntervalloMantenimentoMs = 5000;
+    // Whether the process of the print (an entry's "Processo") still has its connection to the
+    // store's server, where the engine's sessions live on it; nullopt where the engine cannot tell
+    // (a store that is a file of this machine), for no print, and when the look failed.
+    std::optional<bool> ProcessoCollegato(const QString& Impronta);
     // The locks this workstation holds or still has to give back, as "Identificativo: ...",
     // "Tabella: ..." lines.
     QStringList DescrizioneLockTenuti() const;

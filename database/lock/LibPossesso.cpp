@@ -191,10 +191,11 @@ std::optional<QString> TitolareDichiarazione(const QString& Chiave) {
 }
 
 QStringList RifiutoPossesso(const QString& Chiave, const QString& Titolare) {
-    return {QStringLiteral("La dichiarazione ") + Chiave + QStringLiteral(" è ora in uso da ") + Titolare + u'.',
+    return {QStringLiteral("La dichiarazione ") + Chiave + QStringLiteral(" è ora in uso da ") + Titolare +
+                u'.',
             LockChiavePerso(EstraiCodFiscReale(Chiave)).isEmpty()
-                ? QStringLiteral("Finché è in uso da un'altra postazione, questa non può scriverla.")
-                : QStringLiteral("Questa postazione non ne ha più il lock e non può scriverla.")};
+                ? QStringLiteral("Finché resta in uso, questo programma non può scriverla.")
+                : QStringLiteral("Questo programma non ne ha più il lock e non può scriverla.")};
 }
 
 TScritturaDichiarazioni::TScritturaDichiarazioni(const QStringList& Chiavi) {

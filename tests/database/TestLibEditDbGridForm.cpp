@@ -1,6 +1,7 @@
 // The table maintenance grid on both engines: labels, caption, count and column widths; the filter
 // on a column; the check of key1 before a row is written; the pending row written at closing; the
-// capital letters typed; removal, navigation and search; the table lock held while it is open.
+// capital letters typed; removal, navigation and search; the table lock held while it is open; the
+// cell typing goes to after a command, a key or a click.
 
 #include "database/amministrazione/LibEditDbGridForm.h"
 #include "database/amministrazione/LibModelloTabella.h"
@@ -14,11 +15,13 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 
@@ -57,11 +60,16 @@ protected:
         ASSERT_TRUE(UniDB->CreaTabella(QStringLiteral("cinque"), Campi));
         TUniDB::AggiungiCampoListaCampi(Campi, QStringLiteral("c6"), tcText, 5);
         ASSERT_TRUE(UniDB->CreaTabella(QStringLiteral("sei"), Campi));
+        RipristinaCodici();
+        FLock.Eventi.clear();
+    }
+    // The table "codici" as every case starts from: three rows, the last without an amount.
+    static void RipristinaCodici() {
+        ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from codici")));
         for (const char* Riga :
              {"\"A1\", \"Primo\", 1.5", "\"B2\", \"Secondo\", 2", "\"C3\", \"Terzo\", null"})
             ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into codici (key1, descrizione, importo) values (") +
                                   QString::fromUtf8(Riga) + u')'));
-        FLock.Eventi.clear();
     }
     void Riordina() override {
         ImpostaGestoreLockTabelle(FPrecedente);
@@ -276,7 +284,6 @@ TEST_P(TestEditDbGrid, UnaRigaDigitataComeDaTastieraRestaIntera) {
         f.show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
         f.ButtonAggiungi->click();
-        f.cxGrid1DBTableView1->setFocus();
         DigitaDaTastiera(QStringLiteral("d4"));
         PremiNelFocus(Qt::Key_Tab);
         DigitaDaTastiera(QStringLiteral("Visita Dott. D'Amico – Città"));
@@ -378,6 +385,101 @@ TEST_P(TestEditDbGrid, TabEShiftTabPassanoDaUnaRigaAllAltraEProseguonoNellaCella
         << avvisi.Avvisi().join(u'\n').toStdString();
 }
 
+// A click on a cell of another row while the grid edits a record, as the mouse gives it, then keys
+// as a keyboard sends them: the record left is written, the clicked cell is the current one with
+// its editor open, and what is typed goes into it, never into the row's code; Tab from the row's
+// last cell goes on to the next row. Also when the click leaves a cell being typed, and for a
+// double click.
+TEST_P(TestEditDbGrid, UnClicSuUnAltraRigaFaDigitareNellaCellaCliccata) {
+    const struct {
+        const char* Caso;
+        int Colonna;      // the clicked cell of row 2
+        bool Doppio;      // a double click
+        bool CellaAperta; // a text typed into row 1's description, still in its editor
+        const char* Digitato;
+        const char* Riga1;
+        const char* Riga2;
+    } casi[] = {
+        {"importo", 2, false, false, "55,5", "A1|Primo|1,5", "B2|Secondo|55,5"},
+        {"descrizione", 1, false, false, "Nuova", "A1|Primo|1,5", "B2|NUOVA|2"},
+        {"importo, lasciando una cella in digitazione", 2, false, true, "7", "A1|UNO|1,5", "B2|Secondo|7"},
+        {"importo, doppio clic", 2, true, false, "55,5", "A1|Primo|1,5", "B2|Secondo|55,5"},
+    };
+    const TAvvisiQt avvisi;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Caso);
+        RisponditoreTest().Azzera();
+        Apri(QStringLiteral("codici"), [&](TEditDbGridForm& f) {
+            f.show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+            QTableView& v = *f.cxGrid1DBTableView1;
+            f.ButtonModifica->click();
+            if (c.CellaAperta) {
+                ApriCella(f, 1);
+                DigitaDaTastiera(QStringLiteral("Uno"));
+            }
+            const QModelIndex cliccata = f.FiltroGriglia->index(1, c.Colonna);
+            const QString prima = cliccata.data().toString();
+            CliccaDaMouse(*v.viewport(), v.visualRect(cliccata).center(), c.Doppio);
+            EXPECT_EQ(f.Modello->RigaCorrente(), 1);
+            EXPECT_EQ(f.Tabella()->State(), dsModifica);
+            EXPECT_TRUE(EditorNelFocus(&v, f.FiltroGriglia->index(1, c.Colonna), prima));
+            DigitaDaTastiera(QString::fromUtf8(c.Digitato));
+            PremiNelFocus(Qt::Key_Tab);
+            f.ButtonSalva->click();
+            EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
+        });
+        EXPECT_EQ(Righe(), (QStringList{QString::fromUtf8(c.Riga1), QString::fromUtf8(c.Riga2),
+                                        QStringLiteral("C3|Terzo|")}));
+        RipristinaCodici();
+    }
+    EXPECT_TRUE(avvisi.Avvisi().filter(QStringLiteral("edit")).isEmpty())
+        << avvisi.Avvisi().join(u'\n').toStdString();
+}
+
+// "Modifica" and "Aggiungi" clicked with the mouse hand the keyboard to the record they edit: a new
+// row from its first cell, a record changed from the cell the user stands on, its first when no
+// other was chosen; the keys typed next go there (never into the code when another cell was
+// clicked), and Tab goes on along the row.
+TEST_P(TestEditDbGrid, ModificaEAggiungiPortanoLaTastieraNelRecord) {
+    const struct {
+        const char* Caso;
+        bool Aggiungi;
+        int Cliccata; // the column of row 2 clicked before the command; -1 for none
+        int Riga, Colonna;
+        QStringList Digitati; // one text a cell, Tab between them
+        const char* Scritta;
+    } casi[] = {
+        {"Modifica", false, -1, 0, 0, {"x9", "Nuovo"}, "X9|NUOVO|1,5"},
+        {"Modifica dopo un clic sull'importo", false, 2, 1, 2, {"7"}, "B2|Secondo|7"},
+        {"Aggiungi dopo un clic sull'importo", true, 2, 3, 0, {"x9", "Nuovo"}, "X9|NUOVO|0"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Caso);
+        RisponditoreTest().Azzera();
+        Apri(QStringLiteral("codici"), [&](TEditDbGridForm& f) {
+            f.show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+            QTableView& v = *f.cxGrid1DBTableView1;
+            if (c.Cliccata >= 0)
+                CliccaDaMouse(*v.viewport(), v.visualRect(f.FiltroGriglia->index(1, c.Cliccata)).center());
+            QPushButton& comando = c.Aggiungi ? *f.ButtonAggiungi : *f.ButtonModifica;
+            CliccaDaMouse(comando, comando.rect().center());
+            const QModelIndex cella = f.FiltroGriglia->index(c.Riga, c.Colonna);
+            EXPECT_TRUE(EditorNelFocus(&v, cella, cella.data().toString()));
+            for (qsizetype i = 0; i < c.Digitati.size(); ++i) {
+                if (i > 0)
+                    PremiNelFocus(Qt::Key_Tab);
+                DigitaDaTastiera(c.Digitati[i]);
+            }
+            CliccaDaMouse(*f.ButtonSalva, f.ButtonSalva->rect().center());
+            EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
+        });
+        EXPECT_TRUE(Righe().contains(QString::fromUtf8(c.Scritta))) << Righe().join(u',').toStdString();
+        RipristinaCodici();
+    }
+}
+
 // The record panel's own Tab path, as a keyboard sends it: Tab and Shift+Tab take the field's value
 // once, show it in the grid and go on to the next or the previous field, whose editor takes what is
 // typed next; "Salva" stores every value typed. No editor is closed by a view that no longer has it.
@@ -408,6 +510,46 @@ TEST_P(TestEditDbGrid, NelPannelloDelRecordTabEShiftTabPassanoDaUnCampoAllAltro)
     EXPECT_EQ(Righe().front(), QStringLiteral("A0|UNO|5,55"));
     EXPECT_TRUE(avvisi.Avvisi().filter(QStringLiteral("closeEditor")).isEmpty())
         << avvisi.Avvisi().join(u'\n').toStdString();
+}
+
+// The text a view paints in Cella, as its delegate makes it.
+QString TestoDipinto(const QAbstractItemView& Vista, const QModelIndex& Cella) {
+    const auto* delegato = qobject_cast<const QStyledItemDelegate*>(Vista.itemDelegateForIndex(Cella));
+    return delegato ? delegato->displayText(Cella.data(), Vista.locale()) : QString();
+}
+
+// The editor open in a view, if any.
+const QLineEdit* EditorAperto(const QAbstractItemView& Vista) {
+    for (const QLineEdit* e : Vista.viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            return e;
+    return nullptr;
+}
+
+// An amount typed in the record panel shows in the grid at once as the user writes it, with its
+// decimal comma, also in the grid's own editor left open on the cell (the grid edits the cell a
+// click on its row chose); "Salva" stores it, never the text that editor held before.
+TEST_P(TestEditDbGrid, UnImportoDigitatoNelPannelloSiVedeSubitoNellaGriglia) {
+    Apri(QStringLiteral("codici"), [](TEditDbGridForm& f) {
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        QTableView& v = *f.cxGrid1DBTableView1;
+        f.ButtonModifica->click();
+        const QModelIndex importo = f.FiltroGriglia->index(1, 2);
+        CliccaDaMouse(*v.viewport(), v.visualRect(importo).center());
+        ASSERT_TRUE(EditorNelFocus(&v, importo, QStringLiteral("2")));
+        ApriCella(*f.cxDBVerticalGrid1, f.ModelloRecord->index(2, 0));
+        DigitaDaTastiera(QStringLiteral("6,66"));
+        PremiNelFocus(Qt::Key_Tab);
+        EXPECT_EQ(TestoDipinto(v, importo), QStringLiteral("6,66"));
+        EXPECT_EQ(TestoDipinto(*f.cxDBVerticalGrid1, f.ModelloRecord->index(2, 0)), QStringLiteral("6,66"));
+        const QLineEdit* editor = EditorAperto(v);
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->text(), QStringLiteral("6,66"));
+        f.ButtonSalva->click();
+        EXPECT_TRUE(TestiDialoghi().isEmpty()) << TestiDialoghi().join(u'\n').toStdString();
+    });
+    EXPECT_EQ(Righe()[1], QStringLiteral("B2|Secondo|6,66"));
 }
 
 // The record panel shows each value of the record it stands on whole, also one with no space to
@@ -503,10 +645,7 @@ TEST_P(TestEditDbGrid, OltreLaPrimaEOltreLUltimaCellaIlTastoNonSposta) {
             f.ButtonSalva->click();
         });
         EXPECT_TRUE(Righe().contains(record.join(u'|'))) << Righe().join(u',').toStdString();
-        ASSERT_TRUE(EseguiSQL(QStringLiteral("delete from codici")));
-        for (const char* Riga : {"\"A1\", \"Primo\", 1.5", "\"B2\", \"Secondo\", 2", "\"C3\", \"Terzo\", null"})
-            ASSERT_TRUE(EseguiSQL(QStringLiteral("insert into codici (key1, descrizione, importo) values (") +
-                                  QString::fromUtf8(Riga) + u')'));
+        RipristinaCodici();
     }
 }
 

@@ -16,6 +16,7 @@
 #include "tests/support/UtenteNobody.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -254,6 +255,71 @@ TEST_P(TestLocks, KeyHeldByAnotherProcessWaitsShowsHolderAndIsTakenOnTheFirstTry
               QStringLiteral("Apertura"));
 }
 
+// The lock wait says what frees a taxpayer's key by where its holder works: another program of this
+// workstation, or of this computer, is closed; another computer's program is told apart, where the
+// server keeps its sessions (PostgreSQL), as one still working with the server from one that is no
+// longer connected to it (ended as a crash ends it); where it cannot be told (SQLite, a store on this
+// machine) the wait says what may have happened.
+TEST_P(TestLocks, TheLockWaitSaysWhereTheHolderWorksAsTheServerKnowsIt) {
+    const QString questaPostazione =
+        QStringLiteral("Il lock è di un altro programma aperto su questa postazione: chiuderlo lo libera.");
+    const QString questoComputer =
+        QStringLiteral("Il lock è di un programma aperto su questo computer: chiuderlo lo libera.");
+    const QString forse =
+        QStringLiteral("Il lock può essere di una postazione in cui il programma si è fermato senza "
+                       "chiudersi: avviare di nuovo il programma su quella postazione lo libera.");
+    const QString alLavoro =
+        QStringLiteral("Il lock è di un programma al lavoro su un'altra postazione, collegato al "
+                       "server: si libera quando quel programma finisce l'operazione o viene "
+                       "chiuso.");
+    const QString scollegato =
+        QStringLiteral("Il lock è di un programma che non è più collegato al server: si è "
+                       "fermato senza chiudersi o ha perso la connessione. Avviare di nuovo il "
+                       "programma su quella postazione lo libera.");
+    const struct {
+        const char* Caso;
+        TIdentita Chi;
+        QStringList Opzioni;
+        bool Ucciso;
+        QString SuPostgreSQL, SuSQLite;
+    } casi[] = {
+        {"un altro programma di questa postazione", Io, {}, false, questaPostazione, questaPostazione},
+        {"un programma di un altro utente di questo computer",
+         Peer,
+         {},
+         false,
+         questoComputer,
+         questoComputer},
+        {"un programma al lavoro su un altro computer", Peer, AltraMacchina, false, alLavoro, forse},
+        {"un programma di un altro computer fermato senza chiudersi", Peer, AltraMacchina, true, scollegato,
+         forse},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Caso);
+        auto titolare = AvviaPeer(c.Chi, c.Opzioni);
+        ASSERT_EQ(titolare->Comando(QStringLiteral("start share K1 Modifica")), lrPreso);
+        if (c.Ucciso)
+            titolare->Uccidi();
+        const QString attesa = IsPostgreSQL() ? c.SuPostgreSQL : c.SuSQLite;
+        QString nota;
+        RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
+            // The server ends a session whose program is gone as soon as it sees its end.
+            for (QDeadlineTimer limite(20000); !limite.hasExpired(); QThread::msleep(50)) {
+                t.EseguiTentativo();
+                nota = t.Nota;
+                if (nota == attesa)
+                    break;
+            }
+            EXPECT_FALSE(t.Esito());
+        });
+        EXPECT_FALSE(StartLock(QStringLiteral("K1"), ltShareKey, QStringLiteral("Stato quadri"), true));
+        EXPECT_EQ(nota, attesa) << titolare->Messaggi();
+        titolare.reset();
+        // What the holder left goes, as that workstation's next start clears it.
+        AvviaPeer(c.Chi, c.Opzioni);
+    }
+}
+
 TEST_P(TestLocks, KilledProcessFreesSemaphoreAndFileAtOnceAndItsEntriesGoWhenItsWorkstationStartsAgain) {
     // A workstation of another machine: whether its process still runs cannot be told from here.
     auto a = AvviaPeer(Peer, AltraMacchina);
@@ -361,9 +427,9 @@ TEST_P(TestLocks, AnotherRunningProgramOfTheSameUserAndComputerKeepsItsLocksThro
     DoneLocks();
     ASSERT_TRUE(InitLocks(NomeDatabase()));
     EXPECT_EQ(ListaAttuale().ReadSections(), QStringList{QStringLiteral("KEY_") + chiave});
-    const std::optional<QString> titolare = TitolareLockChiave(chiave);
-    ASSERT_TRUE(titolare.has_value());
-    EXPECT_TRUE(titolare->contains(Io.Computer)) << titolare->toStdString();
+    // Named as this very workstation's other program.
+    EXPECT_EQ(TitolareLockChiave(chiave),
+              QStringLiteral("un altro programma aperto su questa postazione (Persone Fisiche - 2025)"));
 
     altro->Uccidi();
     DoneLocks();
@@ -1082,7 +1148,9 @@ TEST_P(TestLocks, AWriteNeedsThisProcesssOwnEntryAndALostKeyStaysLostUntilTakenA
 
     // A plain key is shared by a user's programs on one computer: the other one takes it over.
     ASSERT_EQ(stesso->Comando(QStringLiteral("start key ") + Chiave + QStringLiteral(" Altra finestra")), lrPreso);
-    const QString Titolare = QStringLiteral("utenteB sul computer pcB (Persone Fisiche - 2025)");
+    // Named as this very workstation's, as the lock wait names it.
+    const QString Titolare =
+        QStringLiteral("un altro programma aperto su questa postazione (Persone Fisiche - 2025)");
     EXPECT_EQ(TitolareLockChiave(Chiave), Titolare);
     EXPECT_EQ(LockChiavePerso(Chiave), Titolare);
     ASSERT_EQ(stesso->Comando(QStringLiteral("end key ") + Chiave), 1);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -59,17 +60,47 @@ TEST_F(FinestreTesto, MemoMostraIlTestoConTitoloEIntestazione) {
     EXPECT_EQ(RisponditoreTest().FinestreMostrate().size(), 1);
 }
 
+// The lines of a report wrap within the window as it opens, 720 pixels wide: a path with no blank
+// to break at too, so that no line needs the horizontal scroll bar; the lines stay as given.
+TEST_F(FinestreTesto, MemoMandaACapoLeRigheNellaLarghezzaDellaFinestra) {
+    const QStringList righe{
+        QStringLiteral(
+            "I file/s indicati contengono dichiarazioni in uso da altri programmi, che non sono state "
+            "importate: restano nella cartella e saranno importati al prossimo avvio:"),
+        QStringLiteral("/home/ufficio/.local/share/Quorvane/Vareduz/Ombrisca/") +
+            QStringLiteral("x").repeated(200) + QStringLiteral(".ZOV")};
+    for (const bool CourierNew : {false, true}) {
+        SCOPED_TRACE(CourierNew);
+        RisponditoreTest().Azzera();
+        int massimo = -1, larghezza = 0;
+        QStringList mostrate;
+        RisponditoreTest().AccodaFinestra([&](QDialog& Finestra) {
+            auto& Form = static_cast<TMsgMemoForm&>(Finestra);
+            Form.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&Form));
+            larghezza = Form.width();
+            massimo = Form.cxMemo1->horizontalScrollBar()->maximum();
+            mostrate = Form.Righe();
+            return int(QDialog::Accepted);
+        });
+        ViewMsgMemo(righe, QStringLiteral("Elaborazione interrotta"), CourierNew);
+        EXPECT_EQ(larghezza, 720);
+        EXPECT_EQ(massimo, 0) << "the lines need the horizontal scroll bar";
+        EXPECT_EQ(mostrate, righe);
+    }
+}
+
 // In batch mode a report shown in the memo (the closing message of the folders' imports at start)
 // is written whole: its heading and every line, not only the window's title.
 TEST_F(FinestreTesto, MemoInModalitaBatchScriveOgniRiga) {
     QStringList registro;
     auto precedente = ImpostaRisponditore(CreaRisponditoreBatch([&](const QString& Riga) { registro << Riga; }));
-    ViewMsgMemo({QStringLiteral("Dichiaranti in uso da altre postazioni: 1"), QStringLiteral("Dichiarante X non importato.")},
+    ViewMsgMemo({QStringLiteral("Dichiaranti in uso da altri programmi: 1"), QStringLiteral("Dichiarante X non importato.")},
                 QStringLiteral("Attenzione"));
     ImpostaRisponditore(std::move(precedente));
     ASSERT_EQ(registro.size(), 1);
     EXPECT_EQ(registro[0], QStringLiteral("Persone Fisiche - 2025\nAttenzione\n"
-                                          "Dichiaranti in uso da altre postazioni: 1\nDichiarante X non importato."));
+                                          "Dichiaranti in uso da altri programmi: 1\nDichiarante X non importato."));
 }
 
 // A memo, the batch's "Segnalazioni dell'elaborazione" among them, closes by its own "Chiudi",

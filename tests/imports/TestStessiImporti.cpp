@@ -1793,10 +1793,9 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
     } casi[] = {
         {"file di scambio dalla finestra", TOstacolo::InUso,
          [&] {
-             return QStringList{
-                        "Elaborazione terminata, con dichiarazioni in uso da altre postazioni escluse",
-                        "Dichiaranti importati: 1", "Dichiaranti in uso da altre postazioni: 1",
-                        "Anagrafiche centrali in uso da altre postazioni: 1"} +
+             return QStringList{"Elaborazione terminata, con dichiarazioni in uso da altri programmi escluse",
+                                "Dichiaranti importati: 1", "Dichiaranti in uso da altri programmi: 1",
+                                "Anagrafiche centrali in uso da altri programmi: 1"} +
                     tenuta();
          }},
         {"file di scambio dalla finestra", TOstacolo::Verificata,
@@ -1823,9 +1822,9 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
          }},
         {"file di scambio della contabilità, all'avvio", TOstacolo::InUso,
          [&] {
-             return QStringList{"Le dichiarazioni in uso da altre postazioni non sono state importate",
+             return QStringList{"Le dichiarazioni in uso da altri programmi non sono state importate",
                                 "File lasciati nella cartella: 3",
-                                "Dichiaranti in uso da altre postazioni: 1"} +
+                                "Dichiaranti in uso da altri programmi: 1"} +
                     tenuta();
          }},
         {"file di scambio della contabilità, all'avvio", TOstacolo::Verificata,
@@ -1847,7 +1846,7 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
              return QStringList{"Non importati", "Dichiaranti rifiutati: 1", "\"21.00\""};
          }},
         {"file telematico, all'avvio", TOstacolo::InUso,
-         [&] { return QStringList{"Le dichiarazioni in uso da altre postazioni non sono state importate"} + tenuta(); }},
+         [&] { return QStringList{"Le dichiarazioni in uso da altri programmi non sono state importate"} + tenuta(); }},
         {"file telematico, all'avvio", TOstacolo::Verificata,
          [&] { return QStringList{"    " + verificata()}; }},
         {"file telematico, all'avvio", TOstacolo::Illeggibile,
@@ -1866,8 +1865,8 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
          }},
         {"cartella XML", TOstacolo::InUso,
          [&] {
-             return QStringList{"Operazione completata, con dichiarazioni in uso da altre postazioni escluse",
-                                "Dichiaranti importati: 1", "Dichiaranti in uso da altre postazioni: 1"} +
+             return QStringList{"Operazione completata, con dichiarazioni in uso da altri programmi escluse",
+                                "Dichiaranti importati: 1", "Dichiaranti in uso da altri programmi: 1"} +
                     tenuta();
          }},
         {"cartella XML", TOstacolo::Verificata,
@@ -2045,11 +2044,19 @@ TEST_P(TestCalcoloImportazione, UnAvvioDelloStessoUtenteSuAltriDatiLasciaIlDichi
     EXPECT_EQ(Impronta(Codice(0)), prima) << "nothing of the taxpayer held written";
     const QStringList messaggi = TestiDialoghi();
     ASSERT_EQ(messaggi.size(), 2) << messaggi.join(u'\n').toStdString();
-    for (const QString& m : messaggi)
+    // The holder is this very workstation's other program, named as the lock wait names it.
+    for (const QString& m : messaggi) {
         for (const QString& parte :
-             QStringList{QStringLiteral("Dichiaranti in uso da altre postazioni: 1"),
-              QStringLiteral("La dichiarazione ") + Codice(0) + QStringLiteral(" è ora in uso da mario sul computer pc-ufficio (")})
+             QStringList{QStringLiteral("Dichiaranti in uso da altri programmi: 1"),
+                         QStringLiteral("La dichiarazione ") + Codice(0) +
+                             QStringLiteral(" è ora in uso da un altro programma aperto su questa postazione "
+                                            "(Persone Fisiche - 2025)."),
+                         QStringLiteral("Finché resta in uso, questo programma non può scriverla.")})
             EXPECT_TRUE(m.contains(parte)) << parte.toStdString() << "\n" << m.toStdString();
+        for (const QString& altrove : {QStringLiteral("altra postazione"), QStringLiteral("altre postazioni"),
+                                       QStringLiteral("sul computer pc-ufficio")})
+            EXPECT_FALSE(m.contains(altrove)) << altrove.toStdString() << "\n" << m.toStdString();
+    }
 }
 
 // ---- The closing message ----

@@ -347,7 +347,7 @@ TEST_P(TestVociNonLeggibili, UnaPersonaDellaSolaAnagraficaTenutaAltroveELasciata
     EXPECT_EQ(Valore(0, A, "cogn_rag_s"), "SCHEDA RSS");
     EXPECT_EQ(NumeroRighe(0, P), 0);
     for (const QString& Parte : QStringList{QStringLiteral("Anagrafiche centrali importate: 1"),
-                                            QStringLiteral("Anagrafiche centrali in uso da altre postazioni: 1"),
+                                            QStringLiteral("Anagrafiche centrali in uso da altri programmi: 1"),
                                             "Dichiarante " + P + " non importato.",
                                             "La dichiarazione " + P + " è ora in uso da bianchi sul computer pc-altro"})
         EXPECT_TRUE(DialogoMostrato(Parte)) << Parte.toStdString() << "\n" << Messaggi().toStdString();
@@ -364,7 +364,7 @@ TEST_P(TestVociNonLeggibili, UnaPersonaDellaSolaAnagraficaTenutaAltroveELasciata
     EXPECT_EQ(LeggiFileTest(Ombrisca + A + ".zov"), QByteArray()) << "the return file stays, empty";
     EXPECT_EQ(LeggiFileTest(Ombrisca + A + ".aun"), TestoAscii(Schede({P})));
     EXPECT_TRUE(DialogoMostrato("Dichiarante " + P + " non importato.")) << Messaggi().toStdString();
-    EXPECT_TRUE(DialogoMostrato("Anagrafiche centrali in uso da altre postazioni: 1")) << Messaggi().toStdString();
+    EXPECT_TRUE(DialogoMostrato("Anagrafiche centrali in uso da altri programmi: 1")) << Messaggi().toStdString();
     // A changed meanwhile stays as changed; P comes in once free.
     ASSERT_TRUE(EseguiSQL("update " + Tabella(0) + " set cogn_rag_s = " + Letterale("CAMBIATA") + " where key1 = " + Letterale(A)));
     ASSERT_NO_FATAL_FAILURE(Libera());
@@ -399,11 +399,13 @@ TEST_P(TestVociNonLeggibili, UnFileLasciatoNellaCartellaNonRiportaIDichiarantiGi
     EXPECT_EQ(LeggiFileTest(Ombrisca + "scambio.au2"), TestoAscii({"[500]", "key1=" + A, "cod_att_=1"}));
     EXPECT_EQ(LeggiFileTest(Ombrisca + V + ".zov"), Verificata) << "a file nothing of which came in is untouched";
     const QString m = Messaggi();
-    EXPECT_TRUE(m.contains("Le dichiarazioni verificate o in uso da altre postazioni non sono state importate: nei "
+    EXPECT_TRUE(m.contains("Le dichiarazioni verificate o in uso da altri programmi non sono state importate: nei "
                            "file/s indicati restano soltanto i loro dati"))
         << m.toStdString();
-    EXPECT_TRUE(m.contains(Ombrisca + "scambio.zov\r\n    Dichiaranti importati: 1\r\n    Dichiaranti in uso da altre "
-                           "postazioni: 1\r\n    Dichiarante " + A + " non importato."))
+    EXPECT_TRUE(m.contains(Ombrisca +
+                           "scambio.zov\r\n    Dichiaranti importati: 1\r\n    Dichiaranti in uso da altri "
+                           "programmi: 1\r\n    Dichiarante " +
+                           A + " non importato."))
         << m.toStdString();
 
     // B changed and saved: a later start with A still held writes nothing of B again.
@@ -527,7 +529,7 @@ TEST_P(TestVociNonLeggibili, UnaListaDeiLockIlleggibileFermaLImportazione) {
     EXPECT_TRUE(m.contains("L'importazione si è fermata qui:\r\nDichiarante: " + A)) << m.toStdString();
     EXPECT_TRUE(m.contains("Impossibile verificare che la dichiarazione " + A + " non sia in uso da un'altra postazione."))
         << m.toStdString();
-    EXPECT_FALSE(m.contains(QStringLiteral("in uso da altre postazioni"))) << m.toStdString();
+    EXPECT_FALSE(m.contains(QStringLiteral("in uso da altri programmi"))) << m.toStdString();
 }
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestVociNonLeggibili);

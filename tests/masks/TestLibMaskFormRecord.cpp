@@ -263,6 +263,14 @@ protected:
         RiprendiServer();
         TestMaskFormRecord::Riordina();
     }
+    // The server restarts and the other workstation (B) takes the taxpayer at once, not waiting for
+    // this one to take its locks back: this workstation has lost its return to it.
+    void DichiarazionePresaDopoUnRiavvio(std::unique_ptr<TLockPeer>& B) {
+        ASSERT_NO_FATAL_FAILURE(RiavviaServer());
+        B = PostazioneB();
+        ASSERT_EQ(B->Comando(QStringLiteral("riconferma 0")), 1);
+        ASSERT_EQ(B->Comando(QStringLiteral("seleziona ") + CodFisc), lrPreso);
+    }
 };
 
 ZOV_SU_ENTRAMBI_I_MOTORI(TestMaskFormRecordInterruzione);
@@ -318,10 +326,7 @@ TEST_P(TestMaskFormRecordInterruzione, UnaDichiarazionePresaDaUnAltraPostazioneD
         bool salvato = true;
         QString mostrato;
         ASSERT_TRUE(Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
-            ASSERT_NO_FATAL_FAILURE(RiavviaServer());
-            b = PostazioneB();
-            ASSERT_EQ(b->Comando(QStringLiteral("riconferma 0")), 1);
-            ASSERT_EQ(b->Comando(QStringLiteral("seleziona ") + CodFisc), lrPreso);
+            ASSERT_NO_FATAL_FAILURE(DichiarazionePresaDopoUnRiavvio(b));
             if (altraPrima) {
                 ASSERT_EQ(b->Comando(QStringLiteral("salva 14 107 7000")), 1);
             }
@@ -378,10 +383,7 @@ TEST_P(TestMaskFormRecordInterruzione, UnaFinestraCheHaSalvatoEPoiPersoLaDichiar
     ASSERT_TRUE(Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
         ASSERT_TRUE(V.Digita(102, QStringLiteral("31000")));
         primo = F.SalvaMaschera(false, true);
-        ASSERT_NO_FATAL_FAILURE(RiavviaServer());
-        b = PostazioneB();
-        ASSERT_EQ(b->Comando(QStringLiteral("riconferma 0")), 1);
-        ASSERT_EQ(b->Comando(QStringLiteral("seleziona ") + CodFisc), lrPreso);
+        ASSERT_NO_FATAL_FAILURE(DichiarazionePresaDopoUnRiavvio(b));
         ASSERT_TRUE(V.Digita(102, QStringLiteral("32000")));
         RisponditoreTest().Azzera();
         secondo = F.SalvaMaschera(false, true);
@@ -439,6 +441,57 @@ TEST_P(TestMaskFormRecordInterruzione, UnaFinestraLettaPrimaDelSalvataggioDiUnAl
         << messaggi[0].toStdString();
     EXPECT_EQ(Righe(14, QStringLiteral("importo, numero, testo")), QStringList{QStringLiteral("100|333|proprio")});
     EXPECT_TRUE(EndLock(CodFisc, ltShareKey));
+}
+
+// A window made read-only because another workstation took its return, closed: it asks before
+// dropping values only when the user typed some. What the section's own computations wrote, as the
+// window opened and at the refused save, is no typing of the user's; a value typed after them is.
+TEST_P(TestMaskFormRecordInterruzione,
+       UnaFinestraRimastaSenzaLaDichiarazioneChiedeDiLasciareSoloIValoriDigitati) {
+    if (!IsPostgreSQL())
+        GTEST_SKIP()
+            << "la vita del server di SQLite è quella della sua macchina: un riavvio ferma ogni programma";
+    PrgConf.Impostazioni.ApplicazioneUtente.ChiediConfermaExitMaskForm = true;
+    const auto mantenimento = LockSenzaMantenimento();
+    // The section computes a field of its own as its window opens and as it saves.
+    Azione = [](const TEvento& e) {
+        if (e.Msg == MSG_AFTER_INIT_MASK_FORM || e.Msg == MSG_ON_SAVE_DB)
+            SetMaskString(107, QStringLiteral("8000"));
+    };
+    const QString domanda =
+        QStringLiteral("I valori digitati in questo quadro non sono stati salvati e andranno "
+                       "persi.\r\nProcedere comunque?");
+    for (const bool digitato : {false, true}) {
+        SCOPED_TRACE(digitato ? "un valore digitato" : "nulla digitato");
+        ASSERT_NO_FATAL_FAILURE(RigaDiPartenza());
+        ASSERT_TRUE(StartLock(CodFisc, ltShareKey, QStringLiteral("Stato quadri"), false));
+        std::unique_ptr<TLockPeer> b;
+        bool salvato = true;
+        QStringList domande;
+        ASSERT_TRUE(Apri(14, [&](TMaskForm& F, TVistaMaskFormTest& V) {
+            ASSERT_NO_FATAL_FAILURE(DichiarazionePresaDopoUnRiavvio(b));
+            if (digitato) {
+                ASSERT_TRUE(V.Digita(102, QStringLiteral("31000")));
+            }
+            salvato = F.SalvaMaschera(false, true);
+            EXPECT_TRUE(F.QuadroSolaConsultazione());
+            RisponditoreTest().Azzera();
+            if (digitato)
+                RisponditoreTest().AccodaRisultato(RispostaSi);
+            EXPECT_TRUE(V.ChiudiFinestra());
+            domande = TestiDialoghi();
+        })) << MessaggiMostrati();
+        EXPECT_FALSE(salvato);
+        EXPECT_EQ(domande, digitato ? QStringList{domanda} : QStringList())
+            << domande.join(u'\n').toStdString();
+        EXPECT_EQ(Righe(14, QStringLiteral("importo, numero")), QStringList{QStringLiteral("100|6000")});
+        // Selected again once the other one let it go, the return is this workstation's again.
+        ASSERT_EQ(b->Comando(QStringLiteral("end share ") + CodFisc), 1);
+        EXPECT_TRUE(EndLock(CodFisc, ltShareKey));
+        ASSERT_TRUE(StartLock(CodFisc, ltShareKey, QStringLiteral("Stato quadri"), false));
+        EXPECT_TRUE(DigitaESalva(14, 102, QStringLiteral("31500"))) << MessaggiMostrati();
+        EXPECT_TRUE(EndLock(CodFisc, ltShareKey));
+    }
 }
 
 // The other way round: the other workstation held the taxpayer when the server restarted and did

@@ -941,15 +941,14 @@ TEST_P(TestMaskFormVistaInterruzione, SalvareDuranteUnInterruzioneLoDiceInUnSolo
     StatoQuadri({{14, 'C'}});
     const QString Motivo = IsPostgreSQL() ? QStringLiteral("Motivo: Il server non è raggiungibile")
                                           : QStringLiteral("Motivo: Il file del database è illeggibile");
-    QString titolo;
     // The message of a save that did not reach the server; Riprova: whether it offers the retry.
     const auto NonSalvato = [&](const TRichiestaDialogo& d, bool Riprova) {
         const QStringList righe = d.Testo.split(QStringLiteral("\r\n"));
         ASSERT_GE(righe.size(), 5) << d.Testo.toStdString();
-        EXPECT_EQ(righe.mid(0, 3), (QStringList{QStringLiteral("Non è stato possibile salvare:"),
-                                                QStringLiteral("Quadro \"") + titolo +
-                                                    QStringLiteral("\" della dichiarazione ") + CodFisc,
-                                                QString()}))
+        // The section named as its window is, the word "Quadro" once.
+        EXPECT_EQ(righe.mid(0, 3),
+                  (QStringList{QStringLiteral("Non è stato possibile salvare:"),
+                               QStringLiteral("Quadro di prova della dichiarazione ") + CodFisc, QString()}))
             << d.Testo.toStdString();
         EXPECT_TRUE(std::any_of(righe.begin(), righe.end(), [&](const QString& r) { return r.startsWith(Motivo); }))
             << d.Testo.toStdString();
@@ -969,7 +968,6 @@ TEST_P(TestMaskFormVistaInterruzione, SalvareDuranteUnInterruzioneLoDiceInUnSolo
         EXPECT_TRUE(F.Form().QuadroModificato());
     };
     ApriFinestra(14, [&](TFinestraMaskForm& F) {
-        titolo = F.Form().Caption;
         SetFocusMaskObj(101);
         DigitaDaTastiera(QStringLiteral("dato"));
         ASSERT_NO_FATAL_FAILURE(InterrompiServer());

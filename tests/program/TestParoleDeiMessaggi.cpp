@@ -163,8 +163,16 @@ TEST_P(TestParoleDeiMessaggi, OgniMessaggioNominaLeCoseComeLeFinestre) {
         {"l'attesa di un lock di una postazione di un'altra macchina",
          [&](QStringList& Detto, QStringList& Atteso) {
              Detto = {NotaDellAttesa({QStringLiteral("macchina=altra-macchina")})};
-             Atteso = {QStringLiteral("Il lock può essere di una postazione in cui il programma si è fermato senza "
-                                      "chiudersi: avviare di nuovo il programma su quella postazione lo libera.")};
+             // The PostgreSQL server knows the other machine's program is still connected to it.
+             Atteso = {IsPostgreSQL()
+                           ? QStringLiteral(
+                                 "Il lock è di un programma al lavoro su un'altra postazione, collegato al "
+                                 "server: si libera quando quel programma finisce l'operazione o viene "
+                                 "chiuso.")
+                           : QStringLiteral(
+                                 "Il lock può essere di una postazione in cui il programma si è fermato "
+                                 "senza chiudersi: avviare di nuovo il programma su quella postazione lo "
+                                 "libera.")};
          }},
         {"l'attesa di un lock di un programma aperto su questo computer",
          [&](QStringList& Detto, QStringList& Atteso) {

@@ -174,7 +174,8 @@ TEST_P(TestComandiProgramma, OgniComandoEsegueLaSuaAzione) {
         {103, {}, QStringLiteral("ZOV-2025-istr-3.pdf")},
         {201, {}, QStringLiteral("qz-ZOV-2025.pdf")},
         {202, sette, {}},
-        {205, {"RicalcolaQuadroRPSezIII()"}, {}},
+        // The return holds no row of RP III: there is nothing to recompute.
+        {205, {}, {}},
         {303, {}, {}, QStringLiteral("FormSelezioneModelli")},
         {304, {"createlematicoupf()"}, {}},
         {306, {"createlematicoupf_solo_rw()"}, {}},
@@ -199,6 +200,9 @@ TEST_P(TestComandiProgramma, OgniComandoEsegueLaSuaAzione) {
         }
         if (c.Comando == 202) {
             EXPECT_TRUE(DialogoMostrato(QStringLiteral("Ricalcolo terminato."))) << MessaggiMostrati();
+        } else if (c.Comando == 205) {
+            EXPECT_TRUE(DialogoMostrato(QStringLiteral("Ricalcolo RP III-A/III-C: nulla da ricalcolare.")))
+                << MessaggiMostrati();
         } else if (c.Comando != 306) {
             EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
         }

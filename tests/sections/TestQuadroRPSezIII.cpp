@@ -124,6 +124,29 @@ TEST_P(TestQuadroRPSezIII, TheDispatcherOpensTheShippedLayout) {
         EXPECT_EQ(Colonna(IdResRPSezIII, idMask), QLatin1String(colonna)) << idMask;
 }
 
+// "Ricalcolo RP III-A/III-C" from the program's menu: a return with no row of RP III has nothing to
+// recompute, and the command says so, writing nothing (the first return's element is that return's
+// own); once the return has an element, the command recomputes it with no word.
+TEST_P(TestQuadroRPSezIII, TheMenuCommandSaysWhenThereIsNothingToRecompute) {
+    RegistraServiziQuadri();
+    ExecuteMenuCommand(205);
+    EXPECT_EQ(TestiDialoghi(),
+              QStringList{QStringLiteral("Ricalcolo RP III-A/III-C: nulla da ricalcolare.\r\n"
+                                         "La dichiarazione ") +
+                          Estesa +
+                          QStringLiteral(" non ha righe nel Quadro RP sezione III - Recupero del "
+                                         "patrimonio edilizio.")});
+    EXPECT_TRUE(Righe().isEmpty());
+    PrimaIntatta();
+
+    RisponditoreTest().Azzera();
+    ASSERT_NO_FATAL_FAILURE(Elemento(1, {{Anno, "2024"}, {NumeroRata, "1"}, {SpesaSostenuta, "1000"}}));
+    ExecuteMenuCommand(205);
+    EXPECT_TRUE(RisponditoreTest().Dialoghi().empty()) << MessaggiMostrati();
+    EXPECT_EQ(Letto(Spetta50), 100);
+    PrimaIntatta();
+}
+
 // The admitted expense, the instalment count and the column of the year's instalment, recomputed
 // without a window on the shipped table.
 TEST_P(TestQuadroRPSezIII, TheComputationPlacesTheInstalment) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPoint>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 // Each key goes where the focus is when it is pressed: the first may open an editor that takes
@@ -44,6 +45,18 @@ inline QPoint PuntoDelCarattere(QLineEdit& Testo, int Posizione) {
     while (p.x() < Testo.width() && Testo.cursorPositionAt(p) < Posizione)
         p.rx()++;
     return p;
+}
+
+// A click (Doppio: a double click) of the left button at Punto of Widget as the mouse gives it: through
+// the widget's window, so that it reaches whatever widget lies under the point (an editor opened
+// over a cell by the first click), with the focus given as a click gives it.
+inline void CliccaDaMouse(QWidget& Widget, const QPoint& Punto, bool Doppio = false) {
+    QWidget* finestra = Widget.window();
+    const QPoint inFinestra = Widget.mapTo(finestra, Punto);
+    if (Doppio)
+        QTest::mouseDClick(finestra->windowHandle(), Qt::LeftButton, {}, inFinestra);
+    else
+        QTest::mouseClick(finestra->windowHandle(), Qt::LeftButton, {}, inFinestra);
 }
 
 // What a typed list shows where it refused a cell: the editor of Cella in Vista has the focus and

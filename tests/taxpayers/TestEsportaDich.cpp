@@ -163,7 +163,11 @@ TEST_P(TestEsportaDich, LEsportazioneScriveUnFilePerTabellaEPerIlRegistro) {
     PrgConf.Dirs.ImpExpDich.clear();
     ASSERT_TRUE(CaricaImpostazioni());
     EXPECT_EQ(PrgConf.Dirs.ImpExpDich, Scambio);
-    EXPECT_TRUE(DialogoMostrato(QStringLiteral("Operazione completata")));
+    // The end says how many taxpayers were exported, and where.
+    EXPECT_EQ(TestiDialoghi(),
+              QStringList{QStringLiteral("Operazione completata\r\nDichiaranti esportati: 2\r\n"
+                                         "Cartella: ") +
+                          Scambio});
     const QString P = Scambio + QStringLiteral("2025ZOV@");
     EXPECT_EQ(File(Scambio), (QStringList{"2025USP@x.xml", "2025ZOV@au_2025.xml", "2025ZOV@au_2025_altro.xml",
                                            "2025ZOV@note_x.xml", "2025ZOV@" + Familiari + ".xml",
