@@ -352,9 +352,6 @@ public:
     // entering each, as a visit asks it (it sets the field's limits and list then, or locks a
     // field no one may type into), and the field keeps its value whatever that visit wrote.
     QList<QStringList> ValoriRifiutati();
-    // The text of the field's column in the row as the mask read it (empty before a row is read,
-    // and for a new one): what the stored return holds, whatever this visit changed since.
-    QString TestoLetto(const TMaskObj& Campo) const;
     // Makes every other mask window take up the values of the sections just saved.
     void AggiornaAltreMaschere();
     // The fields that mirror the central registry: filled from it on every load, a recalculation's

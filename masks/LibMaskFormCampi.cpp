@@ -169,11 +169,6 @@ QString GetMaskString(int IdMask, bool Errore) {
     return c ? c->AsString() : QString();
 }
 
-QString GetMaskStringLetta(int IdMask) {
-    const TMaskObj* c = GetMaskObj(IdMask, false);
-    return c && MaskFormCorrente ? MaskFormCorrente->TestoLetto(*c) : QString();
-}
-
 void SetMaskInteger(int IdMask, int Valore, bool Errore) {
     if (IdMask == ID_MASK_SELETTORE) {
         if (MaskFormCorrente)

@@ -50,9 +50,6 @@ int GetMaskInteger(int IdMask, bool Errore = true);
 // No special number.
 double GetMaskFloat(int IdMask, bool Errore = true);
 QString GetMaskString(int IdMask, bool Errore = true);
-// The text field IdMask's column held when the current mask read its row (TMaskForm::TestoLetto);
-// empty without a mask or such a field.
-QString GetMaskStringLetta(int IdMask);
 void SetMaskInteger(int IdMask, int Valore, bool Errore = true);
 void SetMaskFloat(int IdMask, double Valore, bool Errore = true);
 void SetMaskString(int IdMask, const QString& Valore, bool Errore = true);

@@ -359,13 +359,6 @@ QList<QStringList> TMaskForm::ValoriRifiutati() {
     return rifiuti;
 }
 
-QString TMaskForm::TestoLetto(const TMaskObj& Campo) const {
-    const qsizetype i = Campo.ResInfoData().Posizione - 1;
-    if (!FRigaLetta || i < 0 || i >= FRigaLetta->size())
-        return {};
-    return FRigaLetta->at(i).toString().trimmed();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Save
 // ---------------------------------------------------------------------------------------------

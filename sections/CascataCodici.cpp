@@ -128,14 +128,12 @@ bool ElencoAnni(const TCatenaCascata& C) {
     return true;
 }
 
-// A value nobody chose in this visit (on a mask computed without its window, any value: stored or
-// brought in; in the window, the one the return holds as stored) is never replaced: one its list
-// does not hold is left as it is, in a field open to the check that refuses it at the save in the
-// window's own words ("Valore non presente nella lista"), as the window refuses it when typed. A
-// value given in this visit gives way as the fields before it change. True when the value was left so.
+// On a mask computed without its window the values are the ones stored or brought in, which
+// nobody is there to see change: one its list does not hold is left as it is, in a field open to
+// the check that refuses it in the window's own words ("Valore non presente nella lista"), as the
+// window refuses it when typed. True when the value was left so.
 bool LasciaNonElencato(int IdMask, const QString& Valore, const QStringList& Elenco) {
-    if (Valore.isEmpty() || Elenco.contains(Valore) ||
-        (!GetMaskRicalcolo() && Valore != GetMaskStringLetta(IdMask)))
+    if (!GetMaskRicalcolo() || Valore.isEmpty() || Elenco.contains(Valore))
         return false;
     EnableMaskField(IdMask, true);
     return true;

@@ -56,10 +56,9 @@ struct TCatenaCascata {
 
 // The cascade from field IdMask of the current mask: the year list when IdMask asks for it, then
 // the fields after IdMask in the chain (all of them from the year or a base field). Nothing is
-// drawn while a base field is empty, or while the year is not one of the table's years. A value
-// nobody chose in this visit (any value on a mask computed without its window, the stored one in
-// the window) that its new list does not hold is never replaced: the field's list check refuses it
-// at the save, as it refuses it typed in the window.
+// drawn while a base field is empty, or while the year is not one of the table's years. On a mask
+// computed without its window a value its new list does not hold is never replaced: the field's
+// list check refuses it there, as it refuses it typed in the window.
 void EseguiCascata(const TCatenaCascata& Catena, int IdMask);
 
 // True when the field's text is a whole number without sign, as the tables hold codes.

@@ -34,14 +34,13 @@ void RipresaProtetta(const TRoutineQuadro& R) {
     }
 }
 
-// The saves that their checks refused, counted over the run: a computation without the window
-// knows its own refusal by the count it started with, whatever it computed inside it.
+// The saves of a computation without the window that its checks refused, counted over the run: a
+// computation knows its own refusal by the count it started with, whatever it computed inside it.
 int SalvataggiRifiutati = 0;
 
-// A section is saved, from its window ("Duplica" too) or computed without it, only as the window
-// saves it: what leaving a field refuses in the value it holds (a value typed is refused as it is
-// left; one stored or brought in is refused here), then the section's own checks, each said in its
-// own words. 2 refuses the save.
+// A section computed without its window is saved only as its window's save saves it: what leaving
+// a field refuses in the values it was given (a user typing them is refused there), then the
+// section's own checks, each said in its own words. 2 refuses the save.
 int ControlliSalvataggio(const TRoutineQuadro& R) {
     const QList<QStringList> rifiuti = ValoriRifiutatiMaschera();
     for (const QStringList& r : rifiuti)
@@ -76,7 +75,7 @@ qint32 InstradaEvento(const TDescrittoreQuadro& Q, quint32 Msg, qint32 wParam, q
         Esegui(r.Chiusura, int(wParam));
         return 0;
     case MSG_ON_SAVE_DB:
-        return ControlliSalvataggio(r);
+        return r.ControlloSalvataggio ? r.ControlloSalvataggio() : 0;
     case MSG_ON_SAVE_DB_RICALCOLO:
         return ConControlli ? ControlliSalvataggio(r) : 0;
     case MSG_ON_DELETE_DB:

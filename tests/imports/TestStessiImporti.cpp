@@ -1900,9 +1900,12 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
          }},
         {"duplica di un quadro", TOstacolo::Illeggibile, tutto,
          "it reads no file: it copies the section open in its window"},
-        // The window's own save check refuses the stored instalment before anything is copied, in
-        // the words of the field that holds it.
-        {"duplica di un quadro", TOstacolo::Rifiutato, [&] { return QStringList{RataRifiutata}; }},
+        // The window's own save check refuses the section before anything is copied.
+        {"duplica di un quadro", TOstacolo::Rifiutato,
+         [&] {
+             return QStringList{"La combinazione dei dati inseriti non è corretta",
+                                "Indicare il numero rata"};
+         }},
         // The code copied into, held elsewhere: named with its holder, as the copy of a section does.
         {"duplica del dichiarante", TOstacolo::InUso,
          [&] {
