@@ -551,11 +551,7 @@ QDateTime GetDataFile(const QString& NomeFile) {
 
 QStringList GetListaFile(const QString& Maschera) {
     const QFileInfo fi(Maschera);
-    const QString cartella = ConSeparatoreDesktop(fi.path());
-    QStringList r;
-    for (const QString& n : QDir(cartella).entryList({fi.fileName()}, QDir::Files, QDir::NoSort))
-        r << cartella + n;
-    return r;
+    return VociCartella(fi.path(), {fi.fileName()});
 }
 
 bool AnsiStringToFile(const QString& NomeFile, const QByteArray& Dati) {

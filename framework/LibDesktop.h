@@ -112,7 +112,8 @@ bool GetInfoBuild(const QString& NomeFile, TBuildWord& Build);
 QDateTime GetDataUltimaModifica(const QString& NomeFile);
 // Last modification; invalid when the file does not exist.
 QDateTime GetDataFile(const QString& NomeFile);
-// Full paths of the plain files matching "folder/wildcard" (no folders, no hidden files).
+// Full paths of every entry matching "folder/wildcard", whatever its kind (VociCartella): a
+// caller that reads them refuses one that cannot be read as a file by its cause.
 QStringList GetListaFile(const QString& Maschera);
 // The bytes into the file unless it stays in use.
 bool AnsiStringToFile(const QString& NomeFile, const QByteArray& Dati);

@@ -10,12 +10,14 @@
 #include "framework/LibEccezioni.h"
 #include "framework/LibFileXLS.h"
 #include "framework/LibGlobals.h"
+#include "framework/LibUtilsFile.h"
 #include "framework/LibUtilsMessaggi.h"
 #include "framework/LibWaitForm.h"
 #include "imports/Trasco.h"
 #include "platform/IniFile.h"
 #include "platform/Risponditore.h"
 #include "shell/LibInfoPC.h"
+#include "shell/LibStatoQuadri.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,6 +73,49 @@ bool Elimina(const QString& Tabella) {
 bool SalvaESvuota(const QString& Tabella, const QString& Copia) {
     return EseguiSQL(QStringLiteral("create table ") + Copia + QStringLiteral(" as select * from ") + Tabella) &&
            Svuota(Tabella);
+}
+
+// The entries among File that cannot be read as workbooks, each by its path and its cause; nothing
+// when all can. One the porting passed over would leave its table's returns replaced without the
+// rows it holds.
+QStringList FileIlleggibili(const QStringList& File) {
+    QStringList Righe;
+    for (const QString& f : File)
+        if (const QString Causa = CausaFileNonLeggibile(f); !Causa.isEmpty())
+            Righe << QStringLiteral("File: ") + f
+                  << QStringLiteral("Il file non può essere aperto: ") + Causa;
+    return Righe;
+}
+
+// A ported return is the return it replaces: it keeps the sequence number (key3) it had here, not
+// last year's number the take-over brought, which may be another return's here; a return new to
+// this year, or one that had none, gets the next number, as the frontispiece's save gives one.
+// Tabella holds the ported returns' rows, Copia every row it held before the porting. The porting
+// holds the full lock: nobody else gives out a number meanwhile.
+bool NumeriProgressivi(const QString& Tabella, const QString& Copia) {
+    if (!UniDB->EsisteCampo(Tabella, {QStringLiteral("key3")}))
+        return true;
+    // The key compared by the table's column, on the left: the copy does not compare without
+    // regard to case on SQLite.
+    if (!EseguiSQL(QStringLiteral("update ") + Tabella + QStringLiteral(" set key3 = (select c.key3 from ") +
+                   Copia + QStringLiteral(" c where ") + Tabella + QStringLiteral(".key1 = c.key1)")))
+        return false;
+    QStringList Nuove;
+    {
+        const TQueryAperta q(EseguiQuery(QStringLiteral("select key1 from ") + Tabella +
+                                         QStringLiteral(" where coalesce(key3, 0) = 0 order by key1")));
+        if (!q)
+            return false;
+        for (q->First(); !q->Eof(); q->Next())
+            Nuove << q->Fields(0)->AsString();
+    }
+    const QString Prossimo =
+        QStringLiteral("update ") + Tabella +
+        QStringLiteral(" set key3 = (select coalesce(max(n), 0) + 1 from (select key3 as n from ") + Tabella +
+        QStringLiteral(" union all select key3 from ") + Copia + QStringLiteral(") numeri) where key1 = ''");
+    return std::all_of(Nuove.cbegin(), Nuove.cend(), [&](const QString& k) {
+        return UniDB->EseguiSQLValori(Prossimo, {k}, QStringLiteral("Porting"), true) >= 0;
+    });
 }
 
 // Keys in the order the user reads them, alike on both engines.
@@ -202,8 +247,19 @@ bool TImportaDaTelematico::LeggiFileXls() {
     Riga(RigaImportazione, QStringLiteral("Importazione file XLS in corso..."));
     bool Ok = false;
     try {
-        Ok = true;
-        for (const QString& File : GetListaFile(PathXLS)) {
+        // Every entry named like a workbook, whatever its kind, is read or the porting stops
+        // before any of them is loaded.
+        const QStringList Voci = GetListaFile(PathXLS);
+        const QStringList Illeggibili = FileIlleggibili(Voci);
+        if (!Illeggibili.isEmpty())
+            ViewMessaggio(
+                QStringList{QStringLiteral("Porting non eseguito: la cartella contiene file che non "
+                                           "possono essere letti.")} +
+                    Illeggibili +
+                    QStringList{QStringLiteral("Togliere o sostituire questi file e ripetere il porting.")},
+                {}, mtError);
+        Ok = Illeggibili.isEmpty();
+        for (const QString& File : Ok ? Voci : QStringList{}) {
             const QString Nome = QFileInfo(File).completeBaseName();
             const qsizetype i = ListaTabelleAnnoPrecedente.indexOf(Nome.toLower());
             if (i < 0) {
@@ -495,11 +551,14 @@ bool TImportaDaTelematico::RestoreTabelleAnnoCorrente() {
             Condizioni << QStringLiteral("exists (select 1 from ") + t +
                               QStringLiteral(" i where i.key1 = %1.key1)");
         const QString Importate = Condizioni.join(QStringLiteral(" or "));
+        const QString Frontespizio = GetNomeTabellaDaIdRes(IdResFrontespizio);
         // The copies the backup made, and only those.
         for (const QString& Tabella : std::as_const(FCopieCorrenti)) {
             Riga(RigaRestoreCorrente, QStringLiteral("Restore tabelle anno corrente: ") + Tabella);
             const QString Copia = PrefissoAnnoCorrente + Tabella;
-            if ((!Importate.isEmpty() &&
+            if ((Tabella.compare(Frontespizio, Qt::CaseInsensitive) == 0 &&
+                 !NumeriProgressivi(Tabella, Copia)) ||
+                (!Importate.isEmpty() &&
                  !EseguiSQL(QStringLiteral("delete from ") + Copia + QStringLiteral(" where ") +
                             QString(Importate).replace(QStringLiteral("%1"), Copia))) ||
                 !Accoda(Copia, Tabella) || !Elimina(Copia)) {

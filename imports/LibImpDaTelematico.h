@@ -37,7 +37,9 @@ public:
     bool BackupTabelleAnnoPrecedente();
     bool BackupTabellaAnnoPrecedente(const QString& NomeFileRes);
     // Every workbook named after a table saved by the backup loaded into it. A workbook named
-    // after no such table is left in the folder and listed (FileNonImportati).
+    // after no such table is left in the folder and listed (FileNonImportati). Every entry named
+    // like a workbook must be read whatever its kind: one that cannot (a folder, a link to nothing
+    // or to itself, a file without read rights) is said with its cause, and nothing is loaded.
     bool LeggiFileXls();
     bool ImportaDatiXLS(const QString& NomeFileXLS, const QString& NomeTabella, const QString& WaitMsg);
     // The rows of verified returns taken out of the loaded workbooks' tables: those returns are not
@@ -54,7 +56,8 @@ public:
     bool BackupTabelleAnnoCorrente();
     // The product's take-over of every return table; false when the product answered -1.
     bool Importa();
-    // This year's tables get back the rows of every return that was not imported.
+    // This year's tables get back the rows of every return that was not imported; a ported return
+    // keeps the sequence number it had here, a new one gets the next.
     bool RestoreTabelleAnnoCorrente();
     // Last year's tables as they were before the porting; those the backup created are dropped.
     bool RestoreTabelleAnnoPrecedente();

@@ -6,6 +6,8 @@
 // Each is the column the mask's field writes, so that what the user typed is what they read.
 
 #include <QLatin1String>
+#include <QString>
+#include <QStringList>
 
 // Field 137: the tax code of the intermediary who files the return.
 inline constexpr QLatin1String ColonnaIntermediario{"cfintermed"};
@@ -17,6 +19,19 @@ inline constexpr QLatin1String ColonnaPredispostaDa{"impegno"};
 inline constexpr QLatin1String ColonnaFirmaDichiarante{"firmadich"};
 // Field 194: the intermediary's signature ("X").
 inline constexpr QLatin1String ColonnaFirmaIntermediario{"firmaint"};
+
+// The signatures a return lacks, by whose they are: the taxpayer's always, the intermediary's when
+// the return names one. The frontispiece's save signs what lacks, and a return that lacks one is
+// not verified: its supply would go out unsigned.
+inline QStringList FirmeMancanti(const QString& FirmaDichiarante, const QString& Intermediario,
+                                 const QString& FirmaIntermediario) {
+    QStringList mancanti;
+    if (FirmaDichiarante.trimmed() != u"X")
+        mancanti << QStringLiteral("del dichiarante");
+    if (!Intermediario.trimmed().isEmpty() && FirmaIntermediario.trimmed() != u"X")
+        mancanti << QStringLiteral("dell'intermediario");
+    return mancanti;
+}
 
 // ---- The boxes of the sections filled in ----
 

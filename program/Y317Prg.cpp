@@ -300,6 +300,7 @@ void InstallaServiziProdotto() {
     InstallaFinestraMaskForm();
     InstallaServiziMaschere();
     ServiziEsterni().QuadriNonCalcolati = QuadriCalcolatiMancanti;
+    ServiziEsterni().FirmeMancanti = FirmeMancantiDichiarazione;
     ServiziEsterni().CalcolaQuadriScritti = CalcolaQuadriScritti;
     ServiziEsterni().CaselleQuadriDiscordanti = [](const QString& CodFisc) -> std::optional<QStringList> {
         QStringList discordanti;

@@ -68,6 +68,10 @@ bool RicalcoloGenerale();
 // that the return lacks: their titles; nothing when they could not be counted (the database
 // layer has said why).
 std::optional<QStringList> QuadriCalcolatiMancanti(const QString& CodFisc);
+// The signatures the return CodFisc lacks (FirmeMancanti), which keep it from being verified;
+// nothing when its frontispiece could not be read (the database layer has said why). A return
+// without a frontispiece lacks none: there is nothing to verify.
+std::optional<QStringList> FirmeMancantiDichiarazione(const QString& CodFisc);
 // The current return's key; empty, after telling the user that none is selected and what to do
 // (Istruzione), when there is none.
 QString DichiarazioneSelezionata(const QString& Istruzione);
@@ -95,8 +99,8 @@ qint32 DopoChiusuraMaschera(qint32 IdRes);
 // the sections Quadri of the return CodFisc, those that hold rows, computed as their windows' saves
 // compute them and followed up as when their windows close, so that each section marks the sections
 // that read it, as a save does. The sections the general recalculation computes whole (RN, RV, RX,
-// Debiti) are left to it; the frontispiece of a return the path brought in is computed last, as its
-// save signs the return and ticks the sections filled. A section is computed after the sections its
+// Debiti) are left to it; the return's frontispiece is computed last, whatever the path wrote, as
+// its save signs the return and ticks the sections filled. A section is computed after the sections its
 // computation reads. What could not be computed is marked "Da ricalcolare", never left looking
 // computed. For the path's closing message: the sections not computed with what was said of them,
 // and apart what the computations of the others warned of; nothing when all went well without a

@@ -11,6 +11,7 @@
 #include "framework/LibUtilsMessaggi.h"
 #include "masks/LibMaskForm.h"
 #include "platform/Risponditore.h"
+#include "program/ColonneFrontespizio.h"
 #include "program/Y317Prg.h"
 #include "program/Y317Servizi.h"
 #include "shell/LibOperazioni.h"
@@ -103,6 +104,21 @@ std::optional<QStringList> QuadriCalcolatiMancanti(const QString& CodFisc) {
     if (!rx)
         return std::nullopt;
     return *rx == 0 ? QStringList{Titolo(IdResRX)} : QStringList{};
+}
+
+std::optional<QStringList> FirmeMancantiDichiarazione(const QString& CodFisc) {
+    const QString tabella = GetNomeTabellaDaIdRes(IdResFrontespizio);
+    if (tabella.isEmpty() || CodFisc.isEmpty())
+        return QStringList{};
+    const TQueryAperta q(
+        EseguiQuery(SQLSelect({ColonnaFirmaDichiarante, ColonnaIntermediario, ColonnaFirmaIntermediario}) +
+                    SQLFrom(tabella) + SQLWhere(SQLConfrontoStr(QStringLiteral("key1"), 0, CodFisc))));
+    if (!q)
+        return std::nullopt;
+    if (q->IsEmpty())
+        return QStringList{};
+    q->First();
+    return FirmeMancanti(q->Fields(0)->AsString(), q->Fields(1)->AsString(), q->Fields(2)->AsString());
 }
 
 QString DichiarazioneSelezionata(const QString& Istruzione) {
@@ -290,14 +306,14 @@ QList<int> QuadriLetti(int IdRes) {
 }
 
 // The sections of Quadri that a path's computation computes, once each: not those the general
-// recalculation computes whole, except the frontispiece of a return the path brought in, whose save
-// signs the return and ticks the boxes of the sections filled (it reads them all: it comes last).
-// A section comes after the sections its computation reads, as the user saves those first; the
+// recalculation computes whole; then, whatever the path wrote, the frontispiece, whose save signs
+// the return and ticks the boxes of the sections filled (it reads them all: it comes last). A
+// section comes after the sections its computation reads, as the user saves those first; the
 // others by their number.
 QList<int> QuadriDaCalcolare(const QList<int>& Quadri) {
     QList<int> scritti;
     for (const int q : Quadri)
-        if (!scritti.contains(q) && !DellaCatena(q))
+        if (!scritti.contains(q) && !DellaCatena(q) && q != IdResFrontespizio)
             scritti << q;
     std::sort(scritti.begin(), scritti.end());
     QList<int> quadri, inCorso;
@@ -315,7 +331,7 @@ QList<int> QuadriDaCalcolare(const QList<int>& Quadri) {
         quadri = scritti;
     for (const int q : std::as_const(scritti))
         aggiungi(q);
-    if (Quadri.contains(IdResFrontespizio))
+    if (!Quadri.isEmpty())
         quadri << IdResFrontespizio;
     return quadri;
 }

@@ -438,8 +438,9 @@ int GestioneCampo(int IdMask, int, TFaseCampo Fase) {
 // ---- Save ----
 
 bool FirmeMancanti() {
-    return GetMaskString(frFirmaDichiarante) != u"X" ||
-           (Compilato(frCodFiscIntermediario) && GetMaskString(frFirmaIntermediario) != u"X");
+    return !::FirmeMancanti(GetMaskString(frFirmaDichiarante), GetMaskString(frCodFiscIntermediario),
+                            GetMaskString(frFirmaIntermediario))
+                .isEmpty();
 }
 
 void CompilaFirme() {

@@ -635,7 +635,11 @@ void TSelezioneSQ::MaskFormChiusa(qint32 IdRes, bool Ricalcolo) {
         FOldCurrDichAttivo = false;
     }
     Evento(MSG_AFTER_FREE_MASKFORM, IdRes, Ricalcolo ? 1 : 0);
-    MostraDichiarazioneCorrente();
+    // A computation runs on whatever return it computes, made current for its length (an import
+    // computing the returns it brought): the box keeps the taxpayer it holds. A window closes on
+    // the selected return.
+    if (!Ricalcolo)
+        MostraDichiarazioneCorrente();
     if (Ricalcolo) {
         if (PrgConf.CurrDich.CodFiscReale.compare(ConvDenomToCodFisc(TestoDich()), Qt::CaseInsensitive) == 0)
             AggiornaInfoSQ();

@@ -151,7 +151,8 @@ public:
 
     // With Convalida, a box that names no return it can select says why and opens nothing.
     void ApriMaskForm(qint32 Valore, qint32 IdRes, const QString& CodFisc, bool Convalida, bool Nuovo);
-    // A window closed: the product is told, and the box names the return that is still selected.
+    // A window closed: the product is told, and the box names the return that is still selected;
+    // a computation closed (Ricalcolo) leaves the box as it is.
     void MaskFormChiusa(qint32 IdRes, bool Ricalcolo);
     void ApriAnagraficaDichiarante();
     void ApriAltroDichiarante();

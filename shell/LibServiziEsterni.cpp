@@ -76,6 +76,7 @@ TServiziEsterni ServiziNonDisponibili() {
     s.VersioneSendora = [] { return QString(); };
     // Without the program module no section is made by a computation.
     s.QuadriNonCalcolati = [](const QString&) { return std::optional<QStringList>(QStringList{}); };
+    s.FirmeMancanti = [](const QString&) { return std::optional<QStringList>(QStringList{}); };
     // Nor computed by their windows' routines.
     s.CalcolaQuadriScritti = [](const QString&, const QList<int>&) { return TEsitoQuadriScritti{}; };
     // Without it the frontispiece's boxes are not compared with the sections.

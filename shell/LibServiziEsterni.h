@@ -96,6 +96,10 @@ struct TServiziEsterni {
     // return still lacks, which keep it from being verified; nothing when they could not be
     // counted (the database layer has said why).
     std::function<std::optional<QStringList>(const QString& CodFisc)> QuadriNonCalcolati;
+    // Program module: the signatures the return lacks ("del dichiarante", "dell'intermediario"),
+    // which keep it from being verified; nothing when they could not be read (already said why).
+    // None until the module sets it.
+    std::function<std::optional<QStringList>(const QString& CodFisc)> FirmeMancanti;
     // Program module: the sections Quadri of the return CodFisc, just written without their
     // windows, computed as their windows' saves compute them; what could not be, and what the
     // computations warned of (CalcolaQuadriScritti). Nothing to compute, and nothing said, until

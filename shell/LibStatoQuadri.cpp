@@ -10,8 +10,10 @@
 #include "framework/LibProgressForm.h"
 #include "framework/LibUtils.h"
 #include "framework/LibUtilsFile.h"
+#include "framework/LibUtilsMessaggi.h"
 #include "platform/Ambiente.h"
 #include "shell/LibDichiarazioniVerificate.h"
+#include "shell/LibServiziEsterni.h"
 
 #include <QSet>
 
@@ -755,7 +757,31 @@ bool LeggiDichiarazioneVerificata(const QString& CodFisc, bool& Verificata, QStr
     }
 }
 
+namespace {
+
+// A return is verified signed, whichever way marks it: its supply would go out without the
+// signatures. The computation of its frontispiece signs it; said otherwise.
+bool FirmataPerLaVerifica(const QString& CodFisc) {
+    const std::optional<QStringList> Mancanti = ServiziEsterni().FirmeMancanti(CodFisc);
+    if (Mancanti && Mancanti->isEmpty())
+        return true;
+    QStringList Righe{QStringLiteral("Impossibile eseguire l'operazione richiesta:")};
+    if (!Mancanti)
+        Righe << QStringLiteral("In quanto non è stato possibile leggere le firme del frontespizio");
+    else
+        Righe << QStringLiteral("In quanto la dichiarazione non è firmata: manca la firma ") +
+                     Mancanti->join(QStringLiteral(" e la firma "))
+              << QStringLiteral("Eseguire il \"Ricalcolo\" della dichiarazione, che compila le firme, oppure "
+                                "indicarle nel frontespizio.");
+    ViewMessaggio(Righe, {}, mtInformation);
+    return false;
+}
+
+} // namespace
+
 bool SetDichiarazioneVerificata(const QString& CodFisc, bool Verificata, bool Registra) {
+    if (Verificata && !FirmataPerLaVerifica(CodFisc))
+        return false;
     if (MarcheLette)
         MarcheLette->Chiavi.remove(ChiaveMarca(CodFisc));
     QString Tabella;

@@ -123,7 +123,9 @@ private:
 };
 bool LeggiDichiarazioneVerificata(const QString& CodFisc, bool& Verificata, QString& Data, QString& Utente);
 // Sets or clears the mark; with Registra also the time and the user (cleared with the mark).
-// False when the taxpayer has no row or the row could not be written.
+// False when the taxpayer has no row or the row could not be written, and when a return to mark
+// lacks a signature (ServiziEsterni().FirmeMancanti), said with what to do: every way that marks a
+// return verified goes through here.
 bool SetDichiarazioneVerificata(const QString& CodFisc, bool Verificata, bool Registra);
 
 // Deletes the taxpayer's rows of the taxpayer table under the taxpayer's key lock; true only when

@@ -244,9 +244,12 @@ TEST(FileDesktop, ListaLetturaEScrittura) {
     ScriviFile(dir.Percorso(".c.txt"));
     ScriviFile(dir.Percorso("d.log"));
     QDir().mkpath(dir.Percorso("e.txt"));
+    ASSERT_TRUE(QFile::link(dir.Percorso("manca"), dir.Percorso("f.txt")));
+    // Every entry of the pattern, whatever its kind: the caller refuses what it cannot read.
     QStringList l = GetListaFile(dir.Percorso("*.txt"));
     l.sort();
-    EXPECT_EQ(l, (QStringList{dir.Percorso("a.txt"), dir.Percorso("b.txt")}));
+    EXPECT_EQ(l, (QStringList{dir.Percorso(".c.txt"), dir.Percorso("a.txt"), dir.Percorso("b.txt"),
+                              dir.Percorso("e.txt"), dir.Percorso("f.txt")}));
 
     const QByteArray dati("uno\0due\xff", 8);
     EXPECT_TRUE(AnsiStringToFile(dir.Percorso("dati.bin"), dati));

@@ -4,6 +4,7 @@
 #include "framework/LibUtilsFile.h"
 #include "platform/Ambiente.h"
 #include "tests/framework/FixtureFramework.h"
+#include "tests/support/UtenteNobody.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,8 +20,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/file.h>
-#include <pwd.h>
-#include <sys/fsuid.h>
 #include <unistd.h>
 
 namespace {
@@ -497,20 +496,17 @@ TEST(ScansioneCartella, OgniVoceElencataELeIlleggibiliConLaLoroCausa) {
                       QStringList{"Impossibile leggere il file " + c + '/' + k.Voce + ": " + k.Causa})
                 << k.Voce;
     // A file without read rights: as root, with this thread's file rights those of the user
-    // "nobody" (setfsuid), which the folders let in; as another user, as it is.
+    // "nobody", which the folders let in; as another user, as it is.
     ASSERT_TRUE(QFile::setPermissions(c + "/file.zov", QFileDevice::WriteOwner));
-    const passwd* Pw = ::getpwnam("nobody");
-    ASSERT_TRUE(Pw != nullptr || ::geteuid() != 0) << "manca l'utente nobody";
-    if (::geteuid() == 0) {
-        for (const QString& d : {dir.Percorso(), c})
-            ASSERT_EQ(::chmod(QFile::encodeName(d).constData(), 0755), 0);
-        ::setfsuid(Pw->pw_uid);
+    QString Causa, Cartella;
+    QStringList Righe;
+    {
+        const TDirittiDiNobody Nobody({dir.Percorso(), c});
+        ASSERT_TRUE(Nobody.Attivo()) << Nobody.Motivo().toStdString();
+        Causa = CausaFileNonLeggibile(c + "/file.zov");
+        Righe = Rifiuto(c + "/file.zov");
+        Cartella = CausaFileNonLeggibile(c + "/cartella.zov");
     }
-    const QString Causa = CausaFileNonLeggibile(c + "/file.zov");
-    const QStringList Righe = Rifiuto(c + "/file.zov");
-    const QString Cartella = CausaFileNonLeggibile(c + "/cartella.zov");
-    if (::geteuid() == 0)
-        ::setfsuid(0);
     EXPECT_EQ(Cartella, "è una cartella") << "the folders reached as that user";
     EXPECT_EQ(Causa, "permesso negato");
     EXPECT_EQ(Righe, QStringList{"Impossibile leggere il file " + c + "/file.zov: permesso negato"});

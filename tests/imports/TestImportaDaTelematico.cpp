@@ -17,10 +17,13 @@
 #include "shell/LibStatoQuadri.h"
 #include "tests/support/AnnoPrecedenteTest.h"
 #include "tests/support/LockPeerClient.h"
+#include "tests/support/UtenteNobody.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 namespace {
@@ -337,9 +340,97 @@ TEST_P(TestImportaDaTelematico, ControlliDeiWorkbook) {
     EXPECT_EQ(Fotografia(), Prima);
 }
 
-// The product's take-over failing half way, and a return the workbooks bring that another
-// workstation holds, whose lock the user gives up waiting for: nothing changes, no copy is left, the
-// workbooks stay and the lock is free.
+// An entry named like a workbook that cannot be read as one, beside workbooks that can: the porting
+// stops before anything is replaced, naming the entry and its cause in the user's words, never in
+// an exception's report; every table is as before, no copy is left, the entries stay and the full
+// lock is free. An entry that names no table stops it too: what it is cannot be told. A file
+// without read rights is read as "nobody" where the tests run as root, who reads any file.
+TEST_P(TestImportaDaTelematico, VoceIlleggibileFermaIlPortingPrimaDiSostituire) {
+    const auto collegamento = [](const QString& Destinazione) {
+        return [Destinazione](const QString& Voce) {
+            ASSERT_EQ(::symlink(QFile::encodeName(Destinazione.isEmpty() ? Voce : Destinazione).constData(),
+                                QFile::encodeName(Voce).constData()),
+                      0);
+        };
+    };
+    const struct {
+        const char* Caso;
+        const char* Voce;
+        std::function<void(const QString&)> Crea;
+        QString Causa;
+        bool ComeAltroUtente = false;
+    } casi[] = {
+        {"una cartella", "zov_2024_rn.xls", [](const QString& v) { ASSERT_TRUE(QDir().mkpath(v)); },
+         "è una cartella"},
+        {"un collegamento a nulla", "zov_2024_rn.xls", collegamento(Workbook + "/manca.xls"),
+         "è un collegamento a un file che non esiste"},
+        {"un collegamento a se stesso", "zov_2024_rp4.xls", collegamento({}),
+         "è un collegamento che rimanda a se stesso o forma un ciclo"},
+        {"una pipe", "zov_2024_rn.xls",
+         [](const QString& v) { ASSERT_EQ(::mkfifo(QFile::encodeName(v).constData(), 0644), 0); },
+         "non è un file ordinario (è una pipe, un socket o un dispositivo)"},
+        {"una cartella che non nomina tabelle", "altro.xls",
+         [](const QString& v) { ASSERT_TRUE(QDir().mkpath(v)); }, "è una cartella"},
+        {"un file senza permesso di lettura", "zov_2024_rn.xls",
+         [this](const QString& v) {
+             Libro("zov_2024_rn.xls", {{"key1", "n1"}, {A, "4"}, {C, "5"}});
+             ASSERT_TRUE(QFile::setPermissions(v, QFileDevice::WriteOwner));
+         },
+         "permesso negato", true},
+    };
+    QStringList Saltati;
+    const QStringList Prima = Fotografia();
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.Caso);
+        const QString Voce = Workbook + u'/' + QLatin1String(c.Voce);
+        for (const QString& v :
+             QDir(Workbook).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            QFile::setPermissions(Workbook + u'/' + v, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            ASSERT_TRUE(QFileInfo(Workbook + u'/' + v).isDir() && !QFileInfo(Workbook + u'/' + v).isSymLink()
+                            ? QDir(Workbook + u'/' + v).removeRecursively()
+                            : QFile::remove(Workbook + u'/' + v));
+        }
+        // The workbooks that can be read: each would replace A's and C's returns.
+        if (qstrcmp(c.Voce, "zov_2024_rn.xls") != 0)
+            Libro("zov_2024_rn.xls", {{"key1", "n1"}, {A, "4"}, {C, "5"}});
+        if (qstrcmp(c.Voce, "zov_2024_rp4.xls") != 0)
+            Libro("zov_2024_rp4.xls", {{"key1", "key2", "anno", "numerorata"}, {A, 1.0, "2020", "1"}});
+        for (const QString& v : QDir(Workbook).entryList(QDir::Files))
+            QFile::setPermissions(Workbook + u'/' + v, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                           QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        ASSERT_NO_FATAL_FAILURE(c.Crea(Voce));
+        RisponditoreTest().Azzera();
+        bool Riuscito = true;
+        {
+            std::optional<TDirittiDiNobody> Nobody;
+            if (c.ComeAltroUtente)
+                Nobody.emplace(QStringList{Cartella.Percorso(), Workbook});
+            if (Nobody && !Nobody->Attivo()) {
+                Saltati << QString::fromUtf8(c.Caso) + QStringLiteral(": ") + Nobody->Motivo();
+                continue;
+            }
+            Riuscito = ImportazioneDaTelematico(Workbook);
+        }
+        EXPECT_FALSE(Riuscito);
+        EXPECT_EQ(TestiDialoghi().size(), 1) << MessaggiMostrati();
+        EXPECT_EQ(
+            TestiDialoghi().value(0).split(QStringLiteral("\r\n")),
+            (QStringList{"Porting non eseguito: la cartella contiene file che non possono essere letti.",
+                         "File: " + Voce, "Il file non può essere aperto: " + c.Causa,
+                         "Togliere o sostituire questi file e ripetere il porting."}));
+        EXPECT_EQ(Fotografia(), Prima);
+        EXPECT_EQ(Copie(), QStringList());
+        EXPECT_TRUE(QFileInfo(Voce).isSymLink() || QFileInfo::exists(Voce));
+        ASSERT_TRUE(StartLock({}, ltFull, QStringLiteral("prova"), false));
+        EndLock({}, ltFull);
+    }
+    if (!Saltati.isEmpty())
+        GTEST_SKIP() << "Casi non eseguiti: " << Saltati.join(QStringLiteral("; ")).toStdString();
+}
+
+// The product's take-over failing half way, and a return the workbooks bring or a person with a
+// registry card only that another workstation holds, whose lock the user gives up waiting for:
+// nothing changes, no copy is left, the workbooks stay and the lock is free.
 TEST_P(TestImportaDaTelematico, PortingFallitoNonCambiaNulla) {
     Libro("zov_2024_rn.xls", {{"key1", "n1"}, {A, "4"}, {C, "5"}});
     const QStringList Prima = Fotografia();
@@ -362,30 +453,36 @@ TEST_P(TestImportaDaTelematico, PortingFallitoNonCambiaNulla) {
     ASSERT_TRUE(StartLock({}, ltFull, QStringLiteral("prova"), false));
     EndLock({}, ltFull);
 
-    // Another workstation has open a return the workbooks bring: the wait for the full lock names
-    // the return and its holder, and given up it writes nothing.
+    // Another workstation has open a return the workbooks bring, or the registry card of a person
+    // who has no return: the wait for the full lock names the code and its holder, and given up it
+    // writes nothing.
     HandleEventApp = OnProgramEvent;
+    const QString P = QStringLiteral("PLLPLA80A01H501U");
+    Righe(GetNomeTabellaDaIdRes(0), {"key1"}, {{P}});
     Libro("zov_2024_rn.xls", {{"key1", "n1"}, {A, "4"}, {B, "8"}, {C, "5"}});
     TLockPeer Altra({Parametri().Server, Parametri().Username, Parametri().Password, NomeDatabase()},
                     QStringLiteral("bianchi"), QStringLiteral("pc-altro"), PrgConf.FileSemaforo.NomeFile);
     ASSERT_EQ(Altra.Comando(QStringLiteral("init")), 1);
-    ASSERT_EQ(Altra.Comando("start key " + B + " Modifica"), lrPreso);
-    RisponditoreTest().Azzera();
-    bool Atteso = false;
-    QStringList Occupanti;
-    RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
-        Atteso = t.LockType == ltFull;
-        Occupanti = t.Righe();
-        RisponditoreTest().AccodaRisultato(RispostaSi);
-        EXPECT_TRUE(t.Interrompi(TTentativi::RisultatoAbort));
-    });
-    EXPECT_FALSE(ImportazioneDaTelematico(Workbook));
-    EXPECT_TRUE(Atteso);
-    EXPECT_EQ(Occupanti.mid(0, 4), (QStringList{"Identificativo=" + B, "Dettaglio=Modifica", "Nome utente=bianchi",
-                                                "Computer=pc-altro"}));
-    EXPECT_EQ(Fotografia(), Prima);
-    EXPECT_EQ(Copie(), QStringList());
-    ASSERT_EQ(Altra.Comando("end key " + B), 1);
+    for (const QString& Tenuto : {B, P}) {
+        SCOPED_TRACE(Tenuto.toStdString());
+        ASSERT_EQ(Altra.Comando("start key " + Tenuto + " Modifica"), lrPreso);
+        RisponditoreTest().Azzera();
+        bool Atteso = false;
+        QStringList Occupanti;
+        RisponditoreTest().AccodaAttesa<TTentativiLock>([&](TTentativiLock& t) {
+            Atteso = t.LockType == ltFull;
+            Occupanti = t.Righe();
+            RisponditoreTest().AccodaRisultato(RispostaSi);
+            EXPECT_TRUE(t.Interrompi(TTentativi::RisultatoAbort));
+        });
+        EXPECT_FALSE(ImportazioneDaTelematico(Workbook));
+        EXPECT_TRUE(Atteso);
+        EXPECT_EQ(Occupanti.mid(0, 4), (QStringList{"Identificativo=" + Tenuto, "Dettaglio=Modifica",
+                                                    "Nome utente=bianchi", "Computer=pc-altro"}));
+        EXPECT_EQ(Fotografia(), Prima);
+        EXPECT_EQ(Copie(), QStringList());
+        ASSERT_EQ(Altra.Comando("end key " + Tenuto), 1);
+    }
 }
 
 // The server's connection cut while the product takes the tables over: the porting stops saying

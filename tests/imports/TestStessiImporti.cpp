@@ -198,6 +198,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(CaricaTabellaSpedita(QStringLiteral("tbgen_2025_eseziii")));
         // What the program's start installs for the layers below it.
         ServiziEsterni().QuadriNonCalcolati = QuadriCalcolatiMancanti;
+        ServiziEsterni().FirmeMancanti = FirmeMancantiDichiarazione;
         ServiziEsterni().CalcolaQuadriScritti = CalcolaQuadriScritti;
         PrgConf.Dirs.Ombrisca = Cartelle.Percorso(QStringLiteral("ombrisca/"));
         PrgConf.Dirs.Morvelant = Cartelle.Percorso(QStringLiteral("morvelant/"));
@@ -639,6 +640,22 @@ TEST_P(TestStessiImporti, IlRiportoDellAnnoPrecedenteDaGliStessiImportiDelleFine
     EXPECT_TRUE(StesseFigure(3, Ricalcolata(2))) << "familiari a carico";
 }
 
+// Last year's self-employment taken over into a return whose frontispiece the taxpayer box left
+// unsigned: the take-over computes the frontispiece as every other way in does, so the return is
+// signed and its box of RE ticked.
+TEST_P(TestStessiImporti, IlRiportoDellAnnoPrecedenteFirmaLaDichiarazione) {
+    ASSERT_NO_FATAL_FAILURE(Persona(1));
+    ASSERT_NO_FATAL_FAILURE(AnnoPrecedente(Casi()[5], IdResRE, 1));
+    RisponditoreTest().Azzera();
+    THandleEventParams parametri{};
+    OnProgramEvent(MSG_AFTER_CREATE_FILE_DBF, IdResRE, 0, parametri);
+    ASSERT_EQ(RigheDichiarante(Codice(1), IdResRE).value_or(0), 1) << MessaggiMostrati();
+    for (const char* colonna : {"firmadich", "qc_re"})
+        EXPECT_EQ(Memorizzato(IdResFrontespizio, Codice(1), QLatin1String(colonna)).toString(), QStringLiteral("X"))
+            << colonna << MessaggiMostrati();
+    EXPECT_FALSE(ReadRelazioniQuadri(Codice(1)).contains(u'R')) << ReadRelazioniQuadri(Codice(1)).toStdString();
+}
+
 // The buildings of the stored cadastral list added to a return that is not the one selected: each
 // is stored computed as its window's save computes it, so that the buildings' window, opened on
 // every one of them, shows what the search stored.
@@ -1076,6 +1093,29 @@ TEST_P(TestCalcoloImportazione, UnaDichiarazioneImportataEFirmata) {
     }
 }
 
+// The porting replaces two returns numbered 7 and 8 and brings a third new one, the workbook of the
+// frontispiece carrying last year's numbers: each return replaced keeps its number, the new one
+// gets the next, as the frontispiece's save gives one.
+TEST_P(TestCalcoloImportazione, IlPortingLasciaAllaDichiarazioneSostituitaIlSuoNumero) {
+    const QString fr = Tabella(IdResFrontespizio);
+    for (const int n : {0, 1}) {
+        ASSERT_NO_FATAL_FAILURE(Persona(n));
+        ASSERT_TRUE(UpdateValoreCampo(fr, QStringLiteral("key1"), Codice(n), {QStringLiteral("key3")},
+                                      {QString::number(7 + n)}));
+    }
+    QList<QStringList> frontespizi{{"key1", "key3", "cognome", "nome"}}, re{{"key1", Colonna(IdResRE, reCompensi)}};
+    for (const int n : {0, 1, 2}) {
+        frontespizi << QStringList{Codice(n), QString::number(n + 1), Cognome(n), "MARIO"};
+        re << QStringList{Codice(n), "40000"};
+    }
+    ASSERT_TRUE(Porting({{"zov_2024_fr", frontespizi}, {"zov_2024_re", re}})) << MessaggiMostrati();
+    ASSERT_TRUE(DialogoMostrato("Dichiaranti importati: 3")) << MessaggiMostrati();
+    QStringList numeri;
+    for (const int n : {0, 1, 2})
+        numeri << Memorizzato(IdResFrontespizio, Codice(n), QStringLiteral("key3")).toString();
+    EXPECT_EQ(numeri, (QStringList{"7", "8", "9"}));
+}
+
 // The computation of an import locks each table once for its whole run: the lock store, which
 // every workstation waits on, is written no more for six returns than for two.
 TEST_P(TestCalcoloImportazione, IlCalcoloDellImportazioneNonScriveILockPerOgniDichiarazione) {
@@ -1330,6 +1370,37 @@ TEST_P(TestStessiImporti, UnaDichiarazioneVerificataNonEScrittaDaNessunaViaDiIng
     }
 }
 
+// A computed return whose signature is gone (as an earlier version's import left returns) is not
+// verified by the taxpayer panel's box: the message says why and what to do, the mark stays off,
+// nothing of the return changes. Once "Ricalcolo" has signed it, the box verifies it.
+TEST_P(TestStessiImporti, LaVerificaRifiutaUnaDichiarazioneNonFirmata) {
+    ASSERT_NO_FATAL_FAILURE(Finestre(Casi()[0], 0));
+    Ricalcolata(0);
+    ASSERT_TRUE(UpdateValoreCampo(Tabella(IdResFrontespizio), QStringLiteral("key1"), Codice(0),
+                                  {QStringLiteral("firmadich")}, {QString()}));
+    const QStringList prima = Impronta(Codice(0));
+    Dichiarazione(Codice(0));
+    PrgConf.GestioneVerificata = true;
+    TSelezioneSQ selezione({});
+    RisponditoreTest().Azzera();
+    selezione.CambiaStatoVerificata(true);
+    EXPECT_FALSE(IsDichiarazioneVerificata(Codice(0)));
+    EXPECT_FALSE(selezione.Verificata().Verificata);
+    EXPECT_EQ(TestiDialoghi(),
+              QStringList{"Impossibile eseguire l'operazione richiesta:\r\n"
+                          "In quanto la dichiarazione non è firmata: manca la firma del dichiarante\r\n"
+                          "Eseguire il \"Ricalcolo\" della dichiarazione, che compila le firme, oppure indicarle nel "
+                          "frontespizio."});
+    EXPECT_EQ(Impronta(Codice(0)), prima);
+
+    Ricalcolata(0);
+    Dichiarazione(Codice(0));
+    RisponditoreTest().Azzera();
+    selezione.CambiaStatoVerificata(true);
+    EXPECT_TRUE(IsDichiarazioneVerificata(Codice(0))) << MessaggiMostrati();
+    EXPECT_EQ(Memorizzato(IdResFrontespizio, Codice(0), QStringLiteral("firmadich")).toString(), QStringLiteral("X"));
+}
+
 // ---- What completes a return, what a window refuses ----
 
 // What completes a return already typed: the VAT file of the accounting folder, read at start, and
@@ -1494,7 +1565,9 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
             ASSERT_EQ(altra->Comando(QStringLiteral("init")), 1);
             ASSERT_EQ(altra->Comando(QStringLiteral("seleziona ") + Codice(a)), lrPreso);
         } else if (o == TOstacolo::Verificata) {
-            ASSERT_TRUE(SetDichiarazioneVerificata(Codice(a), true, false));
+            // Signed as the computation of its frontispiece signs it, then verified.
+            ASSERT_TRUE(CalcolaQuadriScritti(Codice(a), {IdResFrontespizio}).Vuoto()) << MessaggiMostrati();
+            ASSERT_TRUE(SetDichiarazioneVerificata(Codice(a), true, false)) << MessaggiMostrati();
         }
     };
     // The exchange file of a and b, as a holds it for the obstacle: a line without "=", the
@@ -1625,7 +1698,7 @@ TEST_P(TestCalcoloImportazione, OgniViaDiIngressoLasciaIntattoIlDichiaranteCheNo
          },
          [&] { return Confrontabile(rcDi(b)) == QStringLiteral("30000.00"); }},
         // A section of b copied into a: RC, or the renovation an older import left at instalment 7
-        // (typed, the window takes it back at once).
+        // (typed, the window refuses it as it is left).
         {"duplica di un quadro",
          6,
          {},

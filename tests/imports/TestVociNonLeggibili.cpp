@@ -37,9 +37,7 @@
 #include <QSqlQuery>
 #include <functional>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <iostream>
-#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,55 +73,6 @@ const TTipoVoce TipiVoce[] = {
     {TVoce::CollegamentoASeStesso, "un collegamento a se stesso",
      "è un collegamento che rimanda a se stesso o forma un ciclo"},
     {TVoce::SenzaLettura, "un file senza permesso di lettura", "permesso negato"},
-};
-
-// This thread's file rights are those of the system's user "nobody" for as long as it lives,
-// where the tests run as root (setfsuid: only this thread, only its file accesses; the database
-// connections already open go on as they were). Attivo() false, with the reason, where they
-// cannot be: the case then runs only when a user other than root runs the suite.
-class TDirittiDiNobody {
-public:
-    explicit TDirittiDiNobody(const QStringList& Cartelle) {
-        if (::geteuid() != 0) {
-            FAttivo = true; // not root: the file's own mode already keeps this user out
-            return;
-        }
-        const std::optional<TUtenteNobody> u = UtenteNobody();
-        if (!u) {
-            FMotivo = QStringLiteral("manca l'utente nobody");
-            return;
-        }
-        // The folders the way works in let that user in; the ones above must already.
-        for (const QString& c : Cartelle)
-            ::chmod(QFile::encodeName(c).constData(), 0777);
-        ::setfsgid(u->Gruppo);
-        ::setfsuid(u->Utente);
-        FCambiato = true;
-        for (const QString& c : Cartelle)
-            if (const int d = ::open(QFile::encodeName(c).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d < 0) {
-                FMotivo = QStringLiteral("l'utente nobody non raggiunge la cartella ") + c;
-                Ripristina();
-                return;
-            } else {
-                ::close(d);
-            }
-        FAttivo = true;
-    }
-    ~TDirittiDiNobody() { Ripristina(); }
-    bool Attivo() const { return FAttivo; }
-    const QString& Motivo() const { return FMotivo; }
-
-private:
-    void Ripristina() {
-        if (!FCambiato)
-            return;
-        ::setfsuid(0);
-        ::setfsgid(0);
-        FCambiato = false;
-    }
-    bool FAttivo = false;
-    bool FCambiato = false;
-    QString FMotivo;
 };
 
 class TestVociNonLeggibili : public ModelloImportazioni {

@@ -191,6 +191,8 @@ TEST_P(TestVerificata, UnSalvataggioRifiutatoEDettoUnaVoltaPerTentativo) {
         [this] {
             MainForm->EditDich->setEditText(Reale);
             ASSERT_TRUE(MainForm->ConvalidaDichiarante(false, true));
+            // Signed by its computation: the verification then meets only the database's refusal.
+            ASSERT_TRUE(RicalcoloGenerale()) << TestiDialoghi().join(u'\n').toStdString();
             PrgConf.Impostazioni.ApplicazioneUtente.ChiediConfermaExitMaskForm = true;
             InstallaFinestraMaskForm();
             const QString domanda = QStringLiteral("Salvare il quadro prima di uscire?");

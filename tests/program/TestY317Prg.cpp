@@ -53,8 +53,9 @@ TEST_P(TestProgramma, GliEventiChiamanoLeLoroRoutineInOrdine) {
         QStringList Attese;
         qint32 Risultato = 0;
     } casi[] = {
-        // The rows taken over are then computed as their window's save computes them.
-        {"151 RF", 151, IdResRF, {"Riallineodati(27)", "CalcolaQuadroScritto(27)"}},
+        // The rows taken over are then computed as their window's save computes them, and the
+        // frontispiece after them, which signs the return.
+        {"151 RF", 151, IdResRF, {"Riallineodati(27)", "CalcolaQuadroScritto(27)", "RicalcolaMascheraFrontespizio()"}},
         {"151 altro", 151, 5, {"Riallineodati(5)"}},
         {"180 RP III", 180, 71, {"TrascoOneriAnnoPrecedente()", "Riallineodati(71)"}},
         {"160 codice 19", 160, 19, {"RideterminaRataRPIIIA()"}},

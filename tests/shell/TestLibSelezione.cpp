@@ -1202,6 +1202,24 @@ TEST_P(TestSelezione, RegistryMaskOpensOnTheGivenCodeAndTheCurrentTaxpayerComesB
     EXPECT_EQ(ImmagineNodo(Nodo(0, 1)), imgQuadroCompilato);
 }
 
+// A start on a code of the command line: the box holds it, not yet taken, when the start's import
+// computes a return it brought, made current for the computation. The computation's end, which
+// reaches the panel later, leaves the box on the command line's code, which the section named on
+// the command line then opens. A window that closes names the selected return again.
+TEST_P(TestSelezione, UnCalcoloSuUnAltraDichiarazioneLasciaIlDichiaranteDelBox) {
+    W.EditDich->setEditText(Rossi);
+    PrgConf.CurrDich.CodFiscReale = PrgConf.CurrDich.CodFiscEsteso = Verdi;
+    Pannello->Selezione().MaskFormChiusa(10, true);
+    PrgConf.CurrDich = TPrgConfCurrDich{};
+    EXPECT_EQ(W.EditDich->currentText(), Rossi);
+    ASSERT_TRUE(Pannello->Selezione().ConvalidaDichiarante(false, true));
+    EXPECT_EQ(PrgConf.CurrDich.CodFiscEsteso, Rossi);
+
+    W.EditDich->setEditText(Verdi);
+    Pannello->Selezione().MaskFormChiusa(10, false);
+    EXPECT_EQ(W.EditDich->currentText(), Rossi);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Lists
 

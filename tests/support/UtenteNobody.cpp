@@ -4,9 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <grp.h>
 #include <memory>
 #include <pwd.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,4 +68,43 @@ QString CopiaPerNobody(const QString& File, const QString& Cartella) {
                                       !QFile::setPermissions(copia, QFile::permissions(File))))
         return {};
     return RaggiungibileDaNobody(copia, X_OK) ? copia : QString();
+}
+
+TDirittiDiNobody::TDirittiDiNobody(const QStringList& Cartelle) {
+    if (::geteuid() != 0) {
+        FAttivo = true;
+        return;
+    }
+    const std::optional<TUtenteNobody> u = UtenteNobody();
+    if (!u) {
+        FMotivo = QStringLiteral("manca l'utente nobody");
+        return;
+    }
+    for (const QString& c : Cartelle)
+        ::chmod(QFile::encodeName(c).constData(), 0777);
+    ::setfsgid(u->Gruppo);
+    ::setfsuid(u->Utente);
+    FCambiato = true;
+    for (const QString& c : Cartelle) {
+        const int d = ::open(QFile::encodeName(c).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (d < 0) {
+            FMotivo = QStringLiteral("l'utente nobody non raggiunge la cartella ") + c;
+            Ripristina();
+            return;
+        }
+        ::close(d);
+    }
+    FAttivo = true;
+}
+
+TDirittiDiNobody::~TDirittiDiNobody() {
+    Ripristina();
+}
+
+void TDirittiDiNobody::Ripristina() {
+    if (!FCambiato)
+        return;
+    ::setfsuid(0);
+    ::setfsgid(0);
+    FCambiato = false;
 }

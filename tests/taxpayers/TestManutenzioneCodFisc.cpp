@@ -245,6 +245,22 @@ TEST_P(TestManutenzioneCodFisc, UnDichiaranteInUsoNonSiTocca) {
     EXPECT_EQ(TestiDialoghi().filter(QStringLiteral("Per effettuare questa operazione, chiudere prima lo stato quadri"))
                   .size(),
               2);
+
+    // A person with a registry card only, whose card another workstation holds: no return is
+    // copied onto the code, and its holder is named.
+    PrgConf.CurrDich = {};
+    ASSERT_NO_FATAL_FAILURE(InserisciScheda(N, {{"cogn_rag_s", "VERDI"}, {"nome", "LUIGI"}}));
+    ASSERT_EQ(Altra.Comando("start key " + N + " Modifica"), lrPreso);
+    const QStringList PrimaN = Istantanea();
+    RisponditoreTest().Azzera();
+    RisponditoreTest().AccodaRisultato(RispostaSi);
+    EXPECT_FALSE(M.Duplica(A, N));
+    EXPECT_EQ(Istantanea(), PrimaN);
+    EXPECT_EQ(TestiDialoghi().value(1).split(QStringLiteral("\r\n")).mid(0, 2),
+              (QStringList{"Duplica non effettuata",
+                           "La dichiarazione " + N +
+                               " è ora in uso da utenteA sul computer pcA (Persone Fisiche - 2025)."}))
+        << TestiDialoghi().join(u'\n').toStdString();
 }
 
 TEST_P(TestManutenzioneCodFisc, DuplicaLeRigheDelCodiceSottoIlNuovo) {
