@@ -38,6 +38,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
