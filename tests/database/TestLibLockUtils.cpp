@@ -158,6 +158,23 @@ protected:
 
     // The test's own session set aside, with its locks, while another one works (on a small disk of
     // the test, say); given back when the returned guard goes.
+    // A small disk of its own in the test's data folder, with room until the test fills it, and a
+    // session on a new database there with its lock store, in place of the one set aside before
+    // (SessioneAParte). Disco not Pronto(): this machine cannot mount one, and nothing else is done.
+    void SessioneSuDiscoPiccolo(std::unique_ptr<TDiscoPieno>& Disco) {
+        const QString cartella = QDir(Parametri().Server).filePath(QStringLiteral("disco"));
+        Disco = std::make_unique<TDiscoPieno>(cartella, 4 * 1024 * 1024);
+        if (!Disco->Pronto())
+            return;
+        Disco->Libera();
+        TDBParams parametri = Parametri();
+        parametri.Server = cartella;
+        UniDB = CreaConnessioneSQLServer(parametri);
+        ASSERT_NE(UniDB, nullptr);
+        ASSERT_TRUE(CreaDatabase(NomeDatabase()) && ConnettiDatabase(NomeDatabase()));
+        ASSERT_TRUE(InitLocks(NomeDatabase()));
+    }
+
     auto SessioneAParte() {
         TUniDB* prova = std::exchange(UniDB, nullptr);
         DoneLocks();
@@ -966,19 +983,11 @@ TEST_P(TestLocks, AWriteTheStoreRefusesIsSaidWithItsCauseAndTheLockIsTakenOnceIt
         causa = QStringLiteral("il database accetta solo letture (sola lettura)");
     } else {
         // The whole data folder on a small disk of its own, with room until the test fills it.
-        const QString cartella = QDir(Parametri().Server).filePath(QStringLiteral("disco"));
-        disco = std::make_unique<TDiscoPieno>(cartella, 4 * 1024 * 1024);
-        if (!disco->Pronto())
-            GTEST_SKIP() << disco->Motivo().toStdString();
-        disco->Libera();
         DoneLocks();
         sessioneProva = std::exchange(UniDB, nullptr);
-        TDBParams parametri = Parametri();
-        parametri.Server = cartella;
-        UniDB = CreaConnessioneSQLServer(parametri);
-        ASSERT_NE(UniDB, nullptr);
-        ASSERT_TRUE(CreaDatabase(NomeDatabase()) && ConnettiDatabase(NomeDatabase()));
-        ASSERT_TRUE(InitLocks(NomeDatabase()));
+        ASSERT_NO_FATAL_FAILURE(SessioneSuDiscoPiccolo(disco));
+        if (!disco->Pronto())
+            GTEST_SKIP() << disco->Motivo().toStdString();
         guasta = [&] {
             disco->Riempi();
             ASSERT_TRUE(disco->Pronto()) << disco->Motivo().toStdString();
@@ -1115,23 +1124,17 @@ TEST_P(TestLocks, UnAvvioSulDiscoPienoDiceCheIlDiscoEPieno) {
     if (IsPostgreSQL())
         GTEST_SKIP() << "the store's files are the server's, on a disk of its own";
     const auto ritorno = SessioneAParte();
-    const QString cartella = QDir(Parametri().Server).filePath(QStringLiteral("disco"));
-    TDiscoPieno disco(cartella, 4 * 1024 * 1024);
-    if (!disco.Pronto())
-        GTEST_SKIP() << disco.Motivo().toStdString();
-    disco.Libera();
-    TDBParams parametri = Parametri();
-    parametri.Server = cartella;
-    UniDB = CreaConnessioneSQLServer(parametri);
-    ASSERT_NE(UniDB, nullptr);
-    ASSERT_TRUE(CreaDatabase(NomeDatabase()) && ConnettiDatabase(NomeDatabase()));
-    ASSERT_TRUE(InitLocks(NomeDatabase()));
+    std::unique_ptr<TDiscoPieno> disco;
+    ASSERT_NO_FATAL_FAILURE(SessioneSuDiscoPiccolo(disco));
+    if (!disco->Pronto())
+        GTEST_SKIP() << disco->Motivo().toStdString();
+    const QString cartella = UniDB->Connessione()->Server();
     DoneLocks();
-    disco.Riempi();
-    ASSERT_TRUE(disco.Pronto()) << disco.Motivo().toStdString();
+    disco->Riempi();
+    ASSERT_TRUE(disco->Pronto()) << disco->Motivo().toStdString();
     RisponditoreTest().Azzera();
     EXPECT_FALSE(InitLocks(NomeDatabase()));
-    disco.Libera();
+    disco->Libera();
     ASSERT_EQ(TestiDialoghi().size(), 1) << TestiDialoghi().join(u'\n').toStdString();
     const TRichiestaDialogo& d = RisponditoreTest().Dialoghi().front();
     const QStringList righe = d.Testo.split(QStringLiteral("\r\n"));
