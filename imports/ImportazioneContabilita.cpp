@@ -358,41 +358,31 @@ void TFileNonImportati::Pulisci(const QString& Cartella, const QStringList& Filt
 
 QStringList TFileNonImportati::Righe() const {
     QStringList Righe;
-    if (!FInterrotti.isEmpty())
-        Righe = QStringList{QStringLiteral("Importazione interrotta: i file indicati restano nella cartella con i dati "
-                                           "non ancora importati, che saranno importati al prossimo avvio:"),
-                            QString()} +
-                FInterrotti;
-    if (!FNonLeggibili.isEmpty())
-        AggiungiParte(Righe, QStringList{QStringLiteral("I file/s indicati non possono essere letti: nulla è stato "
-                                                        "importato dei loro dichiaranti, né dagli altri file degli "
-                                                        "stessi dichiaranti, e restano tutti nella cartella:"),
-                                         QString()} +
-                                 FNonLeggibili);
-    if (!FRighe.isEmpty())
-        AggiungiParte(Righe,
-                      QStringList{QStringLiteral("I file/s indicati non sono stati importati per errore e sono stati "
-                                                 "spostati nella cartella \"") +
-                                      QLatin1String(CartellaNonImportati) + QStringLiteral("\":"),
-                                  QString()} +
-                          FRighe);
-    if (!FLasciati.isEmpty())
-        AggiungiParte(Righe, QStringList{IntestazioneLasciati(FVerificate, FInUso), QString(), QStringLiteral("File importati: ") + QString::number(FImportati),
-                                         QStringLiteral("File lasciati nella cartella: ") +
-                                             QString::number(FNumeroLasciati),
-                                         QString()} +
-                                 FLasciati);
-    if (!FRinviati.isEmpty())
-        AggiungiParte(Righe, QStringList{QStringLiteral("I file/s indicati non sono stati importati e restano nella "
-                                                        "cartella, per essere importati a un prossimo avvio:"),
-                                         QString()} +
-                                 FRinviati);
-    if (!FRegistrazioni.isEmpty())
-        AggiungiParte(Righe, QStringList{QStringLiteral("Non è stato possibile cancellare dal database la registrazione "
-                                                        "dei dati importati dai file/s indicati (non riguarda nessun "
-                                                        "altro file):"),
-                                         QString()} +
-                                 FRegistrazioni);
+    // Each part: its heading, a blank line and its files; none when it has no file.
+    const auto Parte = [&Righe](const QStringList& Intestazione, const QStringList& File) {
+        if (!File.isEmpty())
+            AggiungiParte(Righe, Intestazione + QStringList{QString()} + File);
+    };
+    Parte({QStringLiteral("Importazione interrotta: i file indicati restano nella cartella con i dati non ancora "
+                          "importati, che saranno importati al prossimo avvio:")},
+          FInterrotti);
+    Parte({QStringLiteral("I file/s indicati non possono essere letti: nulla è stato importato dei loro dichiaranti, "
+                          "né dagli altri file degli stessi dichiaranti, e restano tutti nella cartella:")},
+          FNonLeggibili);
+    Parte({QStringLiteral("I file/s indicati non sono stati importati per errore e sono stati spostati nella "
+                          "cartella \"") +
+           QLatin1String(CartellaNonImportati) + QStringLiteral("\":")},
+          FRighe);
+    Parte({IntestazioneLasciati(FVerificate, FInUso), QString(),
+           QStringLiteral("File importati: ") + QString::number(FImportati),
+           QStringLiteral("File lasciati nella cartella: ") + QString::number(FNumeroLasciati)},
+          FLasciati);
+    Parte({QStringLiteral("I file/s indicati non sono stati importati e restano nella cartella, per essere importati "
+                          "a un prossimo avvio:")},
+          FRinviati);
+    Parte({QStringLiteral("Non è stato possibile cancellare dal database la registrazione dei dati importati dai "
+                          "file/s indicati (non riguarda nessun altro file):")},
+          FRegistrazioni);
     return Righe;
 }
 

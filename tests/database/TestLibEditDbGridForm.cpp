@@ -90,6 +90,15 @@ protected:
         return ViewEditDBGridForm(Tabella, Captions, -1, {}, true, LocateField, LocateValue);
     }
 
+    // Apri with the window shown and active, as the user meets it: keys and clicks reach it.
+    bool ApriAVideo(const QString& Tabella, const std::function<void(TEditDbGridForm&)>& Prova) {
+        return Apri(Tabella, [&](TEditDbGridForm& f) {
+            f.show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+            Prova(f);
+        });
+    }
+
     static void Scrivi(TEditDbGridForm& f, int Colonna, const QString& Testo) {
         const QModelIndex i = f.Modello->index(f.Modello->RigaCorrente(), Colonna);
         ASSERT_TRUE(f.Modello->setData(i, Testo)) << Colonna;
@@ -280,9 +289,7 @@ TEST_P(TestEditDbGrid, RimuoviChiedeConfermaNavigaECerca) {
 // dash, the accented letter's own key), Tab between its cells, saved by "Salva": the table holds
 // every character typed, the letters a to z in capitals.
 TEST_P(TestEditDbGrid, UnaRigaDigitataComeDaTastieraRestaIntera) {
-    Apri(QStringLiteral("codici"), [](TEditDbGridForm& f) {
-        f.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ApriAVideo(QStringLiteral("codici"), [](TEditDbGridForm& f) {
         f.ButtonAggiungi->click();
         DigitaDaTastiera(QStringLiteral("d4"));
         PremiNelFocus(Qt::Key_Tab);
@@ -337,9 +344,7 @@ QStringList Righe() {
 // read again.
 TEST_P(TestEditDbGrid, TabEShiftTabPassanoDaUnaRigaAllAltraEProseguonoNellaCellaRaggiunta) {
     const TAvvisiQt avvisi;
-    Apri(QStringLiteral("codici"), [](TEditDbGridForm& f) {
-        f.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ApriAVideo(QStringLiteral("codici"), [](TEditDbGridForm& f) {
         QTableView& v = *f.cxGrid1DBTableView1;
         const auto cella = [&f](int Riga, int Colonna) { return f.FiltroGriglia->index(Riga, Colonna); };
         f.ButtonSuccessivo->click();
@@ -409,9 +414,7 @@ TEST_P(TestEditDbGrid, UnClicSuUnAltraRigaFaDigitareNellaCellaCliccata) {
     for (const auto& c : casi) {
         SCOPED_TRACE(c.Caso);
         RisponditoreTest().Azzera();
-        Apri(QStringLiteral("codici"), [&](TEditDbGridForm& f) {
-            f.show();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        ApriAVideo(QStringLiteral("codici"), [&](TEditDbGridForm& f) {
             QTableView& v = *f.cxGrid1DBTableView1;
             f.ButtonModifica->click();
             if (c.CellaAperta) {
@@ -457,9 +460,7 @@ TEST_P(TestEditDbGrid, ModificaEAggiungiPortanoLaTastieraNelRecord) {
     for (const auto& c : casi) {
         SCOPED_TRACE(c.Caso);
         RisponditoreTest().Azzera();
-        Apri(QStringLiteral("codici"), [&](TEditDbGridForm& f) {
-            f.show();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        ApriAVideo(QStringLiteral("codici"), [&](TEditDbGridForm& f) {
             QTableView& v = *f.cxGrid1DBTableView1;
             if (c.Cliccata >= 0)
                 CliccaDaMouse(*v.viewport(), v.visualRect(f.FiltroGriglia->index(1, c.Cliccata)).center());
@@ -485,9 +486,7 @@ TEST_P(TestEditDbGrid, ModificaEAggiungiPortanoLaTastieraNelRecord) {
 // typed next; "Salva" stores every value typed. No editor is closed by a view that no longer has it.
 TEST_P(TestEditDbGrid, NelPannelloDelRecordTabEShiftTabPassanoDaUnCampoAllAltro) {
     const TAvvisiQt avvisi;
-    Apri(QStringLiteral("codici"), [](TEditDbGridForm& f) {
-        f.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ApriAVideo(QStringLiteral("codici"), [](TEditDbGridForm& f) {
         QTableView& p = *f.cxDBVerticalGrid1;
         const auto campo = [&f](int Campo) { return f.ModelloRecord->index(Campo, 0); };
         f.ButtonModifica->click();
@@ -530,9 +529,7 @@ const QLineEdit* EditorAperto(const QAbstractItemView& Vista) {
 // decimal comma, also in the grid's own editor left open on the cell (the grid edits the cell a
 // click on its row chose); "Salva" stores it, never the text that editor held before.
 TEST_P(TestEditDbGrid, UnImportoDigitatoNelPannelloSiVedeSubitoNellaGriglia) {
-    Apri(QStringLiteral("codici"), [](TEditDbGridForm& f) {
-        f.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ApriAVideo(QStringLiteral("codici"), [](TEditDbGridForm& f) {
         QTableView& v = *f.cxGrid1DBTableView1;
         f.ButtonModifica->click();
         const QModelIndex importo = f.FiltroGriglia->index(1, 2);
@@ -622,9 +619,7 @@ TEST_P(TestEditDbGrid, OltreLaPrimaEOltreLUltimaCellaIlTastoNonSposta) {
     for (const TCaso& c : casi) {
         SCOPED_TRACE(c.Dove);
         QStringList record;
-        Apri(QStringLiteral("codici"), [&](TEditDbGridForm& f) {
-            f.show();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        ApriAVideo(QStringLiteral("codici"), [&](TEditDbGridForm& f) {
             QTableView& v = c.Pannello ? *f.cxDBVerticalGrid1 : *f.cxGrid1DBTableView1;
             (c.Ultima ? f.ButtonUltimo : f.ButtonPrimo)->click();
             f.ButtonModifica->click();
@@ -654,9 +649,7 @@ TEST_P(TestEditDbGrid, OltreLaPrimaEOltreLUltimaCellaIlTastoNonSposta) {
 // until it is mended.
 TEST_P(TestEditDbGrid, UnTestoPiuLungoDelCampoERifiutatoAllUscita) {
     const QString lungo = QStringLiteral("X").repeated(31);
-    Apri(QStringLiteral("codici"), [&](TEditDbGridForm& f) {
-        f.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ApriAVideo(QStringLiteral("codici"), [&](TEditDbGridForm& f) {
         f.ButtonModifica->click();
         ApriCella(f, 1);
         DigitaDaTastiera(lungo);
